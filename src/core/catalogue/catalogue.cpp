@@ -1,0 +1,169 @@
+#include "catalogue/catalogue.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <toml++/toml.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+
+#include "utils/user_data_dir.h"
+
+namespace pv {
+
+namespace {
+std::unique_ptr<Catalogue> g_catalogue;
+
+fs::path ToPath(const wxString& s) { return fs::path(s.utf8_string()); }
+
+std::string CodeAt(const std::vector<int>& order, int position) {
+    if (position < 0 || position >= int(order.size())) return {};
+    return CODES[order[position]];
+}
+
+int PositionOf(const std::vector<int>& order, const std::string& code) {
+    auto index = std::find(CODES.begin(), CODES.end(), code) - CODES.begin();
+    auto it = std::find(order.begin(), order.end(), int(index));
+    return it == order.end() ? -1 : int(it - order.begin());
+}
+}  // namespace
+
+BuildFeatures BuildFeatures::Read(const fs::path& file) {
+    BuildFeatures features;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return features;
+    toml::table doc;
+    try {
+        doc = toml::parse_file(file.string());
+    } catch (const std::exception&) {
+        return features;
+    }
+    if (auto table = doc["features"].as_table()) {
+        features.storeBuild = (*table)["store_build"].value_or(false);
+        features.includeThaidv = (*table)["include_thaidv"].value_or(true);
+    }
+    if (auto table = doc["services"].as_table()) {
+        auto& h = features.hosts;
+        h.web = (*table)["web_host"].value_or(h.web);
+        h.download = (*table)["download_host"].value_or(h.download);
+        h.scans = (*table)["scans_host"].value_or(h.scans);
+        h.account = (*table)["account_host"].value_or(h.account);
+    }
+    return features;
+}
+
+fs::path ExecutableDir() {
+    return ToPath(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
+}
+
+std::unique_ptr<Catalogue> Catalogue::Load(const CatalogueOptions& options) {
+    auto cat = std::make_unique<Catalogue>();
+    cat->BASE_DIR = options.baseDir.empty() ? ExecutableDir() : options.baseDir;
+    cat->RESOURCES_DIR = cat->BASE_DIR / RESOURCES_DIR_NAME;
+    cat->FONTS_DIR = cat->BASE_DIR / FONTS_DIR_NAME;
+    cat->BUILD_FEATURES_FILE = cat->BASE_DIR / BUILD_TOML;
+
+    cat->SetFeatures(BuildFeatures::Read(cat->BUILD_FEATURES_FILE));
+    cat->SetPaths(options.dataPath ? *options.dataPath : GetUserDataDir(),
+                  options.logPath ? *options.logPath : DefaultLogDir());
+    if (options.loadTables) cat->tables = ResourceTables::Load(cat->RESOURCES_DIR);
+    return cat;
+}
+
+void Catalogue::SetFeatures(const BuildFeatures& features) {
+    IS_STORE_BUILD = features.storeBuild;
+    DISABLED_CODES.clear();
+    if (!features.includeThaidv) DISABLED_CODES.insert(THAI_DORVAN_CODE);
+
+    auto visible = [&](const std::vector<int>& order, std::vector<int>& outOrder,
+                       std::vector<std::string>& outNames) {
+        outOrder.clear();
+        outNames.clear();
+        for (int index : order)
+            if (IS_CODE_ENABLED(CODES[index])) {
+                outOrder.push_back(index);
+                outNames.emplace_back(EDITIONS[index].displayName);
+            }
+    };
+    visible(LANGS_ORDER, VISIBLE_LANGS_ORDER, VISIBLE_LANGS);
+    visible(COMPARE_ORDER, VISIBLE_COMPARE_ORDER, VISIBLE_COMPARE_CHOICES);
+
+    const auto& h = features.hosts;
+    LATEST_INFO_URL = "https://" + h.web + LATEST_INFO_PATH;
+    LATEST_INFO_FALLBACK_URL = "https://" + h.download + LATEST_INFO_FALLBACK_PATH;
+    PATCH_INDEX_URL = "https://" + h.download + PATCH_INDEX_PATH;
+    PALI_PDF_URL_PATTERN = "http://" + h.scans + "/" + PALI_PDF_QUERY;
+    ACCOUNT_BASE_URL = "https://" + h.account;
+    ACCOUNT_SIGNUP_URL = ACCOUNT_BASE_URL + "/signup/";
+    ACCOUNT_PASSKEYS_URL = ACCOUNT_BASE_URL + "/account/security/";
+    ACCOUNT_RECOVER_URL = ACCOUNT_BASE_URL + "/password_reset/";
+}
+
+void Catalogue::SetPaths(const fs::path& dataPath, const fs::path& logPath) {
+    DATA_PATH = dataPath;
+    LOG_PATH = logPath;
+    HOME = ToPath(wxFileName::GetHomeDir());
+    OLD_DATA_PATH = HOME / (std::string(".") + APP_NAME);
+#if defined(__WINDOWS__)
+    VIRTURE_STORE = ToPath(wxStandardPaths::Get().GetUserLocalDataDir()).parent_path() / "VirtualStore";
+#else
+    VIRTURE_STORE.clear();  // no redirected store outside Windows
+#endif
+    DATA_DB = DATA_PATH / "data.sqlite";
+    NOTE_DB = DATA_PATH / "note.sqlite";
+    FAV_DB = DATA_PATH / "fav.sqlite";
+    USER_DB_DIR = DATA_PATH / USER_DB_DIR_NAME;
+    NOTES_PATH = DATA_PATH / NOTES_DIR;
+    MARKS_PATH = DATA_PATH / MARKS_DIR;
+    BOOKMARKS_PATH = DATA_PATH / BOOKMARKS_DIR;
+    CONFIG_PATH = DATA_PATH / CONFIG_DIR;
+    IMPORTED_MARK_FILE = DATA_PATH / "imported_old_user_data";
+    ERROR_LOG_PATH = LOG_PATH / "error.log";
+    LOG_FILE = CONFIG_PATH / "history.log";
+    SKIP_VERSION_FILE = CONFIG_PATH / "skip_version";
+    SEARCH_FONT = CONFIG_PATH / "font_search.cfg";
+    READ_FONT = CONFIG_PATH / "font_read.cfg";
+    BOOK_FONT = CONFIG_PATH / "font_book.cfg";
+    DICT_FONT = CONFIG_PATH / "font_dict.cfg";
+    SEARCH_RECT = CONFIG_PATH / "rect_search.cfg";
+    READ_RECT = CONFIG_PATH / "rect_read.cfg";
+    THEME_CFG = CONFIG_PATH / "theme.cfg";
+    NOTE_STATUS_CFG = CONFIG_PATH / "comment.cfg";
+    ACCOUNT_CFG = CONFIG_PATH / "account.cfg";
+}
+
+std::string Catalogue::CodeOfLangPosition(int position) const {
+    return CodeAt(VISIBLE_LANGS_ORDER, position);
+}
+int Catalogue::LangPositionOfCode(const std::string& code) const {
+    return PositionOf(VISIBLE_LANGS_ORDER, code);
+}
+std::string Catalogue::CodeOfComparePosition(int position) const {
+    return CodeAt(VISIBLE_COMPARE_ORDER, position);
+}
+int Catalogue::ComparePositionOfCode(const std::string& code) const {
+    return PositionOf(VISIBLE_COMPARE_ORDER, code);
+}
+
+fs::path Catalogue::resolve_db(const fs::path& defaultPath) const {
+    fs::path copy = USER_DB_DIR / defaultPath.filename();
+    std::error_code ec;
+    return fs::is_regular_file(copy, ec) ? copy : defaultPath;
+}
+
+fs::path Catalogue::DatabasePath(const std::string& fileName) const {
+    fs::path shipped = RESOURCES_DIR / fileName;
+    if (fileName == THAI_MAHACHULA2_DB) return shipped;
+    return resolve_db(shipped);
+}
+
+const Catalogue& Cat() {
+    if (!g_catalogue) throw std::logic_error("the catalogue is not loaded");
+    return *g_catalogue;
+}
+
+bool HasCatalogue() { return bool(g_catalogue); }
+
+void SetCatalogue(std::unique_ptr<Catalogue> catalogue) { g_catalogue = std::move(catalogue); }
+
+}  // namespace pv

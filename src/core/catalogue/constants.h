@@ -1,0 +1,227 @@
+// Fixed facts of the catalogue: edition codes and order lists, file names, images, fixed tables,
+// command numbers and service paths. Everything that depends on the machine or on build.toml
+// lives in Catalogue (catalogue.h).
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pv {
+
+inline constexpr const char* VERSION = "3.2.3";
+inline constexpr const char* APP_NAME = "Pothivan";
+inline constexpr const char* APP_AUTHOR = "Quillor";
+
+// Edition codes.
+inline constexpr const char* THAI_ROYAL_CODE = "thai";
+inline constexpr const char* PALI_SIAM_CODE = "pali";
+inline constexpr const char* THAI_DORVAN_CODE = "thaidv";
+inline constexpr const char* THAI_MAHAMAKUT_CODE = "thaimm";
+inline constexpr const char* THAI_MAHACHULA_CODE = "thaimc";
+inline constexpr const char* THAI_POCKET_BOOK_CODE = "thaipb";
+inline constexpr const char* THAI_FIVE_BOOKS_CODE = "thaibt";
+inline constexpr const char* ROMAN_SCRIPT_CODE = "romanct";
+inline constexpr const char* PALI_MAHACHULA_CODE = "palimc";
+inline constexpr const char* THAI_SUPREME_CODE = "thaims";
+inline constexpr const char* THAI_VINAYA_CODE = "thaivn";
+inline constexpr const char* PALI_SIAM_NEW_CODE = "palinew";
+inline constexpr const char* THAI_MAHACHULA2_CODE = "thaimc2";
+inline constexpr const char* THAI_SCRIPT_CODE = "thaict";
+
+// Shipped databases (in RESOURCES_DIR).
+inline constexpr const char* THAI_ROYAL_DB = "thai.sqlite";
+inline constexpr const char* PALI_SIAM_DB = "pali.sqlite";
+inline constexpr const char* THAI_DORVAN_DB = "thaidv.sqlite";
+inline constexpr const char* THAI_MAHAMAKUT_DB = "thaimm.sqlite";
+inline constexpr const char* THAI_MAHACHULA_DB = "thaimc.sqlite";
+inline constexpr const char* THAI_POCKET_BOOK_DB = "thaipb.sqlite";
+inline constexpr const char* THAI_FIVE_BOOKS_DB = "thaibt.sqlite";
+inline constexpr const char* ROMAN_SCRIPT_DB = "romanct.sqlite";
+inline constexpr const char* PALI_MAHACHULA_DB = "palimc.sqlite";
+inline constexpr const char* THAI_SUPREME_DB = "thaims.sqlite";
+inline constexpr const char* THAI_VINAYA_DB = "thaivn.sqlite";
+inline constexpr const char* PALI_SIAM_NEW_DB = "palinew.sqlite";
+inline constexpr const char* THAI_MAHACHULA2_DB = "thaimc2.sqlite";
+inline constexpr const char* THAI_SCRIPT_DB = "thaict.sqlite";
+inline constexpr const char* PALI_DICT_DB = "p2t_dict.sqlite";
+inline constexpr const char* THAI_DICT_DB = "thaidict.sqlite";
+inline constexpr const char* ENGLISH_DICT_DB = "pali-english.sqlite";
+
+// One row of the edition table.
+struct EditionInfo {
+    const char* code;
+    const char* database;
+    const char* displayName;  // nullptr for thaict
+    const char* shortName;    // nullptr for thaict
+};
+
+// The thirteen selectable editions, by CODES index.
+inline constexpr std::array<EditionInfo, 13> EDITIONS = {{
+    {"thai", "thai.sqlite", "ไทย (ฉบับหลวง)", "ฉบับหลวง"},
+    {"pali", "pali.sqlite", "บาลี (สยามรัฐ พ.ศ.๒๕๓๘)", "สยามรัฐ ๒๕๓๘"},
+    {"thaidv", "thaidv.sqlite", "พุทธวจนปิฎก ๓๓ เล่ม", "พุทธวจนปิฎก ๓๓ เล่ม"},
+    {"thaimm", "thaimm.sqlite", "ไทย (มหามกุฏฯ)", "มหามกุฏ"},
+    {"thaimc", "thaimc.sqlite", "ไทย (มหาจุฬาฯ ๑)", "มหาจุฬา (ไทย ๑)"},
+    {"thaipb", "thaipb.sqlite", "พุทธวจน หมวดธรรม", "หมวดธรรม"},
+    {"thaibt", "thaibt.sqlite", "ชุดจากพระโอษฐ์ ๕ เล่ม", "จากพระโอษฐ์"},
+    {"romanct", "romanct.sqlite", "Roman Script", "roman"},
+    {"palimc", "palimc.sqlite", "บาลี (มหาจุฬาฯ)", "มหาจุฬา (บาลี)"},
+    {"thaims", "thaims.sqlite", "ไทย (เฉลิมพระเกียรติ ๒๕๔๙)", "เฉลิมพระเกียรติ ๒๕๔๙"},
+    {"thaivn", "thaivn.sqlite", "อริยวินัย", "อริยวินัย"},
+    {"palinew", "palinew.sqlite", "บาลี (สยามรัฐ พ.ศ.๒๔๗๐)", "สยามรัฐ ๒๔๗๐"},
+    {"thaimc2", "thaimc2.sqlite", "ไทย (มหาจุฬาฯ ๒)", "มหาจุฬา (ไทย ๒)"},
+}};
+
+// The fourteenth edition: readable, never offered in a choice list.
+inline constexpr EditionInfo THAI_SCRIPT_EDITION = {"thaict", "thaict.sqlite", nullptr, nullptr};
+
+extern const std::vector<std::string> CODES;
+extern const std::vector<int> LANGS_ORDER;
+extern const std::vector<std::string> LANGS;
+extern const std::vector<int> COMPARE_ORDER;
+extern const std::vector<std::string> COMPARE_CHOICES;
+
+// Every edition code that has a database and an engine (the thirteen and thaict).
+std::vector<std::string> AllEditionCodes();
+// Database file name of an edition code, empty when the code is unknown.
+std::string DatabaseOfCode(std::string_view code);
+
+// Window kinds whose theme is stored per kind.
+inline constexpr const char* SEARCH = "search";
+inline constexpr const char* READ = "read";
+
+// Folders beside the program and in the user data directory.
+inline constexpr const char* RESOURCES_DIR_NAME = "resources";
+inline constexpr const char* FONTS_DIR_NAME = "fonts";
+inline constexpr const char* BUILD_TOML = "build.toml";
+inline constexpr const char* NOTES_DIR = "notes";
+inline constexpr const char* MARKS_DIR = "marks";
+inline constexpr const char* BOOKMARKS_DIR = "favs";
+inline constexpr const char* CONFIG_DIR = "config";
+inline constexpr const char* USER_DB_DIR_NAME = "databases";
+inline constexpr const char* DATA_PATH_CFG = "data_path.cfg";
+
+// Images in RESOURCES_DIR.
+inline constexpr const char* SEARCH_IMAGE = "search.png";
+inline constexpr const char* NIKHAHIT_IMAGE = "nikhahit.gif";
+inline constexpr const char* THOTHAN_IMAGE = "thothan.gif";
+inline constexpr const char* YOYING_IMAGE = "yoying.gif";
+inline constexpr const char* FONTS_IMAGE = "fonts.png";
+inline constexpr const char* LEFT_IMAGE = "left.png";
+inline constexpr const char* RIGHT_IMAGE = "right.png";
+inline constexpr const char* READ_IMAGE = "read.png";
+inline constexpr const char* IMPORT_IMAGE = "import.png";
+inline constexpr const char* EXPORT_IMAGE = "export.png";
+inline constexpr const char* SETTING_IMAGE = "setting.png";
+inline constexpr const char* ICON_IMAGE = "pothi_64_icon.ico";
+inline constexpr const char* FILE_DELETE_IMAGE = "file_delete.png";
+inline constexpr const char* STAR_IMAGE = "star.png";
+inline constexpr const char* NOTES_IMAGE = "edit-notes.png";
+inline constexpr const char* ACCOUNT_IMAGE = "account.png";
+inline constexpr const char* THAI_DICT_IMAGE = "thaidict.png";
+inline constexpr const char* PALI_DICT_IMAGE = "palidict.png";
+inline constexpr const char* ENGLISH_DICT_IMAGE = "palieng.png";
+inline constexpr const char* SEARCH_AND_COMPARE_IMAGE = "zoom_paper.png";
+inline constexpr const char* SEARCH_AND_COMPARE_ICON = "zoom_paper.ico";
+inline constexpr const char* DICT_ICON = "dict.ico";
+inline constexpr const char* LAYOUT_IMAGE = "layout.gif";
+inline constexpr const char* INC_IMAGE = "fontSizeUp.gif";
+inline constexpr const char* DEC_IMAGE = "fontSizeDown.gif";
+inline constexpr const char* SAVE_IMAGE = "save.png";
+inline constexpr const char* PRINT_IMAGE = "print.png";
+inline constexpr const char* YELLOW_IMAGE = "yellow.png";
+inline constexpr const char* MARK2_IMAGE = "mark2.png";
+inline constexpr const char* MARK3_IMAGE = "mark3.png";
+inline constexpr const char* MARK4_IMAGE = "mark4.png";
+inline constexpr const char* MARK5_IMAGE = "mark5.png";
+inline constexpr const char* WHITE_IMAGE = "white.png";
+inline constexpr const char* CLEAR_IMAGE = "clear.png";
+inline constexpr const char* ABOUT_IMAGE = "about.png";
+inline constexpr const char* HEADER_IMAGE = "header.png";
+inline constexpr const char* OK_IMAGE = "ok.png";
+inline constexpr const char* NOT_OK_IMAGE = "not_ok.png";
+
+// Every image file the application loads, for checks of the resources folder.
+extern const std::vector<std::string> ALL_IMAGES;
+
+// Resource table files.
+inline constexpr const char* BOOK_NAME_FILE = "book_name.pvt";
+inline constexpr const char* BOOK_ITEM_FILE = "book_item.pvt";
+inline constexpr const char* MAPS_FILE = "maps.pvt";
+inline constexpr const char* MC_MAP_FILE = "mc_map.pvt";
+inline constexpr const char* MS_MAP_FILE = "ms_map.pvt";
+inline constexpr const char* CT_ITEMS_FILE = "ct_items.json";
+inline constexpr const char* BT_TOC_FILE = "bt_toc.json";
+inline constexpr const char* TOC_TH_FILE = "toc_th.json";
+inline constexpr const char* TITLES_RM_FILE = "titles_rm.json";
+inline constexpr const char* TITLES_TH_FILE = "titles_th.json";
+inline constexpr const char* ROMAN_NAMES_FILE = "roman_names.txt";
+inline constexpr const char* MAP_CST_FILE = "map_cst.json";
+inline constexpr const char* MAP_CST_R_FILE = "map_cst_r.json";
+
+extern const std::vector<std::string> RESOURCE_TABLE_FILES;
+
+// Fixed tables.
+extern const std::array<std::string, 3> SECTION_THAI_NAMES;
+extern const std::array<std::string, 3> SECTION_PALI_NAMES;
+extern const std::array<std::string, 5> FIVE_BOOKS_NAMES;
+extern const std::map<int, int> FIVE_BOOKS_PAGES;
+extern const std::map<int, std::vector<std::string>> FIVE_BOOKS_SECTIONS;
+extern const std::map<int, std::string> IOS_CODE_TABLE;
+extern const std::map<int, std::string> ANDROID_CODE_TABLE;
+extern const char* const XML_NOTE_TEMPLATE;
+
+inline constexpr int ITEMS_PER_PAGE = 20;
+inline constexpr int MODE_ALL = 0;
+inline constexpr int MODE_CUSTOM = 1;
+inline constexpr int UP = 0;
+inline constexpr int DOWN = 1;
+
+struct FooterStyle {
+    const char* colour;
+    int smaller;
+};
+inline constexpr FooterStyle FOOTER_STYLE = {"#3CBF3F", 4};
+
+#if defined(__WXGTK__) || (defined(__linux__) && !defined(__APPLE__))
+inline constexpr const char* DEFAULT_FONT = "Sans";
+#else
+inline constexpr const char* DEFAULT_FONT = "TF Chiangsaen";
+#endif
+
+inline constexpr char32_t NIKHAHIT_CHAR = U'\uF711';
+inline constexpr char32_t THOTHAN_CHAR = U'\uF700';
+inline constexpr char32_t YOYING_CHAR = U'\uF70F';
+
+inline constexpr const char* PVZ_TYPE = "Pothivan Backup File (*.pvz;*.js;*.json)|*.pvz;*.js;*.json";
+
+// Command numbers of a reading window's key handling.
+inline constexpr int CMD_IDLE = 1000;
+inline constexpr int CMD_FORWARD = 1001;
+inline constexpr int CMD_BACKWARD = 1002;
+inline constexpr int CMD_JUMP_TO_PAGE = 1003;
+inline constexpr int CMD_JUMP_TO_ITEM = 1004;
+inline constexpr int CMD_JUMP_TO_VOLUME = 1005;
+inline constexpr int CMD_ZOOM_IN = 1006;
+inline constexpr int CMD_ZOOM_OUT = 1007;
+inline constexpr int CMD_FIND = 1008;
+inline constexpr int CMD_COPY_REFERENCE = 1009;
+inline constexpr int CMD_PRINT = 1010;
+inline constexpr int CMD_SAVE = 1011;
+
+// Context menu of a reading window.
+inline constexpr int ID_COPY = 2000;
+inline constexpr int ID_SELECT_ALL = 2001;
+inline constexpr int ID_SEARCH = 2002;
+inline constexpr int ID_COPY_REFERENCE = 2003;
+
+// Fixed paths of the service endpoints; the hosts are settings (Catalogue).
+inline constexpr const char* LATEST_INFO_PATH = "/api/version.json";
+inline constexpr const char* LATEST_INFO_FALLBACK_PATH = "/data/pothivan/latest.json";
+inline constexpr const char* PATCH_INDEX_PATH = "/data/pothivan/pc/patches/patches.toml";
+inline constexpr const char* PALI_PDF_QUERY = "?volume=%d&start=%d&end=%d";
+
+}  // namespace pv

@@ -1,0 +1,16 @@
+// The message catalogue: gettext domain APP_NAME, language "th", under RESOURCES_DIR/locale.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace pv {
+
+// Installs the translations; when the catalogue is missing, message ids show as they are.
+// Returns whether the catalogue was found.
+bool SetUpMessageCatalogue(const std::filesystem::path& resourcesDir);
+
+// The display text of a message id (UTF-8).
+std::string Tr(const char* messageId);
+
+}  // namespace pv

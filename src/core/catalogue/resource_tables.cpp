@@ -1,0 +1,177 @@
+#include "catalogue/resource_tables.h"
+
+#include <cctype>
+
+#include <nlohmann/json.hpp>
+
+#include "catalogue/constants.h"
+#include "utils/file_io.h"
+
+namespace pv {
+
+using nlohmann::json;
+
+std::optional<std::pair<int, int>> PageMap::PivotOfPage(int volume, int page) const {
+    auto v = pageToPivot.Find(PackKey(volume, page));
+    if (v.size() < 2) return std::nullopt;
+    return std::make_pair(int(v[0]), int(v[1]));
+}
+
+std::optional<int> PageMap::PageOfPivot(int volume, int subVolume, int item) const {
+    return pivotToPage.First(PackKey(volume, subVolume, item));
+}
+
+std::string ResourceTables::BookName(const std::string& code, int volume) const {
+    auto it = BOOK_NAMES.find(code + "_" + std::to_string(volume));
+    return it == BOOK_NAMES.end() ? std::string() : it->second;
+}
+
+std::span<const std::int32_t> ResourceTables::ItemPages(const std::string& key, int volume,
+                                                        int subVolume, int item) const {
+    auto it = BOOK_ITEMS.find(key);
+    if (it == BOOK_ITEMS.end() || volume < 0 || subVolume < 0 || item < 0) return {};
+    return it->second.Find(PackKey(volume, subVolume, item));
+}
+
+namespace {
+
+json ReadJson(const std::filesystem::path& path) {
+    std::string text;
+    try {
+        text = ReadWholeFile(path);
+    } catch (const std::exception& e) {
+        throw ResourceError(e.what());
+    }
+    try {
+        return json::parse(text);
+    } catch (const json::exception& e) {
+        throw ResourceError(path.string() + ": " + e.what());
+    }
+}
+
+int Num(const json& v) {
+    if (v.is_number_integer()) return v.get<int>();
+    if (v.is_number()) return int(v.get<double>());
+    if (v.is_string()) return std::stoi(v.get<std::string>());
+    throw ResourceError("not a number: " + v.dump());
+}
+
+PageMap ReadPageMap(const std::filesystem::path& path) {
+    TableFile file = TableFile::Read(path);
+    auto page = file.ints.find("page"), item = file.ints.find("item");
+    if (page == file.ints.end() || item == file.ints.end())
+        throw ResourceError(path.string() + ": missing page or item section");
+    return PageMap{std::move(page->second), std::move(item->second)};
+}
+
+TocNode ReadToc(const json& node) {
+    TocNode out;
+    if (node.contains("name")) out.name = node.at("name").get<std::string>();
+    if (node.contains("info")) out.info = {Num(node.at("info").at(0)), Num(node.at("info").at(1))};
+    if (node.contains("items"))
+        for (const auto& child : node.at("items")) out.items.push_back(ReadToc(child));
+    return out;
+}
+
+std::map<int, std::array<std::string, 2>> ReadTitles(const json& j) {
+    std::map<int, std::array<std::string, 2>> out;
+    for (auto& [k, v] : j.items())
+        out[std::stoi(k)] = {v.at(0).get<std::string>(), v.at(1).get<std::string>()};
+    return out;
+}
+
+// Runs one table's reader, turning any format error into a ResourceError naming the file.
+template <typename F>
+void LoadOne(const std::filesystem::path& path, F&& read) {
+    try {
+        read(path);
+    } catch (const ResourceError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ResourceError(path.string() + ": " + e.what());
+    }
+}
+
+}  // namespace
+
+ResourceTables ResourceTables::Load(const std::filesystem::path& dir) {
+    ResourceTables t;
+    LoadOne(dir / BOOK_NAME_FILE, [&](const auto& p) {
+        auto file = TableFile::Read(p);
+        auto names = file.texts.find("names");
+        if (names == file.texts.end()) throw ResourceError(p.string() + ": missing names section");
+        t.BOOK_NAMES.reserve(names->second.size());
+        for (auto& [k, v] : names->second) t.BOOK_NAMES.emplace(k, v);
+    });
+    LoadOne(dir / BOOK_ITEM_FILE, [&](const auto& p) {
+        for (auto& [k, v] : TableFile::Read(p).ints) t.BOOK_ITEMS.emplace(k, std::move(v));
+    });
+    LoadOne(dir / MAPS_FILE, [&](const auto& p) {
+        for (auto& [k, v] : TableFile::Read(p).ints) t.VOLUME_TABLE.emplace(k, std::move(v));
+    });
+    LoadOne(dir / MC_MAP_FILE, [&](const auto& p) { t.MAP_MC_TO_SIAM = ReadPageMap(p); });
+    LoadOne(dir / MS_MAP_FILE, [&](const auto& p) { t.MAP_MS_TO_SIAM = ReadPageMap(p); });
+    LoadOne(dir / CT_ITEMS_FILE, [&](const auto& p) {
+        for (auto& [vol, items] : ReadJson(p).items())
+            for (auto& [item, subs] : items.items())
+                for (auto& [sub, page] : subs.items())
+                    t.SCRIPT_ITEMS.Put(PackKey(std::stoi(vol), std::stoi(item), std::stoi(sub)),
+                                       {Num(page)});
+        t.SCRIPT_ITEMS.Finish();
+    });
+    LoadOne(dir / BT_TOC_FILE, [&](const auto& p) {
+        for (auto& [book, v] : ReadJson(p).items()) {
+            FiveBookToc toc;
+            toc.start = {Num(v.at(0).at(0)), Num(v.at(0).at(1))};
+            for (auto& [section, start] : v.at(1).items())
+                toc.sections[std::stoi(section)] = {Num(start.at(0)), Num(start.at(1))};
+            t.FIVE_BOOKS_TOC[std::stoi(book)] = std::move(toc);
+        }
+    });
+    LoadOne(dir / TOC_TH_FILE, [&](const auto& p) { t.THAI_SCRIPT_TOC = ReadToc(ReadJson(p)); });
+    LoadOne(dir / TITLES_RM_FILE,
+            [&](const auto& p) { t.ROMAN_SCRIPT_TITLES = ReadTitles(ReadJson(p)); });
+    LoadOne(dir / TITLES_TH_FILE,
+            [&](const auto& p) { t.THAI_SCRIPT_TITLES = ReadTitles(ReadJson(p)); });
+    LoadOne(dir / ROMAN_NAMES_FILE, [&](const auto& p) {
+        std::string text;
+        try {
+            text = ReadWholeFile(p);
+        } catch (const std::exception& e) {
+            throw ResourceError(e.what());
+        }
+        std::size_t start = 0;
+        while (start < text.size()) {
+            auto end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(start, end - start);
+            while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+                line.pop_back();
+            t.ROMAN_BOOK_NAMES.push_back(std::move(line));
+            start = end + 1;
+        }
+    });
+    LoadOne(dir / MAP_CST_FILE, [&](const auto& p) {
+        for (auto& [vol, pages] : ReadJson(p).items())
+            for (auto& [page, positions] : pages.items()) {
+                std::vector<std::int32_t> flat;
+                for (const auto& pos : positions)
+                    flat.insert(flat.end(), {Num(pos.at(0)), Num(pos.at(1)), Num(pos.at(2))});
+                t.ROMAN_MAPPING_TABLE.Put(PackKey(std::stoi(vol), std::stoi(page)),
+                                          std::move(flat));
+            }
+        t.ROMAN_MAPPING_TABLE.Finish();
+    });
+    LoadOne(dir / MAP_CST_R_FILE, [&](const auto& p) {
+        for (auto& [vol, items] : ReadJson(p).items())
+            for (auto& [item, subs] : items.items())
+                for (auto& [sub, at] : subs.items())
+                    t.ROMAN_REVERSE_MAPPING_TABLE.Put(
+                        PackKey(std::stoi(vol), std::stoi(item), std::stoi(sub)),
+                        {Num(at.at(0)), Num(at.at(1))});
+        t.ROMAN_REVERSE_MAPPING_TABLE.Finish();
+    });
+    return t;
+}
+
+}  // namespace pv

@@ -1,0 +1,73 @@
+// The resource tables read from RESOURCES_DIR once at start and kept for the whole run.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "catalogue/table_file.h"
+
+namespace pv {
+
+// A page map of an edition with its own pagination (thaimc, thaims): both key forms.
+struct PageMap {
+    IntKeyTable pageToPivot;  // "v%d-p%d" (volume, page) -> [pivot item, sub-volume]
+    IntKeyTable pivotToPage;  // "v%d-%d-i%d" (pivot volume, sub-volume, item) -> [page]
+
+    // Pivot (item, sub-volume) of a page of the mapped edition.
+    std::optional<std::pair<int, int>> PivotOfPage(int volume, int page) const;
+    // Page of the mapped edition where a pivot item stands.
+    std::optional<int> PageOfPivot(int volume, int subVolume, int item) const;
+};
+
+// A start position [volume, page].
+using VolumePage = std::array<int, 2>;
+
+struct FiveBookToc {
+    VolumePage start{};
+    std::map<int, VolumePage> sections;
+};
+
+struct TocNode {
+    std::string name;
+    VolumePage info{};
+    std::vector<TocNode> items;
+};
+
+struct ResourceTables {
+    // book_name: "%s_%s" of edition code and volume -> book name.
+    std::unordered_map<std::string, std::string> BOOK_NAMES;
+    // book_item: edition key -> (volume, sub-volume, item) -> pages, first where it begins.
+    std::unordered_map<std::string, IntKeyTable> BOOK_ITEMS;
+    // maps: edition key -> (pivot volume, sub-volume, item) -> [edition volume].
+    std::unordered_map<std::string, IntKeyTable> VOLUME_TABLE;
+    PageMap MAP_MC_TO_SIAM;
+    PageMap MAP_MS_TO_SIAM;
+    // ct_items.json: (volume, item, sub-volume) -> [page].
+    IntKeyTable SCRIPT_ITEMS;
+    std::map<int, FiveBookToc> FIVE_BOOKS_TOC;
+    TocNode THAI_SCRIPT_TOC;
+    std::map<int, std::array<std::string, 2>> ROMAN_SCRIPT_TITLES;
+    std::map<int, std::array<std::string, 2>> THAI_SCRIPT_TITLES;
+    std::vector<std::string> ROMAN_BOOK_NAMES;  // index 0 is volume 1
+    // map_cst.json: (volume, page) -> pivot positions, flattened triples [volume, item, sub].
+    IntKeyTable ROMAN_MAPPING_TABLE;
+    // map_cst_r.json: (pivot volume, item, sub-volume) -> [volume, page].
+    IntKeyTable ROMAN_REVERSE_MAPPING_TABLE;
+
+    // Reads every table; throws ResourceError naming the file that is missing or damaged.
+    static ResourceTables Load(const std::filesystem::path& resourcesDir);
+
+    // The book name of an edition's volume, or empty.
+    std::string BookName(const std::string& code, int volume) const;
+    // Pages of an item, empty when the edition key or item is unknown.
+    std::span<const std::int32_t> ItemPages(const std::string& key, int volume, int subVolume,
+                                            int item) const;
+};
+
+}  // namespace pv

@@ -1,0 +1,176 @@
+#include "catalogue/table_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "utils/file_io.h"
+
+namespace pv {
+
+namespace {
+constexpr char MAGIC[4] = {'P', 'V', 'T', 'B'};
+constexpr std::uint32_t FORMAT_VERSION = 1;
+constexpr std::uint8_t KIND_INTS = 1;
+constexpr std::uint8_t KIND_TEXTS = 2;
+
+// Reads from a buffer, failing with the file's name when it runs short.
+class Reader {
+public:
+    Reader(const std::string& data, const std::filesystem::path& path) : data_(data), path_(path) {}
+    void Bytes(void* out, std::size_t n) {
+        if (n > data_.size() - pos_) Fail("truncated");
+        std::memcpy(out, data_.data() + pos_, n);
+        pos_ += n;
+    }
+    template <typename T>
+    T Value() {
+        T v;
+        Bytes(&v, sizeof v);
+        return v;
+    }
+    std::string Text() {
+        auto n = Value<std::uint32_t>();
+        if (n > data_.size() - pos_) Fail("truncated");
+        std::string s(data_.data() + pos_, n);
+        pos_ += n;
+        return s;
+    }
+    template <typename T>
+    void Array(std::vector<T>& out, std::size_t n) {
+        if (n > (data_.size() - pos_) / sizeof(T)) Fail("truncated");
+        out.resize(n);
+        Bytes(out.data(), n * sizeof(T));
+    }
+    [[noreturn]] void Fail(const std::string& why) const {
+        throw ResourceError(path_.string() + ": " + why);
+    }
+
+private:
+    const std::string& data_;
+    const std::filesystem::path& path_;
+    std::size_t pos_ = 0;
+};
+
+template <typename T>
+void Put(std::string& out, const T& v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+void PutText(std::string& out, const std::string& s) {
+    Put(out, std::uint32_t(s.size()));
+    out += s;
+}
+}  // namespace
+
+std::span<const std::int32_t> IntKeyTable::Find(std::uint64_t key) const {
+    auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
+    if (it == keys_.end() || *it != key) return {};
+    return ValuesAt(std::size_t(it - keys_.begin()));
+}
+
+std::optional<std::int32_t> IntKeyTable::First(std::uint64_t key) const {
+    auto values = Find(key);
+    if (values.empty()) return std::nullopt;
+    return values.front();
+}
+
+std::span<const std::int32_t> IntKeyTable::ValuesAt(std::size_t i) const {
+    return {values_.data() + offsets_[i], offsets_[i + 1] - offsets_[i]};
+}
+
+std::pair<std::size_t, std::size_t> IntKeyTable::Range(std::uint64_t lo, std::uint64_t hi) const {
+    auto b = std::lower_bound(keys_.begin(), keys_.end(), lo);
+    auto e = std::lower_bound(b, keys_.end(), hi);
+    return {std::size_t(b - keys_.begin()), std::size_t(e - keys_.begin())};
+}
+
+void IntKeyTable::Put(std::uint64_t key, std::vector<std::int32_t> values) {
+    pending_[key] = std::move(values);
+}
+
+void IntKeyTable::Finish() {
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        auto v = ValuesAt(i);
+        pending_.try_emplace(keys_[i], v.begin(), v.end());
+    }
+    keys_.clear();
+    offsets_.assign(1, 0);
+    values_.clear();
+    for (auto& [key, values] : pending_) {
+        keys_.push_back(key);
+        values_.insert(values_.end(), values.begin(), values.end());
+        offsets_.push_back(std::uint32_t(values_.size()));
+    }
+    pending_.clear();
+}
+
+TableFile TableFile::Read(const std::filesystem::path& path) {
+    std::string data;
+    try {
+        data = ReadWholeFile(path);
+    } catch (const std::exception& e) {
+        throw ResourceError(e.what());
+    }
+    Reader in(data, path);
+    char magic[4];
+    in.Bytes(magic, 4);
+    if (std::memcmp(magic, MAGIC, 4) != 0) in.Fail("not a table file");
+    if (in.Value<std::uint32_t>() != FORMAT_VERSION) in.Fail("unknown table file version");
+    TableFile file;
+    auto sections = in.Value<std::uint32_t>();
+    for (std::uint32_t s = 0; s < sections; ++s) {
+        std::string name = in.Text();
+        auto kind = in.Value<std::uint8_t>();
+        if (kind == KIND_INTS) {
+            IntKeyTable& t = file.ints[name];
+            auto n = in.Value<std::uint32_t>();
+            in.Array(t.keys_, n);
+            in.Array(t.offsets_, std::size_t(n) + 1);
+            auto m = in.Value<std::uint32_t>();
+            in.Array(t.values_, m);
+            if (t.offsets_.front() != 0 || t.offsets_.back() != m ||
+                !std::is_sorted(t.offsets_.begin(), t.offsets_.end()) ||
+                !std::is_sorted(t.keys_.begin(), t.keys_.end()))
+                in.Fail("damaged section " + name);
+        } else if (kind == KIND_TEXTS) {
+            TextMap& t = file.texts[name];
+            auto n = in.Value<std::uint32_t>();
+            for (std::uint32_t i = 0; i < n; ++i) {
+                std::string key = in.Text();
+                t.emplace_hint(t.end(), std::move(key), in.Text());
+            }
+        } else {
+            in.Fail("unknown section kind in " + name);
+        }
+    }
+    return file;
+}
+
+void TableFile::Write(const std::filesystem::path& path) {
+    std::string out(MAGIC, 4);
+    Put(out, FORMAT_VERSION);
+    Put(out, std::uint32_t(ints.size() + texts.size()));
+    for (auto& [name, t] : ints) {
+        t.Finish();
+        PutText(out, name);
+        Put(out, KIND_INTS);
+        Put(out, std::uint32_t(t.keys_.size()));
+        out.append(reinterpret_cast<const char*>(t.keys_.data()), t.keys_.size() * 8);
+        out.append(reinterpret_cast<const char*>(t.offsets_.data()), t.offsets_.size() * 4);
+        Put(out, std::uint32_t(t.values_.size()));
+        out.append(reinterpret_cast<const char*>(t.values_.data()), t.values_.size() * 4);
+    }
+    for (const auto& [name, t] : texts) {
+        PutText(out, name);
+        Put(out, KIND_TEXTS);
+        Put(out, std::uint32_t(t.size()));
+        for (const auto& [k, v] : t) {
+            PutText(out, k);
+            PutText(out, v);
+        }
+    }
+    WriteFileAtomically(path, out);
+}
+
+}  // namespace pv

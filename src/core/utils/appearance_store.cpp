@@ -1,0 +1,141 @@
+#include "utils/appearance_store.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+#include "catalogue/catalogue.h"
+#include "utils/file_io.h"
+
+namespace pv {
+
+namespace {
+constexpr const char* WHITE_FG = "#000000";
+constexpr const char* WHITE_BG = "#FFFFFF";
+constexpr const char* BROWN_FG = "#5E4933";
+constexpr const char* BROWN_BG = "#F9EFD8";
+
+std::string Trim(const std::string& s) {
+    auto b = s.find_first_not_of(" \t\r\n\f\v");
+    if (b == std::string::npos) return {};
+    auto e = s.find_last_not_of(" \t\r\n\f\v");
+    return s.substr(b, e - b + 1);
+}
+
+std::optional<int> ToInt(const std::string& s) {
+    std::string t = Trim(s);
+    int value = 0;
+    auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (ec != std::errc() || ptr != t.data() + t.size() || t.empty()) return std::nullopt;
+    return value;
+}
+
+// Saves create the configuration directory (one level) when it is missing.
+void Save(const std::filesystem::path& file, const std::string& content) {
+    std::filesystem::create_directory(file.parent_path());
+    WriteFileAtomically(file, content);
+}
+}  // namespace
+
+ThemeColours ThemePalette(int theme) {
+    if (theme == 1) return {BROWN_FG, BROWN_BG};
+    return {WHITE_FG, WHITE_BG};
+}
+
+std::filesystem::path ThemeFile(const std::string& prefix) {
+    const auto& base = Cat().THEME_CFG;
+    return base.parent_path() / (prefix + "_" + base.filename().string());
+}
+
+void SaveTheme(int theme, const std::string& prefix) {
+    Save(ThemeFile(prefix), std::to_string(theme));
+}
+
+int LoadTheme(const std::string& prefix) {
+    auto text = ReadFileIfExists(ThemeFile(prefix));
+    if (!text) return 0;
+    // A value that is not a number only comes from hand-editing: treat it as theme 0.
+    return ToInt(*text).value_or(0);
+}
+
+std::string LoadThemeForegroundHex(const std::string& prefix) {
+    return ThemePalette(LoadTheme(prefix)).foreground;
+}
+
+std::string LoadThemeBackgroundHex(const std::string& prefix) {
+    return ThemePalette(LoadTheme(prefix)).background;
+}
+
+std::string FormatFontLine(const FontSpec& f) {
+    return f.face + "," + std::to_string(f.family) + "," + std::to_string(f.style) + "," +
+           std::to_string(f.weight) + "," + std::to_string(f.pointSize);
+}
+
+std::optional<FontSpec> ParseFontLine(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (true) {
+        auto comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma == std::string::npos ? comma : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (fields.size() != 5) return std::nullopt;
+    auto family = ToInt(fields[1]), style = ToInt(fields[2]), weight = ToInt(fields[3]),
+         size = ToInt(fields[4]);
+    // Numbers that do not read as numbers only come from hand-editing: use the default font.
+    if (!family || !style || !weight || !size || *size < 1) return std::nullopt;
+    return FontSpec{fields[0], *family, *style, *weight, *size};
+}
+
+std::filesystem::path FontFile(const std::filesystem::path& path, const std::string& code) {
+    if (code.empty()) return path;
+    auto file = path;
+    file += "." + code;
+    return file;
+}
+
+void SaveFontSpec(const FontSpec& font, const std::filesystem::path& path, const std::string& code) {
+    Save(FontFile(path, code), FormatFontLine(font));
+}
+
+std::optional<FontSpec> LoadFontSpec(const std::filesystem::path& path, const std::string& code) {
+    auto text = ReadFileIfExists(FontFile(path, code));
+    if (!text) return std::nullopt;
+    return ParseFontLine(*text);
+}
+
+void SaveWindowRect(const Rect& r, const Size& display, const std::filesystem::path& file) {
+    Save(file, "[[" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " +
+                   std::to_string(r.width) + ", " + std::to_string(r.height) + "], [" +
+                   std::to_string(display.width) + ", " + std::to_string(display.height) + "]]");
+}
+
+std::optional<Rect> LoadWindowRect(const std::filesystem::path& file, const Size& display) {
+    auto text = ReadFileIfExists(file);
+    if (!text) return std::nullopt;
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.is_array() || j.size() != 2) return std::nullopt;
+    const auto& rect = j[0];
+    const auto& saved = j[1];
+    if (!rect.is_array() || rect.size() != 4) return std::nullopt;
+    for (const auto& v : rect)
+        if (!v.is_number()) return std::nullopt;
+    if (!saved.is_array() || saved.size() != 2 || !saved[0].is_number() || !saved[1].is_number())
+        return std::nullopt;
+    const int W = display.width, H = display.height;
+    Rect r{int(rect[0].get<double>()), int(rect[1].get<double>()), int(rect[2].get<double>()),
+           int(rect[3].get<double>())};
+    bool sameDisplay = W > 0 && H > 0 && saved[0].get<double>() == W && saved[1].get<double>() == H;
+    if (!sameDisplay || r.x + 25 > W || r.y + 25 > H || r.x < 0 || r.y < 25)
+        return Rect{W / 4, H / 4, W / 2, H / 2};
+    return r;
+}
+
+bool LoadNoteStatus() {
+    auto text = ReadFileIfExists(Cat().NOTE_STATUS_CFG);
+    return !text || Trim(*text) == "1";
+}
+
+void SaveNoteStatus(bool shown) { Save(Cat().NOTE_STATUS_CFG, shown ? "1" : "0"); }
+
+}  // namespace pv

@@ -1,0 +1,62 @@
+// Appearance settings: small files in CONFIG_PATH for themes, fonts, the main window's rectangle
+// and the note-panel flag. No state in memory: every load reads its file, every save rewrites it.
+// The window layer (ui/appearance.h) turns these into toolkit fonts, colours and windows.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace pv {
+
+// Theme index -> palette; every index other than 1 gives theme 0.
+struct ThemeColours {
+    std::string foreground;  // "#RRGGBB", upper case
+    std::string background;
+};
+ThemeColours ThemePalette(int theme);
+
+void SaveTheme(int theme, const std::string& prefix);
+int LoadTheme(const std::string& prefix);
+std::string LoadThemeForegroundHex(const std::string& prefix);
+std::string LoadThemeBackgroundHex(const std::string& prefix);
+// The theme file of a window kind: THEME_CFG with "<prefix>_" before its base name.
+std::filesystem::path ThemeFile(const std::string& prefix);
+
+// One stored font: "%s,%d,%d,%d,%d" of face, family, style, weight and point size.
+struct FontSpec {
+    std::string face;
+    int family = 0;
+    int style = 0;
+    int weight = 0;
+    int pointSize = 0;
+    bool operator==(const FontSpec&) const = default;
+};
+std::string FormatFontLine(const FontSpec& font);
+// A font line with exactly five fields; nothing otherwise.
+std::optional<FontSpec> ParseFontLine(const std::string& line);
+// The file of a font path constant with an optional edition code suffix.
+std::filesystem::path FontFile(const std::filesystem::path& path, const std::string& code);
+void SaveFontSpec(const FontSpec& font, const std::filesystem::path& path,
+                  const std::string& code = {});
+// The stored font, or nothing when absent or malformed (the caller uses the default font).
+std::optional<FontSpec> LoadFontSpec(const std::filesystem::path& path,
+                                     const std::string& code = {});
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Rect&) const = default;
+};
+struct Size {
+    int width = 0, height = 0;
+};
+// The geometry record: "[[x, y, w, h], [W, H]]".
+void SaveWindowRect(const Rect& rect, const Size& display, const std::filesystem::path& file);
+// The stored rectangle checked against the current display (see the reset rules), or nothing.
+std::optional<Rect> LoadWindowRect(const std::filesystem::path& file, const Size& display);
+
+bool LoadNoteStatus();
+void SaveNoteStatus(bool shown);
+
+}  // namespace pv

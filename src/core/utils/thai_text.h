@@ -1,0 +1,40 @@
+// Thai text helpers: Pali letter forms, Thai digits, panel keys and short edition names.
+// Pure functions on UTF-8 text, safe on any thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace pv {
+
+// Whether this build shows the standard letters instead of the Pali forms (the macOS port).
+constexpr bool UsesStandardPaliLetters() {
+#if defined(__APPLE__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+// ฐ ญ ํ to their Pali forms (U+F700, U+F70F, U+F711) when forced or not on macOS.
+std::string ConvertToPaliSearch(std::string_view text, bool force = false);
+// The Pali forms back to ฐ ญ ํ when forced or on macOS.
+std::string ConvertToThaiSearch(std::string_view text, bool force = false);
+
+std::string ThaiToArabic(std::string_view text);
+std::string ThaiToArabic(long long number);
+std::string ArabicToThai(std::string_view text);
+std::string ArabicToThai(long long number);
+
+// Panel key "%s:%d" of an edition code and a compare-panel index.
+std::string MakeKey(std::string_view code, int index);
+// (code, index) of a panel key; (nullopt, 0) for the main panel (no key). A key without a colon
+// or with a non-numeric index throws std::invalid_argument.
+std::pair<std::optional<std::string>, int> SplitKey(const std::optional<std::string>& key);
+
+// Short name of one of the thirteen editions; throws std::invalid_argument for other codes.
+std::string ShortName(std::string_view code);
+
+}  // namespace pv

@@ -1,0 +1,77 @@
+#include "utils/user_data_dir.h"
+
+#include <cstdlib>
+
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+
+#include "catalogue/constants.h"
+#include "utils/file_io.h"
+
+namespace pv {
+
+namespace fs = std::filesystem;
+
+namespace {
+fs::path ToPath(const wxString& s) { return fs::path(s.utf8_string()); }
+
+void NameTheApp() {
+    if (wxTheApp) {
+        if (wxTheApp->GetAppName() != APP_NAME) wxTheApp->SetAppName(APP_NAME);
+        if (wxTheApp->GetVendorName() != APP_AUTHOR) wxTheApp->SetVendorName(APP_AUTHOR);
+    }
+}
+
+#if !defined(__WINDOWS__) && !defined(__APPLE__)
+fs::path XdgDir(const char* variable, const char* fallback) {
+    const char* value = std::getenv(variable);
+    if (value && *value && fs::path(value).is_absolute()) return value;
+    return ToPath(wxFileName::GetHomeDir()) / fallback;
+}
+#endif
+}  // namespace
+
+fs::path DefaultUserDataDir() {
+    NameTheApp();
+    wxStandardPaths& paths = wxStandardPaths::Get();
+#if defined(__WINDOWS__)
+    paths.UseAppInfo(wxStandardPaths::AppInfo_AppName | wxStandardPaths::AppInfo_VendorName);
+#elif !defined(__APPLE__)
+    paths.SetFileLayout(wxStandardPaths::FileLayout_XDG);
+#endif
+    if (wxTheApp) return ToPath(paths.GetUserDataDir());
+#if !defined(__WINDOWS__) && !defined(__APPLE__)
+    return XdgDir("XDG_DATA_HOME", ".local/share") / APP_NAME;
+#else
+    return ToPath(paths.GetUserConfigDir()) / APP_NAME;
+#endif
+}
+
+fs::path DefaultLogDir() {
+#if defined(__WINDOWS__)
+    return ToPath(wxStandardPaths::Get().GetUserLocalDataDir()) / "Logs";
+#elif defined(__APPLE__)
+    return ToPath(wxFileName::GetHomeDir()) / "Library" / "Logs" / APP_NAME;
+#else
+    return XdgDir("XDG_STATE_HOME", ".local/state") / APP_NAME / "log";
+#endif
+}
+
+fs::path GetUserDataDir() {
+    fs::path defaultDir = DefaultUserDataDir();
+    if (auto chosen = ReadFileIfExists(defaultDir / DATA_PATH_CFG)) {
+        fs::path path(*chosen);
+        std::error_code ec;
+        if (!chosen->empty() && fs::is_directory(path, ec)) return path;
+    }
+    return defaultDir;
+}
+
+void SaveUserDataDir(const fs::path& path) {
+    fs::path defaultDir = DefaultUserDataDir();
+    fs::create_directories(defaultDir);
+    WriteFileAtomically(defaultDir / DATA_PATH_CFG, path.string());
+}
+
+}  // namespace pv
