@@ -112,7 +112,8 @@ ResourceTables ResourceTables::Load(const std::filesystem::path& dir) {
     LoadOne(dir / MC_MAP_FILE, [&](const auto& p) { t.MAP_MC_TO_SIAM = ReadPageMap(p); });
     LoadOne(dir / MS_MAP_FILE, [&](const auto& p) { t.MAP_MS_TO_SIAM = ReadPageMap(p); });
     LoadOne(dir / CT_ITEMS_FILE, [&](const auto& p) {
-        for (auto& [vol, items] : ReadJson(p).items())
+        const json doc = ReadJson(p);
+        for (auto& [vol, items] : doc.items())
             for (auto& [item, subs] : items.items())
                 for (auto& [sub, page] : subs.items())
                     t.SCRIPT_ITEMS.Put(PackKey(std::stoi(vol), std::stoi(item), std::stoi(sub)),
@@ -120,7 +121,8 @@ ResourceTables ResourceTables::Load(const std::filesystem::path& dir) {
         t.SCRIPT_ITEMS.Finish();
     });
     LoadOne(dir / BT_TOC_FILE, [&](const auto& p) {
-        for (auto& [book, v] : ReadJson(p).items()) {
+        const json doc = ReadJson(p);
+        for (auto& [book, v] : doc.items()) {
             FiveBookToc toc;
             toc.start = {Num(v.at(0).at(0)), Num(v.at(0).at(1))};
             for (auto& [section, start] : v.at(1).items())
@@ -152,7 +154,8 @@ ResourceTables ResourceTables::Load(const std::filesystem::path& dir) {
         }
     });
     LoadOne(dir / MAP_CST_FILE, [&](const auto& p) {
-        for (auto& [vol, pages] : ReadJson(p).items())
+        const json doc = ReadJson(p);
+        for (auto& [vol, pages] : doc.items())
             for (auto& [page, positions] : pages.items()) {
                 std::vector<std::int32_t> flat;
                 for (const auto& pos : positions)
@@ -163,7 +166,8 @@ ResourceTables ResourceTables::Load(const std::filesystem::path& dir) {
         t.ROMAN_MAPPING_TABLE.Finish();
     });
     LoadOne(dir / MAP_CST_R_FILE, [&](const auto& p) {
-        for (auto& [vol, items] : ReadJson(p).items())
+        const json doc = ReadJson(p);
+        for (auto& [vol, items] : doc.items())
             for (auto& [item, subs] : items.items())
                 for (auto& [sub, at] : subs.items())
                     t.ROMAN_REVERSE_MAPPING_TABLE.Put(
@@ -172,6 +176,109 @@ ResourceTables ResourceTables::Load(const std::filesystem::path& dir) {
         t.ROMAN_REVERSE_MAPPING_TABLE.Finish();
     });
     return t;
+}
+
+}  // namespace pv
+
+namespace pv {
+
+namespace {
+void WriteJson(const std::filesystem::path& path, const json& j) {
+    WriteFileAtomically(path, j.dump() + "\n");
+}
+
+json TocToJson(const TocNode& node, bool root) {
+    json j = json::object();
+    if (!root) {
+        j["name"] = node.name;
+        j["info"] = {node.info[0], node.info[1]};
+    }
+    json items = json::array();
+    for (const auto& child : node.items) items.push_back(TocToJson(child, false));
+    j["items"] = items;
+    return j;
+}
+
+json TitlesToJson(const std::map<int, std::array<std::string, 2>>& titles) {
+    json j = json::object();
+    for (const auto& [volume, pair] : titles) j[std::to_string(volume)] = {pair[0], pair[1]};
+    return j;
+}
+
+void WritePageMap(PageMap map, const std::filesystem::path& path) {
+    TableFile file;
+    file.ints["page"] = std::move(map.pageToPivot);
+    file.ints["item"] = std::move(map.pivotToPage);
+    file.Write(path);
+}
+}  // namespace
+
+void ResourceTables::Save(const std::filesystem::path& dir) {
+    {
+        TableFile file;
+        auto& names = file.texts["names"];
+        for (const auto& [k, v] : BOOK_NAMES) names[k] = v;
+        file.Write(dir / BOOK_NAME_FILE);
+    }
+    {
+        TableFile file;
+        for (auto& [k, v] : BOOK_ITEMS) file.ints[k] = v;
+        file.Write(dir / BOOK_ITEM_FILE);
+    }
+    {
+        TableFile file;
+        for (auto& [k, v] : VOLUME_TABLE) file.ints[k] = v;
+        file.Write(dir / MAPS_FILE);
+    }
+    WritePageMap(MAP_MC_TO_SIAM, dir / MC_MAP_FILE);
+    WritePageMap(MAP_MS_TO_SIAM, dir / MS_MAP_FILE);
+
+    SCRIPT_ITEMS.Finish();
+    json items = json::object();
+    for (std::size_t i = 0; i < SCRIPT_ITEMS.Size(); ++i) {
+        auto key = SCRIPT_ITEMS.KeyAt(i);
+        items[std::to_string(KeyPart(key, 0))][std::to_string(KeyPart(key, 1))]
+             [std::to_string(KeyPart(key, 2))] = SCRIPT_ITEMS.ValuesAt(i)[0];
+    }
+    WriteJson(dir / CT_ITEMS_FILE, items);
+
+    json toc = json::object();
+    for (const auto& [book, entry] : FIVE_BOOKS_TOC) {
+        json sections = json::object();
+        for (const auto& [section, start] : entry.sections)
+            sections[std::to_string(section)] = {start[0], start[1]};
+        toc[std::to_string(book)] = {json{entry.start[0], entry.start[1]}, sections};
+    }
+    WriteJson(dir / BT_TOC_FILE, toc);
+    WriteJson(dir / TOC_TH_FILE, TocToJson(THAI_SCRIPT_TOC, true));
+    WriteJson(dir / TITLES_RM_FILE, TitlesToJson(ROMAN_SCRIPT_TITLES));
+    WriteJson(dir / TITLES_TH_FILE, TitlesToJson(THAI_SCRIPT_TITLES));
+
+    std::string names;
+    for (const auto& name : ROMAN_BOOK_NAMES) names += name + "\n";
+    WriteFileAtomically(dir / ROMAN_NAMES_FILE, names);
+
+    ROMAN_MAPPING_TABLE.Finish();
+    json map = json::object();
+    for (std::size_t i = 0; i < ROMAN_MAPPING_TABLE.Size(); ++i) {
+        auto key = ROMAN_MAPPING_TABLE.KeyAt(i);
+        auto flat = ROMAN_MAPPING_TABLE.ValuesAt(i);
+        json positions = json::array();
+        for (std::size_t p = 0; p + 2 < flat.size(); p += 3)
+            positions.push_back({flat[p], flat[p + 1], flat[p + 2]});
+        map[std::to_string(KeyPart(key, 0))][std::to_string(KeyPart(key, 1))] = positions;
+    }
+    WriteJson(dir / MAP_CST_FILE, map);
+
+    ROMAN_REVERSE_MAPPING_TABLE.Finish();
+    json reverse = json::object();
+    for (std::size_t i = 0; i < ROMAN_REVERSE_MAPPING_TABLE.Size(); ++i) {
+        auto key = ROMAN_REVERSE_MAPPING_TABLE.KeyAt(i);
+        auto at = ROMAN_REVERSE_MAPPING_TABLE.ValuesAt(i);
+        reverse[std::to_string(KeyPart(key, 0))][std::to_string(KeyPart(key, 1))]
+               [std::to_string(KeyPart(key, 2))] = {at[0], at[1]};
+    }
+    WriteJson(dir / MAP_CST_R_FILE, reverse);
 }
 
 }  // namespace pv

@@ -62,6 +62,8 @@ struct ResourceTables {
 
     // Reads every table; throws ResourceError naming the file that is missing or damaged.
     static ResourceTables Load(const std::filesystem::path& resourcesDir);
+    // Writes every table in the form Load reads (the data builder); deterministic.
+    void Save(const std::filesystem::path& resourcesDir);
 
     // The book name of an edition's volume, or empty.
     std::string BookName(const std::string& code, int volume) const;

@@ -34,17 +34,16 @@ fs::path XdgDir(const char* variable, const char* fallback) {
 
 fs::path DefaultUserDataDir() {
     NameTheApp();
+#if defined(__WINDOWS__) || defined(__APPLE__)
     wxStandardPaths& paths = wxStandardPaths::Get();
 #if defined(__WINDOWS__)
     paths.UseAppInfo(wxStandardPaths::AppInfo_AppName | wxStandardPaths::AppInfo_VendorName);
-#elif !defined(__APPLE__)
-    paths.SetFileLayout(wxStandardPaths::FileLayout_XDG);
 #endif
-    if (wxTheApp) return ToPath(paths.GetUserDataDir());
-#if !defined(__WINDOWS__) && !defined(__APPLE__)
-    return XdgDir("XDG_DATA_HOME", ".local/share") / APP_NAME;
+    return ToPath(paths.GetUserDataDir());
 #else
-    return ToPath(paths.GetUserConfigDir()) / APP_NAME;
+    // wxStandardPaths gives ~/.Pothivan here, which is the legacy location (OLD_DATA_PATH);
+    // the XDG data folder is the current one.
+    return XdgDir("XDG_DATA_HOME", ".local/share") / APP_NAME;
 #endif
 }
 

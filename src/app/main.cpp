@@ -1,0 +1,3 @@
+#include "run/app.h"
+
+int main(int argc, char** argv) { return pv::ui::RunPothivan(argc, argv); }

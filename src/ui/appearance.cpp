@@ -1,0 +1,95 @@
+#include "appearance.h"
+
+#include <wx/display.h>
+#include <wx/html/htmlwin.h>
+#include <wx/richtext/richtextctrl.h>
+#include <wx/textctrl.h>
+
+#include "catalogue/catalogue.h"
+#include "utils/appearance_store.h"
+
+namespace pv::ui {
+
+wxFont DefaultFont() {
+#ifdef __WXGTK__
+    const int size = 14;
+#else
+    const int size = 24;
+#endif
+    return wxFont(size, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                  wxString::FromUTF8(DEFAULT_FONT));
+}
+
+void SaveFont(const wxFont& font, const std::filesystem::path& path, const std::string& code) {
+    SaveFontSpec(FontSpec{font.GetFaceName().utf8_string(), int(font.GetFamily()),
+                          int(font.GetStyle()), int(font.GetWeight()), font.GetPointSize()},
+                 path, code);
+}
+
+wxFont LoadFont(const std::filesystem::path& path, const std::string& code) {
+    auto spec = LoadFontSpec(path, code);
+    if (!spec) return DefaultFont();
+    wxFont font(spec->pointSize, wxFontFamily(spec->family), wxFontStyle(spec->style),
+                wxFontWeight(spec->weight), false, wxString::FromUTF8(spec->face));
+    return font.IsOk() ? font : DefaultFont();
+}
+
+wxColour LoadThemeForegroundColour(const std::string& prefix) {
+    return wxColour(wxString::FromUTF8(LoadThemeForegroundHex(prefix)));
+}
+
+wxColour LoadThemeBackgroundColour(const std::string& prefix) {
+    return wxColour(wxString::FromUTF8(LoadThemeBackgroundHex(prefix)));
+}
+
+namespace {
+void Paint(wxWindow* window, const wxColour& fg, const wxColour& bg) {
+    window->SetBackgroundColour(bg);
+    window->SetForegroundColour(fg);
+    if (auto* rich = dynamic_cast<wxRichTextCtrl*>(window)) {
+        wxRichTextAttr attr;
+        attr.SetTextColour(fg);
+        attr.SetBackgroundColour(bg);
+        attr.SetFont(rich->GetFont());
+        rich->SetDefaultStyle(attr);
+        rich->SetStyle(0, rich->GetLastPosition(), attr);
+    } else if (auto* text = dynamic_cast<wxTextCtrl*>(window)) {
+        wxTextAttr attr(fg, bg, text->GetFont());
+        text->SetDefaultStyle(attr);
+        text->SetStyle(0, text->GetLastPosition(), attr);
+    } else if (auto* html = dynamic_cast<wxHtmlWindow*>(window)) {
+        html->SetHTMLBackgroundColour(bg);
+    }
+    for (wxWindow* child : window->GetChildren()) Paint(child, fg, bg);
+    window->Refresh();
+}
+}  // namespace
+
+void ApplyTheme(wxWindow* window, const std::string& prefix) {
+    wxColour bg = LoadThemeBackgroundColour(prefix);
+    wxColour fg = LoadThemeForegroundColour(prefix);
+    Paint(window, fg, bg);
+}
+
+wxSize PrimaryDisplaySize() {
+    return wxDisplay(static_cast<unsigned>(0)).GetGeometry().GetSize();
+}
+
+void SaveWindowPosition(wxWindow* view, const std::filesystem::path& file) {
+    wxRect r = view->GetScreenRect();
+    wxSize d = PrimaryDisplaySize();
+    SaveWindowRect(Rect{r.x, r.y, r.width, r.height}, Size{d.x, d.y}, file);
+}
+
+std::optional<wxRect> LoadWindowPosition(const std::filesystem::path& file) {
+    wxSize d = PrimaryDisplaySize();
+    auto r = LoadWindowRect(file, Size{d.x, d.y});
+    if (!r) return std::nullopt;
+    return wxRect(r->x, r->y, r->width, r->height);
+}
+
+void SaveSearchWindowPosition(wxWindow* view) { SaveWindowPosition(view, Cat().SEARCH_RECT); }
+
+std::optional<wxRect> LoadSearchWindowPosition() { return LoadWindowPosition(Cat().SEARCH_RECT); }
+
+}  // namespace pv::ui

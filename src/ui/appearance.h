@@ -1,0 +1,35 @@
+// Appearance settings in toolkit terms: fonts, theme colours, painting a window tree, and the
+// main window's stored rectangle. The files themselves are handled by utils/appearance_store.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <wx/colour.h>
+#include <wx/font.h>
+#include <wx/gdicmn.h>
+#include <wx/window.h>
+
+namespace pv::ui {
+
+// Face DEFAULT_FONT, 14 points on GTK and 24 elsewhere, default family, normal style and weight.
+wxFont DefaultFont();
+
+void SaveFont(const wxFont& font, const std::filesystem::path& path, const std::string& code = {});
+// The stored font; the default font when the file is absent or malformed.
+wxFont LoadFont(const std::filesystem::path& path, const std::string& code = {});
+
+wxColour LoadThemeForegroundColour(const std::string& prefix);
+wxColour LoadThemeBackgroundColour(const std::string& prefix);
+// Paints the window and every window inside it in the stored theme of the prefix.
+void ApplyTheme(wxWindow* window, const std::string& prefix);
+
+// Size of the primary display.
+wxSize PrimaryDisplaySize();
+void SaveWindowPosition(wxWindow* view, const std::filesystem::path& file);
+std::optional<wxRect> LoadWindowPosition(const std::filesystem::path& file);
+void SaveSearchWindowPosition(wxWindow* view);
+std::optional<wxRect> LoadSearchWindowPosition();
+
+}  // namespace pv::ui

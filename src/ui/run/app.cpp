@@ -1,0 +1,159 @@
+#include "run/app.h"
+
+#include <iostream>
+
+#include <wx/dir.h>
+#include <wx/filesys.h>
+#include <wx/fs_mem.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/i18n.h"
+#include "errors/uncaught.h"
+#include "run/parent_frame.h"
+#include "search/presenter.h"
+
+#ifdef __WXOSX__
+#include <unistd.h>
+#endif
+
+namespace pv::ui {
+
+namespace fs = std::filesystem;
+
+namespace {
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+
+// Images that result pages show by name, as 24 x 24 PNG in the in-memory file system.
+void RegisterMemoryImages(const fs::path& resources) {
+    wxFileSystem::AddHandler(new wxMemoryFSHandler);
+    const std::pair<const char*, const char*> images[] = {
+        {"edit-notes.png", NOTES_IMAGE}, {"ok.png", OK_IMAGE}, {"not-ok.png", NOT_OK_IMAGE}};
+    for (const auto& [name, file] : images) {
+        wxImage image;
+        if (!image.LoadFile(U((resources / file).string()), wxBITMAP_TYPE_PNG)) {
+            std::cerr << "cannot load image " << (resources / file) << std::endl;
+            continue;
+        }
+        wxMemoryFSHandler::AddFile(name, image.Scale(24, 24, wxIMAGE_QUALITY_HIGH),
+                                   wxBITMAP_TYPE_PNG);
+    }
+}
+
+void RegisterPrivateFonts(const fs::path& fonts) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fonts, ec))
+        if (entry.path().extension() == ".ttf")
+            if (!wxFont::AddPrivateFont(U(entry.path().string())))
+                std::cerr << "cannot register font " << entry.path() << std::endl;
+}
+
+#ifdef __WXOSX__
+// Unpackaged runs restart themselves once with the light system appearance.
+void EnsureLightAppearance(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "-NSRequiresAquaSystemAppearance") return;
+    std::string exe = argv[0];
+    if (exe.find(".app/Contents/MacOS/") != std::string::npos) return;  // packaged
+    std::vector<char*> args(argv, argv + argc);
+    args.push_back(const_cast<char*>("-NSRequiresAquaSystemAppearance"));
+    args.push_back(const_cast<char*>("YES"));
+    args.push_back(nullptr);
+    execv(argv[0], args.data());
+}
+#endif
+
+ParentFrameServices DefaultServices() {
+    ParentFrameServices services;
+    services.makeSearchWindow = [](ParentFrame& frame) {
+        return search::CreateSearchWindow(frame);
+    };
+    return services;
+}
+
+// A start that cannot go on: a message box and an entry in the error log.
+int FailStart(const std::string& message) {
+    ReportUncaught(message);
+    wxMessageBox(U("เริ่มโปรแกรมไม่ได้\n\n" + message), U(APP_NAME), wxOK | wxICON_ERROR);
+    return 1;
+}
+}  // namespace
+
+void PothivanApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const {
+    try {
+        wxApp::HandleEvent(handler, func, event);
+    } catch (...) {
+        ReportCurrentException();
+    }
+}
+
+bool PothivanApp::OnExceptionInMainLoop() {
+    try {
+        throw;
+    } catch (...) {
+        ReportCurrentException();
+    }
+    return true;  // go on
+}
+
+void PothivanApp::OnUnhandledException() {
+    try {
+        throw;
+    } catch (...) {
+        ReportCurrentException();
+    }
+}
+
+int RunPothivan(int argc, char** argv, const StartOptions& options) {
+#ifdef __WXOSX__
+    EnsureLightAppearance(argc, argv);
+#endif
+    wxApp::SetInstance(new PothivanApp());
+    if (!wxEntryStart(argc, argv)) {
+        std::cerr << "cannot start the window system (is a display available?)" << std::endl;
+        return 1;
+    }
+    struct Cleanup {
+        ~Cleanup() { wxEntryCleanup(); }
+    } cleanup;
+    wxTheApp->SetAppName(APP_NAME);
+    wxTheApp->SetVendorName(APP_AUTHOR);
+
+    // The catalogue: build features and paths first, so a failing table can be logged.
+    CatalogueOptions catalogueOptions;
+    catalogueOptions.loadTables = false;
+    auto catalogue = Catalogue::Load(catalogueOptions);
+    std::error_code ec;
+    fs::create_directories(catalogue->DATA_PATH, ec);
+    fs::create_directories(catalogue->LOG_PATH, ec);
+    SetErrorLogPath(catalogue->ERROR_LOG_PATH);
+    SetUpMessageCatalogue(catalogue->RESOURCES_DIR);
+    try {
+        catalogue->tables = ResourceTables::Load(catalogue->RESOURCES_DIR);
+    } catch (const ResourceError& e) {
+        return FailStart(std::string("ตารางข้อมูลของโปรแกรมหายไปหรือเสียหาย: ") + e.what());
+    }
+    SetCatalogue(std::move(catalogue));
+    const Catalogue& cat = Cat();
+
+    // Uncaught errors go to the error log from here on.
+    InstallTerminateHandler();
+    wxLog::SetLogLevel(wxLOG_FatalError);
+
+    wxInitAllImageHandlers();
+    wxSizerFlags::DisableConsistencyChecks();
+    RegisterMemoryImages(cat.RESOURCES_DIR);
+    RegisterPrivateFonts(cat.FONTS_DIR);
+
+    auto* frame = new ParentFrame(DefaultServices());
+    frame->Show();
+    frame->StartAutomaticPatchCheck();
+    if (options.onShown) options.onShown(*frame);
+
+    return wxTheApp->OnRun();
+}
+
+}  // namespace pv::ui

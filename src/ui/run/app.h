@@ -1,0 +1,30 @@
+// Start-up: loads the catalogue, prepares the user's folders, installs the error handler, builds
+// the main window and runs the event loop until it closes.
+#pragma once
+
+#include <functional>
+
+#include <wx/app.h>
+
+namespace pv::ui {
+
+class ParentFrame;
+
+class PothivanApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+    // Errors escaping an event handler: recorded, and the application goes on.
+    void HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const override;
+    bool OnExceptionInMainLoop() override;
+    void OnUnhandledException() override;
+};
+
+struct StartOptions {
+    // Called once the main window is shown (tests drive the window from here).
+    std::function<void(ParentFrame&)> onShown;
+};
+
+// The whole run; returns the process exit code.
+int RunPothivan(int argc, char** argv, const StartOptions& options = {});
+
+}  // namespace pv::ui

@@ -1,0 +1,93 @@
+// The main window: a multiple-document frame whose tabs are the search window and the reading
+// windows. It owns the status bar with its gauge, the Tools menu, the registry of reading
+// windows, and the closing sequence.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <wx/frame.h>
+#include <wx/aui/aui.h>
+#include <wx/gauge.h>
+#include <wx/statusbr.h>
+
+#include "run/read_registry.h"
+#include "run/window_roles.h"
+
+namespace pv::ui {
+
+class ParentFrame;
+
+// Creates the search window inside the frame and returns its presenter.
+using SearchWindowFactory = std::function<std::unique_ptr<SearchWindowRole>(ParentFrame&)>;
+
+// The background check for database patches: runs off the UI thread and hands back the list of
+// pending patches (empty on any failure) on the UI thread. Absent until updates are built.
+using PatchCheck = std::function<void(std::function<void(std::vector<std::string>)>)>;
+// Shows the update dialog with the pending patches, modally.
+using ShowUpdates = std::function<void(wxWindow* parent, const std::vector<std::string>&)>;
+
+struct ParentFrameServices {
+    SearchWindowFactory makeSearchWindow;  // required
+    ReadWindowFactory makeReadWindow;      // absent: reading is not available yet
+    PatchCheck checkPatches;
+    ShowUpdates showUpdates;
+};
+
+class ParentFrame : public wxAuiMDIParentFrame {
+public:
+    explicit ParentFrame(ParentFrameServices services);
+    ~ParentFrame() override;
+
+    SearchWindowRole* Presenter() const { return presenter_.get(); }
+    wxStatusBar* StatusBar() const { return statusBar_; }
+    wxGauge* ProgressBar() const { return gauge_; }
+    const ReadRegistry& Registry() const { return registry_; }
+
+    std::shared_ptr<ReadWindowRole> Read(const std::string& code, int volume, int page, int section,
+                                         bool shouldHighlight, bool showBookList,
+                                         bool shouldOpenNewWindow,
+                                         const std::optional<std::string>& keywords = {});
+    std::shared_ptr<ReadWindowRole> ReadAndCompare(
+        const std::string& code, int volume, int page, int section, bool shouldHighlight,
+        bool showBookList, bool shouldOpenNewWindow, const std::optional<std::string>& keywords,
+        const std::string& code2, int volume2, int page2,
+        const std::optional<std::string>& keywords2);
+    void OnReadWindowClose(const std::string& code, const ReadWindowRole* presenter);
+
+    // Starts the automatic patch check, 3000 ms from now.
+    void StartAutomaticPatchCheck();
+    // Status field 0: a feature whose part of the program is not built yet.
+    void ShowNotAvailable(const wxString& what);
+
+    // Window title "%s (%s)" of the translated "AppName" and "Pothivan v" VERSION.
+    static wxString Title();
+    // Default size: 1024 x 748, each side at most the display's.
+    static wxSize DefaultSize(const wxSize& display);
+
+    bool ProcessEvent(wxEvent& event) override;
+
+    // Menu ids of the Tools menu.
+    static constexpr int ID_ACCOUNT = wxID_HIGHEST + 101;
+    static constexpr int ID_CHECK_UPDATES = wxID_HIGHEST + 102;
+
+private:
+    void CreateStatusBarAndGauge();
+    void CreateToolsMenu();
+    void PlaceGauge();
+    void OnClose(wxCloseEvent& event);
+    void OnAccount(wxCommandEvent& event);
+    void OnCheckUpdates(wxCommandEvent& event);
+
+    ParentFrameServices services_;
+    std::unique_ptr<SearchWindowRole> presenter_;
+    ReadRegistry registry_;
+    wxStatusBar* statusBar_ = nullptr;
+    wxGauge* gauge_ = nullptr;
+    // Lets report handlers that arrive after the window has gone see that it has.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace pv::ui

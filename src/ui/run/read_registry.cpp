@@ -1,0 +1,37 @@
+#include "run/read_registry.h"
+
+#include <algorithm>
+
+namespace pv::ui {
+
+std::shared_ptr<ReadWindowRole> ReadRegistry::First(const std::string& code) const {
+    auto it = windows_.find(code);
+    return it == windows_.end() || it->second.empty() ? nullptr : it->second.front();
+}
+
+void ReadRegistry::Add(const std::string& code, std::shared_ptr<ReadWindowRole> window) {
+    windows_[code].push_back(std::move(window));
+}
+
+void ReadRegistry::Remove(const std::string& code, const ReadWindowRole* window) {
+    auto it = windows_.find(code);
+    if (it == windows_.end()) return;
+    auto& list = it->second;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const auto& w) { return w.get() == window; }),
+               list.end());
+    if (list.empty()) windows_.erase(it);
+}
+
+std::vector<std::string> ReadRegistry::Codes() const {
+    std::vector<std::string> codes;
+    for (const auto& [code, list] : windows_) codes.push_back(code);
+    return codes;
+}
+
+std::size_t ReadRegistry::Count(const std::string& code) const {
+    auto it = windows_.find(code);
+    return it == windows_.end() ? 0 : it->second.size();
+}
+
+}  // namespace pv::ui

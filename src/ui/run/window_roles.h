@@ -1,0 +1,47 @@
+// What the main window needs of the search window's presenter and of a reading window's
+// presenter. The presenters implement these; tests use fakes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class wxWindow;
+
+namespace pv::ui {
+
+class ParentFrame;
+
+class SearchWindowRole {
+public:
+    virtual ~SearchWindowRole() = default;
+    virtual void SetFocus() = 0;
+    // Keywords of the current search model, for highlighting in a reading window.
+    virtual std::optional<std::string> CurrentKeywords() const = 0;
+    virtual void OpenAccount() = 0;
+    virtual void SaveSearches() = 0;
+    virtual void SaveHistory(const std::string& code) = 0;
+    // Lets the search window close; before this it refuses every close request.
+    virtual void AllowClose() = 0;
+};
+
+class ReadWindowRole {
+public:
+    virtual ~ReadWindowRole() = default;
+    virtual void SetKeywords(const std::optional<std::string>& keywords) = 0;
+    virtual void OpenBook(int volume, int page, int section, bool selectVolume,
+                          bool showBookList) = 0;
+    // Adds a compare panel for the code to the view; returns the panel's index.
+    virtual int AddReadPanel(const std::string& code) = 0;
+    virtual void OpenAnotherBook(const std::string& code, int index, int volume, int page,
+                                 const std::optional<std::string>& keywords) = 0;
+    virtual void BringToFront() = 0;
+};
+
+// Creates a reading window of an edition inside the main window (model, view titled with the
+// edition's short name, interactor, presenter with the search presenter as its delegate).
+using ReadWindowFactory =
+    std::function<std::shared_ptr<ReadWindowRole>(ParentFrame& frame, const std::string& code)>;
+
+}  // namespace pv::ui

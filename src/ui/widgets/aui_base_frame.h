@@ -1,0 +1,32 @@
+// Base of the search and reading windows: a document child frame (a tab of the main window)
+// that owns a docking manager.
+#pragma once
+
+#include <wx/aui/aui.h>
+#include <wx/frame.h>
+#include <wx/aui/aui.h>
+
+namespace pv::ui {
+
+class AuiBaseFrame : public wxAuiMDIChildFrame {
+public:
+    AuiBaseFrame(wxAuiMDIParentFrame* parent, const wxString& title);
+    ~AuiBaseFrame() override;
+
+    wxAuiManager& AuiManager() { return manager_; }
+    void AddPane(wxWindow* pane, const wxAuiPaneInfo& settings);
+    void RemovePane(wxWindow* pane);
+    void SetCenterPane(wxWindow* pane, bool caption = false);
+    wxAuiPaneInfo& GetCenterPane();
+
+    // The manager's flags: the defaults, with the venetian-blinds hint in place of the
+    // transparent one on GTK and macOS.
+    static unsigned int ManagerFlags();
+
+private:
+    void OnClose(wxCloseEvent& event);
+    wxAuiManager manager_;
+    bool released_ = false;
+};
+
+}  // namespace pv::ui
