@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "catalogue/catalogue.h"
+#include "test_support.h"
+#include "utils/appearance_store.h"
+#include "utils/file_io.h"
+
+namespace pv {
+namespace {
+
+using test::ReadText;
+using test::TempDir;
+using test::WriteText;
+
+class AppearanceStore : public testing::Test {
+protected:
+    void SetUp() override { cat_ = &test::UseCatalogue(dir_.Path()); }
+    TempDir dir_;
+    const Catalogue* cat_ = nullptr;
+};
+
+TEST_F(AppearanceStore, ThemesAreStoredPerWindowKind) {
+    EXPECT_FALSE(std::filesystem::exists(cat_->CONFIG_PATH));
+    EXPECT_EQ(LoadTheme("search"), 0);
+    std::filesystem::create_directories(cat_->DATA_PATH);
+    SaveTheme(1, "search");
+    EXPECT_EQ(ReadText(cat_->CONFIG_PATH / "search_theme.cfg"), "1");
+    EXPECT_EQ(LoadTheme("search"), 1);
+    EXPECT_EQ(LoadTheme("read"), 0);
+    EXPECT_EQ(LoadThemeForegroundHex("search"), "#5E4933");
+    EXPECT_EQ(LoadThemeBackgroundHex("search"), "#F9EFD8");
+    EXPECT_EQ(LoadThemeBackgroundHex("read"), "#FFFFFF");
+    WriteText(cat_->CONFIG_PATH / "read_theme.cfg", " 1 ");
+    EXPECT_EQ(LoadTheme("read"), 1);
+    WriteText(cat_->CONFIG_PATH / "read_theme.cfg", "7");
+    EXPECT_EQ(LoadThemeForegroundHex("read"), "#000000");  // other indices look like theme 0
+    WriteText(cat_->CONFIG_PATH / "read_theme.cfg", "brown");
+    EXPECT_EQ(LoadTheme("read"), 0);
+}
+
+TEST_F(AppearanceStore, FontsPerEditionAndMalformedLines) {
+    std::filesystem::create_directories(cat_->DATA_PATH);
+    FontSpec font{"Loma", 70, 90, 92, 30};
+    SaveFontSpec(font, cat_->READ_FONT, "thai");
+    EXPECT_EQ(ReadText(cat_->CONFIG_PATH / "font_read.cfg.thai"), "Loma,70,90,92,30");
+    EXPECT_EQ(LoadFontSpec(cat_->READ_FONT, "thai"), font);
+    EXPECT_FALSE(LoadFontSpec(cat_->READ_FONT, "pali"));
+    EXPECT_FALSE(LoadFontSpec(cat_->SEARCH_FONT));
+
+    SaveFontSpec({"Face, With Comma", 70, 90, 90, 12}, cat_->SEARCH_FONT);
+    EXPECT_FALSE(LoadFontSpec(cat_->SEARCH_FONT));  // six fields
+
+    WriteText(cat_->SEARCH_FONT, " Sans ,70,90,90,16\n");  // face untrimmed, numbers trimmed
+    ASSERT_TRUE(LoadFontSpec(cat_->SEARCH_FONT));
+    EXPECT_EQ(LoadFontSpec(cat_->SEARCH_FONT)->face, " Sans ");
+    EXPECT_EQ(LoadFontSpec(cat_->SEARCH_FONT)->pointSize, 16);
+    WriteText(cat_->SEARCH_FONT, "Sans,x,90,90,16");
+    EXPECT_FALSE(LoadFontSpec(cat_->SEARCH_FONT));
+}
+
+TEST_F(AppearanceStore, WindowRectangleResetRules) {
+    std::filesystem::create_directories(cat_->DATA_PATH);
+    const Size display{1280, 800};
+    const Rect reset{320, 200, 640, 400};
+    struct Case {
+        Rect saved;
+        Size savedDisplay;
+        std::optional<Rect> expected;
+    };
+    const Case cases[] = {
+        {{100, 60, 800, 600}, display, Rect{100, 60, 800, 600}},
+        {{100, 60, 800, 600}, {1920, 1080}, reset},  // another display, even if it fits
+        {{-4, 60, 800, 600}, display, reset},         // maximised: left edge negative
+        {{0, 10, 800, 600}, display, reset},          // top edge above 25
+        {{1260, 60, 800, 600}, display, reset},       // x + 25 beyond the display
+        {{100, 780, 800, 600}, display, reset},
+    };
+    for (const auto& c : cases) {
+        SaveWindowRect(c.saved, c.savedDisplay, cat_->SEARCH_RECT);
+        EXPECT_EQ(LoadWindowRect(cat_->SEARCH_RECT, display), c.expected)
+            << c.saved.x << "," << c.saved.y;
+    }
+    SaveWindowRect({1, 30, 3, 4}, {5, 6}, cat_->SEARCH_RECT);
+    EXPECT_EQ(ReadText(cat_->SEARCH_RECT), "[[1, 30, 3, 4], [5, 6]]");
+
+    for (const char* bad : {"not json", "[[1, 2, 3], [1280, 800]]", "[[1, 2, 3, 4]]",
+                            "[[1, 2, \"3\", 4], [1280, 800]]", "{}"}) {
+        WriteText(cat_->SEARCH_RECT, bad);
+        EXPECT_FALSE(LoadWindowRect(cat_->SEARCH_RECT, display)) << bad;
+    }
+    std::filesystem::remove(cat_->SEARCH_RECT);
+    EXPECT_FALSE(LoadWindowRect(cat_->SEARCH_RECT, display));
+}
+
+TEST_F(AppearanceStore, NotePanelFlag) {
+    EXPECT_TRUE(LoadNoteStatus());
+    std::filesystem::create_directories(cat_->DATA_PATH);
+    SaveNoteStatus(false);
+    EXPECT_EQ(ReadText(cat_->NOTE_STATUS_CFG), "0");
+    EXPECT_FALSE(LoadNoteStatus());
+    WriteText(cat_->NOTE_STATUS_CFG, "1\n");
+    EXPECT_TRUE(LoadNoteStatus());
+    WriteText(cat_->NOTE_STATUS_CFG, "yes");
+    EXPECT_FALSE(LoadNoteStatus());
+}
+
+TEST(FileIo, AtomicWriteReplacesWholeContentAndLeavesNoTemporary) {
+    TempDir dir;
+    auto file = dir / "settings.cfg";
+    WriteFileAtomically(file, "a much longer old content");
+    WriteFileAtomically(file, "new");
+    EXPECT_EQ(ReadText(file), "new");
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.cfg.tmp"));
+}
+
+TEST(FileIo, FailedWriteKeepsTheOldFile) {
+    TempDir dir;
+    auto file = dir / "settings.cfg";
+    WriteFileAtomically(file, "old");
+    // The temporary file cannot be created where a folder of its name stands.
+    std::filesystem::create_directory(dir / "settings.cfg.tmp");
+    EXPECT_THROW(WriteFileAtomically(file, "new"), std::runtime_error);
+    EXPECT_EQ(ReadText(file), "old");
+}
+
+}  // namespace
+}  // namespace pv

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/i18n.h"
+#include "test_support.h"
+
+namespace pv {
+namespace {
+
+using test::TempDir;
+using test::WriteText;
+
+TEST(Catalogue, DefaultFeaturesShowEveryEditionInOrder) {
+    TempDir dir;
+    const auto& cat = test::UseCatalogue(dir.Path());
+    EXPECT_FALSE(cat.IS_STORE_BUILD);
+    EXPECT_TRUE(cat.DISABLED_CODES.empty());
+    EXPECT_EQ(cat.VISIBLE_LANGS, LANGS);
+    EXPECT_EQ(cat.VISIBLE_COMPARE_CHOICES, COMPARE_CHOICES);
+    EXPECT_EQ(cat.CodeOfLangPosition(12), "romanct");
+    EXPECT_EQ(cat.LangPositionOfCode("palinew"), 2);
+    EXPECT_EQ(cat.CodeOfLangPosition(3), "thaidv");
+    EXPECT_EQ(cat.CodeOfComparePosition(9), "romanct");
+    EXPECT_EQ(cat.ComparePositionOfCode("thaipb"), -1);  // never a comparison target
+    EXPECT_EQ(cat.CodeOfLangPosition(13), "");
+    EXPECT_EQ(LANGS[0], "ไทย (ฉบับหลวง)");
+    EXPECT_EQ(LANGS[12], "Roman Script");
+}
+
+TEST(Catalogue, WithoutThaidvTheVisibleListsCloseUp) {
+    TempDir dir;
+    WriteText(dir / "build.toml", "[features]\ninclude_thaidv = false\nstore_build = true\n");
+    const auto& cat = test::UseCatalogue(dir.Path());
+    EXPECT_TRUE(cat.IS_STORE_BUILD);
+    EXPECT_FALSE(cat.IS_CODE_ENABLED("thaidv"));
+    EXPECT_TRUE(cat.IS_CODE_ENABLED("thai"));
+    ASSERT_EQ(cat.VISIBLE_LANGS.size(), 12u);
+    EXPECT_EQ(std::count(cat.VISIBLE_LANGS.begin(), cat.VISIBLE_LANGS.end(),
+                         "พุทธวจนปิฎก ๓๓ เล่ม"),
+              0);
+    EXPECT_EQ(cat.VISIBLE_LANGS[3], "ไทย (มหามกุฏฯ)");
+    EXPECT_EQ(cat.CodeOfLangPosition(3), "thaimm");
+    EXPECT_EQ(cat.CodeOfComparePosition(3), "thaimm");
+    EXPECT_EQ(cat.VISIBLE_COMPARE_CHOICES.size(), 9u);
+    EXPECT_EQ(cat.LangPositionOfCode("thaidv"), -1);
+}
+
+TEST(Catalogue, UnreadableBuildFileGivesDefaults) {
+    for (const char* text : {"this is = = not toml [", "[other]\nx = 1\n",
+                             "[features]\ninclude_thaidv = \"no\"\n"}) {
+        TempDir dir;
+        WriteText(dir / "build.toml", text);
+        const auto& cat = test::UseCatalogue(dir.Path());
+        EXPECT_FALSE(cat.IS_STORE_BUILD) << text;
+        EXPECT_TRUE(cat.DISABLED_CODES.empty()) << text;
+    }
+}
+
+TEST(Catalogue, ServiceHostsAreSettings) {
+    TempDir dir;
+    WriteText(dir / "build.toml", "[services]\naccount_host = \"acc.example\"\n");
+    const auto& cat = test::UseCatalogue(dir.Path());
+    EXPECT_EQ(cat.ACCOUNT_BASE_URL, "https://acc.example");
+    EXPECT_EQ(cat.ACCOUNT_SIGNUP_URL, "https://acc.example/signup/");
+    EXPECT_EQ(cat.PATCH_INDEX_URL,
+              "https://download.pothivan.org/data/pothivan/pc/patches/patches.toml");
+    EXPECT_EQ(cat.PALI_PDF_URL_PATTERN, "http://scans.pothivan.org/?volume=%d&start=%d&end=%d");
+}
+
+TEST(Catalogue, PathsLiveInTheUserDataAndLogFolders) {
+    TempDir dir;
+    const auto& cat = test::UseCatalogue(dir.Path());
+    EXPECT_EQ(cat.DATA_DB, dir / "data" / "data.sqlite");
+    EXPECT_EQ(cat.SEARCH_RECT, dir / "data" / "config" / "rect_search.cfg");
+    EXPECT_EQ(cat.LOG_FILE, dir / "data" / "config" / "history.log");
+    EXPECT_EQ(cat.ERROR_LOG_PATH, dir / "log" / "error.log");
+    EXPECT_EQ(cat.RESOURCES_DIR, dir / "resources");
+}
+
+TEST(Catalogue, ResolveDbPrefersThePatchedCopyButNeverForThaimc2) {
+    TempDir dir;
+    const auto& cat = test::UseCatalogue(dir.Path());
+    auto shipped = cat.RESOURCES_DIR / "thai.sqlite";
+    EXPECT_EQ(cat.resolve_db(shipped), shipped);
+    WriteText(cat.USER_DB_DIR / "thai.sqlite", "x");
+    WriteText(cat.USER_DB_DIR / "thaimc2.sqlite", "x");
+    EXPECT_EQ(cat.resolve_db(shipped), cat.USER_DB_DIR / "thai.sqlite");
+    EXPECT_EQ(cat.DatabasePath("thai.sqlite"), cat.USER_DB_DIR / "thai.sqlite");
+    EXPECT_EQ(cat.DatabasePath("thaimc2.sqlite"), cat.RESOURCES_DIR / "thaimc2.sqlite");
+}
+
+TEST(Catalogue, MissingResourceTableNamesTheFile) {
+    TempDir dir;
+    try {
+        test::UseCatalogue(dir.Path(), true);
+        FAIL() << "expected a ResourceError";
+    } catch (const ResourceError& e) {
+        EXPECT_NE(std::string(e.what()).find("book_name"), std::string::npos) << e.what();
+    }
+}
+
+TEST(MessageCatalogue, MissingCatalogueShowsIds) {
+    TempDir dir;
+    EXPECT_FALSE(SetUpMessageCatalogue(dir.Path()));
+    EXPECT_EQ(Tr("AppName"), "AppName");
+}
+
+}  // namespace
+}  // namespace pv

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "catalogue/resource_tables.h"
+#include "test_support.h"
+
+namespace pv {
+namespace {
+
+using test::TempDir;
+
+ResourceTables SampleTables() {
+    ResourceTables t;
+    t.BOOK_NAMES["pali_1"] = "วินยปิฏเก มหาวิภงฺคสฺส";
+    t.BOOK_ITEMS["pali"].Put(PackKey(1, 0, 1), {1, 2});
+    t.BOOK_ITEMS["pali"].Put(PackKey(1, 0, 2), {2});
+    t.BOOK_ITEMS["thaimm_orig"].Put(PackKey(3, 1, 10), {44});
+    t.VOLUME_TABLE["thaimm"].Put(PackKey(1, 0, 5), {2});
+    t.MAP_MC_TO_SIAM.pageToPivot.Put(PackKey(1, 7), {12, 0});
+    t.MAP_MC_TO_SIAM.pivotToPage.Put(PackKey(1, 0, 12), {7});
+    t.MAP_MS_TO_SIAM.pageToPivot.Put(PackKey(2, 3), {4, 1});
+    t.SCRIPT_ITEMS.Put(PackKey(1, 5, 0), {9});
+    t.FIVE_BOOKS_TOC[3] = {{3, 819}, {{4, {3, 819}}, {5, {3, 1400}}}};
+    t.THAI_SCRIPT_TOC.items.push_back({"วินยปิฏก", {1, 1}, {{"ปาราชิก", {1, 1}, {}}}});
+    t.ROMAN_SCRIPT_TITLES[1] = {"Vinayapiṭake", "Pārājikapāḷi"};
+    t.THAI_SCRIPT_TITLES[61] = {"อภิธมฺมปิฏเก", "ปฏฺฐานํ"};
+    t.ROMAN_BOOK_NAMES = {"Pārājikapāḷi", "Pācittiyapāḷi"};
+    t.ROMAN_MAPPING_TABLE.Put(PackKey(1, 4), {1, 3, 0, 1, 4, 0});
+    t.ROMAN_REVERSE_MAPPING_TABLE.Put(PackKey(1, 3, 0), {1, 4});
+    return t;
+}
+
+TEST(ResourceTables, SaveThenLoadKeepsEveryTable) {
+    TempDir dir;
+    SampleTables().Save(dir.Path());
+    auto t = ResourceTables::Load(dir.Path());
+    EXPECT_EQ(t.BookName("pali", 1), "วินยปิฏเก มหาวิภงฺคสฺส");
+    EXPECT_EQ(t.BookName("pali", 2), "");
+    auto pages = t.ItemPages("pali", 1, 0, 1);
+    EXPECT_EQ(std::vector<int>(pages.begin(), pages.end()), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(t.ItemPages("pali", 1, 0, 3).empty());
+    EXPECT_EQ(t.ItemPages("thaimm_orig", 3, 1, 10).size(), 1u);
+    EXPECT_EQ(t.VOLUME_TABLE.at("thaimm").First(PackKey(1, 0, 5)), 2);
+    EXPECT_EQ(t.MAP_MC_TO_SIAM.PivotOfPage(1, 7), std::make_pair(12, 0));
+    EXPECT_EQ(t.MAP_MC_TO_SIAM.PageOfPivot(1, 0, 12), 7);
+    EXPECT_FALSE(t.MAP_MS_TO_SIAM.PageOfPivot(1, 0, 12));
+    EXPECT_EQ(t.SCRIPT_ITEMS.First(PackKey(1, 5, 0)), 9);
+    EXPECT_EQ(t.FIVE_BOOKS_TOC.at(3).start, (VolumePage{3, 819}));
+    EXPECT_EQ(t.FIVE_BOOKS_TOC.at(3).sections.at(5), (VolumePage{3, 1400}));
+    ASSERT_EQ(t.THAI_SCRIPT_TOC.items.size(), 1u);
+    EXPECT_EQ(t.THAI_SCRIPT_TOC.items[0].items[0].name, "ปาราชิก");
+    EXPECT_EQ(t.ROMAN_SCRIPT_TITLES.at(1)[1], "Pārājikapāḷi");
+    EXPECT_EQ(t.THAI_SCRIPT_TITLES.at(61)[0], "อภิธมฺมปิฏเก");
+    EXPECT_EQ(t.ROMAN_BOOK_NAMES, (std::vector<std::string>{"Pārājikapāḷi", "Pācittiyapāḷi"}));
+    EXPECT_EQ(t.ROMAN_MAPPING_TABLE.Find(PackKey(1, 4)).size(), 6u);
+    auto back = t.ROMAN_REVERSE_MAPPING_TABLE.Find(PackKey(1, 3, 0));
+    EXPECT_EQ(std::vector<int>(back.begin(), back.end()), (std::vector<int>{1, 4}));
+}
+
+TEST(ResourceTables, SavingIsDeterministic) {
+    TempDir a, b;
+    SampleTables().Save(a.Path());
+    SampleTables().Save(b.Path());
+    for (const auto& entry : std::filesystem::directory_iterator(a.Path()))
+        EXPECT_EQ(test::ReadText(entry.path()), test::ReadText(b / entry.path().filename()))
+            << entry.path();
+}
+
+TEST(ResourceTables, DamagedFilesAreReportedByName) {
+    struct Case {
+        const char* file;
+        std::string content;  // empty: delete the file
+    };
+    const Case cases[] = {
+        {"book_item.pvt", ""},
+        {"book_item.pvt", "PVTB"},                      // truncated header
+        {"mc_map.pvt", "XXXX\1\0\0\0\0\0\0\0"},        // wrong magic
+        {"ct_items.json", "{\"1\": {\"2\": "},          // broken JSON
+        {"bt_toc.json", "{\"1\": 5}"},                  // wrong shape
+        {"map_cst_r.json", "{\"a\": {\"1\": {\"0\": [1, 2]}}}"},  // key not a number
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        SampleTables().Save(dir.Path());
+        if (c.content.empty())
+            std::filesystem::remove(dir / c.file);
+        else
+            test::WriteText(dir / c.file, c.content);
+        try {
+            ResourceTables::Load(dir.Path());
+            ADD_FAILURE() << "no error for " << c.file;
+        } catch (const ResourceError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(IntKeyTable, RangesFollowKeyOrder) {
+    IntKeyTable t;
+    for (int item : {5, 1, 3}) t.Put(PackKey(2, 0, item), {item * 10});
+    t.Put(PackKey(1, 0, 9), {1});
+    t.Finish();
+    auto [b, e] = t.Range(PackKey(2, 0, 0), PackKey(3, 0, 0));
+    ASSERT_EQ(e - b, 3u);
+    EXPECT_EQ(KeyPart(t.KeyAt(b), 2), 1u);
+    EXPECT_EQ(KeyPart(t.KeyAt(e - 1), 2), 5u);
+    EXPECT_EQ(t.ValuesAt(b + 1)[0], 30);
+}
+
+}  // namespace
+}  // namespace pv

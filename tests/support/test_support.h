@@ -1,0 +1,30 @@
+// Helpers shared by the tests: temporary folders and a catalogue over them.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "catalogue/catalogue.h"
+
+namespace pv::test {
+
+// A fresh folder removed when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Installs a catalogue whose base folder, user data and log folders are inside `root`. Tables
+// are loaded from root/resources when `loadTables` is set.
+const Catalogue& UseCatalogue(const std::filesystem::path& root, bool loadTables = false);
+
+void WriteText(const std::filesystem::path& file, const std::string& text);
+std::string ReadText(const std::filesystem::path& file);
+
+}  // namespace pv::test
