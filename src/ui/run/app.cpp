@@ -82,9 +82,18 @@ int FailStart(const std::string& message) {
 }
 }  // namespace
 
-void PothivanApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const {
+void PothivanApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor,
+                                   wxEvent& event) const {
     try {
-        wxApp::HandleEvent(handler, func, event);
+        wxApp::CallEventHandler(handler, functor, event);
+    } catch (...) {
+        ReportCurrentException();
+    }
+}
+
+void PothivanApp::ProcessPendingEvents() {
+    try {
+        wxApp::ProcessPendingEvents();
     } catch (...) {
         ReportCurrentException();
     }
@@ -148,6 +157,7 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     RegisterMemoryImages(cat.RESOURCES_DIR);
     RegisterPrivateFonts(cat.FONTS_DIR);
 
+    if (options.beforeWindow) options.beforeWindow();
     auto* frame = new ParentFrame(DefaultServices());
     frame->Show();
     frame->StartAutomaticPatchCheck();

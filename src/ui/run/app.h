@@ -14,12 +14,16 @@ class PothivanApp : public wxApp {
 public:
     bool OnInit() override { return true; }
     // Errors escaping an event handler: recorded, and the application goes on.
-    void HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const override;
+    void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor,
+                          wxEvent& event) const override;
+    void ProcessPendingEvents() override;
     bool OnExceptionInMainLoop() override;
     void OnUnhandledException() override;
 };
 
 struct StartOptions {
+    // Called after the catalogue is loaded, before the main window is built.
+    std::function<void()> beforeWindow;
     // Called once the main window is shown (tests drive the window from here).
     std::function<void(ParentFrame&)> onShown;
 };

@@ -54,7 +54,13 @@ ParentFrame::ParentFrame(ParentFrameServices services)
     if (!stored) Centre(wxBOTH);
 }
 
-ParentFrame::~ParentFrame() { *alive_ = false; }
+ParentFrame::~ParentFrame() {
+    *alive_ = false;
+    // Child frames must go while the notebook is whole: the base class's own teardown destroys
+    // the notebook first and a child frame then touches it.
+    if (auto* notebook = GetNotebook())
+        while (notebook->GetPageCount() > 0) delete notebook->GetPage(0);
+}
 
 void ParentFrame::CreateStatusBarAndGauge() {
     statusBar_ = CreateStatusBar(4);

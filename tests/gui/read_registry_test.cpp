@@ -1,0 +1,142 @@
+// The main window's service of reading requests, with fake reading and search windows.
+#include <gtest/gtest.h>
+
+#include <wx/timer.h>
+
+#include "run/app.h"
+#include "run/parent_frame.h"
+#include "test_support.h"
+
+namespace pv::ui {
+namespace {
+
+struct FakeRead : ReadWindowRole {
+    std::string code;
+    int fronted = 0;
+    std::vector<std::string> calls;
+    std::optional<std::string> keywords;
+    void SetKeywords(const std::optional<std::string>& k) override { keywords = k; }
+    void OpenBook(int volume, int page, int section, bool, bool showBookList) override {
+        calls.push_back("open " + std::to_string(volume) + "/" + std::to_string(page) + "/" +
+                        std::to_string(section) + (showBookList ? " list" : ""));
+    }
+    int AddReadPanel(const std::string& c) override {
+        calls.push_back("panel " + c);
+        return 1;
+    }
+    void OpenAnotherBook(const std::string& c, int index, int volume, int page,
+                         const std::optional<std::string>& k) override {
+        calls.push_back("compare " + c + ":" + std::to_string(index) + " " +
+                        std::to_string(volume) + "/" + std::to_string(page) + " " + k.value_or(""));
+    }
+    void BringToFront() override { ++fronted; }
+};
+
+struct FakeSearch : SearchWindowRole {
+    std::vector<std::string>* log;
+    explicit FakeSearch(std::vector<std::string>* l) : log(l) {}
+    void SetFocus() override {}
+    std::optional<std::string> CurrentKeywords() const override { return "ธมฺม"; }
+    void OpenAccount() override {}
+    void SaveSearches() override { log->push_back("searches"); }
+    void SaveHistory(const std::string& code) override { log->push_back("history " + code); }
+    void AllowClose() override { log->push_back("allow"); }
+};
+
+class ReadRequests : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("HOME", home_.Path().c_str(), 1);
+        setenv("XDG_DATA_HOME", (home_ / "d").c_str(), 1);
+        setenv("XDG_STATE_HOME", (home_ / "s").c_str(), 1);
+    }
+    // Runs `body` on a second main window made with fake services, inside a running app.
+    void WithFrame(std::function<void(ParentFrame&)> body) {
+        StartOptions options;
+        options.onShown = [this, body](ParentFrame& app) {
+            auto* timer = new wxTimer();
+            timer->Bind(wxEVT_TIMER, [this, body, &app, timer](wxTimerEvent&) {
+                timer->Stop();
+                ParentFrameServices services;
+                services.makeSearchWindow = [this](ParentFrame&) {
+                    return std::make_unique<FakeSearch>(&closing);
+                };
+                services.makeReadWindow = [this](ParentFrame&, const std::string& code) {
+                    auto w = std::make_shared<FakeRead>();
+                    w->code = code;
+                    made.push_back(w);
+                    return w;
+                };
+                auto* frame = new ParentFrame(services);
+                body(*frame);
+                frame->Close();
+                app.Close();
+            });
+            timer->StartOnce(100);
+        };
+        char arg0[] = "pothivan";
+        char* argv[] = {arg0, nullptr};
+        RunPothivan(1, argv, options);
+    }
+    test::TempDir home_;
+    std::vector<std::shared_ptr<FakeRead>> made;
+    std::vector<std::string> closing;
+};
+
+TEST_F(ReadRequests, OneWindowPerEditionUnlessANewOneIsAsked) {
+    WithFrame([&](ParentFrame& f) {
+        auto a = f.Read("thai", 1, 5, 0, false, false, false);
+        auto b = f.Read("thai", 2, 7, 0, false, true, false);
+        EXPECT_EQ(a, b);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0]->fronted, 1);
+        EXPECT_EQ(made[0]->calls, (std::vector<std::string>{"open 1/5/0", "open 2/7/0 list"}));
+
+        auto c = f.Read("thai", 3, 1, 0, false, false, true);
+        auto d = f.Read("thai", 3, 2, 0, false, false, true);
+        EXPECT_EQ(made.size(), 3u);
+        EXPECT_EQ(f.Registry().Count("thai"), 3u);
+        EXPECT_EQ(f.Read("thai", 4, 1, 0, false, false, false), a);  // the first one
+
+        f.OnReadWindowClose("thai", a.get());
+        EXPECT_EQ(f.Read("thai", 4, 2, 0, false, false, false), c);
+        f.OnReadWindowClose("thai", c.get());
+        f.OnReadWindowClose("thai", d.get());
+        EXPECT_EQ(f.Registry().Count("thai"), 0u);
+        EXPECT_TRUE(f.Registry().Codes().empty());
+    });
+}
+
+TEST_F(ReadRequests, KeywordsOnlyWhenHighlighting) {
+    WithFrame([&](ParentFrame& f) {
+        auto w = std::static_pointer_cast<FakeRead>(
+            f.Read("pali", 1, 1, 0, false, false, false, std::string("สติ")));
+        EXPECT_FALSE(w->keywords);
+        f.Read("pali", 1, 1, 0, true, false, false, std::string("สติ"));
+        EXPECT_EQ(w->keywords, "สติ");
+        f.Read("pali", 1, 1, 0, true, false, false);
+        EXPECT_EQ(w->keywords, "ธมฺม");  // the search window's current keywords
+    });
+}
+
+TEST_F(ReadRequests, ReadAndCompareOpensTheSecondEditionInAPanel) {
+    WithFrame([&](ParentFrame& f) {
+        f.ReadAndCompare("thai", 1, 10, 0, true, false, false, std::string("a"), "pali", 1, 12,
+                         std::string("b"));
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0]->calls,
+                  (std::vector<std::string>{"open 1/10/0", "panel pali", "compare pali:1 1/12 b"}));
+    });
+}
+
+TEST_F(ReadRequests, ClosingSavesTheHistoryOfEveryEditionWithAReadingWindow) {
+    WithFrame([&](ParentFrame& f) {
+        f.Read("thai", 1, 1, 0, false, false, false);
+        f.Read("pali", 1, 1, 0, false, false, false);
+    });
+    EXPECT_EQ(closing,
+              (std::vector<std::string>{"allow", "searches", "history pali", "history thai"}));
+}
+
+}  // namespace
+}  // namespace pv::ui
