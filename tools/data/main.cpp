@@ -1,17 +1,32 @@
-// pothivan-data: builds, and checks, the shipped databases and resource tables.
-//   pothivan-data demo --out DIR
+// pothivan-data: builds and checks the shipped databases and resource tables.
+//   pothivan-data build --corpus DIR --out DIR   the full set from the source texts
+//   pothivan-data demo --out DIR                 a small demo set without any source
+//   pothivan-data check DIR                      verifies a data folder
+#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <string>
 
 #include <wx/init.h>
 
+#include "check.h"
+#include "corpus.h"
 #include "demo_set.h"
+#include "dictionaries.h"
+#include "editions.h"
 
 namespace {
 int Usage() {
-    std::cerr << "usage: pothivan-data demo --out DIR\n";
+    std::cerr << "usage: pothivan-data build --corpus DIR --out DIR\n"
+                 "       pothivan-data demo --out DIR\n"
+                 "       pothivan-data check DIR\n";
     return 2;
+}
+
+std::string Option(int argc, char** argv, const char* name) {
+    for (int i = 2; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
+    return {};
 }
 }  // namespace
 
@@ -19,13 +34,40 @@ int main(int argc, char** argv) {
     wxInitializer wx;
     if (argc < 2) return Usage();
     std::string command = argv[1];
-    std::string out;
-    for (int i = 2; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
+    if (command == "--help" || command == "-h") {
+        Usage();
+        return 0;
+    }
     try {
-        if (command == "demo" && !out.empty()) {
+        auto start = std::chrono::steady_clock::now();
+        if (command == "build") {
+            std::string corpus = Option(argc, argv, "--corpus"), out = Option(argc, argv, "--out");
+            if (corpus.empty() || out.empty()) return Usage();
+            auto source = pv::data::ReadCorpus(corpus);
+            auto report = pv::data::WriteEditions(source, out);
+            long words = pv::data::WriteDictionaries(corpus, out);
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            for (const auto& [code, pages] : report.pages)
+                std::cout << code << ": " << report.volumes[code] << " volumes, " << pages << " pages\n";
+            std::cout << "pali-english: " << words << " entries\n";
+            std::cout << "built in " << seconds << " s into " << out << "\n";
+            return 0;
+        }
+        if (command == "demo") {
+            std::string out = Option(argc, argv, "--out");
+            if (out.empty()) return Usage();
             pv::data::WriteDemoSet(out);
             std::cout << "demo data set written to " << out << "\n";
+            return 0;
+        }
+        if (command == "check" && argc == 3) {
+            auto problems = pv::data::CheckDataFolder(argv[2]);
+            for (const auto& p : problems) std::cout << p << "\n";
+            if (!problems.empty()) {
+                std::cout << problems.size() << " problem(s) in " << argv[2] << "\n";
+                return 1;
+            }
+            std::cout << argv[2] << ": ok\n";
             return 0;
         }
     } catch (const std::exception& e) {

@@ -1,0 +1,271 @@
+#include "check.h"
+
+#include <map>
+#include <regex>
+#include <set>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "catalogue/constants.h"
+#include "catalogue/resource_tables.h"
+#include "utils/thai_text.h"
+
+namespace pv::data {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Layout {
+    const char* file;
+    const char* table;
+    std::vector<std::string> columns;
+    const char* volume;  // column of the volume (book for thaibt)
+};
+
+const std::vector<Layout>& Layouts() {
+    static const std::vector<Layout> layouts = {
+        {THAI_ROYAL_DB, "main", {"volume", "page", "items", "content"}, "volume"},
+        {PALI_SIAM_DB, "main", {"_id", "volume", "page", "items", "content"}, "volume"},
+        {PALI_SIAM_NEW_DB, "main", {"_id", "volume", "page", "items", "content", "display", "buddhawaj", "footer"}, "volume"},
+        {THAI_DORVAN_DB, "main", {"_id", "volume", "page", "items", "content", "buddhawaj", "display"}, "volume"},
+        {THAI_MAHAMAKUT_DB, "main", {"volume", "volume_orig", "page", "items", "content"}, "volume"},
+        {THAI_MAHACHULA_DB, "main", {"_id", "volume", "page", "items", "header", "footer", "display", "content"}, "volume"},
+        {THAI_MAHACHULA2_DB, "main", {"_id", "volume", "page", "items", "content", "display", "buddhawaj", "footer"}, "volume"},
+        {THAI_SUPREME_DB, "main", {"_id", "volume", "page", "items", "content", "display", "buddhawaj", "footer"}, "volume"},
+        {PALI_MAHACHULA_DB, "main", {"_id", "volume", "page", "items", "content", "footer", "display"}, "volume"},
+        {THAI_POCKET_BOOK_DB, "main", {"_id", "volume", "page", "content", "buddhawaj", "display"}, "volume"},
+        {THAI_VINAYA_DB, "main", {"_id", "volume", "page", "content", "buddhawaj", "display"}, "volume"},
+        {THAI_FIVE_BOOKS_DB, "speech", {"book", "page", "label", "content"}, "book"},
+        {ROMAN_SCRIPT_DB, "main", {"_id", "volume", "page", "items", "content"}, "volume"},
+        {THAI_SCRIPT_DB, "main", {"_id", "volume", "page", "items", "content"}, "volume"},
+        {PALI_DICT_DB, "p2t", {"_id", "headword", "thai", "word_type", "link", "number", "ending", "category", "pronunciation", "explanation", "roman", "english", "source"}, nullptr},
+        {THAI_DICT_DB, "thai", {"_id", "head", "translation"}, nullptr},
+        {ENGLISH_DICT_DB, "english", {"_id", "head", "translation"}, nullptr},
+    };
+    return layouts;
+}
+
+// Pages of each volume of an edition database: volume -> set of pages.
+using PageSets = std::map<int, std::set<int>>;
+
+class Checker {
+public:
+    explicit Checker(const fs::path& dir) : dir_(dir) {}
+
+    std::vector<std::string> Run() {
+        for (const auto& layout : Layouts()) CheckDatabase(layout);
+        try {
+            tables_ = ResourceTables::Load(dir_);
+        } catch (const std::exception& e) {
+            Problem(std::string("resource tables: ") + e.what());
+            return problems_;
+        }
+        CheckItemTables();
+        CheckPageMap("mc_map", tables_.MAP_MC_TO_SIAM, "thaimc");
+        CheckPageMap("ms_map", tables_.MAP_MS_TO_SIAM, "thaims");
+        CheckVolumeTable();
+        CheckScripts();
+        CheckReferences();
+        return problems_;
+    }
+
+private:
+    void Problem(std::string text) {
+        if (problems_.size() < 200) problems_.push_back(std::move(text));
+    }
+
+    void CheckDatabase(const Layout& layout) {
+        fs::path path = dir_ / layout.file;
+        if (!fs::exists(path)) {
+            Problem(std::string(layout.file) + ": missing");
+            return;
+        }
+        try {
+            SQLite::Database db(path.string(), SQLite::OPEN_READONLY);
+            SQLite::Statement info(db, std::string("PRAGMA table_info(") + layout.table + ")");
+            std::vector<std::string> columns;
+            std::map<std::string, std::string> types;
+            while (info.executeStep()) {
+                columns.push_back(info.getColumn(1).getString());
+                types[columns.back()] = info.getColumn(2).getString();
+            }
+            if (columns.empty()) {
+                Problem(std::string(layout.file) + ": no table " + layout.table);
+                return;
+            }
+            if (columns != layout.columns) {
+                std::string have;
+                for (const auto& c : columns) have += " " + c;
+                Problem(std::string(layout.file) + ": columns of " + layout.table + " are" + have);
+                return;
+            }
+            if (!layout.volume) return;
+            for (const char* c : {layout.volume, "page"})
+                if (types[c] != "INTEGER")
+                    Problem(std::string(layout.file) + ": column " + c + " is not INTEGER");
+            std::string code = fs::path(layout.file).stem().string();
+            auto& sets = pages_[code];
+            SQLite::Statement rows(db, std::string("SELECT ") + layout.volume + ", page FROM " +
+                                           layout.table);
+            while (rows.executeStep()) sets[rows.getColumn(0).getInt()].insert(rows.getColumn(1).getInt());
+            for (const auto& [volume, pages] : sets) {
+                int first = code == THAI_FIVE_BOOKS_CODE && volume == 3 ? 819 : 1;
+                int last = code == THAI_FIVE_BOOKS_CODE ? FIVE_BOOKS_PAGES.at(volume)
+                                                        : int(pages.size());
+                if (*pages.begin() != first || *pages.rbegin() != last ||
+                    int(pages.size()) != last - first + 1)
+                    Problem(code + " volume " + std::to_string(volume) + ": pages run from " +
+                            std::to_string(*pages.begin()) + " to " + std::to_string(*pages.rbegin()) +
+                            " in " + std::to_string(pages.size()) + " rows");
+            }
+        } catch (const std::exception& e) {
+            Problem(std::string(layout.file) + ": " + e.what());
+        }
+    }
+
+    bool HasPage(const std::string& code, int volume, int page) const {
+        auto e = pages_.find(code);
+        if (e == pages_.end()) return false;
+        auto v = e->second.find(volume);
+        return v != e->second.end() && v->second.count(page);
+    }
+
+    void CheckItemTables() {
+        for (const auto& [key, table] : tables_.BOOK_ITEMS) {
+            bool orig = key.ends_with("_orig");
+            std::string code = orig ? key.substr(0, key.size() - 5) : key;
+            if (!pages_.count(code)) {
+                Problem("book_item: edition key " + key + " has no database");
+                continue;
+            }
+            int reported = 0;
+            for (std::size_t i = 0; i < table.Size(); ++i) {
+                int volume = int(KeyPart(table.KeyAt(i), 0));
+                for (int page : table.ValuesAt(i)) {
+                    bool ok = false;
+                    if (orig) {  // pivot volume: the page is in one of the thaimm volumes
+                        for (const auto& [v, pages] : pages_[code]) ok = ok || pages.count(page);
+                    } else {
+                        ok = HasPage(code, volume, page);
+                    }
+                    if (!ok && reported++ < 5)
+                        Problem("book_item " + key + ": item " + std::to_string(KeyPart(table.KeyAt(i), 2)) +
+                                " of volume " + std::to_string(volume) + " on missing page " +
+                                std::to_string(page));
+                }
+            }
+            // Editions with a summary page need every volume in their item table.
+            if (!orig && code != THAI_FIVE_BOOKS_CODE)
+                for (const auto& [volume, pages] : pages_[code]) {
+                    auto [b, e] = table.Range(PackKey(volume), PackKey(volume + 1));
+                    if (b == e) Problem("book_item " + key + ": volume " + std::to_string(volume) + " has no items");
+                }
+        }
+        for (const char* code : {"thai", "pali", "thaidv", "thaimm", "thaimc", "thaims", "thaipb", "thaivn"})
+            for (const auto& [volume, pages] : pages_[code])
+                if (tables_.BookName(code, volume).empty())
+                    Problem(std::string("book_name: no name for ") + code + " volume " + std::to_string(volume));
+    }
+
+    void CheckPageMap(const char* name, const PageMap& map, const std::string& code) {
+        for (std::size_t i = 0; i < map.pageToPivot.Size(); ++i) {
+            auto key = map.pageToPivot.KeyAt(i);
+            int volume = int(KeyPart(key, 0)), page = int(KeyPart(key, 1));
+            if (!HasPage(code, volume, page))
+                Problem(std::string(name) + ": entry for missing page v" + std::to_string(volume) + "-p" + std::to_string(page));
+        }
+        for (std::size_t i = 0; i < map.pivotToPage.Size(); ++i) {
+            auto key = map.pivotToPage.KeyAt(i);
+            int volume = int(KeyPart(key, 0)), page = map.pivotToPage.ValuesAt(i)[0];
+            if (!HasPage(code, volume, page))
+                Problem(std::string(name) + ": item v" + std::to_string(volume) + "-" +
+                        std::to_string(KeyPart(key, 1)) + "-i" + std::to_string(KeyPart(key, 2)) +
+                        " maps to missing page " + std::to_string(page));
+        }
+    }
+
+    void CheckVolumeTable() {
+        auto it = tables_.VOLUME_TABLE.find("thaimm");
+        if (it == tables_.VOLUME_TABLE.end()) {
+            if (!pages_["thaimm"].empty()) Problem("maps: no thaimm volume table");
+            return;
+        }
+        for (std::size_t i = 0; i < it->second.Size(); ++i) {
+            int volume = it->second.ValuesAt(i)[0];
+            if (!pages_["thaimm"].count(volume))
+                Problem("maps: thaimm volume " + std::to_string(volume) + " does not exist");
+        }
+    }
+
+    bool PivotHasItem(int volume, int item, int sub) const {
+        return !tables_.ItemPages("pali", volume, sub, item).empty();
+    }
+
+    void CheckScripts() {
+        for (std::size_t i = 0; i < tables_.SCRIPT_ITEMS.Size(); ++i) {
+            auto key = tables_.SCRIPT_ITEMS.KeyAt(i);
+            int volume = int(KeyPart(key, 0)), page = tables_.SCRIPT_ITEMS.ValuesAt(i)[0];
+            if (!HasPage("romanct", volume, page) || !HasPage("thaict", volume, page))
+                Problem("ct_items: volume " + std::to_string(volume) + " page " + std::to_string(page) + " missing");
+        }
+        for (std::size_t i = 0; i < tables_.ROMAN_MAPPING_TABLE.Size(); ++i) {
+            auto key = tables_.ROMAN_MAPPING_TABLE.KeyAt(i);
+            int volume = int(KeyPart(key, 0)), page = int(KeyPart(key, 1));
+            if (!HasPage("romanct", volume, page))
+                Problem("map_cst: entry for missing page " + std::to_string(volume) + "/" + std::to_string(page));
+            auto flat = tables_.ROMAN_MAPPING_TABLE.ValuesAt(i);
+            for (std::size_t p = 0; p + 2 < flat.size(); p += 3)
+                if (!PivotHasItem(flat[p], flat[p + 1], flat[p + 2]))
+                    Problem("map_cst: pivot item " + std::to_string(flat[p]) + "/" +
+                            std::to_string(flat[p + 1]) + "/" + std::to_string(flat[p + 2]) + " does not exist");
+        }
+        for (std::size_t i = 0; i < tables_.ROMAN_REVERSE_MAPPING_TABLE.Size(); ++i) {
+            auto at = tables_.ROMAN_REVERSE_MAPPING_TABLE.ValuesAt(i);
+            if (at.size() != 2 || !HasPage("romanct", at[0], at[1]))
+                Problem("map_cst_r: entry points at a missing page");
+        }
+        for (int volume = 1; volume <= int(tables_.ROMAN_BOOK_NAMES.size()); ++volume)
+            if (pages_["romanct"].count(volume) && !tables_.ROMAN_SCRIPT_TITLES.count(volume))
+                Problem("titles_rm: no title for volume " + std::to_string(volume));
+    }
+
+    void CheckReferences() {
+        fs::path path = dir_ / THAI_POCKET_BOOK_DB;
+        if (!fs::exists(path)) return;
+        try {
+            SQLite::Database db(path.string(), SQLite::OPEN_READONLY);
+            SQLite::Statement rows(db, "SELECT volume, page, content FROM main");
+            static const std::regex reference("\\(([๐-๙]+)/([๐-๙]+)/([๐-๙]+)(?:-([๐-๙]+))?\\)");
+            int bad = 0;
+            while (rows.executeStep()) {
+                std::string content = rows.getColumn(2).getString();
+                for (std::sregex_iterator m(content.begin(), content.end(), reference), end; m != end; ++m) {
+                    int volume = std::stoi(ThaiToArabic((*m)[1].str()));
+                    int page = std::stoi(ThaiToArabic((*m)[2].str()));
+                    int item = std::stoi(ThaiToArabic((*m)[3].str()));
+                    bool found = false;
+                    for (int sub = 1; sub <= 20 && !found; ++sub)
+                        for (int p : tables_.ItemPages("pali", volume, sub, item)) found = found || p == page;
+                    if (!found && bad++ < 5)
+                        Problem("thaipb volume " + std::to_string(rows.getColumn(0).getInt()) + " page " +
+                                std::to_string(rows.getColumn(1).getInt()) + ": reference " + (*m)[0].str() +
+                                " does not resolve");
+                }
+            }
+        } catch (const std::exception& e) {
+            Problem(std::string("thaipb references: ") + e.what());
+        }
+    }
+
+    fs::path dir_;
+    ResourceTables tables_;
+    std::map<std::string, PageSets> pages_;
+    std::vector<std::string> problems_;
+};
+
+}  // namespace
+
+std::vector<std::string> CheckDataFolder(const fs::path& dir) { return Checker(dir).Run(); }
+
+}  // namespace pv::data

@@ -1,0 +1,348 @@
+#include "corpus.h"
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "script.h"
+
+namespace pv::data {
+
+namespace fs = std::filesystem;
+
+int BasketOfPivotVolume(int volume) { return volume <= 8 ? 0 : volume <= 33 ? 1 : 2; }
+
+const std::array<std::string, 3>& BasketRomanNames() {
+    static const std::array<std::string, 3> names = {"Vinayapiṭake", "Suttantapiṭake",
+                                                     "Abhidhammapiṭake"};
+    return names;
+}
+
+namespace {
+
+// Siam Rath volume of a Thai anchor, by book file and the anchor's volume; -1 any anchor volume.
+struct Route {
+    const char* file;
+    int anchorVolume;
+    int siamVolume;
+};
+const Route ROUTES[] = {
+    {"v1m", 1, 1}, {"v1m", 2, 2}, {"v2m", 2, 2}, {"v3m", -1, 3}, {"v4m", 1, 4}, {"v4m", 2, 5},
+    {"v5m", 1, 6}, {"v5m", 2, 7}, {"v6m", -1, 8}, {"d1m", -1, 9}, {"d2m", -1, 10},
+    {"d3m", -1, 11}, {"m1m", -1, 12}, {"m2m", -1, 13}, {"m3m", -1, 14},
+    {"s1m", -1, 15}, {"s2m", -1, 16}, {"s3m", -1, 17}, {"s4m", -1, 18}, {"s5m", -1, 19},
+    {"k1m", -1, 25}, {"k2m", -1, 25}, {"k3m", -1, 25}, {"k4m", -1, 25}, {"k5m", -1, 25},
+    {"k6m", -1, 26}, {"k7m", -1, 26}, {"k8m", -1, 26}, {"k9m", -1, 26},
+    {"k14m", 1, 27}, {"k15m", 1, 27}, {"k15m", 2, 28}, {"k16m", -1, 29}, {"k17m", -1, 30},
+    {"k18m", -1, 31}, {"k10m", 1, 32}, {"k10m", 2, 33}, {"k11m", -1, 33}, {"k12m", -1, 33},
+    {"k13m", -1, 33}, {"y1m", -1, 34}, {"y2m", -1, 35}, {"y3m", -1, 36}, {"y4m", -1, 36},
+    {"y5m", -1, 37}, {"y6m", 1, 38}, {"y7m", 1, 38}, {"y8m", 1, 38}, {"y6m", 2, 39},
+    {"y7m", 2, 39}, {"y8m", 2, 39}, {"y9m", -1, 40}, {"y10m", -1, 41}, {"y11m", 3, 42},
+    {"y11m", 4, 43}, {"y12m", 4, 43}, {"y13m", 5, 44}, {"y14m", 5, 44}, {"y14m", 6, 45},
+};
+
+int RouteAnchor(const std::string& file, int anchorVolume) {
+    if (file.size() >= 3 && file[0] == 'a') {
+        // a1m .. a11m: by their anchor volume 1 to 5, Siam volumes 20 to 24.
+        return anchorVolume >= 1 && anchorVolume <= 5 ? 19 + anchorVolume : 0;
+    }
+    for (const auto& r : ROUTES)
+        if (file == r.file && (r.anchorVolume == -1 || r.anchorVolume == anchorVolume))
+            return r.siamVolume;
+    return 0;
+}
+
+// Book files in the order of the Roman-script edition.
+std::vector<std::string> BookOrder() {
+    std::vector<std::string> order;
+    for (int i = 1; i <= 6; ++i) order.push_back("v" + std::to_string(i) + "m");
+    for (int i = 1; i <= 3; ++i) order.push_back("d" + std::to_string(i) + "m");
+    for (int i = 1; i <= 3; ++i) order.push_back("m" + std::to_string(i) + "m");
+    for (int i = 1; i <= 5; ++i) order.push_back("s" + std::to_string(i) + "m");
+    for (int i = 1; i <= 11; ++i) order.push_back("a" + std::to_string(i) + "m");
+    for (int i = 1; i <= 21; ++i) order.push_back("k" + std::to_string(i) + "m");
+    for (int i = 1; i <= 14; ++i) order.push_back("y" + std::to_string(i) + "m");
+    return order;
+}
+
+int BasketOfFile(const std::string& file) {
+    return file[0] == 'v' ? 0 : file[0] == 'y' ? 2 : 1;
+}
+
+std::string CleanSpaces(const std::string& s) {
+    std::string out;
+    bool space = false;
+    for (char c : s) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            space = true;
+        } else {
+            if (space && !out.empty()) out += ' ';
+            space = false;
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Velthuis text of a run to Roman: bold marks go, abbreviation zeros become points, dashes.
+std::string RunToRoman(std::string v) {
+    auto replace = [&](const std::string& from, const std::string& to) {
+        for (auto p = v.find(from); p != std::string::npos; p = v.find(from, p + to.size()))
+            v.replace(p, from.size(), to);
+    };
+    replace("^b^", "");
+    replace("^eb^", "");
+    replace("--", "–");
+    for (std::size_t i = 1; i < v.size(); ++i)
+        if (v[i] == '0' && std::isalpha(static_cast<unsigned char>(v[i - 1]))) v[i] = '.';
+    return VelthuisToRoman(v);
+}
+
+class Parser {
+public:
+    Parser(Book& book, int& nextId) : book_(book), nextId_(nextId) {}
+
+    void Parse(const std::string& text) {
+        std::size_t i = 0;
+        while (i < text.size()) {
+            if (text[i] == '<') {
+                auto end = text.find('>', i);
+                if (end == std::string::npos) break;
+                Tag(text.substr(i + 1, end - i - 1), text, end + 1, i);
+                continue;
+            }
+            if (text.compare(i, 3, "^a^") == 0) {
+                auto end = text.find("^ea^", i);
+                if (end == std::string::npos) break;
+                Anchor(text.substr(i + 3, end - i - 3));
+                i = end + 4;
+                continue;
+            }
+            if (text[i] == '{') {
+                auto end = text.find('}', i);
+                if (end == std::string::npos) end = text.size();
+                Flush();
+                std::string note = CleanSpaces(RunToRoman(text.substr(i + 1, end - i - 1)));
+                if (!note.empty() && inParagraph_) book_.tokens.push_back({Token::Variant, note});
+                i = end + 1;
+                continue;
+            }
+            if (text.compare(i, 2, "``") == 0) {
+                Flush();
+                speech_ = true;
+                run_ += "“";
+                i += 2;
+                continue;
+            }
+            if (text.compare(i, 2, "''") == 0) {
+                run_ += "”";
+                Flush();
+                speech_ = false;
+                i += 2;
+                continue;
+            }
+            if (text[i] == '`') {
+                run_ += "‘";
+                ++i;
+                continue;
+            }
+            run_ += text[i++];
+        }
+        Flush();
+    }
+
+private:
+    void Tag(const std::string& tag, const std::string& text, std::size_t after, std::size_t& i) {
+        i = after;
+        if (tag == "p") {
+            Flush();
+            inParagraph_ = true;
+            speech_ = false;
+            // "[NN]" style code, then an optional item number "12^b^.^eb^" or "12-14^b^.^eb^".
+            static const std::regex head(R"(^\[(\d+)\]\s*(?:(\d+)(?:-(\d+))?\^b\^\.\^eb\^)?)");
+            std::smatch m;
+            std::string window = text.substr(after, 64);
+            Token para{Token::Paragraph};
+            para.id = nextId_++;
+            if (std::regex_search(window, m, head)) {
+                if (m[2].matched) {
+                    int first = std::stoi(m[2]), last = m[3].matched ? std::stoi(m[3]) : first;
+                    for (int n = first; n <= last && n - first < 50; ++n) para.items.push_back(n);
+                }
+                i = after + m.length(0);
+            }
+            book_.tokens.push_back(para);
+        } else if (tag == "/p" || tag == "/h" || tag == "/han" || tag.size() >= 3 && tag[0] == '/' && tag.back() == 'n') {
+            Flush();
+            inParagraph_ = false;
+        } else if (tag == "h" || tag == "han" || (tag.size() == 3 && tag[0] == 'h' && tag[2] == 'n')) {
+            Flush();
+            // A heading: its text runs to the closing tag.
+            auto close = text.find("</" + tag + ">", after);
+            if (close == std::string::npos) return;
+            std::string inner = text.substr(after, close - after);
+            static const std::regex style(R"(^\s*\[\d+\]\s*)");
+            inner = std::regex_replace(inner, style, "");
+            std::string roman = CleanSpaces(RunToRoman(inner));
+            if (tag == "han" && book_.name.empty()) book_.name = roman;
+            if (!roman.empty()) {
+                Token para{Token::Paragraph};
+                para.heading = true;
+                para.id = nextId_++;
+                book_.tokens.push_back(para);
+                book_.tokens.push_back({Token::Text, roman});
+            }
+            i = close + tag.size() + 3;
+        }
+    }
+
+    void Anchor(std::string anchor) {
+        anchor.erase(std::remove(anchor.begin(), anchor.end(), '"'), anchor.end());
+        if (anchor.empty() || anchor[0] != 'T') return;
+        auto dot = anchor.find('.');
+        if (dot == std::string::npos) return;
+        Flush();
+        Token brk{Token::PageBreak};
+        try {
+            brk.volume = std::stoi(anchor.substr(1, dot - 1));  // the anchor's own volume for now
+            brk.page = std::stoi(anchor.substr(dot + 1));
+        } catch (const std::exception&) {
+            return;
+        }
+        book_.tokens.push_back(brk);
+    }
+
+    void Flush() {
+        if (run_.empty()) return;
+        std::string roman = RunToRoman(run_);
+        run_.clear();
+        if (!inParagraph_) return;
+        // Keep single spaces; an all-blank run still separates words.
+        std::string clean;
+        bool space = false;
+        for (char c : roman) {
+            if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+                space = true;
+            } else {
+                if (space) clean += ' ';
+                space = false;
+                clean += c;
+            }
+        }
+        if (space) clean += ' ';
+        if (clean.empty() || clean == " ") {
+            if (!book_.tokens.empty() && book_.tokens.back().kind == Token::Text)
+                book_.tokens.back().text += ' ';
+            return;
+        }
+        book_.tokens.push_back({Token::Text, clean, speech_});
+    }
+
+    Book& book_;
+    int& nextId_;
+    std::string run_;
+    bool speech_ = false;
+    bool inParagraph_ = false;
+};
+
+// Turns anchor volumes into Siam volumes; drops anchors that route nowhere, stray anchors (one
+// out-of-order anchor inside another volume's run) and pages that go backwards.
+void RouteBreaks(Book& book) {
+    std::vector<std::size_t> breaks;
+    for (std::size_t i = 0; i < book.tokens.size(); ++i)
+        if (book.tokens[i].kind == Token::PageBreak) {
+            auto& t = book.tokens[i];
+            t.volume = RouteAnchor(book.file, t.volume);
+            if (t.volume) breaks.push_back(i);
+        }
+    std::vector<bool> keep(book.tokens.size(), true);
+    for (std::size_t k = 0; k < book.tokens.size(); ++k)
+        if (book.tokens[k].kind == Token::PageBreak && book.tokens[k].volume == 0) keep[k] = false;
+    int lastVolume = 0, lastPage = 0;
+    for (std::size_t b = 0; b < breaks.size(); ++b) {
+        auto& t = book.tokens[breaks[b]];
+        int prev = b > 0 ? book.tokens[breaks[b - 1]].volume : 0;
+        int next = b + 1 < breaks.size() ? book.tokens[breaks[b + 1]].volume : 0;
+        bool stray = prev && next && prev == next && t.volume != prev;
+        bool backwards = t.volume == lastVolume && t.page <= lastPage;
+        if (stray || backwards) {
+            keep[breaks[b]] = false;
+            continue;
+        }
+        lastVolume = t.volume;
+        lastPage = t.page;
+    }
+    Tokens kept;
+    kept.reserve(book.tokens.size());
+    for (std::size_t k = 0; k < book.tokens.size(); ++k)
+        if (keep[k]) kept.push_back(std::move(book.tokens[k]));
+    book.tokens = std::move(kept);
+}
+
+}  // namespace
+
+Corpus ReadCorpus(const fs::path& corpusDir) {
+    fs::path dir = corpusDir / "cst-velthuis";
+    if (!fs::is_directory(dir)) throw std::runtime_error("no cst-velthuis folder in " + corpusDir.string());
+    Corpus corpus;
+    int nextId = 1;
+    for (const auto& file : BookOrder()) {
+        fs::path path = dir / (file + ".xml");
+        if (!fs::exists(path)) throw std::runtime_error("missing source file " + path.string());
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        Book book;
+        book.file = file;
+        book.basket = BasketOfFile(file);
+        Parser(book, nextId).Parse(buffer.str());
+        if (book.name.empty()) book.name = file;
+        RouteBreaks(book);
+        corpus.books.push_back(std::move(book));
+    }
+    AssemblePivot(corpus);
+    return corpus;
+}
+
+void AssemblePivot(Corpus& corpus) {
+    corpus.pivot.clear();
+    corpus.pivotNames.clear();
+    corpus.pivotOfParagraph.clear();
+    for (const auto& book : corpus.books) {
+        // Text before a book's first anchor belongs to the volume of that anchor.
+        int volume = 0;
+        for (const auto& t : book.tokens)
+            if (t.kind == Token::PageBreak) {
+                volume = t.volume;
+                break;
+            }
+        if (!volume) continue;  // not in the Siam edition
+        std::set<int> named;
+        for (const auto& t : book.tokens) {
+            if (t.kind == Token::PageBreak) volume = t.volume;
+            corpus.pivot[volume].push_back(t);
+            if (!named.count(volume)) {
+                named.insert(volume);
+                auto& name = corpus.pivotNames[volume];
+                if (name.find(book.name) == std::string::npos)
+                    name += (name.empty() ? "" : " ") + book.name;
+            }
+        }
+    }
+    // Sub-volumes: the numbering restarts inside a volume.
+    for (auto& [volume, tokens] : corpus.pivot) {
+        int sub = 1, last = 0;
+        for (const auto& t : tokens) {
+            if (t.kind != Token::Paragraph || t.items.empty()) continue;
+            int first = t.items.front();
+            if (first <= 3 && last > 3) ++sub;
+            last = t.items.back();
+            corpus.pivotOfParagraph[t.id] = {volume, first, sub};
+        }
+    }
+}
+
+}  // namespace pv::data

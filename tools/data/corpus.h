@@ -1,0 +1,54 @@
+// The source canon as the builders use it: books (one per source file) as token streams, and the
+// pivot edition (the 45 Siam Rath volumes) assembled from them at the Thai page anchors.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pv::data {
+
+struct Token {
+    enum Kind { Paragraph, Text, Variant, PageBreak } kind = Text;
+    std::string text;        // Text, Variant: Unicode Roman
+    bool speech = false;     // Text: direct speech of the source
+    bool heading = false;    // Paragraph: a heading
+    std::vector<int> items;  // Paragraph: paragraph numbers that begin here
+    int id = 0;              // Paragraph: identity across the corpus
+    int volume = 0;          // PageBreak: Siam volume (0: not a pivot page)
+    int page = 0;            // PageBreak: page number
+};
+
+using Tokens = std::vector<Token>;
+
+struct Book {
+    std::string file;  // "v1m", ...
+    std::string name;  // book name, Unicode Roman
+    int basket = 0;    // 0 Vinaya, 1 Sutta, 2 Abhidhamma
+    Tokens tokens;     // page breaks: Thai anchors routed to Siam volumes
+};
+
+// Pivot position of a paragraph: volume, item and sub-volume.
+struct PivotPosition {
+    int volume = 0, item = 0, sub = 0;
+};
+
+struct Corpus {
+    std::vector<Book> books;             // in the order of the Roman-script edition
+    std::map<int, Tokens> pivot;         // Siam volume -> tokens with its page breaks
+    std::map<int, std::string> pivotNames;  // Siam volume -> Roman names of its books
+    std::map<int, PivotPosition> pivotOfParagraph;  // paragraph id -> position of its first item
+    bool demo = false;
+};
+
+int BasketOfPivotVolume(int volume);  // 0, 1, 2 by the boundaries 8 and 33
+const std::array<std::string, 3>& BasketRomanNames();  // "Vinayapiṭake", ...
+
+// Reads the Velthuis source files of a corpus folder (its cst-velthuis subfolder).
+Corpus ReadCorpus(const std::filesystem::path& corpusDir);
+// Routes the books' pages to the pivot volumes, numbers sub-volumes and records positions.
+void AssemblePivot(Corpus& corpus);
+
+}  // namespace pv::data

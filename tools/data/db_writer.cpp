@@ -1,0 +1,51 @@
+#include "db_writer.h"
+
+namespace pv::data {
+
+DbWriter::DbWriter(const std::filesystem::path& target, const std::string& schema)
+    : target_(target), temp_(target) {
+    temp_ += ".building";
+    std::filesystem::remove(temp_);
+    db_ = std::make_unique<SQLite::Database>(temp_.string(),
+                                             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db_->exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=4096;");
+    db_->exec(schema);
+    transaction_ = std::make_unique<SQLite::Transaction>(*db_);
+}
+
+DbWriter::~DbWriter() {
+    if (db_) {
+        insert_.reset();
+        transaction_.reset();
+        db_.reset();
+        std::error_code ec;
+        std::filesystem::remove(temp_, ec);
+    }
+}
+
+void DbWriter::Table(const std::string& table, int columns) {
+    std::string sql = "INSERT INTO " + table + " VALUES (";
+    for (int i = 0; i < columns; ++i) sql += i ? ",?" : "?";
+    insert_ = std::make_unique<SQLite::Statement>(*db_, sql + ")");
+}
+
+void DbWriter::Row(const std::vector<Value>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (auto* n = std::get_if<long long>(&values[i]))
+            insert_->bind(int(i) + 1, static_cast<int64_t>(*n));
+        else
+            insert_->bind(int(i) + 1, std::get<std::string>(values[i]));
+    }
+    insert_->exec();
+    insert_->reset();
+}
+
+void DbWriter::Finish() {
+    insert_.reset();
+    transaction_->commit();
+    transaction_.reset();
+    db_.reset();
+    std::filesystem::rename(temp_, target_);
+}
+
+}  // namespace pv::data

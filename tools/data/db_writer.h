@@ -1,0 +1,33 @@
+// Writes one SQLite database deterministically: a fresh file, fixed settings, rows in order,
+// written beside the target and renamed over it when complete.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+namespace pv::data {
+
+using Value = std::variant<long long, std::string>;
+
+class DbWriter {
+public:
+    DbWriter(const std::filesystem::path& target, const std::string& schema);
+    ~DbWriter();
+    // Prepares the insert for a table with `columns` values per row.
+    void Table(const std::string& table, int columns);
+    void Row(const std::vector<Value>& values);
+    void Finish();
+
+private:
+    std::filesystem::path target_, temp_;
+    std::unique_ptr<SQLite::Database> db_;
+    std::unique_ptr<SQLite::Transaction> transaction_;
+    std::unique_ptr<SQLite::Statement> insert_;
+};
+
+}  // namespace pv::data
