@@ -284,6 +284,16 @@ void RouteBreaks(Book& book) {
 
 }  // namespace
 
+Book ReadBook(const std::string& file, const std::string& text, int& nextId) {
+    Book book;
+    book.file = file;
+    book.basket = BasketOfFile(file);
+    Parser(book, nextId).Parse(text);
+    if (book.name.empty()) book.name = file;
+    RouteBreaks(book);
+    return book;
+}
+
 Corpus ReadCorpus(const fs::path& corpusDir) {
     fs::path dir = corpusDir / "cst-velthuis";
     if (!fs::is_directory(dir)) throw std::runtime_error("no cst-velthuis folder in " + corpusDir.string());
@@ -295,13 +305,7 @@ Corpus ReadCorpus(const fs::path& corpusDir) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream buffer;
         buffer << in.rdbuf();
-        Book book;
-        book.file = file;
-        book.basket = BasketOfFile(file);
-        Parser(book, nextId).Parse(buffer.str());
-        if (book.name.empty()) book.name = file;
-        RouteBreaks(book);
-        corpus.books.push_back(std::move(book));
+        corpus.books.push_back(ReadBook(file, buffer.str(), nextId));
     }
     AssemblePivot(corpus);
     return corpus;

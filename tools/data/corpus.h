@@ -46,6 +46,9 @@ struct Corpus {
 int BasketOfPivotVolume(int volume);  // 0, 1, 2 by the boundaries 8 and 33
 const std::array<std::string, 3>& BasketRomanNames();  // "Vinayapiṭake", ...
 
+// Parses one source file's text as book `file` (v1m, ...), its Thai anchors routed to Siam
+// volumes; paragraph identities continue from nextId.
+Book ReadBook(const std::string& file, const std::string& text, int& nextId);
 // Reads the Velthuis source files of a corpus folder (its cst-velthuis subfolder).
 Corpus ReadCorpus(const std::filesystem::path& corpusDir);
 // Routes the books' pages to the pivot volumes, numbers sub-volumes and records positions.

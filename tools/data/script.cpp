@@ -49,34 +49,36 @@ std::size_t CodePoints(std::string_view s) {
 }
 
 std::string VelthuisToRoman(std::string_view v) {
-    std::u32string out;
+    // Works on bytes: the marks are ASCII, anything else (already UTF-8) passes through.
+    std::string out;
     out.reserve(v.size());
+    auto put = [&](char32_t c) { out += ToUtf8(std::u32string(1, c)); };
+    static const std::map<char, char32_t> dots = {
+        {'m', U'ṃ'}, {'n', U'ṇ'}, {'t', U'ṭ'}, {'d', U'ḍ'}, {'l', U'ḷ'},
+        {'M', U'Ṃ'}, {'N', U'Ṇ'}, {'T', U'Ṭ'}, {'D', U'Ḍ'}, {'L', U'Ḷ'}};
     for (std::size_t i = 0; i < v.size(); ++i) {
         char c = v[i];
         char next = i + 1 < v.size() ? v[i + 1] : '\0';
         if ((c == 'a' || c == 'i' || c == 'u') && next == c) {
-            out += c == 'a' ? U'ā' : c == 'i' ? U'ī' : U'ū';
+            put(c == 'a' ? U'ā' : c == 'i' ? U'ī' : U'ū');
             ++i;
         } else if ((c == 'A' || c == 'I' || c == 'U') && (next == c || next == c + 32)) {
-            out += c == 'A' ? U'Ā' : c == 'I' ? U'Ī' : U'Ū';
+            put(c == 'A' ? U'Ā' : c == 'I' ? U'Ī' : U'Ū');
             ++i;
-        } else if (c == '.' && next && std::string_view("mntdlMNTDL").find(next) != std::string_view::npos) {
-            static const std::map<char, char32_t> dots = {
-                {'m', U'ṃ'}, {'n', U'ṇ'}, {'t', U'ṭ'}, {'d', U'ḍ'}, {'l', U'ḷ'},
-                {'M', U'Ṃ'}, {'N', U'Ṇ'}, {'T', U'Ṭ'}, {'D', U'Ḍ'}, {'L', U'Ḷ'}};
-            out += dots.at(next);
+        } else if (c == '.' && next && dots.count(next)) {
+            put(dots.at(next));
             ++i;
         } else if (c == '~' && (next == 'n' || next == 'N')) {
-            out += next == 'n' ? U'ñ' : U'Ñ';
+            put(next == 'n' ? U'ñ' : U'Ñ');
             ++i;
         } else if (c == '"' && (next == 'n' || next == 'N')) {
-            out += next == 'n' ? U'ṅ' : U'Ṅ';
+            put(next == 'n' ? U'ṅ' : U'Ṅ');
             ++i;
         } else {
-            out += char32_t(static_cast<unsigned char>(c));
+            out += c;
         }
     }
-    return ToUtf8(out);
+    return out;
 }
 
 namespace {

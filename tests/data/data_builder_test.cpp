@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "catalogue/table_file.h"
+#include "check.h"
+#include "corpus.h"
+#include "demo_set.h"
+#include "editions.h"
+#include "script.h"
+#include "test_support.h"
+
+namespace pv::data {
+namespace {
+
+using test::TempDir;
+
+TEST(Script, VelthuisAndThai) {
+    struct Case {
+        const char* velthuis;
+        const char* roman;
+        const char* thai;
+    };
+    const Case cases[] = {
+        {"dhamma.m", "dhammaṃ", "ธมฺมํ"},
+        {"buddho", "buddho", "พุทฺโธ"},
+        {".thaana", "ṭhāna", "ฐาน"},
+        {"pa~n~naa", "paññā", "ปญฺญา"},
+        {"sa\"ngha", "saṅgha", "สงฺฆ"},
+        {"eva.m iti", "evaṃ iti", "เอวํ อิติ"},
+        {"paaraajikapaa.li", "pārājikapāḷi", "ปาราชิกปาฬิ"},
+        {"saddhi.m 12", "saddhiṃ 12", "สทฺธิํ ๑๒"},
+        {"“sama.no”", "“samaṇo”", "“สมโณ”"},  // other UTF-8 passes through
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VelthuisToRoman(c.velthuis), c.roman) << c.velthuis;
+        EXPECT_EQ(RomanToThai(c.roman), c.thai) << c.roman;
+    }
+}
+
+TEST(Corpus, ReadsAnchorsItemsVariantsAndSpeech) {
+    // A small source in the markup of the corpus (our own words), read as book v1m.
+    const std::string source =
+        "<body>\n<ha><han> paaraajikapaa.li</han>\n"
+        "<p>[03] 1^b^.^eb^ tena ^a^T1.0001^ea^ samayena {sama.na (sii0)} buddho</p>\n"
+        "<p>[03] 2^b^.^eb^ atha ``dhamma.m desemi'' ^a^T2.0009^ea^ iti</p>\n"
+        "<p>[03] 3-4^b^.^eb^ ^a^T1.0002^ea^ ^a^P1.0002^ea^ eka.m samaya.m</p>\n"
+        "<p>[03] 1^b^.^eb^ puna ^a^T1.0003^ea^ aparo</p>\n";
+    int id = 1;
+    Book book = ReadBook("v1m", source, id);
+    EXPECT_EQ(book.name, "pārājikapāḷi");
+    std::vector<std::pair<int, int>> breaks;
+    std::vector<std::vector<int>> items;
+    std::vector<std::string> variants, speech;
+    for (const auto& t : book.tokens) {
+        if (t.kind == Token::PageBreak) breaks.emplace_back(t.volume, t.page);
+        if (t.kind == Token::Paragraph && !t.items.empty()) items.push_back(t.items);
+        if (t.kind == Token::Variant) variants.push_back(t.text);
+        if (t.kind == Token::Text && t.speech) speech.push_back(t.text);
+    }
+    // The stray anchor of another volume inside volume 1's run is dropped; P anchors are not pages.
+    EXPECT_EQ(breaks, (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}}));
+    EXPECT_EQ(items, (std::vector<std::vector<int>>{{1}, {2}, {3, 4}, {1}}));
+    EXPECT_EQ(variants, std::vector<std::string>{"samaṇa (sī.)"});
+    ASSERT_EQ(speech.size(), 1u);
+    EXPECT_NE(speech[0].find("dhammaṃ desemi"), std::string::npos);
+
+    Corpus corpus;
+    corpus.books.push_back(book);
+    AssemblePivot(corpus);
+    ASSERT_EQ(corpus.pivot.size(), 1u);
+    // The numbering restarts at the last paragraph: a second sub-volume.
+    std::vector<int> subs;
+    for (const auto& [pid, pos] : corpus.pivotOfParagraph) subs.push_back(pos.sub);
+    EXPECT_EQ(subs, (std::vector<int>{1, 1, 1, 2}));
+}
+
+TEST(DemoSet, PassesTheCheckAndIsDeterministic) {
+    TempDir a, b;
+    WriteDemoSet(a.Path());
+    WriteDemoSet(b.Path());
+    EXPECT_EQ(CheckDataFolder(a.Path()), std::vector<std::string>{});
+    for (const auto& entry : std::filesystem::directory_iterator(a.Path()))
+        EXPECT_EQ(test::ReadText(entry.path()), test::ReadText(b / entry.path().filename().string()))
+            << entry.path().filename();
+}
+
+TEST(DemoSet, DamageIsReported) {
+    TempDir dir;
+    WriteDemoSet(dir.Path());
+    {
+        SQLite::Database db((dir / "thaims.sqlite").string(), SQLite::OPEN_READWRITE);
+        db.exec("DROP TABLE main");
+    }
+    {
+        auto file = TableFile::Read(dir / "mc_map.pvt");
+        file.ints["page"].Put(PackKey(1, 9999), {1, 1});
+        file.Write(dir / "mc_map.pvt");
+    }
+    auto problems = CheckDataFolder(dir.Path());
+    auto mentions = [&](const std::string& text) {
+        for (const auto& p : problems)
+            if (p.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(mentions("thaims.sqlite: no table main")) << testing::PrintToString(problems);
+    EXPECT_TRUE(mentions("mc_map: entry for missing page v1-p9999")) << testing::PrintToString(problems);
+}
+
+}  // namespace
+}  // namespace pv::data
