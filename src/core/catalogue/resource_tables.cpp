@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "catalogue/constants.h"
+#include "catalogue/number_tree.h"
 #include "utils/file_io.h"
 
 namespace pv {
@@ -35,13 +36,16 @@ std::span<const std::int32_t> ResourceTables::ItemPages(const std::string& key, 
 
 namespace {
 
-json ReadJson(const std::filesystem::path& path) {
-    std::string text;
+std::string ReadText(const std::filesystem::path& path) {
     try {
-        text = ReadWholeFile(path);
+        return ReadWholeFile(path);
     } catch (const std::exception& e) {
         throw ResourceError(e.what());
     }
+}
+
+json ReadJson(const std::filesystem::path& path) {
+    std::string text = ReadText(path);
     try {
         return json::parse(text);
     } catch (const json::exception& e) {
@@ -112,12 +116,10 @@ ResourceTables ResourceTables::Load(const std::filesystem::path& dir) {
     LoadOne(dir / MC_MAP_FILE, [&](const auto& p) { t.MAP_MC_TO_SIAM = ReadPageMap(p); });
     LoadOne(dir / MS_MAP_FILE, [&](const auto& p) { t.MAP_MS_TO_SIAM = ReadPageMap(p); });
     LoadOne(dir / CT_ITEMS_FILE, [&](const auto& p) {
-        const json doc = ReadJson(p);
-        for (auto& [vol, items] : doc.items())
-            for (auto& [item, subs] : items.items())
-                for (auto& [sub, page] : subs.items())
-                    t.SCRIPT_ITEMS.Put(PackKey(std::stoi(vol), std::stoi(item), std::stoi(sub)),
-                                       {Num(page)});
+        ReadNumberTree(ReadText(p), [&](const std::vector<int>& keys, const std::vector<int>& values) {
+            if (keys.size() != 3 || values.size() != 1) throw ResourceError("not volume/item/sub-volume -> page");
+            t.SCRIPT_ITEMS.Put(PackKey(keys[0], keys[1], keys[2]), {values[0]});
+        });
         t.SCRIPT_ITEMS.Finish();
     });
     LoadOne(dir / BT_TOC_FILE, [&](const auto& p) {
@@ -154,25 +156,17 @@ ResourceTables ResourceTables::Load(const std::filesystem::path& dir) {
         }
     });
     LoadOne(dir / MAP_CST_FILE, [&](const auto& p) {
-        const json doc = ReadJson(p);
-        for (auto& [vol, pages] : doc.items())
-            for (auto& [page, positions] : pages.items()) {
-                std::vector<std::int32_t> flat;
-                for (const auto& pos : positions)
-                    flat.insert(flat.end(), {Num(pos.at(0)), Num(pos.at(1)), Num(pos.at(2))});
-                t.ROMAN_MAPPING_TABLE.Put(PackKey(std::stoi(vol), std::stoi(page)),
-                                          std::move(flat));
-            }
+        ReadNumberTree(ReadText(p), [&](const std::vector<int>& keys, const std::vector<int>& values) {
+            if (keys.size() != 2 || values.size() % 3 != 0) throw ResourceError("not volume/page -> positions");
+            t.ROMAN_MAPPING_TABLE.Put(PackKey(keys[0], keys[1]), values);
+        });
         t.ROMAN_MAPPING_TABLE.Finish();
     });
     LoadOne(dir / MAP_CST_R_FILE, [&](const auto& p) {
-        const json doc = ReadJson(p);
-        for (auto& [vol, items] : doc.items())
-            for (auto& [item, subs] : items.items())
-                for (auto& [sub, at] : subs.items())
-                    t.ROMAN_REVERSE_MAPPING_TABLE.Put(
-                        PackKey(std::stoi(vol), std::stoi(item), std::stoi(sub)),
-                        {Num(at.at(0)), Num(at.at(1))});
+        ReadNumberTree(ReadText(p), [&](const std::vector<int>& keys, const std::vector<int>& values) {
+            if (keys.size() != 3 || values.size() != 2) throw ResourceError("not pivot position -> volume, page");
+            t.ROMAN_REVERSE_MAPPING_TABLE.Put(PackKey(keys[0], keys[1], keys[2]), values);
+        });
         t.ROMAN_REVERSE_MAPPING_TABLE.Finish();
     });
     return t;

@@ -85,24 +85,43 @@ std::pair<std::size_t, std::size_t> IntKeyTable::Range(std::uint64_t lo, std::ui
     return {std::size_t(b - keys_.begin()), std::size_t(e - keys_.begin())};
 }
 
-void IntKeyTable::Put(std::uint64_t key, std::vector<std::int32_t> values) {
-    pending_[key] = std::move(values);
+void IntKeyTable::Put(std::uint64_t key, std::span<const std::int32_t> values) {
+    pendingKeys_.push_back(key);
+    pendingValues_.insert(pendingValues_.end(), values.begin(), values.end());
+    pendingOffsets_.push_back(std::uint32_t(pendingValues_.size()));
 }
 
 void IntKeyTable::Finish() {
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-        auto v = ValuesAt(i);
-        pending_.try_emplace(keys_[i], v.begin(), v.end());
-    }
+    if (pendingKeys_.empty()) return;
+    // Entries already finished come first, so a later Put of the same key replaces them.
+    std::vector<std::uint64_t> keys = std::move(keys_);
+    std::vector<std::uint32_t> offsets = std::move(offsets_);
+    std::vector<std::int32_t> values = std::move(values_);
+    std::uint32_t base = std::uint32_t(values.size());
+    keys.insert(keys.end(), pendingKeys_.begin(), pendingKeys_.end());
+    for (std::size_t i = 1; i < pendingOffsets_.size(); ++i) offsets.push_back(base + pendingOffsets_[i]);
+    values.insert(values.end(), pendingValues_.begin(), pendingValues_.end());
+    pendingKeys_.clear();
+    pendingOffsets_.assign(1, 0);
+    pendingValues_.clear();
+
+    std::vector<std::uint32_t> order(keys.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
     keys_.clear();
     offsets_.assign(1, 0);
     values_.clear();
-    for (auto& [key, values] : pending_) {
-        keys_.push_back(key);
-        values_.insert(values_.end(), values.begin(), values.end());
+    keys_.reserve(keys.size());
+    values_.reserve(values.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        // Of equal keys keep the last one put.
+        if (k + 1 < order.size() && keys[order[k + 1]] == keys[order[k]]) continue;
+        std::uint32_t i = order[k];
+        keys_.push_back(keys[i]);
+        values_.insert(values_.end(), values.begin() + offsets[i], values.begin() + offsets[i + 1]);
         offsets_.push_back(std::uint32_t(values_.size()));
     }
-    pending_.clear();
 }
 
 TableFile TableFile::Read(const std::filesystem::path& path) {

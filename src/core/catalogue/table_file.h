@@ -48,7 +48,13 @@ public:
     std::pair<std::size_t, std::size_t> Range(std::uint64_t lo, std::uint64_t hi) const;
 
     // Building (the data tools): any order, duplicates replace.
-    void Put(std::uint64_t key, std::vector<std::int32_t> values);
+    void Put(std::uint64_t key, std::span<const std::int32_t> values);
+    void Put(std::uint64_t key, std::initializer_list<std::int32_t> values) {
+        Put(key, std::span<const std::int32_t>(values.begin(), values.size()));
+    }
+    void Put(std::uint64_t key, const std::vector<std::int32_t>& values) {
+        Put(key, std::span<const std::int32_t>(values));
+    }
     void Finish();  // sorts what Put collected
 
 private:
@@ -56,7 +62,10 @@ private:
     std::vector<std::uint64_t> keys_;
     std::vector<std::uint32_t> offsets_{0};
     std::vector<std::int32_t> values_;
-    std::map<std::uint64_t, std::vector<std::int32_t>> pending_;
+    // Entries collected by Put, flat, in the order given.
+    std::vector<std::uint64_t> pendingKeys_;
+    std::vector<std::uint32_t> pendingOffsets_{0};
+    std::vector<std::int32_t> pendingValues_;
 };
 
 using TextMap = std::map<std::string, std::string>;
