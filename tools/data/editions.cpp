@@ -61,7 +61,10 @@ private:
 
     std::string PivotName(int volume) {
         auto it = corpus_.pivotNames.find(volume);
-        std::string name = it == corpus_.pivotNames.end() ? "" : RomanToThai(it->second);
+        std::string roman = it == corpus_.pivotNames.end() ? "" : it->second;
+        for (auto at = roman.find(" (demo)"); at != std::string::npos; at = roman.find(" (demo)"))
+            roman.erase(at, 7);
+        std::string name = RomanToThai(roman);
         std::string label = corpus_.demo ? "[ตัวอย่าง] " : "";
         return label + THAI_BASKETS[BasketOfPivotVolume(volume)] + " " + name;
     }
