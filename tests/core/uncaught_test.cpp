@@ -16,13 +16,7 @@ namespace pv {
 
 namespace {
 
-int CountEntries(const std::string& log) {
-    int n = 0;
-    for (auto pos = log.find(" Uncaught exception:\n"); pos != std::string::npos;
-         pos = log.find(" Uncaught exception:\n", pos + 1))
-        ++n;
-    return n;
-}
+int CountEntries(const std::string& log) { return test::CountErrorLogEntries(log); }
 
 TEST(Uncaught, TimestampHasMicroseconds) {
     using namespace std::chrono;

@@ -72,12 +72,7 @@ void Poll(std::function<bool()> step, std::function<void(bool)> done) {
 }
 
 int CountEntries(const std::filesystem::path& log) {
-    std::string text = test::ReadText(log);
-    int n = 0;
-    for (auto pos = text.find(" Uncaught exception:\n"); pos != std::string::npos;
-         pos = text.find(" Uncaught exception:\n", pos + 1))
-        ++n;
-    return n;
+    return test::CountErrorLogEntries(test::ReadText(log));
 }
 
 TEST_F(MainWindow, StartsOnAnEmptyDataFolderAndStoresItsRectangleOnClose) {

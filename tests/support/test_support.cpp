@@ -42,4 +42,12 @@ std::string ReadText(const std::filesystem::path& file) {
     return s.str();
 }
 
+int CountErrorLogEntries(const std::string& log) {
+    int n = 0;
+    for (auto pos = log.find(" Uncaught exception:\n"); pos != std::string::npos;
+         pos = log.find(" Uncaught exception:\n", pos + 1))
+        ++n;
+    return n;
+}
+
 }  // namespace pv::test

@@ -26,5 +26,7 @@ const Catalogue& UseCatalogue(const std::filesystem::path& root, bool loadTables
 
 void WriteText(const std::filesystem::path& file, const std::string& text);
 std::string ReadText(const std::filesystem::path& file);
+// Entries of the error log in a text ("<time> Uncaught exception:" lines).
+int CountErrorLogEntries(const std::string& log);
 
 }  // namespace pv::test

@@ -72,20 +72,24 @@ int BasketOfFile(const std::string& file) {
     return file[0] == 'v' ? 0 : file[0] == 'y' ? 2 : 1;
 }
 
-std::string CleanSpaces(const std::string& s) {
+// Folds runs of white space into one blank; with `keepEdges` a blank at either end stays.
+std::string FoldSpaces(const std::string& s, bool keepEdges) {
     std::string out;
     bool space = false;
     for (char c : s) {
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
             space = true;
         } else {
-            if (space && !out.empty()) out += ' ';
+            if (space && (keepEdges || !out.empty())) out += ' ';
             space = false;
             out += c;
         }
     }
+    if (space && keepEdges) out += ' ';
     return out;
 }
+
+std::string CleanSpaces(const std::string& s) { return FoldSpaces(s, false); }
 
 // Velthuis text of a run to Roman: bold marks go, abbreviation zeros become points, dashes.
 std::string RunToRoman(std::string v) {
@@ -221,18 +225,7 @@ private:
         run_.clear();
         if (!inParagraph_) return;
         // Keep single spaces; an all-blank run still separates words.
-        std::string clean;
-        bool space = false;
-        for (char c : roman) {
-            if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
-                space = true;
-            } else {
-                if (space) clean += ' ';
-                space = false;
-                clean += c;
-            }
-        }
-        if (space) clean += ' ';
+        std::string clean = FoldSpaces(roman, true);
         if (clean.empty() || clean == " ") {
             if (!book_.tokens.empty() && book_.tokens.back().kind == Token::Text)
                 book_.tokens.back().text += ' ';
