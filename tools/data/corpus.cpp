@@ -259,7 +259,10 @@ void RouteBreaks(Book& book) {
         auto& t = book.tokens[breaks[b]];
         int prev = b > 0 ? book.tokens[breaks[b - 1]].volume : 0;
         int next = b + 1 < breaks.size() ? book.tokens[breaks[b + 1]].volume : 0;
-        bool stray = prev && next && prev == next && t.volume != prev;
+        // A lone anchor of another volume: between two of the same volume, or at either end of
+        // the file next to a run of another volume.
+        bool stray = (prev && t.volume != prev && next != t.volume) ||
+                     (!prev && next && next != t.volume);
         bool backwards = t.volume == lastVolume && t.page <= lastPage;
         if (stray || backwards) {
             keep[breaks[b]] = false;
@@ -308,25 +311,35 @@ void AssemblePivot(Corpus& corpus) {
     corpus.pivot.clear();
     corpus.pivotNames.clear();
     corpus.pivotOfParagraph.clear();
+    // A page anchor is taken when it continues its volume: the next page, or a few pages on where
+    // anchors are missing from the source. Anything else is a stray anchor of another volume.
+    constexpr int MAX_MISSING_ANCHORS = 30;
+    std::map<int, int> lastPage;
     for (const auto& book : corpus.books) {
-        // Text before a book's first anchor belongs to the volume of that anchor.
         int volume = 0;
-        for (const auto& t : book.tokens)
-            if (t.kind == Token::PageBreak) {
-                volume = t.volume;
-                break;
-            }
-        if (!volume) continue;  // not in the Siam edition
+        Tokens waiting;  // text before the book's first accepted anchor
         std::set<int> named;
         for (const auto& t : book.tokens) {
-            if (t.kind == Token::PageBreak) volume = t.volume;
-            corpus.pivot[volume].push_back(t);
-            if (!named.count(volume)) {
-                named.insert(volume);
-                auto& name = corpus.pivotNames[volume];
-                if (name.find(book.name) == std::string::npos)
-                    name += (name.empty() ? "" : " ") + book.name;
+            if (t.kind == Token::PageBreak) {
+                int last = lastPage[t.volume];
+                if (t.page <= last || t.page > last + 1 + MAX_MISSING_ANCHORS) continue;
+                lastPage[t.volume] = t.page;
+                volume = t.volume;
+                if (!waiting.empty()) {
+                    auto& tokens = corpus.pivot[volume];
+                    tokens.insert(tokens.end(), waiting.begin(), waiting.end());
+                    waiting.clear();
+                }
+                if (named.insert(volume).second) {
+                    auto& name = corpus.pivotNames[volume];
+                    if (name.find(book.name) == std::string::npos)
+                        name += (name.empty() ? "" : " ") + book.name;
+                }
             }
+            if (volume)
+                corpus.pivot[volume].push_back(t);
+            else if (t.kind != Token::PageBreak)
+                waiting.push_back(t);
         }
     }
     // Sub-volumes: the numbering restarts inside a volume.
