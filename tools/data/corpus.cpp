@@ -259,10 +259,10 @@ void RouteBreaks(Book& book) {
         auto& t = book.tokens[breaks[b]];
         int prev = b > 0 ? book.tokens[breaks[b - 1]].volume : 0;
         int next = b + 1 < breaks.size() ? book.tokens[breaks[b + 1]].volume : 0;
-        // A lone anchor of another volume: between two of the same volume, or at either end of
-        // the file next to a run of another volume.
-        bool stray = (prev && t.volume != prev && next != t.volume) ||
-                     (!prev && next && next != t.volume);
+        // A lone anchor of another volume between two of the same volume; strays at the edges
+        // of a file are left to the pivot assembly, which takes only anchors that continue
+        // their volume.
+        bool stray = prev && next && prev == next && t.volume != prev;
         bool backwards = t.volume == lastVolume && t.page <= lastPage;
         if (stray || backwards) {
             keep[breaks[b]] = false;
