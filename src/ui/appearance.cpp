@@ -27,10 +27,10 @@ void SaveFont(const wxFont& font, const std::filesystem::path& path, const std::
 }
 
 wxFont LoadFont(const std::filesystem::path& path, const std::string& code) {
-    auto spec = LoadFontSpec(path, code);
-    if (!spec) return DefaultFont();
-    wxFont font(spec->pointSize, wxFontFamily(spec->family), wxFontStyle(spec->style),
-                wxFontWeight(spec->weight), false, wxString::FromUTF8(spec->face));
+    auto stored = LoadFontSpec(path, code);
+    if (!stored) return DefaultFont();
+    wxFont font(stored->pointSize, wxFontFamily(stored->family), wxFontStyle(stored->style),
+                wxFontWeight(stored->weight), false, wxString::FromUTF8(stored->face));
     return font.IsOk() ? font : DefaultFont();
 }
 
