@@ -27,11 +27,7 @@ using test::TempDir;
 
 class MainWindow : public testing::Test {
 protected:
-    void SetUp() override {
-        setenv("HOME", home_.Path().c_str(), 1);
-        setenv("XDG_DATA_HOME", (home_ / "data-home").c_str(), 1);
-        setenv("XDG_STATE_HOME", (home_ / "state-home").c_str(), 1);
-    }
+    void SetUp() override { test::UseTemporaryHome(home_); }
     std::filesystem::path DataDir() const { return home_ / "data-home" / "Pothivan"; }
     std::filesystem::path ErrorLog() const {
         return home_ / "state-home" / "Pothivan" / "log" / "error.log";

@@ -45,11 +45,7 @@ struct FakeSearch : SearchWindowRole {
 
 class ReadRequests : public testing::Test {
 protected:
-    void SetUp() override {
-        setenv("HOME", home_.Path().c_str(), 1);
-        setenv("XDG_DATA_HOME", (home_ / "d").c_str(), 1);
-        setenv("XDG_STATE_HOME", (home_ / "s").c_str(), 1);
-    }
+    void SetUp() override { test::UseTemporaryHome(home_); }
     // Runs `body` on a second main window made with fake services, inside a running app.
     void WithFrame(std::function<void(ParentFrame&)> body) {
         StartOptions options;

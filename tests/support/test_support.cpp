@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -18,6 +19,12 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+void UseTemporaryHome(const TempDir& home) {
+    setenv("HOME", home.Path().c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data-home").c_str(), 1);
+    setenv("XDG_STATE_HOME", (home / "state-home").c_str(), 1);
 }
 
 const Catalogue& UseCatalogue(const std::filesystem::path& root, bool loadTables) {

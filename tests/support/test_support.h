@@ -20,6 +20,10 @@ private:
     std::filesystem::path path_;
 };
 
+// Points HOME and the XDG data and state folders into `home` (data-home, state-home), so a
+// started application finds an empty user data folder there.
+void UseTemporaryHome(const TempDir& home);
+
 // Installs a catalogue whose base folder, user data and log folders are inside `root`. Tables
 // are loaded from root/resources when `loadTables` is set.
 const Catalogue& UseCatalogue(const std::filesystem::path& root, bool loadTables = false);

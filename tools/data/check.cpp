@@ -7,6 +7,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "catalogue/constants.h"
+#include "catalogue/database_layouts.h"
 #include "catalogue/resource_tables.h"
 #include "utils/thai_text.h"
 
@@ -16,36 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Layout {
-    const char* file;
-    const char* table;
-    std::vector<std::string> columns;
-    const char* volume;  // column of the volume (book for thaibt)
-};
-
-const std::vector<Layout>& Layouts() {
-    static const std::vector<Layout> layouts = {
-        {THAI_ROYAL_DB, "main", {"volume", "page", "items", "content"}, "volume"},
-        {PALI_SIAM_DB, "main", {"_id", "volume", "page", "items", "content"}, "volume"},
-        {PALI_SIAM_NEW_DB, "main", {"_id", "volume", "page", "items", "content", "display", "buddhawaj", "footer"}, "volume"},
-        {THAI_DORVAN_DB, "main", {"_id", "volume", "page", "items", "content", "buddhawaj", "display"}, "volume"},
-        {THAI_MAHAMAKUT_DB, "main", {"volume", "volume_orig", "page", "items", "content"}, "volume"},
-        {THAI_MAHACHULA_DB, "main", {"_id", "volume", "page", "items", "header", "footer", "display", "content"}, "volume"},
-        {THAI_MAHACHULA2_DB, "main", {"_id", "volume", "page", "items", "content", "display", "buddhawaj", "footer"}, "volume"},
-        {THAI_SUPREME_DB, "main", {"_id", "volume", "page", "items", "content", "display", "buddhawaj", "footer"}, "volume"},
-        {PALI_MAHACHULA_DB, "main", {"_id", "volume", "page", "items", "content", "footer", "display"}, "volume"},
-        {THAI_POCKET_BOOK_DB, "main", {"_id", "volume", "page", "content", "buddhawaj", "display"}, "volume"},
-        {THAI_VINAYA_DB, "main", {"_id", "volume", "page", "content", "buddhawaj", "display"}, "volume"},
-        {THAI_FIVE_BOOKS_DB, "speech", {"book", "page", "label", "content"}, "book"},
-        {ROMAN_SCRIPT_DB, "main", {"_id", "volume", "page", "items", "content"}, "volume"},
-        {THAI_SCRIPT_DB, "main", {"_id", "volume", "page", "items", "content"}, "volume"},
-        {PALI_DICT_DB, "p2t", {"_id", "headword", "thai", "word_type", "link", "number", "ending", "category", "pronunciation", "explanation", "roman", "english", "source"}, nullptr},
-        {THAI_DICT_DB, "thai", {"_id", "head", "translation"}, nullptr},
-        {ENGLISH_DICT_DB, "english", {"_id", "head", "translation"}, nullptr},
-    };
-    return layouts;
-}
-
 // Pages of each volume of an edition database: volume -> set of pages.
 using PageSets = std::map<int, std::set<int>>;
 
@@ -54,7 +25,7 @@ public:
     explicit Checker(const fs::path& dir) : dir_(dir) {}
 
     std::vector<std::string> Run() {
-        for (const auto& layout : Layouts()) CheckDatabase(layout);
+        for (const auto& layout : DatabaseLayouts()) CheckDatabase(layout);
         try {
             tables_ = ResourceTables::Load(dir_);
         } catch (const std::exception& e) {
@@ -75,7 +46,7 @@ private:
         if (problems_.size() < 200) problems_.push_back(std::move(text));
     }
 
-    void CheckDatabase(const Layout& layout) {
+    void CheckDatabase(const DatabaseLayout& layout) {
         fs::path path = dir_ / layout.file;
         if (!fs::exists(path)) {
             Problem(std::string(layout.file) + ": missing");
@@ -100,13 +71,13 @@ private:
                 Problem(std::string(layout.file) + ": columns of " + layout.table + " are" + have);
                 return;
             }
-            if (!layout.volume) return;
-            for (const char* c : {layout.volume, "page"})
+            if (!layout.volumeColumn) return;
+            for (const char* c : {layout.volumeColumn, "page"})
                 if (types[c] != "INTEGER")
                     Problem(std::string(layout.file) + ": column " + c + " is not INTEGER");
-            std::string code = fs::path(layout.file).stem().string();
+            std::string code = layout.code;
             auto& sets = pages_[code];
-            SQLite::Statement rows(db, std::string("SELECT ") + layout.volume + ", page FROM " +
+            SQLite::Statement rows(db, std::string("SELECT ") + layout.volumeColumn + ", page FROM " +
                                            layout.table);
             while (rows.executeStep()) sets[rows.getColumn(0).getInt()].insert(rows.getColumn(1).getInt());
             for (const auto& [volume, pages] : sets) {

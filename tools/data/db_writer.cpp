@@ -2,15 +2,18 @@
 
 namespace pv::data {
 
-DbWriter::DbWriter(const std::filesystem::path& target, const std::string& schema)
-    : target_(target), temp_(target) {
+DbWriter::DbWriter(const std::filesystem::path& out, const DatabaseLayout& layout)
+    : target_(out / layout.file), temp_(out / layout.file) {
     temp_ += ".building";
     std::filesystem::remove(temp_);
     db_ = std::make_unique<SQLite::Database>(temp_.string(),
                                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db_->exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=4096;");
-    db_->exec(schema);
+    db_->exec(layout.CreateSql());
     transaction_ = std::make_unique<SQLite::Transaction>(*db_);
+    std::string sql = std::string("INSERT INTO ") + layout.table + " VALUES (";
+    for (std::size_t i = 0; i < layout.columns.size(); ++i) sql += i ? ",?" : "?";
+    insert_ = std::make_unique<SQLite::Statement>(*db_, sql + ")");
 }
 
 DbWriter::~DbWriter() {
@@ -21,12 +24,6 @@ DbWriter::~DbWriter() {
         std::error_code ec;
         std::filesystem::remove(temp_, ec);
     }
-}
-
-void DbWriter::Table(const std::string& table, int columns) {
-    std::string sql = "INSERT INTO " + table + " VALUES (";
-    for (int i = 0; i < columns; ++i) sql += i ? ",?" : "?";
-    insert_ = std::make_unique<SQLite::Statement>(*db_, sql + ")");
 }
 
 void DbWriter::Row(const std::vector<Value>& values) {

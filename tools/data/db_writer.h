@@ -10,16 +10,17 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "catalogue/database_layouts.h"
+
 namespace pv::data {
 
 using Value = std::variant<long long, std::string>;
 
 class DbWriter {
 public:
-    DbWriter(const std::filesystem::path& target, const std::string& schema);
+    // The database of `layout` in folder `out`, with its table created.
+    DbWriter(const std::filesystem::path& out, const DatabaseLayout& layout);
     ~DbWriter();
-    // Prepares the insert for a table with `columns` values per row.
-    void Table(const std::string& table, int columns);
     void Row(const std::vector<Value>& values);
     void Finish();
 

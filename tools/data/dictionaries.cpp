@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalogue/constants.h"
+#include "catalogue/database_layouts.h"
 #include "db_writer.h"
 #include "script.h"
 #include "utils/thai_text.h"
@@ -164,22 +165,14 @@ std::vector<Entry> ReadPed(const fs::path& dir) {
 }
 
 void WriteEnglish(const std::vector<Entry>& entries, const fs::path& out) {
-    DbWriter db(out / ENGLISH_DICT_DB,
-                "CREATE TABLE english (_id INTEGER PRIMARY KEY, head TEXT, translation TEXT);"
-                "CREATE INDEX english_head ON english (head)");
-    db.Table("english", 3);
+    DbWriter db(out, LayoutOf(ENGLISH_DICT_DB));
     long id = 0;
     for (const auto& e : entries) db.Row({++id, e.head, e.definition});
     db.Finish();
 }
 
 void WritePaliThai(const std::vector<Entry>& entries, const std::string& source, const fs::path& out) {
-    DbWriter db(out / PALI_DICT_DB,
-                "CREATE TABLE p2t (_id INTEGER PRIMARY KEY, headword TEXT, thai TEXT, "
-                "word_type TEXT, link TEXT, number TEXT, ending TEXT, category TEXT, "
-                "pronunciation TEXT, explanation TEXT, roman TEXT, english TEXT, source TEXT);"
-                "CREATE INDEX p2t_headword ON p2t (headword)");
-    db.Table("p2t", 13);
+    DbWriter db(out, LayoutOf(PALI_DICT_DB));
     long id = 0;
     for (const auto& e : entries) {
         std::string thai = RomanToThai(e.head);
@@ -195,9 +188,7 @@ void WritePaliThai(const std::vector<Entry>& entries, const std::string& source,
 }
 
 void WriteThai(const fs::path& out) {
-    DbWriter db(out / THAI_DICT_DB,
-                "CREATE TABLE thai (_id INTEGER PRIMARY KEY, head TEXT, translation TEXT)");
-    db.Table("thai", 3);
+    DbWriter db(out, LayoutOf(THAI_DICT_DB));
     long id = 0;
     for (const auto& [head, text] : THAI_WORDS) db.Row({++id, head, text});
     db.Finish();

@@ -5,6 +5,7 @@
 
 #include "catalogue/constants.h"
 #include "catalogue/resource_tables.h"
+#include "catalogue/database_layouts.h"
 #include "db_writer.h"
 #include "pages.h"
 #include "script.h"
@@ -104,10 +105,7 @@ private:
     }
 
     void Pali() {
-        DbWriter db(out_ / PALI_SIAM_DB,
-                    "CREATE TABLE main (_id INTEGER PRIMARY KEY, volume INTEGER, page INTEGER, "
-                    "items TEXT, content TEXT)");
-        db.Table("main", 5);
+        DbWriter db(out_, LayoutOf(PALI_SIAM_DB));
         long id = 0;
         for (const auto& [volume, tokens] : corpus_.pivot) {
             auto render = Renderer({});
@@ -126,10 +124,7 @@ private:
     }
 
     void PaliNew() {
-        DbWriter db(out_ / PALI_SIAM_NEW_DB,
-                    "CREATE TABLE main (_id INTEGER PRIMARY KEY, volume INTEGER, page INTEGER, "
-                    "items TEXT, content TEXT, display TEXT, buddhawaj TEXT, footer TEXT)");
-        db.Table("main", 8);
+        DbWriter db(out_, LayoutOf(PALI_SIAM_NEW_DB));
         long id = 0;
         for (const auto& [volume, tokens] : corpus_.pivot) {
             auto render = Renderer({.thai = true, .footnotes = true, .headingTokens = true});
@@ -144,9 +139,7 @@ private:
     }
 
     void ThaiRoyal() {
-        DbWriter db(out_ / THAI_ROYAL_DB,
-                    "CREATE TABLE main (volume INTEGER, page INTEGER, items TEXT, content TEXT)");
-        db.Table("main", 4);
+        DbWriter db(out_, LayoutOf(THAI_ROYAL_DB));
         for (const auto& [volume, tokens] : corpus_.pivot) {
             tables_.BOOK_NAMES["thai_" + std::to_string(volume)] = PivotName(volume);
             auto render = Renderer({});
@@ -175,18 +168,9 @@ private:
 
     // thaimc, thaimc2 and palimc share one pagination and the Mahachula page map.
     void MahaChula() {
-        DbWriter mc(out_ / THAI_MAHACHULA_DB,
-                    "CREATE TABLE main (_id INTEGER PRIMARY KEY, volume INTEGER, page INTEGER, "
-                    "items TEXT, header TEXT, footer TEXT, display TEXT, content TEXT)");
-        DbWriter mc2(out_ / THAI_MAHACHULA2_DB,
-                     "CREATE TABLE main (_id INTEGER PRIMARY KEY, volume INTEGER, page INTEGER, "
-                     "items TEXT, content TEXT, display TEXT, buddhawaj TEXT, footer TEXT)");
-        DbWriter pmc(out_ / PALI_MAHACHULA_DB,
-                     "CREATE TABLE main (_id INTEGER PRIMARY KEY, volume INTEGER, page INTEGER, "
-                     "items TEXT, content TEXT, footer TEXT, display TEXT)");
-        mc.Table("main", 8);
-        mc2.Table("main", 8);
-        pmc.Table("main", 7);
+        DbWriter mc(out_, LayoutOf(THAI_MAHACHULA_DB));
+        DbWriter mc2(out_, LayoutOf(THAI_MAHACHULA2_DB));
+        DbWriter pmc(out_, LayoutOf(PALI_MAHACHULA_DB));
         long id = 0;
         std::set<std::uint64_t> begun;
         for (const auto& [volume, tokens] : corpus_.pivot) {
@@ -220,10 +204,7 @@ private:
     }
 
     void Supreme() {
-        DbWriter db(out_ / THAI_SUPREME_DB,
-                    "CREATE TABLE main (_id INTEGER PRIMARY KEY, volume INTEGER, page INTEGER, "
-                    "items TEXT, content TEXT, display TEXT, buddhawaj TEXT, footer TEXT)");
-        db.Table("main", 8);
+        DbWriter db(out_, LayoutOf(THAI_SUPREME_DB));
         long id = 0;
         std::set<std::uint64_t> begun;
         for (const auto& [volume, tokens] : corpus_.pivot) {
@@ -244,10 +225,7 @@ private:
     }
 
     void Dorvan() {
-        DbWriter db(out_ / THAI_DORVAN_DB,
-                    "CREATE TABLE main (_id INTEGER PRIMARY KEY, volume INTEGER, page INTEGER, "
-                    "items TEXT, content TEXT, buddhawaj TEXT, display TEXT)");
-        db.Table("main", 7);
+        DbWriter db(out_, LayoutOf(THAI_DORVAN_DB));
         // Baskets reordered: the Suttanta first (1 to 25), then the Vinaya (26 to 33).
         std::vector<std::pair<int, int>> order;  // (thaidv volume, pivot volume)
         for (const auto& [pivot, tokens] : corpus_.pivot)
@@ -294,10 +272,7 @@ private:
     }
 
     void MahaMakut() {
-        DbWriter db(out_ / THAI_MAHAMAKUT_DB,
-                    "CREATE TABLE main (volume INTEGER, volume_orig TEXT, page INTEGER, "
-                    "items TEXT, content TEXT)");
-        db.Table("main", 5);
+        DbWriter db(out_, LayoutOf(THAI_MAHAMAKUT_DB));
         int volume = 0;
         std::set<std::uint64_t> placed;
         for (const auto& [pivot, tokens] : corpus_.pivot) {
@@ -329,10 +304,7 @@ private:
     }
 
     void Vinaya() {
-        DbWriter db(out_ / THAI_VINAYA_DB,
-                    "CREATE TABLE main (_id INTEGER PRIMARY KEY, volume INTEGER, page INTEGER, "
-                    "content TEXT, buddhawaj TEXT, display TEXT)");
-        db.Table("main", 6);
+        DbWriter db(out_, LayoutOf(THAI_VINAYA_DB));
         // Volume 1 holds pivot volume 9, volumes 2 to 9 the Vinaya (pivot 1 to 8); 10 and 11
         // hold pivot volumes 10 and 11 without item numbers.
         long id = 0;
@@ -411,10 +383,7 @@ private:
     }
 
     void PocketBook() {
-        DbWriter db(out_ / THAI_POCKET_BOOK_DB,
-                    "CREATE TABLE main (_id INTEGER PRIMARY KEY, volume INTEGER, page INTEGER, "
-                    "content TEXT, buddhawaj TEXT, display TEXT)");
-        db.Table("main", 6);
+        DbWriter db(out_, LayoutOf(THAI_POCKET_BOOK_DB));
         // Volume k gathers the passages with words of the Buddha of one Suttanta volume.
         long id = 0;
         int volume = 0;
@@ -440,9 +409,7 @@ private:
     }
 
     void FiveBooks() {
-        DbWriter db(out_ / THAI_FIVE_BOOKS_DB,
-                    "CREATE TABLE speech (book INTEGER, page INTEGER, label TEXT, content TEXT)");
-        db.Table("speech", 4);
+        DbWriter db(out_, LayoutOf(THAI_FIVE_BOOKS_DB));
         std::size_t next = 0;
         for (int book = 1; book <= 5; ++book) {
             int first = book == 3 ? 819 : 1, last = FIVE_BOOKS_PAGES.at(book);
@@ -470,14 +437,8 @@ private:
     }
 
     void Scripts() {
-        DbWriter rm(out_ / ROMAN_SCRIPT_DB,
-                    "CREATE TABLE main (_id INTEGER PRIMARY KEY, volume INTEGER, page INTEGER, "
-                    "items TEXT, content TEXT)");
-        DbWriter th(out_ / THAI_SCRIPT_DB,
-                    "CREATE TABLE main (_id INTEGER PRIMARY KEY, volume INTEGER, page INTEGER, "
-                    "items TEXT, content TEXT)");
-        rm.Table("main", 5);
-        th.Table("main", 5);
+        DbWriter rm(out_, LayoutOf(ROMAN_SCRIPT_DB));
+        DbWriter th(out_, LayoutOf(THAI_SCRIPT_DB));
         // Volumes: the books in order, two pairs sharing a volume.
         std::map<int, Tokens> volumes;
         std::map<int, std::string> names;
