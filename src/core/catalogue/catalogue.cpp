@@ -59,7 +59,7 @@ fs::path ExecutableDir() {
 std::unique_ptr<Catalogue> Catalogue::Load(const CatalogueOptions& options) {
     auto cat = std::make_unique<Catalogue>();
     cat->BASE_DIR = options.baseDir.empty() ? ExecutableDir() : options.baseDir;
-    cat->RESOURCES_DIR = cat->BASE_DIR / RESOURCES_DIR_NAME;
+    cat->RESOURCES_DIR = options.resourcesDir ? *options.resourcesDir : cat->BASE_DIR / RESOURCES_DIR_NAME;
     cat->FONTS_DIR = cat->BASE_DIR / FONTS_DIR_NAME;
     cat->BUILD_FEATURES_FILE = cat->BASE_DIR / BUILD_TOML;
 

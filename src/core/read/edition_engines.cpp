@@ -1,0 +1,510 @@
+#include "read/edition_engines.h"
+
+#include <cstdio>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/i18n.h"
+#include "utils/thai_text.h"
+
+namespace pv {
+
+namespace {
+constexpr const char* PAGE_SQL = "SELECT * FROM main WHERE volume = ? AND page = ?";
+constexpr const char* COUNT_ID_SQL = "SELECT COUNT(_id) FROM main WHERE volume=?";
+
+std::string PathOf(const char* file) { return Cat().DatabasePath(file).string(); }
+
+std::string RightTrim(std::string s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+    return s;
+}
+
+std::string WithVolume(const std::string& title, int volume) {
+    return title + " เล่มที่ " + ArabicToThai(volume);
+}
+
+template <typename Map>
+std::string TitlePart(const Map& titles, std::optional<int> volume, int part) {
+    if (!volume) return {};
+    auto it = titles.find(*volume);
+    return it == titles.end() ? std::string() : it->second[std::size_t(part)];
+}
+}  // namespace
+
+// thai ---------------------------------------------------------------------------------------
+
+ThaiRoyalEngine::ThaiRoyalEngine() : Engine(THAI_ROYAL_CODE, PathOf(THAI_ROYAL_DB)) {}
+
+PageStatement ThaiRoyalEngine::PrepareStatement(int volume, int page) const {
+    return {PAGE_SQL, Pad2(volume), Pad4(page)};
+}
+
+std::string ThaiRoyalEngine::Titled(const std::string& title, std::optional<int> volume) const {
+    return volume ? WithVolume(title, *volume) : title;
+}
+
+std::string ThaiRoyalEngine::GetTitle(std::optional<int> volume) const {
+    return Titled("พระไตรปิฎก ฉบับหลวง (ภาษาไทย)", volume);
+}
+
+// pali, palinew ----------------------------------------------------------------------------
+
+PaliSiamEngine::PaliSiamEngine() : ThaiRoyalEngine(PALI_SIAM_CODE, PathOf(PALI_SIAM_DB)) {}
+
+std::optional<std::string> PaliSiamEngine::GetPage(int volume, int page) {
+    auto text = Engine::GetPage(volume, page);
+    if (text) *text = ConvertToPaliSearch(*text, true);
+    return text;
+}
+
+std::string PaliSiamEngine::GetTitle(std::optional<int> volume) const {
+    return Titled("พระไตรปิฎก ฉบับสยามรัฐ พ.ศ.๒๕๓๘ (ภาษาบาลี)", volume);
+}
+
+std::string PaliSiamEngine::ConvertSpecialCharacters(const std::string& text) const {
+    return ConvertToPaliSearch(text, true);
+}
+
+PaliSiamNewEngine::PaliSiamNewEngine() : PaliSiamEngine(PALI_SIAM_NEW_CODE, PathOf(PALI_SIAM_NEW_DB)) {}
+
+Engine::RowPositions PaliSiamNewEngine::Positions() const {
+    RowPositions p{1, 2, 3, 4};
+    p.display = 5;
+    p.footer = 7;
+    return p;
+}
+
+std::optional<std::string> PaliSiamNewEngine::GetContent(const PageRecord& record) const {
+    if (!record.found) return std::nullopt;
+    return RightTrim(record.content) + "\n\n" + record.footer;
+}
+
+std::string PaliSiamNewEngine::GetTitle(std::optional<int> volume) const {
+    return Titled("พระไตรปิฎก ฉบับสยามรัฐ พ.ศ.๒๔๗๐ (ภาษาบาลี )", volume);
+}
+
+// thaidv -----------------------------------------------------------------------------------
+
+ThaiDorvanEngine::ThaiDorvanEngine() : Engine(THAI_DORVAN_CODE, PathOf(THAI_DORVAN_DB)) {}
+
+PageStatement ThaiDorvanEngine::PrepareStatement(int volume, int page) const {
+    return {PAGE_SQL, volume, page};
+}
+
+Engine::RowPositions ThaiDorvanEngine::Positions() const {
+    RowPositions p{1, 2, 3, 4};
+    p.buddhawaj = 5;
+    p.display = 6;
+    return p;
+}
+
+std::string ThaiDorvanEngine::GetTitle(std::optional<int> volume) const {
+    if (!volume) return Tr("Buddhawajana Pitaka");
+    return "พุทธวจนปิฎก เล่มที่ " + ArabicToThai(*volume);
+}
+
+int ThaiDorvanEngine::GetSectionBoundary(int position) const {
+    return position == 0 ? 25 : 33;
+}
+
+int ThaiDorvanEngine::GetComparingVolume(int volume, int) {
+    return volume <= 25 ? volume + 8 : volume - 25;
+}
+
+int ThaiDorvanEngine::ConvertVolume(int volume, int, int) {
+    return volume <= 8 ? volume + 25 : volume - 8;
+}
+
+// thaimm -----------------------------------------------------------------------------------
+
+ThaiMahaMakutEngine::ThaiMahaMakutEngine()
+    : ThaiRoyalEngine(THAI_MAHAMAKUT_CODE, PathOf(THAI_MAHAMAKUT_DB)) {}
+
+Engine::RowPositions ThaiMahaMakutEngine::Positions() const {
+    RowPositions p{0, 2, 3, 4};
+    p.volume_orig = 1;
+    return p;
+}
+
+std::string ThaiMahaMakutEngine::GetTitle(std::optional<int> volume) const {
+    return Titled("พระไตรปิฎก ฉบับมหามกุฏฯ (ภาษาไทย)", volume);
+}
+
+int ThaiMahaMakutEngine::GetSectionBoundary(int position) const {
+    return position == 0 ? 10 : position == 1 ? 74 : 91;
+}
+
+int ThaiMahaMakutEngine::GetComparingVolume(int volume, int page) {
+    std::istringstream words(Query(volume, page).volume_orig);
+    int pivot = 0;
+    words >> pivot;
+    return pivot;
+}
+
+SubItem ThaiMahaMakutEngine::GetSubItem(int volume, int page, int item) {
+    return FindSubItem(std::string(THAI_MAHAMAKUT_CODE) + "_orig", GetComparingVolume(volume, page),
+                       page, item);
+}
+
+int ThaiMahaMakutEngine::ConvertVolume(int volume, int item, int sub) {
+    auto table = Cat().tables.VOLUME_TABLE.find(THAI_MAHAMAKUT_CODE);
+    if (table == Cat().tables.VOLUME_TABLE.end() || volume < 0 || item < 0 || sub < 0) return 0;
+    if (auto v = table->second.First(PackKey(volume, sub, item))) return *v;
+    if (auto v = table->second.First(PackKey(volume, sub, 1))) return *v;
+    return 0;
+}
+
+// thaimc, thaimc2, thaims, palimc -----------------------------------------------------------
+
+ThaiMahaChulaEngine::ThaiMahaChulaEngine()
+    : Engine(THAI_MAHACHULA_CODE, PathOf(THAI_MAHACHULA_DB)) {}
+
+PageStatement ThaiMahaChulaEngine::PrepareStatement(int volume, int page) const {
+    if (textArguments_) return {PAGE_SQL, Pad2(volume), Pad4(page)};
+    return {PAGE_SQL, volume, page};
+}
+
+Engine::RowPositions ThaiMahaChulaEngine::Positions() const {
+    RowPositions p{1, 2, 3, 7};
+    p.header = 4;
+    p.footer = 5;
+    p.display = 6;
+    return p;
+}
+
+std::string ThaiMahaChulaEngine::WithFooter(const PageRecord& record) {
+    return RightTrim(record.content) + "\n\n" + record.footer;
+}
+
+std::optional<std::string> ThaiMahaChulaEngine::GetContent(const PageRecord& record) const {
+    if (!record.found) return std::nullopt;
+    return record.header + WithFooter(record);
+}
+
+std::string ThaiMahaChulaEngine::GetTitle(std::optional<int> volume) const {
+    std::string title = "พระไตรปิฎก ฉบับมหาจุฬาฯ (ภาษาไทย ๑)";
+    return volume ? WithVolume(title, *volume) : title;
+}
+
+const PageMap& ThaiMahaChulaEngine::Map() const { return Cat().tables.MAP_MC_TO_SIAM; }
+
+SubItem ThaiMahaChulaEngine::GetSubItem(int volume, int page, int) {
+    if (volume < 0 || page < 0) return {};
+    auto pivot = Map().PivotOfPage(volume, page);
+    if (!pivot) return {};
+    return {pivot->first, pivot->second};
+}
+
+int ThaiMahaChulaEngine::ConvertItemToPage(int volume, int item, int sub, bool checked) {
+    if (volume < 0 || item < 0 || sub < 0) return 0;
+    if (checked) return NearestItemPage(Map(), volume, sub, item);
+    return FirstItemPage(Code(), volume, sub, item);
+}
+
+ThaiMahaChula2Engine::ThaiMahaChula2Engine()
+    : ThaiMahaChulaEngine(THAI_MAHACHULA2_CODE, Cat().DatabasePath(THAI_MAHACHULA2_DB).string()) {
+    textArguments_ = false;
+}
+
+Engine::RowPositions ThaiMahaChula2Engine::Positions() const {
+    RowPositions p{1, 2, 3, 4};
+    p.display = 5;
+    p.footer = 7;
+    return p;
+}
+
+std::optional<std::string> ThaiMahaChula2Engine::GetContent(const PageRecord& record) const {
+    if (!record.found) return std::nullopt;
+    return WithFooter(record);
+}
+
+std::string ThaiMahaChula2Engine::GetTitle(std::optional<int> volume) const {
+    std::string title = "พระไตรปิฎก ฉบับมหาจุฬาฯ (ภาษาไทย ๒)";
+    return volume ? WithVolume(title, *volume) : title;
+}
+
+ThaiSupremeEngine::ThaiSupremeEngine()
+    : ThaiMahaChulaEngine(THAI_SUPREME_CODE, PathOf(THAI_SUPREME_DB)) {
+    textArguments_ = false;
+}
+
+Engine::RowPositions ThaiSupremeEngine::Positions() const {
+    RowPositions p{1, 2, 3, 4};
+    p.display = 5;
+    p.footer = 7;
+    return p;
+}
+
+std::optional<std::string> ThaiSupremeEngine::GetContent(const PageRecord& record) const {
+    if (!record.found) return std::nullopt;
+    return WithFooter(record);
+}
+
+std::string ThaiSupremeEngine::GetTitle(std::optional<int> volume) const {
+    std::string title = "พระไตรปิฎก ฉบับเฉลิมพระเกียรติ ๒๕๔๙ (ภาษาไทย)";
+    return volume ? WithVolume(title, *volume) : title;
+}
+
+const PageMap& ThaiSupremeEngine::Map() const { return Cat().tables.MAP_MS_TO_SIAM; }
+
+PaliMahaChulaEngine::PaliMahaChulaEngine()
+    : ThaiMahaChulaEngine(PALI_MAHACHULA_CODE, PathOf(PALI_MAHACHULA_DB)) {
+    textArguments_ = false;
+}
+
+Engine::RowPositions PaliMahaChulaEngine::Positions() const {
+    RowPositions p{1, 2, 3, 4};
+    p.footer = 5;
+    p.display = 6;
+    return p;
+}
+
+int PaliMahaChulaEngine::GetTotalPages(int volume) { return Count(COUNT_ID_SQL, volume); }
+
+std::optional<std::string> PaliMahaChulaEngine::GetContent(const PageRecord& record) const {
+    if (!record.found) return std::nullopt;
+    return WithFooter(record);
+}
+
+std::string PaliMahaChulaEngine::GetTitle(std::optional<int> volume) const {
+    std::string title = "พระไตรปิฎก ฉบับมหาจุฬาฯ (ภาษาบาลี)";
+    return volume ? WithVolume(title, *volume) : title;
+}
+
+SubItem PaliMahaChulaEngine::GetSubItem(int volume, int page, int item) {
+    SubItem own = FindSubItem(Code(), volume, page, item);
+    int mcPage = FirstItemPage(THAI_MAHACHULA_CODE, volume, own.sub, own.item);
+    if (mcPage == 0) return {};
+    auto pivot = Map().PivotOfPage(volume, mcPage);
+    if (!pivot) return {};
+    return {pivot->first, pivot->second};
+}
+
+std::string PaliMahaChulaEngine::ConvertSpecialCharacters(const std::string& text) const {
+    return ConvertToPaliSearch(text, true);
+}
+
+// thaipb, thaivn -----------------------------------------------------------------------------
+
+ThaiPocketBookEngine::ThaiPocketBookEngine()
+    : Engine(THAI_POCKET_BOOK_CODE, PathOf(THAI_POCKET_BOOK_DB)) {}
+
+PageStatement ThaiPocketBookEngine::PrepareStatement(int volume, int page) const {
+    return {PAGE_SQL, volume, page};
+}
+
+Engine::RowPositions ThaiPocketBookEngine::Positions() const {
+    RowPositions p{1, 2, -1, 3};
+    p.buddhawaj = 4;
+    p.display = 5;
+    return p;
+}
+
+int ThaiPocketBookEngine::GetTotalPages(int volume) { return Count(COUNT_ID_SQL, volume); }
+
+std::string ThaiPocketBookEngine::GetTitle(std::optional<int> volume) const {
+    std::string title = Tr("Thai Pocket Book");
+    return volume ? WithVolume(title, *volume) : title;
+}
+
+std::string ThaiPocketBookEngine::GetSubtitle(int volume, std::optional<int>) const {
+    if (volume == 0) return Tr("Thai Pocket Book");
+    return GetBookName(volume);
+}
+
+ThaiVinayaEngine::ThaiVinayaEngine()
+    : ThaiPocketBookEngine(THAI_VINAYA_CODE, PathOf(THAI_VINAYA_DB)) {}
+
+std::string ThaiVinayaEngine::GetTitle(std::optional<int>) const { return "อริยวินัย"; }
+
+std::string ThaiVinayaEngine::GetSubtitle(int volume, std::optional<int>) const {
+    std::string name = GetBookName(volume);
+    auto blank = name.find(' ');
+    return blank == std::string::npos ? std::string() : name.substr(blank + 1);
+}
+
+std::vector<std::string> ThaiVinayaEngine::GetCompareChoices() const {
+    return Cat().VISIBLE_COMPARE_CHOICES;
+}
+
+std::vector<int> ThaiVinayaEngine::GetItems(int volume, int page) {
+    std::vector<int> items;
+    if (volume > 9) return items;
+    SQLite::Statement& cursor = Cursor("SELECT content FROM main WHERE volume=? AND page=?");
+    cursor.bind(1, volume);
+    cursor.bind(2, page);
+    if (!cursor.executeStep()) return items;
+    std::string content = cursor.getColumn(0).getString();
+    static const std::regex bracketed("\\[([๐-๙]+)\\]");
+    for (std::sregex_iterator m(content.begin(), content.end(), bracketed), end; m != end; ++m)
+        items.push_back(std::stoi(ThaiToArabic((*m)[1].str())));
+    return items;
+}
+
+int ThaiVinayaEngine::GetComparingVolume(int volume, int) { return volume == 1 ? 9 : volume - 1; }
+
+// thaibt -----------------------------------------------------------------------------------
+
+ThaiFiveBooksEngine::ThaiFiveBooksEngine()
+    : Engine(THAI_FIVE_BOOKS_CODE, PathOf(THAI_FIVE_BOOKS_DB)) {}
+
+PageStatement ThaiFiveBooksEngine::PrepareStatement(int volume, int page) const {
+    return {"SELECT * FROM speech WHERE book=? AND page=?", volume, page};
+}
+
+PageRecord ThaiFiveBooksEngine::ProcessResult(SQLite::Statement& row) const {
+    PageRecord r;
+    r.found = true;
+    r.volume = row.getColumn(0).getInt();
+    r.page = row.getColumn(1).getInt();
+    r.content = row.getColumn(3).getString();
+    // Section: the label's second word split at full stops, second part.
+    std::istringstream words(row.getColumn(2).getString());
+    std::string first, second;
+    words >> first >> second;
+    auto dot = second.find('.');
+    r.section = 0;
+    if (dot != std::string::npos) {
+        try {
+            r.section = std::stoi(second.substr(dot + 1));
+        } catch (const std::exception&) {
+        }
+    }
+    return r;
+}
+
+int ThaiFiveBooksEngine::GetTotalPages(int volume) {
+    auto it = FIVE_BOOKS_PAGES.find(volume);
+    return it == FIVE_BOOKS_PAGES.end() ? 0 : it->second;
+}
+
+std::optional<std::string> ThaiFiveBooksEngine::GetPage(int volume, int page) {
+    return GetContent(Query(volume, page == 0 ? 1 : page));
+}
+
+std::string ThaiFiveBooksEngine::GetTitle(std::optional<int> volume) const {
+    if (!volume) return "ชุดห้าเล่มจากพระโอษฐ์";
+    if (*volume < 1 || *volume > 5) return {};
+    return FIVE_BOOKS_NAMES[std::size_t(*volume - 1)];
+}
+
+std::string ThaiFiveBooksEngine::GetSubtitle(int volume, std::optional<int> section) const {
+    if (!section) return {};
+    auto it = FIVE_BOOKS_SECTIONS.find(volume);
+    if (it == FIVE_BOOKS_SECTIONS.end() || *section < 0 || *section >= int(it->second.size()))
+        return {};
+    return it->second[std::size_t(*section)];
+}
+
+// romanct, thaict ----------------------------------------------------------------------------
+
+PageStatement ScriptEngine::PrepareStatement(int volume, int page) const {
+    return {"SELECT * FROM main WHERE volume=? AND page=?", volume, page};
+}
+
+int ScriptEngine::GetTotalPages(int volume) { return Count(COUNT_ID_SQL, volume); }
+
+std::vector<int> ScriptEngine::GetSubItemsInVolume(int volume) const {
+    const auto& table = Cat().tables.SCRIPT_ITEMS;
+    std::set<int> subs;
+    if (volume < 0) return {};
+    auto [b, e] = table.Range(PackKey(volume), PackKey(volume + 1));
+    for (auto i = b; i < e; ++i) subs.insert(int(KeyPart(table.KeyAt(i), 2)));
+    return {subs.begin(), subs.end()};
+}
+
+std::vector<int> ScriptEngine::GetItemsInVolume(int volume, int sub) const {
+    const auto& table = Cat().tables.SCRIPT_ITEMS;
+    std::vector<int> items;
+    if (volume < 0) return items;
+    auto [b, e] = table.Range(PackKey(volume), PackKey(volume + 1));
+    for (auto i = b; i < e; ++i)
+        if (int(KeyPart(table.KeyAt(i), 2)) == sub) items.push_back(int(KeyPart(table.KeyAt(i), 1)));
+    return items;  // keys are sorted by item within a volume
+}
+
+int ScriptEngine::ConvertItemToPage(int volume, int item, int sub, bool) {
+    if (volume < 0 || item < 0 || sub < 0) return 0;
+    return Cat().tables.SCRIPT_ITEMS.First(PackKey(volume, item, sub)).value_or(0);
+}
+
+RomanScriptEngine::RomanScriptEngine() : ScriptEngine(ROMAN_SCRIPT_CODE, PathOf(ROMAN_SCRIPT_DB)) {}
+
+std::string RomanScriptEngine::GetTitle(std::optional<int> volume) const {
+    if (!volume) return "Tipitaka (Roman Script)";
+    return TitlePart(Cat().tables.ROMAN_SCRIPT_TITLES, volume, 0);
+}
+
+std::string RomanScriptEngine::GetSubtitle(int volume, std::optional<int>) const {
+    return TitlePart(Cat().tables.ROMAN_SCRIPT_TITLES, volume, 1);
+}
+
+std::string RomanScriptEngine::GetBookName(int volume) const {
+    const auto& names = Cat().tables.ROMAN_BOOK_NAMES;
+    if (volume < 1 || volume > int(names.size())) return {};
+    return names[std::size_t(volume - 1)];
+}
+
+int RomanScriptEngine::GetSectionBoundary(int position) const {
+    return position == 0 ? 5 : position == 1 ? 48 : 61;
+}
+
+std::vector<std::string> RomanScriptEngine::GetBookListItems() const {
+    std::vector<std::string> list;
+    for (int volume = 1; volume <= GetSectionBoundary(2); ++volume) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%2d", volume);
+        list.push_back(std::string(number) + ". " + GetBookName(volume));
+    }
+    return list;
+}
+
+PivotPosition RomanScriptEngine::ConvertToPivot(int volume, int page, int) {
+    if (volume < 0 || page < 0) return {};
+    auto positions = Cat().tables.ROMAN_MAPPING_TABLE.Find(PackKey(volume, page));
+    if (positions.size() < 3) return {};
+    return {positions[0], positions[1], positions[2]};
+}
+
+VolumeAndPage RomanScriptEngine::ConvertFromPivot(int volume, int item, int sub) {
+    if (volume < 0 || item < 0 || sub < 0) return {};
+    auto at = Cat().tables.ROMAN_REVERSE_MAPPING_TABLE.Find(PackKey(volume, item, sub));
+    if (at.size() < 2) return {};
+    return {at[0], at[1]};
+}
+
+ThaiScriptEngine::ThaiScriptEngine() : ScriptEngine(THAI_SCRIPT_CODE, PathOf(THAI_SCRIPT_DB)) {}
+
+std::string ThaiScriptEngine::GetTitle(std::optional<int> volume) const {
+    if (!volume) return "Tipitaka (Thai Script)";
+    return TitlePart(Cat().tables.THAI_SCRIPT_TITLES, volume, 0);
+}
+
+std::string ThaiScriptEngine::GetSubtitle(int volume, std::optional<int>) const {
+    return TitlePart(Cat().tables.THAI_SCRIPT_TITLES, volume, 1);
+}
+
+// -------------------------------------------------------------------------------------------
+
+std::unique_ptr<Engine> MakeEngine(const std::string& code) {
+    if (code == THAI_ROYAL_CODE) return std::make_unique<ThaiRoyalEngine>();
+    if (code == PALI_SIAM_CODE) return std::make_unique<PaliSiamEngine>();
+    if (code == PALI_SIAM_NEW_CODE) return std::make_unique<PaliSiamNewEngine>();
+    if (code == THAI_DORVAN_CODE) return std::make_unique<ThaiDorvanEngine>();
+    if (code == THAI_MAHAMAKUT_CODE) return std::make_unique<ThaiMahaMakutEngine>();
+    if (code == THAI_MAHACHULA_CODE) return std::make_unique<ThaiMahaChulaEngine>();
+    if (code == THAI_MAHACHULA2_CODE) return std::make_unique<ThaiMahaChula2Engine>();
+    if (code == THAI_SUPREME_CODE) return std::make_unique<ThaiSupremeEngine>();
+    if (code == PALI_MAHACHULA_CODE) return std::make_unique<PaliMahaChulaEngine>();
+    if (code == THAI_POCKET_BOOK_CODE) return std::make_unique<ThaiPocketBookEngine>();
+    if (code == THAI_VINAYA_CODE) return std::make_unique<ThaiVinayaEngine>();
+    if (code == THAI_FIVE_BOOKS_CODE) return std::make_unique<ThaiFiveBooksEngine>();
+    if (code == ROMAN_SCRIPT_CODE) return std::make_unique<RomanScriptEngine>();
+    if (code == THAI_SCRIPT_CODE) return std::make_unique<ThaiScriptEngine>();
+    throw std::invalid_argument("unknown edition code: " + code);
+}
+
+}  // namespace pv

@@ -1,0 +1,213 @@
+// The engine of each edition: database layout, page text, titles, counts and comparison rules.
+#pragma once
+
+#include <memory>
+
+#include "read/engine.h"
+
+namespace pv {
+
+class ThaiRoyalEngine : public Engine {
+public:
+    ThaiRoyalEngine();
+    PageStatement PrepareStatement(int volume, int page) const override;
+    std::string GetTitle(std::optional<int> volume) const override;
+
+protected:
+    ThaiRoyalEngine(std::string code, const std::string& path) : Engine(std::move(code), path) {}
+    // "<title> เล่มที่ <volume in Thai digits>", or the title alone.
+    std::string Titled(const std::string& title, std::optional<int> volume) const;
+};
+
+class PaliSiamEngine : public ThaiRoyalEngine {
+public:
+    PaliSiamEngine();
+    bool HasPdf() const override { return true; }
+    std::optional<std::string> GetPage(int volume, int page) override;
+    std::string GetTitle(std::optional<int> volume) const override;
+    std::string ConvertSpecialCharacters(const std::string& text) const override;
+
+protected:
+    PaliSiamEngine(std::string code, const std::string& path) : ThaiRoyalEngine(std::move(code), path) {}
+    RowPositions Positions() const override { return {1, 2, 3, 4}; }
+};
+
+class PaliSiamNewEngine : public PaliSiamEngine {
+public:
+    PaliSiamNewEngine();
+    std::string BookCode() const override { return "pali"; }
+    std::optional<std::string> GetContent(const PageRecord& record) const override;
+    std::string GetTitle(std::optional<int> volume) const override;
+
+protected:
+    RowPositions Positions() const override;
+};
+
+class ThaiDorvanEngine : public Engine {
+public:
+    ThaiDorvanEngine();
+    PageStatement PrepareStatement(int volume, int page) const override;
+    std::string GetTitle(std::optional<int> volume) const override;
+    int GetSectionBoundary(int position) const override;
+    int GetComparingVolume(int volume, int page) override;
+    int ConvertVolume(int volume, int item, int sub) override;
+
+protected:
+    RowPositions Positions() const override;
+};
+
+class ThaiMahaMakutEngine : public ThaiRoyalEngine {
+public:
+    ThaiMahaMakutEngine();
+    std::string GetTitle(std::optional<int> volume) const override;
+    int GetSectionBoundary(int position) const override;
+    int GetComparingVolume(int volume, int page) override;
+    SubItem GetSubItem(int volume, int page, int item) override;
+    int ConvertVolume(int volume, int item, int sub) override;
+
+protected:
+    RowPositions Positions() const override;
+};
+
+// thaimc, and the base of thaimc2: own pagination mapped to the pivot by a page map.
+class ThaiMahaChulaEngine : public Engine {
+public:
+    ThaiMahaChulaEngine();
+    PageStatement PrepareStatement(int volume, int page) const override;
+    std::optional<std::string> GetContent(const PageRecord& record) const override;
+    std::string GetTitle(std::optional<int> volume) const override;
+    SubItem GetSubItem(int volume, int page, int item) override;
+    int ConvertItemToPage(int volume, int item, int sub, bool checked) override;
+    bool CanSelectComparingItem() const override { return false; }
+
+protected:
+    ThaiMahaChulaEngine(std::string code, const std::string& path) : Engine(std::move(code), path) {}
+    RowPositions Positions() const override;
+    virtual const PageMap& Map() const;
+    // Content without trailing white space, two line breaks, then the footer.
+    static std::string WithFooter(const PageRecord& record);
+    bool textArguments_ = true;
+};
+
+class ThaiMahaChula2Engine : public ThaiMahaChulaEngine {
+public:
+    ThaiMahaChula2Engine();
+    std::string BookCode() const override { return "thaimc"; }
+    std::optional<std::string> GetContent(const PageRecord& record) const override;
+    std::string GetTitle(std::optional<int> volume) const override;
+
+protected:
+    RowPositions Positions() const override;
+};
+
+class ThaiSupremeEngine : public ThaiMahaChulaEngine {
+public:
+    ThaiSupremeEngine();
+    std::optional<std::string> GetContent(const PageRecord& record) const override;
+    std::string GetTitle(std::optional<int> volume) const override;
+
+protected:
+    RowPositions Positions() const override;
+    const PageMap& Map() const override;
+};
+
+class PaliMahaChulaEngine : public ThaiMahaChulaEngine {
+public:
+    PaliMahaChulaEngine();
+    int GetTotalPages(int volume) override;
+    std::optional<std::string> GetContent(const PageRecord& record) const override;
+    std::string GetTitle(std::optional<int> volume) const override;
+    SubItem GetSubItem(int volume, int page, int item) override;
+    std::string ConvertSpecialCharacters(const std::string& text) const override;
+
+protected:
+    std::string NamesCode() const override { return "pali"; }
+    RowPositions Positions() const override;
+};
+
+class ThaiPocketBookEngine : public Engine {
+public:
+    ThaiPocketBookEngine();
+    PageStatement PrepareStatement(int volume, int page) const override;
+    int GetTotalPages(int volume) override;
+    int GetFirstPageNumber(int) const override { return 1; }
+    std::string GetTitle(std::optional<int> volume) const override;
+    std::string GetSubtitle(int volume, std::optional<int> section) const override;
+    int GetSectionBoundary(int) const override { return 20; }
+    std::vector<std::string> GetCompareChoices() const override { return {}; }
+    SubItem GetSubItem(int, int, int item) override { return {item, 1}; }
+    bool CanSelectComparingItem() const override { return false; }
+
+protected:
+    ThaiPocketBookEngine(std::string code, const std::string& path) : Engine(std::move(code), path) {}
+    RowPositions Positions() const override;
+};
+
+class ThaiVinayaEngine : public ThaiPocketBookEngine {
+public:
+    ThaiVinayaEngine();
+    std::string GetTitle(std::optional<int> volume) const override;
+    std::string GetSubtitle(int volume, std::optional<int> section) const override;
+    int GetSectionBoundary(int) const override { return 11; }
+    std::vector<std::string> GetCompareChoices() const override;
+    std::vector<int> GetItems(int volume, int page) override;
+    int GetComparingVolume(int volume, int page) override;
+    bool CanSelectComparingItem() const override { return true; }
+};
+
+class ThaiFiveBooksEngine : public Engine {
+public:
+    ThaiFiveBooksEngine();
+    PageStatement PrepareStatement(int volume, int page) const override;
+    int GetTotalPages(int volume) override;
+    int GetFirstPageNumber(int volume) const override { return volume == 3 ? 819 : 1; }
+    std::optional<std::string> GetPage(int volume, int page) override;
+    std::string GetTitle(std::optional<int> volume) const override;
+    std::string GetSubtitle(int volume, std::optional<int> section) const override;
+    std::vector<std::string> GetCompareChoices() const override { return {}; }
+    SubItem GetSubItem(int, int, int item) override { return {item, 1}; }
+
+protected:
+    PageRecord ProcessResult(SQLite::Statement& row) const override;
+};
+
+// The two script editions: numbering from SCRIPT_ITEMS.
+class ScriptEngine : public Engine {
+public:
+    PageStatement PrepareStatement(int volume, int page) const override;
+    int GetTotalPages(int volume) override;
+    std::vector<int> GetSubItemsInVolume(int volume) const override;
+    std::vector<int> GetItemsInVolume(int volume, int sub) const override;
+    int ConvertItemToPage(int volume, int item, int sub, bool checked) override;
+    bool CanSelectComparingItem() const override { return false; }
+
+protected:
+    ScriptEngine(std::string code, const std::string& path) : Engine(std::move(code), path) {}
+    RowPositions Positions() const override { return {1, 2, 3, 4}; }
+};
+
+class RomanScriptEngine : public ScriptEngine {
+public:
+    RomanScriptEngine();
+    std::string GetTitle(std::optional<int> volume) const override;
+    std::string GetSubtitle(int volume, std::optional<int> section) const override;
+    std::string GetBookName(int volume) const override;
+    int GetSectionBoundary(int position) const override;
+    std::vector<std::string> GetBookListItems() const override;
+    PivotPosition ConvertToPivot(int volume, int page, int item) override;
+    VolumeAndPage ConvertFromPivot(int volume, int item, int sub) override;
+};
+
+class ThaiScriptEngine : public ScriptEngine {
+public:
+    ThaiScriptEngine();
+    std::string GetTitle(std::optional<int> volume) const override;
+    std::string GetSubtitle(int volume, std::optional<int> section) const override;
+    std::vector<std::string> GetCompareChoices() const override { return {}; }
+};
+
+// The engine of an edition code; throws std::invalid_argument naming an unknown code, and
+// EngineError when the database cannot be opened.
+std::unique_ptr<Engine> MakeEngine(const std::string& code);
+
+}  // namespace pv

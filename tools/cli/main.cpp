@@ -1,0 +1,91 @@
+// pothivan-cli: the command-line front end, for users who script and for checking the data.
+//   pothivan-cli page EDITION VOLUME PAGE [--data DIR]
+//   pothivan-cli compare EDITION VOLUME PAGE ITEM TARGET [--data DIR]
+// Output: JSON, one object per line, UTF-8. Errors go to standard error with exit code 1
+// (2 for wrong usage).
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <wx/init.h>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/i18n.h"
+#include "read/model.h"
+
+namespace {
+
+int Usage() {
+    std::cerr << "usage: pothivan-cli page EDITION VOLUME PAGE [--data DIR]\n"
+                 "       pothivan-cli compare EDITION VOLUME PAGE ITEM TARGET [--data DIR]\n";
+    return 2;
+}
+
+int Number(const std::string& text) {
+    std::size_t used = 0;
+    int n = std::stoi(text, &used);
+    if (used != text.size()) throw std::invalid_argument("not a whole number: " + text);
+    return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wxInitializer wx;
+    std::vector<std::string> args;
+    std::optional<std::string> data;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--data" && i + 1 < argc)
+            data = argv[++i];
+        else
+            args.push_back(a);
+    }
+    if (args.empty()) return Usage();
+    try {
+        pv::CatalogueOptions options;
+        if (data) options.resourcesDir = *data;
+        pv::SetCatalogue(pv::Catalogue::Load(options));
+        pv::SetUpMessageCatalogue(pv::Cat().RESOURCES_DIR);
+
+        if (args[0] == "page" && args.size() == 4) {
+            int volume = Number(args[2]), page = Number(args[3]);
+            pv::read::Model model(args[1]);
+            int section = model.GetSection(volume, page);
+            auto [title, subtitle] = model.GetTitles(volume, section);
+            nlohmann::json out = {{"edition", model.Code()},
+                                  {"volume", volume},
+                                  {"page", page},
+                                  {"items", model.GetItems(volume, page)},
+                                  {"section", section},
+                                  {"formatter", model.GetFormatter(volume, page)},
+                                  {"title", title},
+                                  {"subtitle", subtitle},
+                                  {"text", model.GetPage(volume, page)}};
+            std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+            return 0;
+        }
+        if (args[0] == "compare" && args.size() == 6) {
+            int volume = Number(args[2]), page = Number(args[3]), item = Number(args[4]);
+            pv::read::Model model(args[1]);
+            auto pivot = model.ConvertToPivot(volume, page, item);
+            pv::VolumeAndPage target;
+            if (pivot.volume != 0) {
+                model.SetCode(args[5]);
+                target = model.ConvertFromPivot(pivot.volume, pivot.item, pivot.sub);
+            } else {
+                pv::read::Model check(args[5]);  // an unknown target is still an error
+            }
+            nlohmann::json out = {{"pivot", {pivot.volume, pivot.item, pivot.sub}},
+                                  {"volume", target.volume},
+                                  {"page", target.volume ? target.page : 0}};
+            std::cout << out.dump() << "\n";
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "pothivan-cli: " << e.what() << "\n";
+        return 1;
+    }
+    return Usage();
+}
