@@ -1,0 +1,52 @@
+// Comparison round trips over the full data set; skipped where the corpus is not on the machine.
+#include <gtest/gtest.h>
+
+#include "catalogue/catalogue.h"
+#include "corpus.h"
+#include "editions.h"
+#include "read/model.h"
+#include "test_support.h"
+
+namespace pv {
+namespace {
+
+TEST(FullCorpusRead, EveryComparisonTargetMapsBackToTheItemInPali) {
+    std::filesystem::path corpusDir = POTHIVAN_CORPUS_DIR;
+    if (!std::filesystem::is_directory(corpusDir / "cst-velthuis"))
+        GTEST_SKIP() << "no corpus at " << corpusDir;
+    test::TempDir root;
+    data::WriteEditions(data::ReadCorpus(corpusDir), root / "resources");
+    test::UseCatalogue(root.Path(), true);
+
+    read::Model pali("pali");
+    for (int position = 0; position < int(Cat().VISIBLE_COMPARE_ORDER.size()); ++position) {
+        std::string code = Cat().CodeOfComparePosition(position);
+        read::Model model(code);
+        int volumes = model.CurrentEngine().GetSectionBoundary(2);
+        int checked = 0, missed = 0;
+        // A sample: every seventh volume, every fortieth page.
+        for (int volume = 1; volume <= volumes; volume += 7) {
+            int last = model.GetTotalPages(volume);
+            for (int page = 1; page <= last; page += 40) {
+                auto items = model.GetItems(volume, page);
+                if (items.empty()) continue;
+                int item = model.CanSelectComparingItem() ? items.back() : items.front();
+                auto pivot = model.ConvertToPivot(volume, page, item);
+                if (pivot.volume == 0) continue;  // pages outside the pivot (Roman-only books)
+                auto at = pali.ConvertFromPivot(pivot.volume, pivot.item, pivot.sub);
+                auto onPage = pali.GetItems(at.volume, at.page);
+                bool found = std::find(onPage.begin(), onPage.end(), pivot.item) != onPage.end();
+                if (!found && missed++ < 3)
+                    ADD_FAILURE() << code << " " << volume << "/" << page << " item " << item
+                                  << " -> pivot " << pivot.volume << "/" << pivot.item << "/"
+                                  << pivot.sub << " -> pali " << at.volume << "/" << at.page;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 20) << code;
+        EXPECT_EQ(missed, 0) << code;
+    }
+}
+
+}  // namespace
+}  // namespace pv
