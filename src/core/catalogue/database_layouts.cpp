@@ -21,7 +21,12 @@ std::string DatabaseLayout::CreateSql() const {
                              : IsIntegerColumn(columns[i]) ? " INTEGER"
                                                            : " TEXT");
     }
-    return sql + ");" + extraSql;
+    sql += ");";
+    // Pages are looked up by volume and page: an index keeps that from scanning the table.
+    if (volumeColumn)
+        sql += std::string("CREATE INDEX ") + table + "_" + volumeColumn + "_page ON " + table + " (" +
+               volumeColumn + ", page);";
+    return sql + extraSql;
 }
 
 int DatabaseLayout::Position(const std::string& column) const {
