@@ -245,6 +245,38 @@ TEST_F(Engines, ComparisonsOfTheDemoSetLandOnTheItem) {
     }
 }
 
+TEST_F(Engines, ScriptEditionsNumberFromTheirOwnTable) {
+    Model rm("romanct");
+    auto subs = rm.CurrentEngine().GetSubItemsInVolume(7);  // demo d2m restarts its numbering
+    EXPECT_EQ(subs, (std::vector<int>{1, 2}));
+    auto items = rm.CurrentEngine().GetItemsInVolume(7, 2);
+    ASSERT_FALSE(items.empty());
+    EXPECT_TRUE(std::is_sorted(items.begin(), items.end()));
+    int page = rm.ConvertItemToPage(7, items.front(), 2);
+    auto onPage = rm.GetItems(7, page);
+    EXPECT_NE(std::find(onPage.begin(), onPage.end(), items.front()), onPage.end());
+    EXPECT_EQ(rm.ConvertItemToPage(7, 999, 1), 0);
+    Model th("thaict");
+    EXPECT_EQ(th.ConvertItemToPage(7, items.front(), 2), page);  // the two share the table
+    EXPECT_EQ(th.GetTotalPages(7), rm.GetTotalPages(7));
+}
+
+TEST_F(Engines, WritingTheCodeAgainReadsAPatchedCopy) {
+    Model model("pali");
+    std::string shipped = model.GetPage(1, 1);
+    std::filesystem::create_directories(Cat().USER_DB_DIR);
+    std::filesystem::copy_file(Cat().RESOURCES_DIR / "pali.sqlite", Cat().USER_DB_DIR / "pali.sqlite",
+                               std::filesystem::copy_options::overwrite_existing);
+    {
+        SQLite::Database db((Cat().USER_DB_DIR / "pali.sqlite").string(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE main SET content = 'patched' WHERE volume = 1 AND page = 1");
+    }
+    EXPECT_EQ(model.GetPage(1, 1), shipped);  // the open engine keeps its file
+    model.SetCode("pali");
+    EXPECT_EQ(model.GetPage(1, 1), "patched");
+    std::filesystem::remove_all(Cat().USER_DB_DIR);
+}
+
 TEST_F(Engines, BadDatabasesGiveClearErrors) {
     test::TempDir dir;
     std::filesystem::copy(root_->Path() / "resources", dir / "resources");
