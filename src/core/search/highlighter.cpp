@@ -1,0 +1,153 @@
+#include "search/highlighter.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace pv::search {
+
+std::u32string ToU32(const std::string& s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = s[i];
+        char32_t cp;
+        int n;
+        if (c < 0x80) { cp = c; n = 1; }
+        else if ((c >> 5) == 6) { cp = c & 0x1F; n = 2; }
+        else if ((c >> 4) == 14) { cp = c & 0x0F; n = 3; }
+        else { cp = c & 0x07; n = 4; }
+        for (int k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+        out += cp;
+        i += std::size_t(n);
+    }
+    return out;
+}
+
+std::string ToUtf8(const std::u32string& s) {
+    std::string out;
+    out.reserve(s.size() * 3);
+    for (char32_t cp : s) {
+        if (cp < 0x80) out += char(cp);
+        else if (cp < 0x800) { out += char(0xC0 | (cp >> 6)); out += char(0x80 | (cp & 0x3F)); }
+        else if (cp < 0x10000) {
+            out += char(0xE0 | (cp >> 12));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        } else {
+            out += char(0xF0 | (cp >> 18));
+            out += char(0x80 | ((cp >> 12) & 0x3F));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string EscapeHtml(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+Highlighter::Highlighter(std::vector<std::string> terms, std::size_t fragmentSize,
+                         std::size_t maxFragments)
+    : fragmentSize_(fragmentSize), maxFragments_(maxFragments) {
+    for (const auto& t : terms) {
+        auto u = ToU32(t);
+        if (u.empty()) continue;
+        terms_.push_back(u);
+    }
+    // Longer terms first, so that at one position the longest match wins.
+    std::sort(terms_.begin(), terms_.end(),
+              [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    for (const auto& t : terms_) {
+        shortest_ = shortest_ ? std::min(shortest_, t.size()) : t.size();
+        longest_ = std::max(longest_, t.size());
+    }
+}
+
+std::vector<Fragment> Highlighter::Fragments(const std::u32string& text) const {
+    if (terms_.empty()) return {};
+    // Matched tokens, left to right, not overlapping.
+    std::vector<Match> matches;
+    for (std::size_t i = 0; i + shortest_ <= text.size();) {
+        std::size_t length = 0;
+        for (const auto& term : terms_)
+            if (term.size() <= text.size() - i && text.compare(i, term.size(), term) == 0) {
+                length = term.size();
+                break;
+            }
+        if (length) {
+            matches.push_back({i, i + length});
+            i += length;
+        } else {
+            ++i;
+        }
+    }
+    if (matches.empty()) return {};
+    // Fragments of the fixed size; a match belongs to the fragment where it starts and may run
+    // past its end.
+    std::map<std::size_t, Fragment> byIndex;
+    for (const auto& m : matches) {
+        std::size_t index = m.start / fragmentSize_;
+        auto& f = byIndex[index];
+        if (f.matches.empty()) f.start = index * fragmentSize_;
+        f.matches.push_back(m);
+        f.end = std::max(std::min(text.size(), f.start + fragmentSize_), m.end);
+    }
+    // Score: distinct terms, then matches; the best few, shown in text order.
+    std::vector<Fragment> all;
+    for (auto& [index, f] : byIndex) all.push_back(std::move(f));
+    auto score = [&](const Fragment& f) {
+        std::set<std::u32string> distinct;
+        for (const auto& m : f.matches) distinct.insert(text.substr(m.start, m.end - m.start));
+        return std::make_pair(distinct.size(), f.matches.size());
+    };
+    std::stable_sort(all.begin(), all.end(),
+                     [&](const Fragment& a, const Fragment& b) { return score(a) > score(b); });
+    if (all.size() > maxFragments_) all.resize(maxFragments_);
+    std::sort(all.begin(), all.end(), [](const Fragment& a, const Fragment& b) { return a.start < b.start; });
+    return all;
+}
+
+std::string Highlighter::Excerpts(const std::string& text, const MyHtmlFormatter& formatter) const {
+    std::u32string u = ToU32(text);
+    return formatter.Format(u, Fragments(u));
+}
+
+MyHtmlFormatter::MyHtmlFormatter(std::string tagName, std::string attributes, std::string separator,
+                                 std::string className, std::string termClass)
+    : tag_(std::move(tagName)), attributes_(std::move(attributes)), separator_(std::move(separator)),
+      className_(std::move(className)), termClass_(std::move(termClass)) {}
+
+std::string MyHtmlFormatter::Format(const std::u32string& text,
+                                    const std::vector<Fragment>& fragments) const {
+    std::map<std::u32string, int> termNumbers;  // shared by the fragments of one call
+    std::string out;
+    for (std::size_t f = 0; f < fragments.size(); ++f) {
+        if (f) out += separator_;
+        std::size_t offset = fragments[f].start;
+        for (const auto& m : fragments[f].matches) {
+            if (m.start > offset) out += ToUtf8(text.substr(offset, m.start - offset));
+            std::u32string token = text.substr(m.start, m.end - m.start);
+            auto [it, added] = termNumbers.try_emplace(token, int(termNumbers.size()));
+            out += "<" + tag_ + " " + attributes_ + " class=\"" + className_ + " " + termClass_ +
+                   std::to_string(it->second) + "\">" + EscapeHtml(ToUtf8(token)) + "</" + tag_ + ">";
+            offset = std::max(offset, m.end);
+        }
+    }
+    return out;
+}
+
+}  // namespace pv::search

@@ -1,0 +1,50 @@
+// The term highlighter: finds the terms in a text by n-gram tokens (every substring whose
+// length lies between the shortest and the longest term), cuts the text into fragments of about
+// 70 characters and picks the fragments that hold matches; MyHtmlFormatter writes them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pv::search {
+
+struct Match {
+    std::size_t start = 0, end = 0;  // characters (code points), end exclusive
+};
+
+struct Fragment {
+    std::size_t start = 0, end = 0;
+    std::vector<Match> matches;
+};
+
+class Highlighter {
+public:
+    explicit Highlighter(std::vector<std::string> terms, std::size_t fragmentSize = 70,
+                         std::size_t maxFragments = 3);
+    // The chosen fragments of the text, in text order.
+    std::vector<Fragment> Fragments(const std::u32string& text) const;
+    // The excerpts of a UTF-8 text, written by the formatter; empty when nothing matches.
+    std::string Excerpts(const std::string& text, const class MyHtmlFormatter& formatter) const;
+
+private:
+    std::vector<std::u32string> terms_;
+    std::size_t shortest_ = 0, longest_ = 0, fragmentSize_, maxFragments_;
+};
+
+class MyHtmlFormatter {
+public:
+    MyHtmlFormatter(std::string tagName = "strong", std::string attributes = "",
+                    std::string separator = "...", std::string className = "match",
+                    std::string termClass = "term");
+    std::string Format(const std::u32string& text, const std::vector<Fragment>& fragments) const;
+
+private:
+    std::string tag_, attributes_, separator_, className_, termClass_;
+};
+
+std::u32string ToU32(const std::string& utf8);
+std::string ToUtf8(const std::u32string& text);
+// "&", "<", ">", '"' and "'" as character references.
+std::string EscapeHtml(const std::string& text);
+
+}  // namespace pv::search

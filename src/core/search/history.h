@@ -1,0 +1,49 @@
+// The search history: table History of data.sqlite, one row per (keywords, edition code).
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/object_mapper.h"
+
+namespace pv::search {
+
+const db::Entity& HistoryEntity();
+
+struct HistoryRow {
+    long long id = 0;
+    std::string keywords;
+    int total = 0;
+    std::string code, read, skimmed, pages, notes;
+};
+
+// Result notes: result number -> (remark, state 0, 1 or 2), in the order first stored.
+using ResultNotes = std::vector<std::pair<int, std::pair<std::string, int>>>;
+
+// "3,5" <-> {3, 5}; text that is not a number is skipped.
+std::string JoinNumbers(const std::vector<int>& numbers);
+std::vector<int> SplitNumbers(const std::string& text);
+// Tokens "%d|%s|%d" joined by "~"; "|", "~" and "\" inside a remark are written "\|", "\~" and
+// "\\", so that any remark keeps its row readable. Rows written before escaping load as before.
+std::string EncodeNotes(const ResultNotes& notes);
+ResultNotes DecodeNotes(const std::string& text);
+
+class HistoryStore {
+public:
+    explicit HistoryStore(std::string databasePath);
+    std::optional<HistoryRow> Find(const std::string& keywords, const std::string& code) const;
+    HistoryRow Create(const std::string& keywords, const std::string& code, int total) const;
+    void Update(long long id, const std::string& read, const std::string& skimmed,
+                const std::string& pages, const std::string& notes) const;
+    // Rows of a code whose keywords contain `text`: alphabetical, or newest first.
+    std::vector<HistoryRow> List(const std::string& code, bool alphabetSort, const std::string& text) const;
+    void Delete(long long id) const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace pv::search
