@@ -1,0 +1,398 @@
+#include "search/model.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/i18n.h"
+#include "errors/uncaught.h"
+#include "search/highlighter.h"
+#include "search/query.h"
+#include "threads/ui_post.h"
+#include "utils/appearance_store.h"
+#include "utils/thai_text.h"
+
+namespace pv::search {
+
+namespace {
+std::string Format(std::string pattern, const std::vector<std::string>& values) {
+    // Fills "%s" / "%d" placeholders in order (message ids carry either).
+    std::string out;
+    std::size_t v = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 's' || pattern[i + 1] == 'd')) {
+            out += v < values.size() ? values[v++] : "";
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+int ToInt(const std::string& s) {
+    try {
+        return std::stoi(ThaiToArabic(s));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+bool Contains(const std::vector<int>& list, int n) {
+    return std::find(list.begin(), list.end(), n) != list.end();
+}
+}  // namespace
+
+// DisplayCache --------------------------------------------------------------------------------
+
+int DisplayCache::Reset() {
+    std::lock_guard lock(mutex_);
+    pages_.clear();
+    return ++generation_;
+}
+
+int DisplayCache::Generation() const {
+    std::lock_guard lock(mutex_);
+    return generation_;
+}
+
+bool DisplayCache::Has(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    return pages_.count(key) > 0;
+}
+
+std::vector<DisplayItem> DisplayCache::Get(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = pages_.find(key);
+    return it == pages_.end() ? std::vector<DisplayItem>{} : it->second;
+}
+
+bool DisplayCache::Store(int generation, const std::string& key, std::vector<DisplayItem> items) {
+    std::lock_guard lock(mutex_);
+    if (generation != generation_) return false;
+    pages_[key] = std::move(items);
+    return true;
+}
+
+// Display workers ---------------------------------------------------------------------------
+
+DisplayThread::DisplayThread(std::vector<ResultRecord> results, std::string keywords,
+                             std::weak_ptr<ModelDelegate> delegate, std::pair<int, int> mark,
+                             int current, std::shared_ptr<DisplayCache> cache)
+    : results_(std::move(results)), keywords_(std::move(keywords)), delegate_(std::move(delegate)),
+      mark_(mark), current_(current), cache_(std::move(cache)), generation_(cache_->Generation()) {}
+
+DisplayItem DisplayThread::ProcessResult(int number, const ResultRecord& r,
+                                         const std::string& excerpts) const {
+    return {number, r.volume, r.page, r.items, excerpts};
+}
+
+std::string PaliSiamDisplayThread::ProcessExcerpts(const std::string& excerpts) const {
+    return ConvertToThaiSearch(excerpts, true);
+}
+
+DisplayItem BookDisplayThread::ProcessResult(int number, const ResultRecord& r,
+                                             const std::string& excerpts) const {
+    return {number, r.volume, r.page, "0", excerpts};
+}
+
+std::vector<DisplayItem> DisplayThread::MakeItems(const std::function<void(int)>& progress) const {
+    Highlighter highlighter(HighlightTerms(keywords_));
+    MyHtmlFormatter formatter("font", "size=\"4\" color=\"purple\"");
+    std::vector<DisplayItem> items;
+    for (std::size_t i = 0; i < results_.size(); ++i) {
+        std::string excerpts = ProcessExcerpts(highlighter.Excerpts(results_[i].content, formatter));
+        items.push_back(ProcessResult(mark_.first + int(i) + 1, results_[i], excerpts));
+        if (progress) progress(int(i) + 1);
+    }
+    return items;
+}
+
+void DisplayThread::Run() const {
+    auto delegate = delegate_;
+    PostToUiThread([delegate] {
+        if (auto d = delegate.lock()) d->DisplayWillStart();
+    });
+    std::string key = Model::PageKey(mark_);
+    if (!cache_->Has(key)) {
+        auto items = MakeItems([&delegate](int count) {
+            PostToUiThread([delegate, count] {
+                if (auto d = delegate.lock()) d->DisplayDidProgress(count);
+            });
+        });
+        cache_->Store(generation_, key, std::move(items));
+    }
+    int current = current_;
+    PostToUiThread([delegate, key, current] {
+        if (auto d = delegate.lock()) d->DisplayDidFinish(key, current);
+    });
+}
+
+void DisplayThread::Start(std::shared_ptr<DisplayThread> worker) {
+    StartWorker([worker] { worker->Run(); });
+}
+
+// Model -------------------------------------------------------------------------------------
+
+Model::Model(std::weak_ptr<ModelDelegate> delegate) : Delegate(std::move(delegate)) {}
+
+void Model::SetVolumeCount(int count) {
+    Volumes.clear();
+    for (int i = 0; i < count; ++i) Volumes.push_back(i);
+}
+
+std::string Model::CleanKeywords() const { return search::CleanKeywords(keywords_); }
+
+void Model::Search(const std::string& keywords, bool buddhawaj) {
+    keywords_ = keywords;
+    currentPagination_ = 0;
+    visited_.clear();
+    read_.clear();
+    skimmed_.clear();
+    selected_ = -1;
+    cache_->Reset();
+    std::shared_ptr<SearchThread> worker =
+        CreateSearchThread(keywords, Mode == MODE_ALL ? Volumes : SelectedVolumes, buddhawaj);
+    if (worker) worker->Start();
+}
+
+std::unique_ptr<SearchThread> Model::CreateSearchThread(const std::string& keywords,
+                                                        std::vector<int> volumes, bool) {
+    return MakeSearchThread(Code(), keywords, std::move(volumes), Delegate, false);
+}
+
+std::shared_ptr<DisplayThread> Model::CreateDisplayThread(std::pair<int, int> mark, int current) {
+    std::vector<ResultRecord> range(Results.begin() + mark.first, Results.begin() + mark.second);
+    return std::make_shared<DisplayThread>(std::move(range), keywords_, Delegate, mark, current, cache_);
+}
+
+std::pair<int, int> Model::GetMark(int current) const {
+    int start = (current - 1) * ITEMS_PER_PAGE;
+    int end = std::min(start + ITEMS_PER_PAGE, int(Results.size()));
+    return {start, end};
+}
+
+int Model::GetPages() const { return (int(Results.size()) + ITEMS_PER_PAGE - 1) / ITEMS_PER_PAGE; }
+
+std::string Model::PageKey(std::pair<int, int> mark) {
+    return std::to_string(mark.first) + ":" + std::to_string(mark.second);
+}
+
+void Model::Display(int current) {
+    if (Results.empty() || current < 1 || current > GetPages()) return;
+    if (current != currentPagination_) {
+        currentPagination_ = current;
+        if (auto d = Delegate.lock()) d->SaveScrollPosition(0);
+    }
+    DisplayThread::Start(CreateDisplayThread(GetMark(current), current));
+    if (!Contains(visited_, current)) visited_.push_back(current);
+    SaveHistory(Code());
+}
+
+void Model::DisplayNow(int current) {
+    if (Results.empty() || current < 1 || current > GetPages()) return;
+    currentPagination_ = current;
+    auto worker = CreateDisplayThread(GetMark(current), current);
+    if (!cache_->Has(PageKey(GetMark(current))))
+        cache_->Store(cache_->Generation(), PageKey(GetMark(current)), worker->MakeItems());
+    if (!Contains(visited_, current)) visited_.push_back(current);
+}
+
+int Model::GetSectionBoundary(int position) const { return position == 0 ? 8 : position == 1 ? 33 : 45; }
+
+std::string Model::SectionName(int index) const {
+    static const char* const ids[3] = {"Section 1", "Section 2", "Section 3"};
+    return Tr(ids[std::clamp(index, 0, 2)]);
+}
+
+std::string Model::ColorCode(int index) const {
+    static const char* const colours[3] = {"#1e90ff", "#ff4500", "#a020f0"};
+    return colours[std::clamp(index, 0, 2)];
+}
+
+std::string Model::GetBookName(int volume) const { return Cat().tables.BookName(Code(), volume); }
+
+std::vector<std::string> Model::GetBookNames() const {
+    std::vector<std::string> names;
+    for (std::size_t v = 1; v <= Volumes.size(); ++v) names.push_back(GetBookName(int(v)));
+    return names;
+}
+
+std::string Model::GetColorCode(int volume) const {
+    if (!HasSections()) return {};
+    if (volume <= GetSectionBoundary(0)) return ColorCode(0);
+    if (volume <= GetSectionBoundary(1)) return ColorCode(1);
+    return ColorCode(2);
+}
+
+std::vector<int> Model::GetResultSectionCounts() const {
+    std::vector<int> counts(3, 0);
+    for (const auto& r : Results) {
+        int v = ToInt(r.volume);
+        counts[v <= GetSectionBoundary(0) ? 0 : v <= GetSectionBoundary(1) ? 1 : 2]++;
+    }
+    return counts;
+}
+
+std::string Model::MakeHtmlSummary() const {
+    if (!HasSections()) return {};
+    const std::string spacer = "<td>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</td>";
+    auto counts = GetResultSectionCounts();
+    std::string names, numbers;
+    for (int i = 0; i < 3; ++i) {
+        if (i) {
+            names += spacer;
+            numbers += spacer;
+        }
+        names += "<td align=\"center\"><b><font color=\"" + ColorCode(i) + "\">" + SectionName(i) +
+                 "</font></b></td>";
+        numbers += "<td align=\"center\">" + ArabicToThai(counts[std::size_t(i)]) + " " + Tr("Page unit") + "</td>";
+    }
+    return "<div align=\"center\"><table cellpadding=\"0\"><tr>" + names + "</tr><tr>" + numbers +
+           "</tr></table></div><br/><p/>";
+}
+
+std::string Model::GetEntry(int n, int volume, int page) const {
+    return ArabicToThai(n) + ". " + Tr("Tipitaka volume") + " " + ArabicToThai(volume) + " " +
+           Tr("Page") + " " + ArabicToThai(page);
+}
+
+std::string Model::MakeHtmlItemInfo(int volume, const std::string& items) const {
+    if (!HasSections()) return {};
+    std::istringstream in(items);
+    std::vector<std::string> numbers;
+    std::string word;
+    while (in >> word) numbers.push_back(ArabicToThai(word));
+    std::string label = numbers.empty() ? "" : numbers.size() == 1 ? numbers[0] : numbers.front() + " - " + numbers.back();
+    return "<font size=\"4\" color=\"" + GetColorCode(volume) + "\">" + EscapeHtml(GetBookName(volume)) + " " +
+           Tr("Item") + " " + label + "</font>";
+}
+
+std::string Model::MakeHtmlEntry(int n, int volume, int page, const std::string& volumeText,
+                                 const std::string& pageText, int current) const {
+    std::string text = GetEntry(n, volume, page);
+    bool read = Contains(read_, n), skimmed = Contains(skimmed_, n);
+    std::string label = read ? Tr("(read)") : skimmed ? Tr("(skimmed)") : "";
+    std::string styled;
+    if (n == selected_) {
+        styled = "<table><tr><td bgcolor=\"#4688DF\"><font color=\"white\"><b>" + text +
+                 "</b></font></td></tr></table>";
+        label.clear();
+    } else if (read || skimmed) {
+        styled = "<font color=\"grey\" bgcolor=\"#00FF00\">" + text + "</font>";
+    } else {
+        styled = "<font color=\"black\"><b>" + text + "</b></font>";
+    }
+    std::string link = "p:" + volumeText + "_" + pageText + "_" + Code() + "_" + std::to_string(current) +
+                       "_" + std::to_string(ITEMS_PER_PAGE) + "_" + std::to_string(Results.size()) + "_" +
+                       std::to_string(n);
+    return "<font size=\"4\"><a href=\"" + EscapeHtml(link) + "\">" + styled + "</a> <font color=\"red\">" +
+           label + "</font><br></font>";
+}
+
+std::string Model::MakeNoteLink(int n, const std::string& volume, const std::string& page) const {
+    std::string out = "<a href=\"note:" + std::to_string(n) + "_" + EscapeHtml(volume) + "_" + EscapeHtml(page) +
+                      "_" + Code() + "\"><img src=\"memory:edit-notes.png\"></a> ";
+    std::string image, remark;
+    for (const auto& [number, note] : notes_)
+        if (number == n) {
+            if (note.second == 1) image = "<img src=\"memory:not-ok.png\">";
+            if (note.second == 2) image = "<img src=\"memory:ok.png\">";
+            if (!note.first.empty()) remark = "(" + EscapeHtml(note.first) + ")";
+        }
+    return out + image + " " + remark;
+}
+
+std::string Model::MakeHtmlPagination(int current) const {
+    std::string out = "<div align=\"center\">" + Tr("All results") + "<p>";
+    for (int page = 1; page <= GetPages(); ++page) {
+        if (page == current) {
+            out += "<span><b><font color=\"blue\">" + ArabicToThai(page) + "</font></b></span> ";
+        } else {
+            out += "<span><a href=\"n:" + std::to_string(page) + "_" + std::to_string(ITEMS_PER_PAGE) + "_" +
+                   std::to_string(Results.size()) + "\"><font color=\"" +
+                   (Contains(visited_, page) ? "#BFBFBF" : "black") + "\">" + ArabicToThai(page) +
+                   "</font></a></span> ";
+        }
+    }
+    return out + "</p></div>";
+}
+
+std::string Model::MakeHtmlResults(int current) const {
+    auto mark = GetMark(current);
+    std::string html = "<html><body bgcolor=\"" + LoadThemeBackgroundHex(SEARCH) + "\">";
+    html += MakeHtmlSummary();
+    // Keywords come from the user: escaped, so they can never become markup or links.
+    html += "<div align=\"center\"><font size=\"3\" color=\"brown\">" +
+            Format(Tr("Search results %s - %s of %s for keyword \"%s\""),
+                   {ArabicToThai(mark.first + 1), ArabicToThai(mark.second), ArabicToThai(long(Results.size())),
+                    EscapeHtml(CleanKeywords())}) +
+            "</font></div>";
+    html += MakeHtmlSuggestion(!Results.empty());
+    for (const auto& item : cache_->Get(PageKey(mark))) {
+        int volume = ToInt(item.volume), page = ToInt(item.page);
+        html += "<div>" + MakeHtmlEntry(item.number, volume, page, item.volume, item.page, current) +
+                "<font size=\"4\">" + item.excerpts + "</font><br>" + MakeHtmlItemInfo(volume, item.items) +
+                "</div> " + MakeNoteLink(item.number, item.volume, item.page) + " <br>";
+    }
+    html += "<br>" + MakeHtmlPagination(current) + "</body></html>";
+    return html;
+}
+
+// History -----------------------------------------------------------------------------------
+
+void Model::LoadHistory(const std::string& keywords, const std::string& code, int total) {
+    HistoryStore store(Cat().DATA_DB.string());
+    auto row = store.Find(keywords, code);
+    if (!row) row = store.Create(keywords, code, total);
+    selected_ = -1;
+    read_ = SplitNumbers(row->read);
+    skimmed_ = SplitNumbers(row->skimmed);
+    visited_ = SplitNumbers(row->pages);
+    notes_ = DecodeNotes(row->notes);
+}
+
+void Model::SaveHistory(const std::string& code) {
+    if (keywords_.empty() || code != Code()) return;
+    HistoryStore store(Cat().DATA_DB.string());
+    auto row = store.Find(ConvertSpecialCharacters(keywords_), code);
+    if (!row) return;
+    store.Update(row->id, JoinNumbers(read_), JoinNumbers(skimmed_), JoinNumbers(visited_), EncodeNotes(notes_));
+}
+
+void Model::Read(const std::string& code, int volume, int page, int idx) {
+    if (code != Code()) return;
+    selected_ = idx;
+    if (idx > 0 && !Contains(read_, idx)) {
+        std::erase(skimmed_, idx);
+        read_.push_back(idx);
+    }
+    ReloadDisplay();
+}
+
+void Model::Skim(int volume, int page, const std::string& code) {
+    if (code != Code()) return;
+    for (std::size_t i = 0; i < Results.size(); ++i) {
+        int n = int(i) + 1;
+        if (ToInt(Results[i].volume) == volume && ToInt(Results[i].page) == page && !Contains(skimmed_, n) &&
+            !Contains(read_, n)) {
+            skimmed_.push_back(n);
+            ReloadDisplay();
+        }
+    }
+}
+
+std::vector<HistoryRow> Model::GetHistories(int index, bool alphabetSort, const std::string& text) {
+    std::string code = Cat().CodeOfLangPosition(index);
+    if (code.empty()) return {};
+    return HistoryStore(Cat().DATA_DB.string()).List(code, alphabetSort, text);
+}
+
+std::vector<std::string> Model::GetHistoryListItems(int index, bool alphabetSort, const std::string& text) {
+    std::vector<std::string> lines;
+    for (const auto& row : GetHistories(index, alphabetSort, text))
+        lines.push_back(row.keywords + " (" + std::to_string(row.total) + ")");
+    return lines;
+}
+
+}  // namespace pv::search

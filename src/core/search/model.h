@@ -1,0 +1,185 @@
+// The search model of one edition: keywords, results, result pages with their excerpts (made by
+// a display worker and cached per page), the marks of opened and skimmed results and the result
+// notes kept in the search history. Edition models (edition_models.h) fill in what differs.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "catalogue/constants.h"
+#include "search/history.h"
+#include "search/search_thread.h"
+
+namespace pv::search {
+
+struct DisplayItem {
+    int number = 0;
+    std::string volume, page, items, excerpts;
+};
+
+// What the model and its workers tell the window; every operation is optional.
+class ModelDelegate : public SearchDelegate {
+public:
+    virtual void SaveScrollPosition(int position) {}
+    virtual void DisplayWillStart() {}
+    virtual void DisplayDidProgress(int count) {}
+    virtual void DisplayDidFinish(const std::string& key, int current) {}
+};
+
+// Excerpts of result pages, per page key. Shared by the UI thread and display workers: every
+// store names the search it belongs to, and a store of an earlier search is refused, so a reset
+// by a new search is never undone by a late worker.
+class DisplayCache {
+public:
+    // Empties the cache for a new search; returns the new search's generation.
+    int Reset();
+    int Generation() const;
+    bool Has(const std::string& key) const;
+    std::vector<DisplayItem> Get(const std::string& key) const;  // empty when absent
+    // Stores when `generation` is the current one; returns whether it did.
+    bool Store(int generation, const std::string& key, std::vector<DisplayItem> items);
+
+private:
+    mutable std::mutex mutex_;
+    int generation_ = 0;
+    std::map<std::string, std::vector<DisplayItem>> pages_;
+};
+
+class Model;
+
+// Makes the excerpts of one result page.
+class DisplayThread {
+public:
+    DisplayThread(std::vector<ResultRecord> results, std::string keywords,
+                  std::weak_ptr<ModelDelegate> delegate, std::pair<int, int> mark, int current,
+                  std::shared_ptr<DisplayCache> cache);
+    virtual ~DisplayThread() = default;
+
+    virtual std::string ProcessExcerpts(const std::string& excerpts) const { return excerpts; }
+    virtual DisplayItem ProcessResult(int number, const ResultRecord& record,
+                                      const std::string& excerpts) const;
+    // The display items of the page; `progress` is told the count after each result.
+    std::vector<DisplayItem> MakeItems(const std::function<void(int)>& progress = {}) const;
+    // The worker's whole run: notifications, cache store; on the calling thread.
+    void Run() const;
+    // Run on a new thread; the object must be owned by a shared_ptr.
+    static void Start(std::shared_ptr<DisplayThread> worker);
+
+private:
+    std::vector<ResultRecord> results_;  // the mark's range
+    std::string keywords_;
+    std::weak_ptr<ModelDelegate> delegate_;
+    std::pair<int, int> mark_;
+    int current_;
+    std::shared_ptr<DisplayCache> cache_;
+    int generation_;
+};
+
+class PaliSiamDisplayThread : public DisplayThread {
+public:
+    using DisplayThread::DisplayThread;
+    std::string ProcessExcerpts(const std::string& excerpts) const override;
+};
+using PaliMahaChulaDisplayThread = PaliSiamDisplayThread;
+// Editions without item numbers show the items as "0".
+class BookDisplayThread : public DisplayThread {
+public:
+    using DisplayThread::DisplayThread;
+    DisplayItem ProcessResult(int number, const ResultRecord& record,
+                              const std::string& excerpts) const override;
+};
+
+class Model {
+public:
+    explicit Model(std::weak_ptr<ModelDelegate> delegate);
+    virtual ~Model() = default;
+
+    virtual std::string Code() const = 0;
+
+    std::weak_ptr<ModelDelegate> Delegate;
+    std::vector<int> Volumes;
+    std::vector<int> SelectedVolumes;
+    int Mode = MODE_ALL;
+    std::vector<ResultRecord> Results;
+
+    // The keywords handed to reading windows and put back into the search box.
+    virtual std::string Keywords() const { return keywords_; }
+    const std::string& TypedKeywords() const { return keywords_; }
+    int CurrentPagination() const { return currentPagination_; }
+    std::string CleanKeywords() const;
+
+    void Search(const std::string& keywords, bool buddhawaj = false);
+    void Display(int current);
+    void DisplayNext() { Display(currentPagination_ + 1); }
+    void DisplayPrevious() { Display(currentPagination_ - 1); }
+    void ReloadDisplay() { Display(currentPagination_); }
+    // The display items of a page made at once on this thread (tools): stored in the cache.
+    void DisplayNow(int current);
+
+    std::pair<int, int> GetMark(int current) const;
+    int GetPages() const;
+    static std::string PageKey(std::pair<int, int> mark);
+    const std::shared_ptr<DisplayCache>& Cache() const { return cache_; }
+
+    std::string MakeHtmlResults(int current) const;
+    std::string MakeHtmlSuggestion(bool found) const { return "<br>"; }
+    virtual std::string NotFoundMessage() const = 0;
+
+    // Edition hooks.
+    virtual std::unique_ptr<SearchThread> CreateSearchThread(const std::string& keywords,
+                                                             std::vector<int> volumes, bool buddhawaj);
+    virtual std::shared_ptr<DisplayThread> CreateDisplayThread(std::pair<int, int> mark, int current);
+    virtual int GetSectionBoundary(int position) const;
+    virtual std::string SectionName(int index) const;
+    virtual std::string ColorCode(int index) const;
+    virtual std::string GetBookName(int volume) const;
+    std::vector<std::string> GetBookNames() const;
+    virtual std::string ConvertSpecialCharacters(const std::string& text) const { return text; }
+    virtual bool HasBuddhawaj() const { return false; }
+    virtual bool HasVolumeSelection() const { return true; }
+    virtual bool HasSections() const { return true; }
+
+    // Search history.
+    void LoadHistory(const std::string& keywords, const std::string& code, int total);
+    void SaveHistory(const std::string& code);
+    void Read(const std::string& code, int volume, int page, int idx);
+    void Skim(int volume, int page, const std::string& code);
+    static std::vector<HistoryRow> GetHistories(int index, bool alphabetSort = true,
+                                                const std::string& text = "");
+    static std::vector<std::string> GetHistoryListItems(int index, bool alphabetSort = true,
+                                                        const std::string& text = "");
+    const std::vector<int>& ReadItems() const { return read_; }
+    const std::vector<int>& SkimmedItems() const { return skimmed_; }
+    const std::vector<int>& VisitedPages() const { return visited_; }
+    int SelectedItem() const { return selected_; }
+    ResultNotes& Notes() { return notes_; }
+
+protected:
+    virtual std::string GetEntry(int n, int volume, int page) const;
+    virtual std::string MakeHtmlItemInfo(int volume, const std::string& items) const;
+    std::string MakeHtmlSummary() const;
+    std::string GetColorCode(int volume) const;
+    std::vector<int> GetResultSectionCounts() const;
+    std::string MakeHtmlEntry(int n, int volume, int page, const std::string& volumeText,
+                              const std::string& pageText, int current) const;
+    std::string MakeHtmlPagination(int current) const;
+    std::string MakeNoteLink(int n, const std::string& volume, const std::string& page) const;
+    // Fills the edition's volume list with 0 .. count - 1.
+    void SetVolumeCount(int count);
+
+private:
+    std::string keywords_;
+    int currentPagination_ = 0;
+    std::vector<int> visited_, read_, skimmed_;
+    int selected_ = -1;
+    ResultNotes notes_;
+    std::shared_ptr<DisplayCache> cache_ = std::make_shared<DisplayCache>();
+};
+
+}  // namespace pv::search
