@@ -1,9 +1,11 @@
 // pothivan-cli: the command-line front end, for users who script and for checking the data.
 //   pothivan-cli page EDITION VOLUME PAGE [--data DIR]
 //   pothivan-cli compare EDITION VOLUME PAGE ITEM TARGET [--data DIR]
+//   pothivan-cli search EDITION KEYWORDS [--volumes 1,2,...] [--buddhawaj] [--page N] [--data DIR]
 // Output: JSON, one object per line, UTF-8. Errors go to standard error with exit code 1
 // (2 for wrong usage).
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,12 +15,15 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
 #include "read/model.h"
+#include "search/edition_models.h"
 
 namespace {
 
 int Usage() {
     std::cerr << "usage: pothivan-cli page EDITION VOLUME PAGE [--data DIR]\n"
-                 "       pothivan-cli compare EDITION VOLUME PAGE ITEM TARGET [--data DIR]\n";
+                 "       pothivan-cli compare EDITION VOLUME PAGE ITEM TARGET [--data DIR]\n"
+                 "       pothivan-cli search EDITION KEYWORDS [--volumes 1,2,...] [--buddhawaj] [--page N]\n"
+                 "                           [--data DIR]\n";
     return 2;
 }
 
@@ -34,11 +39,18 @@ int Number(const std::string& text) {
 int main(int argc, char** argv) {
     wxInitializer wx;
     std::vector<std::string> args;
-    std::optional<std::string> data;
+    std::optional<std::string> data, volumes, resultPage;
+    bool buddhawaj = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--data" && i + 1 < argc)
             data = argv[++i];
+        else if (a == "--volumes" && i + 1 < argc)
+            volumes = argv[++i];
+        else if (a == "--page" && i + 1 < argc)
+            resultPage = argv[++i];
+        else if (a == "--buddhawaj")
+            buddhawaj = true;
         else
             args.push_back(a);
     }
@@ -81,6 +93,41 @@ int main(int argc, char** argv) {
                                   {"volume", target.volume},
                                   {"page", target.volume ? target.page : 0}};
             std::cout << out.dump() << "\n";
+            return 0;
+        }
+        if (args[0] == "search" && args.size() == 3) {
+            auto model = pv::search::SearchModelCreator::CreateForCode({}, args[1]);
+            if (!model) throw std::invalid_argument("no search for edition " + args[1]);
+            if (volumes) {
+                model->Mode = pv::MODE_CUSTOM;
+                std::string list = *volumes;
+                for (std::size_t start = 0; start < list.size();) {
+                    auto comma = list.find(',', start);
+                    model->SelectedVolumes.push_back(Number(list.substr(start, comma - start)) - 1);
+                    start = comma == std::string::npos ? list.size() : comma + 1;
+                }
+            }
+            model->StartNewSearch(args[2]);
+            auto worker = model->MakeWorker(args[2], buddhawaj && model->HasBuddhawaj());
+            model->Results = worker->Run();
+            std::cout << nlohmann::json{{"results", model->Results.size()}}.dump() << "\n";
+            int number = 0;
+            for (const auto& r : model->Results) {
+                std::vector<int> items;
+                std::istringstream words(r.items);
+                std::string word;
+                while (words >> word) items.push_back(Number(word));
+                std::cout << nlohmann::json{{"number", ++number}, {"volume", Number(r.volume)},
+                                            {"page", Number(r.page)}, {"items", items}}.dump()
+                          << "\n";
+            }
+            if (resultPage) {
+                int page = Number(*resultPage);
+                if (page < 1 || page > model->GetPages())
+                    throw std::invalid_argument("no result page " + *resultPage);
+                model->DisplayNow(page);
+                std::cout << model->MakeHtmlResults(page) << "\n";
+            }
             return 0;
         }
     } catch (const std::exception& e) {

@@ -143,7 +143,7 @@ void Model::SetVolumeCount(int count) {
 
 std::string Model::CleanKeywords() const { return search::CleanKeywords(keywords_); }
 
-void Model::Search(const std::string& keywords, bool buddhawaj) {
+void Model::StartNewSearch(const std::string& keywords) {
     keywords_ = keywords;
     currentPagination_ = 0;
     visited_.clear();
@@ -151,9 +151,15 @@ void Model::Search(const std::string& keywords, bool buddhawaj) {
     skimmed_.clear();
     selected_ = -1;
     cache_->Reset();
-    std::shared_ptr<SearchThread> worker =
-        CreateSearchThread(keywords, Mode == MODE_ALL ? Volumes : SelectedVolumes, buddhawaj);
-    if (worker) worker->Start();
+}
+
+std::unique_ptr<SearchThread> Model::MakeWorker(const std::string& keywords, bool buddhawaj) {
+    return CreateSearchThread(keywords, Mode == MODE_ALL ? Volumes : SelectedVolumes, buddhawaj);
+}
+
+void Model::Search(const std::string& keywords, bool buddhawaj) {
+    StartNewSearch(keywords);
+    if (auto worker = MakeWorker(keywords, buddhawaj)) worker->Start();
 }
 
 std::unique_ptr<SearchThread> Model::CreateSearchThread(const std::string& keywords,

@@ -115,6 +115,10 @@ public:
     std::string CleanKeywords() const;
 
     void Search(const std::string& keywords, bool buddhawaj = false);
+    // Step 1 of a search without its worker: keeps the keywords, empties marks and cache.
+    void StartNewSearch(const std::string& keywords);
+    // The worker that Search would start, for the volumes of the current mode.
+    std::unique_ptr<SearchThread> MakeWorker(const std::string& keywords, bool buddhawaj);
     void Display(int current);
     void DisplayNext() { Display(currentPagination_ + 1); }
     void DisplayPrevious() { Display(currentPagination_ - 1); }

@@ -1,0 +1,322 @@
+// The search core: query language and statements, workers over fixture databases, the
+// highlighter and formatter, paging and result pages, the display cache, the history.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/i18n.h"
+#include "db_writer.h"
+#include "demo_set.h"
+#include "search/edition_models.h"
+#include "search/highlighter.h"
+#include "search/history.h"
+#include "search/query.h"
+#include "test_support.h"
+#include "utils/thai_text.h"
+
+namespace pv::search {
+namespace {
+
+using Args = std::vector<SqlArgument>;
+
+TEST(Query, Statements) {
+    struct Case {
+        const char* keywords;
+        std::vector<int> volumes;
+        bool buddhawaj;
+        std::string sql;
+        Args args;
+    };
+    const std::string base = "SELECT * FROM main WHERE ";
+    const Case cases[] = {
+        {"ธรรม+วินัย", {}, false, base + "content LIKE ?", {std::string("%ธรรม วินัย%")}},
+        {"ธรรม ~วินัย", {}, false, base + "content LIKE ? AND content NOT LIKE ?",
+         {std::string("%ธรรม%"), std::string("%วินัย%")}},
+        {"ก|ข ค", {}, false, base + "(content LIKE ? OR content LIKE ?) AND content LIKE ?",
+         {std::string("%ก%"), std::string("%ข%"), std::string("%ค%")}},
+        {"~", {}, false, base + "content NOT LIKE ?", {std::string("%%")}},
+        {"|", {0, 2}, false, base + "(volume = ? OR volume = ?)", {std::string("01"), std::string("03")}},
+        {"|", {}, false, base + "1", {}},
+        {"  สติ  ", {}, true, base + "buddhawaj LIKE ?", {std::string("%สติ%")}},
+        {"50%", {90}, false, base + "content LIKE ? AND (volume = ?)", {std::string("%50%%"), std::string("91")}},
+    };
+    for (const auto& c : cases) {
+        auto s = PrepareStatement("main", SplitTerms(c.keywords), c.volumes, c.buddhawaj);
+        EXPECT_EQ(s.sql, c.sql) << c.keywords;
+        EXPECT_EQ(s.arguments, c.args) << c.keywords;
+    }
+}
+
+TEST(Query, FiveBookStatements) {
+    auto a = PrepareFiveBooksStatement(SplitTerms("v:1,3-4 ธรรม"));
+    auto b = PrepareFiveBooksStatement(SplitTerms("ธรรม v:1,3-4"));
+    EXPECT_EQ(a.sql, "SELECT * FROM speech WHERE (book = ? OR book = ? OR book = ?) AND content LIKE ?");
+    EXPECT_EQ(a.arguments, (Args{1, 3, 4, std::string("%ธรรม%")}));
+    EXPECT_EQ(b.arguments, (Args{std::string("%ธรรม%"), 1, 3, 4}));
+    EXPECT_EQ(PrepareFiveBooksStatement(SplitTerms("v:x ธรรม")).sql, "SELECT * FROM speech WHERE content LIKE ?");
+    EXPECT_EQ(PrepareFiveBooksStatement(SplitTerms("~ธรรม")).arguments, (Args{std::string("%~ธรรม%")}));
+    EXPECT_EQ(PrepareFiveBooksStatement(SplitTerms("v:4-1 |")).sql, "SELECT * FROM speech WHERE 1");
+}
+
+TEST(Query, HighlightTermsAndCleanKeywords) {
+    EXPECT_EQ(HighlightTerms("v:1-2 ธรรม|  ~ก ข+ค"),
+              (std::vector<std::string>{"ธรรม", "~ก", "ข ค"}));
+    EXPECT_EQ(HighlightTerms("ธมฺม\uF711"), std::vector<std::string>{"ธมฺมํ"});
+    EXPECT_EQ(CleanKeywords("v:1-2  ธรรม"), "ธรรม");
+}
+
+TEST(Highlighter, TokensAndFormatter) {
+    // Terms of one and five characters: every token length from 1 to 5 is tried.
+    Highlighter h({"ก", "ธรรมะ"});
+    MyHtmlFormatter f("font", "size=\"4\" color=\"purple\"");
+    std::string out = h.Excerpts("ธรรมะ ข ก <x>", f);
+    EXPECT_EQ(out,
+              "<font size=\"4\" color=\"purple\" class=\"match term0\">ธรรมะ</font> ข "
+              "<font size=\"4\" color=\"purple\" class=\"match term1\">ก</font>");
+    // Default settings; escaping of the matched text only; nothing after the last match.
+    Highlighter h2({"a<b"});
+    EXPECT_EQ(h2.Excerpts("x&y a<b z", MyHtmlFormatter()),
+              "x&y <strong  class=\"match term0\">a&lt;b</strong>");
+    // Fragments of about 70 characters joined by the separator; one term table for all.
+    std::string text = "ก" + std::string(100, '.') + "ก";
+    std::string two = Highlighter({"ก"}).Excerpts(text, MyHtmlFormatter("b"));
+    // The separator, then the second fragment from offset 70 up to its match at 101.
+    EXPECT_EQ(two, "<b  class=\"match term0\">ก</b>..." + std::string(31, '.') +
+                       "<b  class=\"match term0\">ก</b>");
+    EXPECT_EQ(Highlighter({}).Excerpts("anything", MyHtmlFormatter()), "");
+    EXPECT_EQ(Highlighter({"buddha"}).Excerpts("Buddha", MyHtmlFormatter()), "");  // exact only
+}
+
+TEST(DisplayCacheTest, LateStoresOfAnEarlierSearchAreRefused) {
+    DisplayCache cache;
+    int first = cache.Reset();
+    std::atomic<bool> go{false};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 8; ++w)
+        workers.emplace_back([&, w] {
+            while (!go) {}
+            for (int i = 0; i < 200; ++i)
+                cache.Store(first, "k" + std::to_string(w) + ":" + std::to_string(i), {DisplayItem{i}});
+        });
+    go = true;
+    int second = cache.Reset();  // a new search while the old workers still store
+    for (auto& t : workers) t.join();
+    EXPECT_FALSE(cache.Store(first, "0:20", {DisplayItem{1}}));
+    EXPECT_FALSE(cache.Has("0:20"));
+    EXPECT_TRUE(cache.Store(second, "0:20", {DisplayItem{7}}));
+    EXPECT_EQ(cache.Get("0:20").front().number, 7);
+    // Whatever the old workers stored before the reset is gone with it.
+    int leftovers = 0;
+    for (int w = 0; w < 8; ++w)
+        for (int i = 0; i < 200; ++i) leftovers += cache.Has("k" + std::to_string(w) + ":" + std::to_string(i));
+    EXPECT_EQ(leftovers, 0);
+}
+
+class SearchData : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root_ = new test::TempDir();
+        data::WriteDemoSet(*root_ / "resources");
+        // The Thai catalogue that the build puts beside the program.
+        SetUpMessageCatalogue(ExecutableDir() / "resources");
+    }
+    static void TearDownTestSuite() {
+        delete root_;
+        root_ = nullptr;
+    }
+    void SetUp() override {
+        test::UseCatalogue(root_->Path(), true);
+        std::filesystem::create_directories(Cat().DATA_PATH);
+        db::CreateMissingTables(Cat().DATA_DB, {HistoryEntity()});
+    }
+    void TearDown() override { std::filesystem::remove_all(root_->Path() / "data"); }
+
+    // A model with `count` synthetic results, searched for `keywords`.
+    static std::unique_ptr<Model> WithResults(const std::string& code, int count,
+                                              const std::string& keywords = "ธรรม") {
+        auto model = SearchModelCreator::CreateForCode({}, code);
+        model->StartNewSearch(keywords);
+        for (int i = 0; i < count; ++i)
+            model->Results.push_back({std::to_string(i % 45 + 1), std::to_string(i + 1), "12 13 14",
+                                      "ธรรม วินัย ธรรม", {}});
+        return model;
+    }
+
+    static test::TempDir* root_;
+};
+test::TempDir* SearchData::root_ = nullptr;
+
+TEST_F(SearchData, WorkersReadEveryRecordLayout) {
+    // Every edition's worker over the demo set: records carry the layout's keys.
+    for (const char* code : {"thai", "pali", "palinew", "thaidv", "thaimm", "thaimc", "thaimc2", "thaims",
+                             "palimc", "thaipb", "thaivn", "thaibt", "romanct"}) {
+        auto worker = MakeSearchThread(code, std::string(code) == "romanct" ? "dhamma" : "ธมฺม", {}, {}, false);
+        ASSERT_TRUE(worker) << code;
+        auto results = worker->Run();
+        ASSERT_FALSE(results.empty()) << code;
+        for (const auto& r : results) {
+            EXPECT_FALSE(r.volume.empty());
+            EXPECT_FALSE(r.page.empty());
+        }
+        EXPECT_NE(results.front().content.find(std::string(code) == "romanct" ? "dhamma" : "ธมฺม"),
+                  std::string::npos) << code;
+    }
+    // Volume selection and the words of the Buddha.
+    auto v9 = MakeSearchThread("pali", "|", {8}, {}, false)->Run();
+    ASSERT_FALSE(v9.empty());
+    for (const auto& r : v9) EXPECT_EQ(r.volume, "9");
+    auto all = MakeSearchThread("thaidv", "ธมฺม", {}, {}, false)->Run();
+    auto spoken = MakeSearchThread("thaidv", "ธมฺม", {}, {}, true)->Run();
+    EXPECT_LT(spoken.size(), all.size());
+    EXPECT_TRUE(MakeSearchThread("pali", "~", {}, {}, false)->Run().empty());
+    // Latin letters match regardless of case.
+    EXPECT_EQ(MakeSearchThread("romanct", "DHAMMA", {}, {}, false)->Run().size(),
+              MakeSearchThread("romanct", "dhamma", {}, {}, false)->Run().size());
+}
+
+TEST_F(SearchData, AFailedSearchTellsTheDelegate) {
+    struct Delegate : ModelDelegate {
+        std::string failure;
+        bool finished = false;
+        void SearchDidFinish(std::vector<ResultRecord>&, const std::string&) override { finished = true; }
+        void SearchDidFail(const std::string& message, const std::string&) override { failure = message; }
+    };
+    test::TempDir broken;
+    std::filesystem::copy(root_->Path() / "resources", broken / "resources");
+    {
+        SQLite::Database db((broken / "resources" / "thai.sqlite").string(), SQLite::OPEN_READWRITE);
+        db.exec("DROP TABLE main");
+    }
+    test::UseCatalogue(broken.Path(), true);
+    auto delegate = std::make_shared<Delegate>();
+    auto model = SearchModelCreator::CreateForCode(delegate, "thai");
+    model->Search("ธรรม");  // without a poster, notifications run on the worker's thread
+    for (int i = 0; i < 200 && delegate->failure.empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(delegate->failure.find("main"), std::string::npos) << delegate->failure;
+    EXPECT_FALSE(delegate->finished);
+}
+
+TEST_F(SearchData, PagingAndResultPages) {
+    auto model = WithResults("thai", 45);
+    EXPECT_EQ(model->GetPages(), 3);
+    EXPECT_EQ(model->GetMark(3), std::make_pair(40, 45));
+    EXPECT_EQ(WithResults("thai", 40)->GetPages(), 2);
+    model->DisplayNow(3);
+    std::string html = model->MakeHtmlResults(3);
+    EXPECT_NE(html.find(">ผลการค้นหา ๔๑ - ๔๕ จาก ๔๕ สำหรับคำค้น \"ธรรม\"<"), std::string::npos) << html;
+    EXPECT_NE(html.find("<span><b><font color=\"blue\">๓</font></b></span> "), std::string::npos);
+    EXPECT_NE(html.find("<a href=\"n:1_20_45\"><font color=\"black\">๑</font></a>"), std::string::npos);
+    EXPECT_NE(html.find("ข้อที่ ๑๒ - ๑๔</font>"), std::string::npos);  // item label
+    EXPECT_NE(html.find("class=\"match term0\">ธรรม</font>"), std::string::npos);
+    EXPECT_NE(html.find("p:41_41_thai_3_20_45_41"), std::string::npos);
+    EXPECT_TRUE(html.starts_with("<html><body bgcolor=\"#FFFFFF\"><div align=\"center\"><table cellpadding=\"0\">"));
+    EXPECT_TRUE(html.ends_with("</p></div></body></html>"));
+    // Page 2 visited, then page 1 from the cache: page 2 grey, page 1 current.
+    model->DisplayNow(2);
+    model->DisplayNow(1);
+    html = model->MakeHtmlResults(1);
+    EXPECT_NE(html.find("<font color=\"#BFBFBF\">๒</font>"), std::string::npos);
+    EXPECT_NE(html.find("<font color=\"blue\">๑</font>"), std::string::npos);
+}
+
+TEST_F(SearchData, EntriesMarksAndEscaping) {
+    auto model = WithResults("thai", 5, "<a href=\"p:1\">x</a>");
+    model->LoadHistory(model->ConvertSpecialCharacters(model->TypedKeywords()), "thai", 5);
+    model->DisplayNow(1);
+    model->Read("thai", 2, 2, 2);  // opened
+    model->Read("thai", 3, 3, 3);  // opened last: selected
+    model->Notes().push_back({4, {"<b>see</b>", 2}});
+    std::string html = model->MakeHtmlResults(1);
+    EXPECT_NE(html.find("<font color=\"grey\" bgcolor=\"#00FF00\">๒. พระไตรปิฎก เล่มที่ ๒ หน้าที่ ๒</font></a> "
+                        "<font color=\"red\">(อ่านแล้ว)</font>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<td bgcolor=\"#4688DF\"><font color=\"white\"><b>๓."), std::string::npos);
+    EXPECT_EQ(html.find("<a href=\"p:1\">"), std::string::npos);  // the keyword is shown, not linked
+    EXPECT_NE(html.find("&lt;a href=&quot;p:1&quot;&gt;x&lt;/a&gt;"), std::string::npos);
+    EXPECT_NE(html.find("<img src=\"memory:ok.png\"> (&lt;b&gt;see&lt;/b&gt;)"), std::string::npos);
+}
+
+TEST_F(SearchData, EditionModels) {
+    auto model = SearchModelCreator::Create({}, 2);
+    EXPECT_EQ(model->Code(), "palinew");
+    EXPECT_EQ(dynamic_cast<PaliSiamNewSearchModel*>(model.get()) != nullptr, true);
+    // Pali: search on standard letters, history key and keywords in Pali forms.
+    auto pali = SearchModelCreator::CreateForCode({}, "pali");
+    auto worker = pali->CreateSearchThread("ธมฺม\uF711", {}, false);
+    EXPECT_EQ(worker->Keywords(), "ธมฺมํ");
+    EXPECT_EQ(pali->ConvertSpecialCharacters("ธมฺมํ"), "ธมฺม\uF711");
+    // Sections and colours.
+    auto mm = WithResults("thaimm", 0);
+    mm->Results.push_back({"75", "1", "1", "ธรรม", {}});
+    mm->DisplayNow(1);
+    EXPECT_NE(mm->MakeHtmlResults(1).find("<font size=\"4\" color=\"#a020f0\">"), std::string::npos);
+    auto dv = WithResults("thaidv", 0);
+    dv->Results.push_back({"20", "1", "1", "ธรรม", {}});
+    dv->DisplayNow(1);
+    std::string dvHtml = dv->MakeHtmlResults(1);
+    EXPECT_NE(dvHtml.find("๑. พุทธวจนปิฎก เล่มที่ ๒๐ หน้าที่ ๑"), std::string::npos);
+    EXPECT_NE(dvHtml.find("<td align=\"center\">๐ หน้า</td><td>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</td><td align=\"center\">๑ หน้า</td>"),
+              std::string::npos) << dvHtml;
+    // No sections: no summary, no item line, the book name form.
+    auto vn = WithResults("thaivn", 0);
+    vn->Results.push_back({"2", "12", "", "ธรรม", {}});
+    vn->DisplayNow(1);
+    std::string vnHtml = vn->MakeHtmlResults(1);
+    EXPECT_EQ(vnHtml.find("<table cellpadding"), std::string::npos);
+    EXPECT_NE(vnHtml.find("๑. " + Cat().tables.BookName("thaivn", 2) + " หน้าที่ ๑๒"), std::string::npos);
+    EXPECT_EQ(vnHtml.find("ข้อที่"), std::string::npos);
+    // Not found.
+    auto ms = SearchModelCreator::CreateForCode({}, "thaims");
+    ms->StartNewSearch("กขค");
+    EXPECT_EQ(ms->NotFoundMessage(),
+              "<div align=\"center\"><h2>ไม่พบ กขค ในพระไตรปิฎก (ภาษาไทย ฉบับเฉลิมพระเกียรติ ๒๕๔๙)</h2></div>");
+}
+
+TEST_F(SearchData, HistoryRoundTrips) {
+    auto model = WithResults("thai", 120);
+    model->LoadHistory("ธรรม", "thai", 120);
+    auto rows = Model::GetHistories(0);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(Model::GetHistoryListItems(0), std::vector<std::string>{"ธรรม (120)"});
+    model->DisplayNow(1);
+    model->Read("thai", 1, 3, 3);
+    model->Read("thai", 1, 5, 5);
+    model->Skim(8, 8, "thai");   // result 8 (volume 8, page 8) seen in a reading window
+    model->Read("thai", 8, 8, 8);  // then opened: read only
+    model->DisplayNow(2);
+    model->Notes() = {{3, {"a|b~c\\d", 1}}};
+    model->SaveHistory("thai");
+    model->SaveHistory("pali");  // another edition's row is never written
+    auto row = HistoryStore(Cat().DATA_DB.string()).Find("ธรรม", "thai");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->read, "3,5,8");
+    EXPECT_EQ(row->skimmed, "");
+    EXPECT_EQ(row->pages, "1,2");
+
+    auto again = WithResults("thai", 99);
+    again->LoadHistory("ธรรม", "thai", 99);
+    EXPECT_EQ(again->ReadItems(), (std::vector<int>{3, 5, 8}));
+    EXPECT_EQ(again->VisitedPages(), (std::vector<int>{1, 2}));
+    ASSERT_EQ(again->Notes().size(), 1u);
+    EXPECT_EQ(again->Notes()[0].second.first, "a|b~c\\d");
+    EXPECT_EQ(Model::GetHistoryListItems(0), std::vector<std::string>{"ธรรม (120)"});  // keeps its total
+
+    WithResults("thai", 1, "สติ")->LoadHistory("สติ", "thai", 1);
+    WithResults("pali", 1, "สติ")->LoadHistory("สติ", "pali", 1);
+    EXPECT_EQ(Model::GetHistoryListItems(0, false), (std::vector<std::string>{"สติ (1)", "ธรรม (120)"}));
+    EXPECT_EQ(Model::GetHistoryListItems(0, true, "รม"), std::vector<std::string>{"ธรรม (120)"});
+    EXPECT_EQ(Model::GetHistoryListItems(1), std::vector<std::string>{"สติ (1)"});
+}
+
+TEST(HistoryNotes, OldAndEscapedForms) {
+    EXPECT_EQ(EncodeNotes({{2, {"x|y", 1}}, {5, {"", 0}}}), "2|x\\|y|1~5||0");
+    auto old = DecodeNotes("1|plain remark|2~bad~7|two|1");  // an unreadable token is skipped
+    ASSERT_EQ(old.size(), 2u);
+    EXPECT_EQ(old[0], (std::pair<int, std::pair<std::string, int>>{1, {"plain remark", 2}}));
+    EXPECT_EQ(old[1].first, 7);
+    EXPECT_EQ(SplitNumbers("3,x,5"), (std::vector<int>{3, 5}));
+    EXPECT_EQ(JoinNumbers({}), "");
+}
+
+}  // namespace
+}  // namespace pv::search
