@@ -41,6 +41,8 @@ ResultRecord SearchThread::ProcessResult(SQLite::Statement& row) const {
 
 std::vector<ResultRecord> SearchThread::Run() const {
     SQLite::Database db(Database(), SQLite::OPEN_READONLY);
+    // A full scan: reading the file through a memory map saves copying every page.
+    db.exec("PRAGMA mmap_size=1073741824");
     Statement statement = PrepareStatement(SplitTerms(keywords_));
     SQLite::Statement query(db, statement.sql);
     for (std::size_t i = 0; i < statement.arguments.size(); ++i) {

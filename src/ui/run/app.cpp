@@ -12,7 +12,9 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
+#include "db/object_mapper.h"
 #include "errors/uncaught.h"
+#include "search/history.h"
 #include "run/parent_frame.h"
 #include "search/presenter.h"
 
@@ -147,6 +149,13 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     }
     SetCatalogue(std::move(catalogue));
     const Catalogue& cat = Cat();
+
+    // The object mapper's tables: data.sqlite is created with them when missing.
+    try {
+        db::CreateMissingTables(cat.DATA_DB, {search::HistoryEntity()});
+    } catch (const std::exception& e) {
+        return FailStart(std::string("เปิดฐานข้อมูลของผู้ใช้ไม่ได้: ") + e.what());
+    }
 
     // Uncaught errors go to the error log from here on.
     InstallTerminateHandler();
