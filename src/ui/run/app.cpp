@@ -152,7 +152,7 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
 
     // The object mapper's tables: data.sqlite is created with them when missing.
     try {
-        db::CreateMissingTables(cat.DATA_DB, {search::HistoryEntity()});
+        db::CreateMissingTables(cat.DATA_DB, {pv::search::HistoryEntity()});
     } catch (const std::exception& e) {
         return FailStart(std::string("เปิดฐานข้อมูลของผู้ใช้ไม่ได้: ") + e.what());
     }
