@@ -88,6 +88,7 @@ TEST_F(MainWindow, StartsOnAnEmptyDataFolderAndStoresItsRectangleOnClose) {
         wxSize display = PrimaryDisplaySize();
         EXPECT_EQ(frame.GetSize(), ParentFrame::DefaultSize(display));
         EXPECT_TRUE(std::filesystem::is_directory(DataDir()));
+        EXPECT_TRUE(std::filesystem::exists(DataDir() / "data.sqlite"));  // with its History table
         // A feature that is not built yet says so and does not crash.
         wxCommandEvent check(wxEVT_MENU, ParentFrame::ID_CHECK_UPDATES);
         frame.ProcessWindowEvent(check);
