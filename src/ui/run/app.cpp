@@ -16,6 +16,8 @@
 #include "errors/uncaught.h"
 #include "search/history.h"
 #include "run/parent_frame.h"
+#include "run/post.h"
+#include "threads/ui_post.h"
 #include "search/presenter.h"
 
 #ifdef __WXOSX__
@@ -161,6 +163,8 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     InstallTerminateHandler();
     wxLog::SetLogLevel(wxLOG_FatalError);
 
+    // Workers hand their results to the UI thread through the event queue.
+    SetUiPoster([](std::function<void()> call) { PostToUi(std::move(call)); });
     wxInitAllImageHandlers();
     wxSizerFlags::DisableConsistencyChecks();
     RegisterMemoryImages(cat.RESOURCES_DIR);

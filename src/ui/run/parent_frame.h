@@ -15,6 +15,7 @@
 
 #include "run/read_registry.h"
 #include "run/window_roles.h"
+#include "search/presenter.h"
 
 namespace pv::ui {
 
@@ -36,7 +37,7 @@ struct ParentFrameServices {
     ShowUpdates showUpdates;
 };
 
-class ParentFrame : public wxAuiMDIParentFrame {
+class ParentFrame : public wxAuiMDIParentFrame, public search::SearchHost {
 public:
     explicit ParentFrame(ParentFrameServices services);
     ~ParentFrame() override;
@@ -56,6 +57,19 @@ public:
         const std::string& code2, int volume2, int page2,
         const std::optional<std::string>& keywords2);
     void OnReadWindowClose(const std::string& code, const ReadWindowRole* presenter);
+
+    // SearchHost: what the search window asks of the main window.
+    void ReadPage(const std::string& code, int volume, int page, int section, bool shouldHighlight,
+                  bool showBookList, bool shouldOpenNewWindow,
+                  const std::optional<std::string>& keywords) override {
+        Read(code, volume, page, section, shouldHighlight, showBookList, shouldOpenNewWindow, keywords);
+    }
+    void ReadWindowClosed(const std::string& code, const ReadWindowRole* presenter) override {
+        OnReadWindowClose(code, presenter);
+    }
+    void ShowNotAvailable(const std::string& feature) override {
+        ShowNotAvailable(wxString::FromUTF8(feature));
+    }
 
     // Starts the automatic patch check, 3000 ms from now.
     void StartAutomaticPatchCheck();

@@ -2,37 +2,303 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
-#include "run/parent_frame.h"
+#include "search/edition_models.h"
+#include "search/highlighter.h"
 #include "utils/appearance_store.h"
+#include "utils/thai_text.h"
 
 namespace pv::ui::search {
 
+using SearchModel = pv::search::Model;
+
+// Notifications of one model's workers, forwarded with the model they belong to: a search that
+// finishes after the user chose another edition lands in its own model, not the current one.
+class Presenter::ModelDelegateProxy : public pv::search::ModelDelegate {
+public:
+    ModelDelegateProxy(Presenter& presenter) : presenter_(presenter) {}
+    SearchModel* model = nullptr;
+    void SearchWillStart(const std::string& keywords) override { presenter_.SearchWillStart(model, keywords); }
+    void SearchDidFinish(std::vector<pv::search::ResultRecord>& results, const std::string& keywords) override {
+        presenter_.SearchDidFinish(model, results, keywords);
+    }
+    void SearchDidFail(const std::string& message, const std::string&) override {
+        presenter_.SearchDidFail(model, message);
+    }
+    void SaveScrollPosition(int position) override { presenter_.ModelScrollPosition(model, position); }
+    void DisplayWillStart() override { presenter_.DisplayWillStart(model); }
+    void DisplayDidProgress(int count) override { presenter_.DisplayDidProgress(model, count); }
+    void DisplayDidFinish(const std::string& key, int current) override {
+        presenter_.DisplayDidFinish(model, key, current);
+    }
+
+private:
+    Presenter& presenter_;
+};
+
 namespace {
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+bool IsBlankQuery(const std::string& keywords) {
+    for (char c : keywords)
+        if (c != '+' && !std::isspace(static_cast<unsigned char>(c))) return false;
+    return true;
 }
 
-Presenter::Presenter(ParentFrame& frame, View* view) : frame_(frame), view_(view) {
-    view_->ShowPage(wxString::Format(
-        "<html><body bgcolor=\"%s\"><div align=\"center\"><h2>%s</h2><p>%s %s</p></div>"
-        "</body></html>",
-        U(LoadThemeBackgroundHex(SEARCH)), U(Tr("AppName")), "Pothivan v", VERSION));
+std::string Utf8(char32_t c) { return pv::search::ToUtf8(std::u32string(1, c)); }
+}  // namespace
+
+Presenter::Presenter(SearchHost& host, SearchViewRole& view) : host_(host), view_(view) {
+    ModelAt(0);
+    RefreshHistoryList(0, true, "");
+    view_.Start();
 }
 
-void Presenter::SetFocus() { view_->SetFocus(); }
+Presenter::~Presenter() = default;
 
-std::optional<std::string> Presenter::CurrentKeywords() const { return std::nullopt; }
+SearchModel& Presenter::ModelAt(int position) {
+    auto it = models_.find(position);
+    if (it != models_.end()) return *it->second;
+    auto proxy = std::make_shared<ModelDelegateProxy>(*this);
+    auto model = pv::search::SearchModelCreator::Create(proxy, position);
+    if (!model) throw std::invalid_argument("no search model for position " + std::to_string(position));
+    proxy->model = model.get();
+    proxies_[position] = proxy;
+    return *(models_[position] = std::move(model));
+}
 
-void Presenter::OpenAccount() { frame_.ShowNotAvailable(U("บัญชีผู้ใช้")); }
+bool Presenter::IsCurrent(const SearchModel* model) const { return model == models_.at(current_).get(); }
 
-void Presenter::SaveSearches() {}
+std::string Presenter::BlankPage() const {
+    return "<html><body bgcolor=\"" + LoadThemeBackgroundHex(SEARCH) + "\"></body></html>";
+}
 
-void Presenter::SaveHistory(const std::string&) {}
+void Presenter::SetFocus() { view_.FocusSearch(); }
 
-void Presenter::AllowClose() { view_->AllowClose(); }
+std::optional<std::string> Presenter::CurrentKeywords() const {
+    std::string keywords = Model().Keywords();
+    if (keywords.empty()) return std::nullopt;
+    return keywords;
+}
 
-std::unique_ptr<SearchWindowRole> CreateSearchWindow(ParentFrame& frame) {
-    auto* view = new View(&frame);
-    return std::make_unique<Presenter>(frame, view);
+void Presenter::OpenAccount() { NotAvailable("บัญชีผู้ใช้"); }
+void Presenter::SaveSearches() { view_.SaveSearches(); }
+void Presenter::SaveHistory(const std::string& code) { Model().SaveHistory(code); }
+void Presenter::AllowClose() {
+    canBeClosed_ = true;
+    view_.AllowClose();
+}
+void Presenter::NotAvailable(const std::string& feature) { host_.ShowNotAvailable(feature); }
+void Presenter::TakeNote(const std::string&, int, int, int) { NotAvailable("บันทึกผลการค้นหา"); }
+
+bool Presenter::Search(std::optional<std::string> keywords, std::optional<std::string> code,
+                       bool refreshHistoryList) {
+    refreshHistory_ = refreshHistoryList;
+    std::string text = keywords ? *keywords : view_.SearchText();
+    if (IsBlankQuery(text)) return false;
+    if (code) {
+        int position = Cat().LangPositionOfCode(*code);
+        if (position >= 0 && position != view_.LanguageSelection()) {
+            view_.SetLanguageSelection(position);
+            SelectLanguage(position);
+        }
+    }
+    view_.SetSearchText(text);
+    buddhawaj_ = view_.BuddhawajTicked() && Model().HasBuddhawaj();
+    Model().Search(text, buddhawaj_);
+    return true;
+}
+
+void Presenter::SearchWillStart(SearchModel* model, const std::string&) {
+    if (!IsCurrent(model)) return;
+    view_.DisableSearchControls();
+    view_.DisableHistoryControls();
+    view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(SEARCH) + "\">" +
+                  Tr("Searching data, please wait...") + "</body></html>");
+    view_.SetStatusText(Tr("Searching data"), 0);
+    view_.SetStatusText("", 1);
+    view_.SetStatusText("", 2);
+}
+
+void Presenter::SearchDidFinish(SearchModel* model, std::vector<pv::search::ResultRecord>& results,
+                                const std::string& keywords) {
+    // The search belongs to `model`, whichever edition is chosen now.
+    model->LoadHistory(model->ConvertSpecialCharacters(keywords), model->Code(), int(results.size()));
+    model->Results = std::move(results);
+    if (!IsCurrent(model)) return;
+    if (!model->Results.empty()) {
+        ShowResults(1);
+    } else {
+        view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(SEARCH) + "\">" +
+                      model->NotFoundMessage() + "<br></body></html>");
+        view_.EnableSearchControls();
+        view_.EnableHistoryControls();
+    }
+    view_.SetStatusText("", 0);
+    std::string found = Tr("Found %d pages");
+    auto at = found.find("%d");
+    if (at != std::string::npos) found.replace(at, 2, std::to_string(model->Results.size()));
+    view_.SetStatusText(found, 1);
+    if (refreshHistory_) RefreshHistoryList(current_, view_.SortingSelection() == 0, view_.FilterText());
+}
+
+void Presenter::SearchDidFail(SearchModel* model, const std::string& message) {
+    if (!IsCurrent(model)) return;
+    view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(SEARCH) + "\"><div align=\"center\"><h2>" +
+                  pv::search::EscapeHtml("ค้นหาไม่สำเร็จ: " + message) + "</h2></div></body></html>");
+    view_.SetStatusText("ค้นหาไม่สำเร็จ", 0);
+    view_.EnableSearchControls();
+    view_.EnableHistoryControls();
+}
+
+void Presenter::ShowResults(int current) { Model().Display(current); }
+void Presenter::NextPagination() { Model().DisplayNext(); }
+void Presenter::PreviousPagination() { Model().DisplayPrevious(); }
+
+void Presenter::ModelScrollPosition(SearchModel* model, int position) {
+    if (IsCurrent(model)) scrollPosition_ = position;
+}
+
+void Presenter::DisplayWillStart(SearchModel* model) {
+    if (!IsCurrent(model)) return;
+    view_.SetPage(BlankPage());
+    view_.SetProgress(0);
+    view_.SetStatusText(Tr("Displaying results"), 0);
+}
+
+void Presenter::DisplayDidProgress(SearchModel* model, int count) {
+    if (IsCurrent(model)) view_.SetProgress(count * 100 / ITEMS_PER_PAGE);
+}
+
+void Presenter::DisplayDidFinish(SearchModel* model, const std::string&, int current) {
+    if (!IsCurrent(model) || current != model->CurrentPagination()) return;
+    view_.SetPage(model->MakeHtmlResults(current));
+    view_.SetProgress(0);
+    view_.SetStatusText("", 0);
+    auto mark = model->GetMark(current);
+    view_.SetStatusText(Tr("Search results") + " " + std::to_string(mark.first + 1) + " - " +
+                            std::to_string(mark.second), 2);
+    view_.EnableSearchControls();
+    view_.EnableHistoryControls();
+    view_.EnableBackward(current > 1);
+    view_.EnableForward(current < model->GetPages());
+    view_.ScrollTo(scrollPosition_);
+}
+
+void Presenter::OpenBook(int volume, int page, std::optional<std::string> code) {
+    Read(code ? *code : Code(), volume, page, 0, 1, false, true);
+}
+
+void Presenter::Read(const std::string& code, int volume, int page, int idx, int section, bool shouldHighlight,
+                     bool showBookList) {
+    Model().Read(code, volume, page, idx);
+    host_.ReadPage(code, volume, page, section, shouldHighlight, showBookList, openNewWindow_, CurrentKeywords());
+}
+
+void Presenter::SelectLanguage(int position) {
+    SearchModel& model = ModelAt(position);
+    current_ = position;
+    view_.EnableVolumesRadio(model.HasVolumeSelection());
+    view_.SetVolumesRadio(model.Mode == MODE_CUSTOM ? 1 : 0);
+    view_.EnableBuddhawaj(model.HasBuddhawaj());
+    RefreshHistoryList(position, view_.SortingSelection() == 0, view_.FilterText());
+    view_.SetSearchText(model.Keywords());
+    view_.SetPage(BlankPage());
+    // Controls left disabled by a search of another edition come back with this one.
+    view_.EnableSearchControls();
+    view_.EnableHistoryControls();
+    view_.EnableBackward(model.CurrentPagination() > 1);
+    view_.EnableForward(model.CurrentPagination() > 0 && model.CurrentPagination() < model.GetPages());
+    model.ReloadDisplay();
+}
+
+void Presenter::SelectVolumes(int index) {
+    SearchModel& model = Model();
+    if (index == 0) {
+        model.Mode = MODE_ALL;
+        return;
+    }
+    std::vector<int> ticked = model.SelectedVolumes.empty() ? model.Volumes : model.SelectedVolumes;
+    std::vector<int> boundaries = {model.GetSectionBoundary(0), model.GetSectionBoundary(1),
+                                   model.GetSectionBoundary(2)};
+    SearchModel* target = &model;
+    view_.ShowVolumesDialog(model.GetBookNames(), boundaries, ticked, [this, target](bool ok, std::vector<int> volumes) {
+        if (ok) {
+            target->SelectedVolumes = std::move(volumes);
+            target->Mode = MODE_CUSTOM;
+        } else {
+            view_.SetVolumesRadio(0);
+            target->Mode = MODE_ALL;
+        }
+    });
+}
+
+void Presenter::InputSpecialCharacter(char32_t character) { view_.InsertSearchText(Utf8(character)); }
+
+void Presenter::ShowInputText(const std::string& text) {
+    if (text.empty()) {
+        view_.SetPage(BlankPage());
+        return;
+    }
+    view_.SetPage("<div align=\"center\"><h1>" + Tr("Search") + ": " + pv::search::EscapeHtml(text) +
+                  "</h1></div>");
+}
+
+void Presenter::BringToFront() { view_.BringToFront(); }
+
+void Presenter::OnReadWindowClose(const std::string& code, const ReadWindowRole* presenter) {
+    SaveHistory(code);
+    host_.ReadWindowClosed(code, presenter);
+}
+
+void Presenter::OnReadWindowOpenPage(int volume, int page, const std::string& code) {
+    Model().Skim(volume, page, code);
+}
+
+void Presenter::RefreshHistoryList(int index, bool alphabetSort, const std::string& text) {
+    // The selected line is selected again when it is still listed.
+    int selected = view_.SelectedHistoryLine();
+    std::string remembered;
+    if (selected >= 0 && selected < int(historyLines_.size())) remembered = historyLines_[std::size_t(selected)];
+    auto items = SearchModel::GetHistoryListItems(index, alphabetSort, text);
+    view_.SetHistoryListItems(items);
+    historyLines_ = items;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (!remembered.empty() && items[i] == remembered) view_.SelectHistoryLine(int(i));
+}
+
+void Presenter::ReloadHistory(int position) {
+    auto rows = SearchModel::GetHistories(current_, view_.SortingSelection() == 0, view_.FilterText());
+    if (position < 0 || position >= int(rows.size())) return;
+    Search(rows[std::size_t(position)].keywords, std::nullopt, false);
+}
+
+void Presenter::SortHistoryList(int selection) { RefreshHistoryList(current_, selection == 0, view_.FilterText()); }
+
+void Presenter::FilterHistoryList(const std::string& text) {
+    RefreshHistoryList(current_, view_.SortingSelection() == 0, text);
+}
+
+void Presenter::DeleteSelectedHistoryItem() {
+    int line = view_.SelectedHistoryLine();
+    if (line < 0) return;
+    auto rows = SearchModel::GetHistories(current_, view_.SortingSelection() == 0, view_.FilterText());
+    if (line < int(rows.size()))
+        pv::search::HistoryStore(Cat().DATA_DB.string()).Delete(rows[std::size_t(line)].id);
+    RefreshHistoryList(current_, view_.SortingSelection() == 0, view_.FilterText());
+}
+
+void Presenter::ShowFontDialog() {
+    FontSpec current = LoadFontSpec(Cat().SEARCH_FONT).value_or(FontSpec{});
+    auto chosen = view_.ChooseFont(current);
+    if (!chosen) return;
+    SaveFontSpec(*chosen, Cat().SEARCH_FONT);
+    view_.ApplySearchFont(*chosen);
+    Model().ReloadDisplay();
+}
+
+void Presenter::SelectTheme(int index) {
+    SaveTheme(index, SEARCH);
+    view_.ApplyTheme();
+    view_.SetPage(BlankPage());
+    Model().ReloadDisplay();
 }
 
 }  // namespace pv::ui::search

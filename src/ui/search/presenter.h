@@ -1,21 +1,37 @@
-// The search window's presenter: the operations the main window calls.
+// The search window's presenter: runs searches and shows their result pages, keeps one search
+// model per edition, switches editions, manages the volume selection, the Buddha's-words option
+// and the special characters, keeps the history list, and opens pages through the main window.
 #pragma once
 
-#include "run/window_roles.h"
-#include "search/view.h"
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
-namespace pv::ui {
-class ParentFrame;
-}
+#include "run/window_roles.h"
+#include "search/model.h"
+#include "search/view_role.h"
 
 namespace pv::ui::search {
 
+// What the presenter needs of the main window.
+class SearchHost {
+public:
+    virtual ~SearchHost() = default;
+    virtual void ReadPage(const std::string& code, int volume, int page, int section, bool shouldHighlight,
+                          bool showBookList, bool shouldOpenNewWindow,
+                          const std::optional<std::string>& keywords) = 0;
+    virtual void ReadWindowClosed(const std::string& code, const ReadWindowRole* presenter) = 0;
+    virtual void ShowNotAvailable(const std::string& feature) = 0;
+};
+
 class Presenter : public SearchWindowRole {
 public:
-    Presenter(ParentFrame& frame, View* view);
+    Presenter(SearchHost& host, SearchViewRole& view);
+    ~Presenter() override;
 
-    View* GetView() const { return view_; }
-
+    // The main window's calls.
     void SetFocus() override;
     std::optional<std::string> CurrentKeywords() const override;
     void OpenAccount() override;
@@ -23,12 +39,80 @@ public:
     void SaveHistory(const std::string& code) override;
     void AllowClose() override;
 
+    bool CanBeClosed() const { return canBeClosed_; }
+    pv::search::Model& Model() const { return *models_.at(current_); }
+    std::string Code() const { return Model().Code(); }
+    int CurrentPosition() const { return current_; }
+
+    bool Search(std::optional<std::string> keywords = std::nullopt,
+                std::optional<std::string> code = std::nullopt, bool refreshHistoryList = true);
+    void OpenBook(int volume = 1, int page = 0, std::optional<std::string> code = std::nullopt);
+    void Read(const std::string& code, int volume, int page, int idx, int section = 0,
+              bool shouldHighlight = true, bool showBookList = false);
+    void ShowResults(int current);
+    void NextPagination();
+    void PreviousPagination();
+    void SelectLanguage(int position);
+    void SelectVolumes(int index);
+    void SetOpenNewWindow(bool flag) { openNewWindow_ = flag; }
+    void InputSpecialCharacter(char32_t character);
+    void ShowInputText(const std::string& text);
+    void BringToFront();
+    void OnReadWindowClose(const std::string& code, const ReadWindowRole* presenter);
+    void OnReadWindowOpenPage(int volume, int page, const std::string& code);
+    bool SearchingBuddhawaj() const { return buddhawaj_; }
+    void SaveScrollPosition(int position) { scrollPosition_ = position; }
+    void TakeNote(const std::string& code, int volume, int page, int idx);
+
+    // History list.
+    void RefreshHistoryList(int index, bool alphabetSort, const std::string& text);
+    void ReloadHistory(int position);
+    void SortHistoryList(int selection);
+    void FilterHistoryList(const std::string& text);
+    void DeleteSelectedHistoryItem();
+
+    // Display commands.
+    void ShowFontDialog();
+    void SelectTheme(int index);
+
+    // Commands whose windows are built elsewhere: they say so in the status bar.
+    void NotAvailable(const std::string& feature);
+
 private:
-    ParentFrame& frame_;
-    View* view_;
+    class ModelDelegateProxy;
+    friend class ModelDelegateProxy;
+
+    pv::search::Model& ModelAt(int position);
+    bool IsCurrent(const pv::search::Model* model) const;
+    std::string BlankPage() const;
+    void SearchWillStart(pv::search::Model* model, const std::string& keywords);
+    void SearchDidFinish(pv::search::Model* model, std::vector<pv::search::ResultRecord>& results,
+                         const std::string& keywords);
+    void SearchDidFail(pv::search::Model* model, const std::string& message);
+    void DisplayWillStart(pv::search::Model* model);
+    void DisplayDidProgress(pv::search::Model* model, int count);
+    void DisplayDidFinish(pv::search::Model* model, const std::string& key, int current);
+    void ModelScrollPosition(pv::search::Model* model, int position);
+
+    SearchHost& host_;
+    SearchViewRole& view_;
+    std::map<int, std::unique_ptr<pv::search::Model>> models_;
+    std::map<int, std::shared_ptr<ModelDelegateProxy>> proxies_;
+    int current_ = 0;
+    int scrollPosition_ = 0;
+    bool openNewWindow_ = false;
+    bool canBeClosed_ = false;
+    bool refreshHistory_ = true;
+    bool buddhawaj_ = false;
+    std::vector<std::string> historyLines_;
 };
 
-// Creates the search window's view and presenter inside the main window.
-std::unique_ptr<SearchWindowRole> CreateSearchWindow(ParentFrame& frame);
-
 }  // namespace pv::ui::search
+
+namespace pv::ui {
+class ParentFrame;
+namespace search {
+// Builds the search window (view, presenter, interactor) as the first tab of the main window.
+std::unique_ptr<SearchWindowRole> CreateSearchWindow(ParentFrame& frame);
+}  // namespace search
+}  // namespace pv::ui

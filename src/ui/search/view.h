@@ -1,25 +1,150 @@
-// The search window: the first tab of the main window.
+// The search window: tool panel with the search box and buttons, the result view, the history
+// pane, the search box with its latest searches and the volume dialog.
 #pragma once
 
-#include <wx/html/htmlwin.h>
+#include <functional>
 
+#include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
+#include <wx/checklst.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/html/htmlwin.h>
+#include <wx/listbox.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/radiobox.h>
+#include <wx/srchctrl.h>
+
+#include "search/view_role.h"
+#include "utils/latest_searches.h"
 #include "widgets/aui_base_frame.h"
 
 namespace pv::ui::search {
 
-class View : public AuiBaseFrame {
+class Presenter;
+
+// The search box: reports Enter, keeps the latest searches in its file and its menu.
+class MySearchCtrl : public wxSearchCtrl {
+public:
+    MySearchCtrl(wxWindow* parent, const std::filesystem::path& file);
+    void LoadSearches();
+    void SaveSearches();
+    void AppendSearch(const std::string& text);
+    wxMenu* MakeMenu();
+    const LatestSearches& Searches() const { return searches_; }
+    // Called with a chosen menu entry's text.
+    std::function<void(const std::string&)> OnChooseLatest;
+
+private:
+    std::filesystem::path file_;
+    LatestSearches searches_;
+};
+
+// The result view: an HTML window whose links go to the presenter.
+class ResultsWindow : public wxHtmlWindow {
+public:
+    explicit ResultsWindow(wxWindow* parent);
+    Presenter* Delegate = nullptr;
+    void OnLinkClicked(const wxHtmlLinkInfo& link) override;
+};
+
+class VolumesDialog : public wxDialog {
+public:
+    VolumesDialog(wxWindow* parent, const std::vector<std::string>& names, const std::vector<int>& boundaries,
+                  const std::vector<int>& ticked);
+    std::vector<int> GetCheckedVolumes() const;
+    wxCheckListBox* List() const { return list_; }
+    void TickRange(int from, int to);
+    void UpdateOk();
+
+private:
+    wxCheckListBox* list_;
+    wxButton* ok_;
+    std::vector<int> boundaries_;
+};
+
+class SearchToolPanel : public wxPanel {
+public:
+    SearchToolPanel(wxWindow* parent, const wxFont& font);
+
+    MySearchCtrl* SearchCtrl;
+    wxCheckBox* BuddhawajOnly;
+    wxComboBox* LanguagesComboBox;
+    wxRadioBox* VolumesRadio;
+    wxButton* SearchButton;
+    wxBitmapButton *NikhahitButton, *ThothanButton, *YoyingButton, *FontsButton, *BackwardButton, *ForwardButton,
+        *ImportButton, *ExportButton, *AccountButton, *SettingButton, *ReadButton, *AboutButton, *StarButton,
+        *NotesButton, *PaliDictButton, *ThaiDictButton, *EnglishDictButton, *SearchAndCompareButton;
+    wxCheckBox* CheckBox;
+    wxComboBox* ThemeComboBox;
+};
+
+class View : public AuiBaseFrame, public SearchViewRole {
 public:
     explicit View(wxAuiMDIParentFrame* parent);
 
-    wxHtmlWindow* ResultsWindow() const { return results_; }
-    // Before this the window refuses to close (the main window closes it).
-    void AllowClose() { closeAllowed_ = true; }
-    void ShowPage(const wxString& html) { results_->SetPage(html); }
+    void SetDelegate(Presenter* presenter);
+    wxFont Font;
+    std::string LastPage;  // the HTML last shown in the result view
+
+    SearchToolPanel* TopBar = nullptr;
+    ResultsWindow* Results = nullptr;
+    wxListBox* HistoryList = nullptr;
+    wxRadioBox* SortingRadioBox = nullptr;
+    wxSearchCtrl* FilterCtrl = nullptr;
+    wxBitmapButton* DeleteButton = nullptr;
+
+    // SearchViewRole
+    void DisableSearchControls() override;
+    void EnableSearchControls() override;
+    void DisableHistoryControls() override;
+    void EnableHistoryControls() override;
+    void EnableBackward(bool enable) override;
+    void EnableForward(bool enable) override;
+    void SetPage(const std::string& html) override;
+    void SetProgress(int percent) override;
+    void SetStatusText(const std::string& text, int field) override;
+    int ScrollPosition() const override;
+    void ScrollTo(int position) override;
+    void SetHistoryListItems(const std::vector<std::string>& items) override;
+    int SelectedHistoryLine() const override;
+    void SelectHistoryLine(int line) override;
+    int SortingSelection() const override;
+    std::string FilterText() const override;
+    std::string SearchText() const override;
+    void SetSearchText(const std::string& text) override;
+    void InsertSearchText(const std::string& text) override;
+    void FocusSearch() override;
+    void AddLatestSearch(const std::string& text) override;
+    void SaveSearches() override;
+    int LanguageSelection() const override;
+    void SetLanguageSelection(int position) override;
+    void EnableVolumesRadio(bool enable) override;
+    void SetVolumesRadio(int index) override;
+    void EnableBuddhawaj(bool enable) override;
+    bool BuddhawajTicked() const override;
+    bool BuddhawajEnabled() const override;
+    void ShowVolumesDialog(const std::vector<std::string>& names, const std::vector<int>& boundaries,
+                           const std::vector<int>& ticked,
+                           std::function<void(bool ok, std::vector<int> volumes)> done) override;
+    std::optional<FontSpec> ChooseFont(const FontSpec& current) override;
+    void ApplySearchFont(const FontSpec& font) override;
+    void ApplyTheme() override;
+    void BringToFront() override;
+    void AllowClose() override { closeAllowed_ = true; }
+    void Start() override;
 
 private:
     void OnClose(wxCloseEvent& event);
-    wxHtmlWindow* results_ = nullptr;
+    wxPanel* MakeHistoryPane();
     bool closeAllowed_ = false;
+};
+
+// Binds the view's controls to the presenter.
+class Interactor {
+public:
+    static void Install(Presenter& presenter, View& view);
 };
 
 }  // namespace pv::ui::search

@@ -1,0 +1,67 @@
+// What the search presenter asks of its view; the wx View implements it, tests use a fake.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "utils/appearance_store.h"
+
+namespace pv::ui::search {
+
+class SearchViewRole {
+public:
+    virtual ~SearchViewRole() = default;
+
+    virtual void DisableSearchControls() = 0;
+    virtual void EnableSearchControls() = 0;
+    virtual void DisableHistoryControls() = 0;
+    virtual void EnableHistoryControls() = 0;
+    virtual void EnableBackward(bool enable) = 0;
+    virtual void EnableForward(bool enable) = 0;
+    virtual void SetPage(const std::string& html) = 0;
+    virtual void SetProgress(int percent) = 0;
+    virtual void SetStatusText(const std::string& text, int field) = 0;
+    virtual int ScrollPosition() const = 0;
+    virtual void ScrollTo(int position) = 0;
+
+    virtual void SetHistoryListItems(const std::vector<std::string>& items) = 0;
+    virtual int SelectedHistoryLine() const = 0;  // -1 for none
+    virtual void SelectHistoryLine(int line) = 0;
+    virtual int SortingSelection() const = 0;
+    virtual std::string FilterText() const = 0;
+
+    virtual std::string SearchText() const = 0;
+    virtual void SetSearchText(const std::string& text) = 0;
+    // Inserts at the insertion point, focuses the box and puts the point after the text.
+    virtual void InsertSearchText(const std::string& text) = 0;
+    virtual void FocusSearch() = 0;
+    virtual void AddLatestSearch(const std::string& text) = 0;
+    virtual void SaveSearches() = 0;
+
+    virtual int LanguageSelection() const = 0;
+    virtual void SetLanguageSelection(int position) = 0;
+    virtual void EnableVolumesRadio(bool enable) = 0;
+    virtual void SetVolumesRadio(int index) = 0;
+    virtual void EnableBuddhawaj(bool enable) = 0;
+    virtual bool BuddhawajTicked() const = 0;
+    virtual bool BuddhawajEnabled() const = 0;
+
+    // The volume dialog: book names with the given indices ticked, section boundaries for its
+    // section buttons; the callback gets OK or cancel and the ticked indices.
+    virtual void ShowVolumesDialog(const std::vector<std::string>& names, const std::vector<int>& boundaries,
+                                   const std::vector<int>& ticked,
+                                   std::function<void(bool ok, std::vector<int> volumes)> done) = 0;
+
+    // Fonts and themes.
+    virtual std::optional<FontSpec> ChooseFont(const FontSpec& current) = 0;
+    virtual void ApplySearchFont(const FontSpec& font) = 0;
+    virtual void ApplyTheme() = 0;
+
+    virtual void BringToFront() = 0;
+    virtual void AllowClose() = 0;
+    virtual void Start() = 0;
+};
+
+}  // namespace pv::ui::search
