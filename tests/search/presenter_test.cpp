@@ -1,0 +1,293 @@
+// The search presenter with a fake view and a fake main window, over the demo data set. Worker
+// notifications are queued and run here, as the UI thread would run them.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/i18n.h"
+#include "demo_set.h"
+#include "search/presenter.h"
+#include "test_support.h"
+#include "threads/ui_post.h"
+#include "utils/thai_text.h"
+
+namespace pv::ui::search {
+namespace {
+
+class UiQueue {
+public:
+    void Post(std::function<void()> call) {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(std::move(call));
+        changed_.notify_all();
+    }
+    // Runs queued calls until `done` holds or about 10 s have passed.
+    bool RunUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
+            std::function<void()> call;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait_for(lock, std::chrono::milliseconds(10), [&] { return !calls_.empty(); });
+                if (calls_.empty()) continue;
+                call = std::move(calls_.front());
+                calls_.pop_front();
+            }
+            call();
+        }
+        return done();
+    }
+    void Drain() {
+        RunUntil([this] {
+            std::lock_guard lock(mutex_);
+            return calls_.empty();
+        });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> calls_;
+};
+
+struct FakeView : SearchViewRole {
+    bool searchEnabled = true, historyEnabled = true, backward = false, forward = false;
+    bool volumesEnabled = true, buddhawajEnabled = false, buddhawajTicked = false;
+    std::string page, searchText, filter;
+    std::map<int, std::string> status;
+    int progress = -1, scroll = 0, language = 0, volumesRadio = 0, selectedLine = -1, sorting = 0;
+    std::vector<std::string> history;
+    bool dialogOk = false;
+    std::vector<int> dialogVolumes;
+    int pagesShown = 0;
+
+    void DisableSearchControls() override { searchEnabled = false; }
+    void EnableSearchControls() override { searchEnabled = true; }
+    void DisableHistoryControls() override { historyEnabled = false; }
+    void EnableHistoryControls() override { historyEnabled = true; }
+    void EnableBackward(bool e) override { backward = e; }
+    void EnableForward(bool e) override { forward = e; }
+    void SetPage(const std::string& html) override { page = html; ++pagesShown; }
+    void SetProgress(int p) override { progress = p; }
+    void SetStatusText(const std::string& t, int f) override { status[f] = t; }
+    int ScrollPosition() const override { return scroll; }
+    void ScrollTo(int p) override { scroll = p; }
+    void SetHistoryListItems(const std::vector<std::string>& items) override { history = items; selectedLine = -1; }
+    int SelectedHistoryLine() const override { return selectedLine; }
+    void SelectHistoryLine(int line) override { selectedLine = line; }
+    int SortingSelection() const override { return sorting; }
+    std::string FilterText() const override { return filter; }
+    std::string SearchText() const override { return searchText; }
+    void SetSearchText(const std::string& t) override { searchText = t; }
+    void InsertSearchText(const std::string& t) override { searchText += t; }
+    void FocusSearch() override {}
+    void AddLatestSearch(const std::string&) override {}
+    void SaveSearches() override {}
+    int LanguageSelection() const override { return language; }
+    void SetLanguageSelection(int p) override { language = p; }
+    void EnableVolumesRadio(bool e) override { volumesEnabled = e; }
+    void SetVolumesRadio(int i) override { volumesRadio = i; }
+    void EnableBuddhawaj(bool e) override { buddhawajEnabled = e; }
+    bool BuddhawajTicked() const override { return buddhawajTicked; }
+    bool BuddhawajEnabled() const override { return buddhawajEnabled; }
+    void ShowVolumesDialog(const std::vector<std::string>&, const std::vector<int>&, const std::vector<int>&,
+                           std::function<void(bool, std::vector<int>)> done) override {
+        done(dialogOk, dialogVolumes);
+    }
+    std::optional<FontSpec> ChooseFont(const FontSpec&) override { return std::nullopt; }
+    void ApplySearchFont(const FontSpec&) override {}
+    void ApplyTheme() override {}
+    void BringToFront() override {}
+    void AllowClose() override {}
+    void Start() override {}
+};
+
+struct FakeHost : SearchHost {
+    std::vector<std::string> reads, missing;
+    void ReadPage(const std::string& code, int volume, int page, int, bool highlight, bool, bool,
+                  const std::optional<std::string>& keywords) override {
+        reads.push_back(code + " " + std::to_string(volume) + "/" + std::to_string(page) + " " +
+                        (highlight ? keywords.value_or("") : "-"));
+    }
+    void ReadWindowClosed(const std::string&, const ReadWindowRole*) override {}
+    void ShowNotAvailable(const std::string& feature) override { missing.push_back(feature); }
+};
+
+class SearchPresenter : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root_ = new test::TempDir();
+        data::WriteDemoSet(*root_ / "resources");
+        SetUpMessageCatalogue(ExecutableDir() / "resources");
+    }
+    static void TearDownTestSuite() {
+        delete root_;
+        root_ = nullptr;
+    }
+    void SetUp() override {
+        test::UseCatalogue(root_->Path(), true);
+        std::filesystem::remove_all(root_->Path() / "data");
+        std::filesystem::create_directories(Cat().DATA_PATH);
+        db::CreateMissingTables(Cat().DATA_DB, {pv::search::HistoryEntity()});
+        SetUiPoster([this](std::function<void()> call) { queue_.Post(std::move(call)); });
+        presenter_ = std::make_unique<Presenter>(host_, view_);
+    }
+    void TearDown() override {
+        queue_.Drain();
+        presenter_.reset();
+        SetUiPoster({});
+    }
+    // Searches and waits until the first result page (or the not-found page) is shown.
+    void SearchAndWait(const std::string& keywords) {
+        int before = view_.pagesShown;
+        ASSERT_TRUE(presenter_->Search(keywords));
+        ASSERT_TRUE(queue_.RunUntil([&] {
+            return view_.searchEnabled && view_.pagesShown > before + 1 &&
+                   (view_.page.find("</body></html>") != std::string::npos);
+        }));
+        queue_.Drain();
+    }
+
+    static test::TempDir* root_;
+    UiQueue queue_;
+    FakeView view_;
+    FakeHost host_;
+    std::unique_ptr<Presenter> presenter_;
+};
+test::TempDir* SearchPresenter::root_ = nullptr;
+
+TEST_F(SearchPresenter, BlankKeywordsDoNothing) {
+    view_.status[0] = "before";
+    std::string page = view_.page;
+    EXPECT_FALSE(presenter_->Search(std::string("+ +")));
+    queue_.Drain();
+    EXPECT_EQ(view_.page, page);
+    EXPECT_EQ(view_.status[0], "before");
+}
+
+TEST_F(SearchPresenter, ResultPagesButtonsAndHistory) {
+    SearchAndWait("ธมฺม");
+    ASSERT_GT(presenter_->Model().GetPages(), 2);
+    EXPECT_NE(view_.page.find("class=\"match term0\">ธมฺม</font>"), std::string::npos);
+    EXPECT_FALSE(view_.backward);
+    EXPECT_TRUE(view_.forward);
+    EXPECT_EQ(view_.status[1], "พบ " + std::to_string(presenter_->Model().Results.size()) + " หน้า");
+    EXPECT_EQ(view_.status[2], "ผลการค้นหา 1 - 20");
+    ASSERT_EQ(view_.history.size(), 1u);
+    EXPECT_EQ(view_.history[0].rfind("ธมฺม (", 0), 0u);
+
+    int last = presenter_->Model().GetPages();
+    presenter_->ShowResults(last);
+    ASSERT_TRUE(queue_.RunUntil([&] { return view_.page.find("<font color=\"blue\">" + ArabicToThai(last)) != std::string::npos; }));
+    EXPECT_TRUE(view_.backward);
+    EXPECT_FALSE(view_.forward);
+
+    // Opening a result goes to the main window with the keywords.
+    presenter_->Read("thai", 1, 2, 3);
+    ASSERT_EQ(host_.reads.size(), 1u);
+    EXPECT_EQ(host_.reads[0], "thai 1/2 ธมฺม");
+    EXPECT_EQ(presenter_->Model().ReadItems(), std::vector<int>{3});
+}
+
+TEST_F(SearchPresenter, NothingFoundShowsTheEditionsText) {
+    SearchAndWait("ไม่มีคำนี้");
+    EXPECT_NE(view_.page.find("<h2>" + Tr("Not found %s in Thai Royal").replace(
+                  Tr("Not found %s in Thai Royal").find("%s"), 2, "ไม่มีคำนี้")), std::string::npos) << view_.page;
+    EXPECT_TRUE(view_.searchEnabled);
+    EXPECT_TRUE(view_.historyEnabled);
+    EXPECT_EQ(view_.status[1], "พบ 0 หน้า");
+}
+
+TEST_F(SearchPresenter, SwitchingEditionsKeepsEachModelsPage) {
+    SearchAndWait("ธมฺม");
+    presenter_->ShowResults(2);
+    ASSERT_TRUE(queue_.RunUntil([&] { return view_.page.find("<font color=\"blue\">๒</font>") != std::string::npos; }));
+    presenter_->SelectLanguage(1);  // pali: a new model without a search
+    queue_.Drain();
+    EXPECT_EQ(presenter_->Code(), "pali");
+    EXPECT_EQ(view_.page.find("ผลการค้นหา"), std::string::npos);
+    presenter_->SelectLanguage(0);
+    ASSERT_TRUE(queue_.RunUntil([&] { return view_.page.find("<font color=\"blue\">๒</font>") != std::string::npos; }));
+    EXPECT_EQ(view_.searchText, "ธมฺม");
+}
+
+TEST_F(SearchPresenter, ASearchThatFinishesAfterASwitchStaysWithItsEdition) {
+    auto& thai = presenter_->Model();
+    ASSERT_TRUE(presenter_->Search(std::string("ธมฺม")));  // thai's worker runs
+    presenter_->SelectLanguage(1);                          // the user picks pali meanwhile
+    ASSERT_TRUE(queue_.RunUntil([&] { return !thai.Results.empty(); }));
+    queue_.Drain();
+    EXPECT_EQ(presenter_->Code(), "pali");
+    EXPECT_TRUE(presenter_->Model().Results.empty());
+    EXPECT_EQ(view_.page.find("ผลการค้นหา"), std::string::npos);  // thai's page is not shown over pali
+    EXPECT_TRUE(pv::search::Model::GetHistoryListItems(1).empty());
+    ASSERT_EQ(pv::search::Model::GetHistoryListItems(0).size(), 1u);       // the row belongs to thai
+    presenter_->SelectLanguage(0);
+    EXPECT_FALSE(presenter_->Model().Results.empty());
+}
+
+TEST_F(SearchPresenter, SearchFromAReadingWindowOfAnotherEdition) {
+    SearchAndWait("สติ");
+    ASSERT_TRUE(presenter_->Search(std::string("ธมฺม"), std::string("pali")));
+    EXPECT_EQ(view_.language, 1);
+    EXPECT_EQ(presenter_->Code(), "pali");
+    queue_.Drain();
+}
+
+TEST_F(SearchPresenter, BuddhawajOptionAndVolumes) {
+    presenter_->SelectLanguage(3);  // thaidv
+    EXPECT_TRUE(view_.buddhawajEnabled);
+    EXPECT_FALSE(view_.volumesEnabled);
+    view_.buddhawajTicked = true;
+    SearchAndWait("ธมฺม");
+    EXPECT_TRUE(presenter_->SearchingBuddhawaj());
+    presenter_->SelectLanguage(0);  // thai: the ticked box does not restrict its search
+    EXPECT_FALSE(view_.buddhawajEnabled);
+    SearchAndWait("ธมฺม");
+    EXPECT_FALSE(presenter_->SearchingBuddhawaj());
+
+    view_.dialogOk = false;
+    view_.volumesRadio = 1;
+    presenter_->SelectVolumes(1);  // cancelled: back to "All"
+    EXPECT_EQ(view_.volumesRadio, 0);
+    EXPECT_EQ(presenter_->Model().Mode, MODE_ALL);
+    view_.dialogOk = true;
+    view_.dialogVolumes = {0};
+    presenter_->SelectVolumes(1);
+    EXPECT_EQ(presenter_->Model().Mode, MODE_CUSTOM);
+    SearchAndWait("ธมฺม");
+    for (const auto& r : presenter_->Model().Results) EXPECT_EQ(r.volume, "1");
+}
+
+TEST_F(SearchPresenter, AFailedSearchReenablesTheControls) {
+    test::TempDir broken;
+    std::filesystem::copy(root_->Path() / "resources", broken / "resources");
+    {
+        SQLite::Database db((broken / "resources" / "thai.sqlite").string(), SQLite::OPEN_READWRITE);
+        db.exec("DROP TABLE main");
+    }
+    CatalogueOptions options;
+    options.baseDir = broken.Path();
+    options.dataPath = root_->Path() / "data";
+    options.logPath = broken / "log";
+    SetCatalogue(Catalogue::Load(options));
+    ASSERT_TRUE(presenter_->Search(std::string("ธมฺม")));
+    ASSERT_TRUE(queue_.RunUntil([&] { return view_.page.find("ค้นหาไม่สำเร็จ") != std::string::npos; }));
+    EXPECT_TRUE(view_.searchEnabled);
+    EXPECT_TRUE(view_.historyEnabled);
+}
+
+TEST_F(SearchPresenter, SpecialCharactersAndInputText) {
+    view_.searchText = "ธมฺม";
+    presenter_->InputSpecialCharacter(NIKHAHIT_CHAR);
+    EXPECT_EQ(view_.searchText, "ธมฺม\uF711");
+    presenter_->ShowInputText("<b>");
+    EXPECT_EQ(view_.page, "<div align=\"center\"><h1>ค้นหา: &lt;b&gt;</h1></div>");
+    presenter_->OpenAccount();
+    EXPECT_EQ(host_.missing, std::vector<std::string>{"บัญชีผู้ใช้"});
+}
+
+}  // namespace
+}  // namespace pv::ui::search
