@@ -85,6 +85,9 @@ TEST(Highlighter, TokensAndFormatter) {
     EXPECT_EQ(two, "<b  class=\"match term0\">ก</b>..." + std::string(31, '.') +
                        "<b  class=\"match term0\">ก</b>");
     EXPECT_EQ(Highlighter({}).Excerpts("anything", MyHtmlFormatter()), "");
+    // A fragment boundary on a vowel sign moves back to its letter.
+    std::string marks = std::string(69, '.') + "ปิ ก";
+    EXPECT_EQ(Highlighter({"ก"}).Excerpts(marks, MyHtmlFormatter("b")), "ปิ <b  class=\"match term0\">ก</b>");
     EXPECT_EQ(Highlighter({"buddha"}).Excerpts("Buddha", MyHtmlFormatter()), "");  // exact only
 }
 

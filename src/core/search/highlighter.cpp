@@ -98,11 +98,19 @@ std::vector<Fragment> Highlighter::Fragments(const std::u32string& text) const {
     if (matches.empty()) return {};
     // Fragments of the fixed size; a match belongs to the fragment where it starts and may run
     // past its end.
+    // A fragment never starts on a combining mark (a vowel or tone sign above or below its
+    // letter), which would be drawn on its own.
+    auto combining = [](char32_t c) {
+        return c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E) || c == 0xF711;
+    };
     std::map<std::size_t, Fragment> byIndex;
     for (const auto& m : matches) {
         std::size_t index = m.start / fragmentSize_;
         auto& f = byIndex[index];
-        if (f.matches.empty()) f.start = index * fragmentSize_;
+        if (f.matches.empty()) {
+            f.start = index * fragmentSize_;
+            while (f.start > 0 && combining(text[f.start])) --f.start;
+        }
         f.matches.push_back(m);
         f.end = std::max(std::min(text.size(), f.start + fragmentSize_), m.end);
     }

@@ -52,7 +52,7 @@ void SetResultFonts(wxHtmlWindow* html, const wxFont& font) {
     html->SetStandardFonts(font.GetPointSize(), font.GetFaceName());
 }
 
-ParentFrame* Frame(wxWindow* window) { return dynamic_cast<ParentFrame*>(window->GetParent()); }
+ParentFrame* Frame(wxAuiMDIChildFrame* child) { return dynamic_cast<ParentFrame*>(child->GetMDIParentFrame()); }
 }  // namespace
 
 // MySearchCtrl -------------------------------------------------------------------------------

@@ -1,0 +1,106 @@
+// The search window in a real window: typing keywords and Enter, result page links, the history
+// list, switching editions and back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <wx/timer.h>
+
+#include "run/app.h"
+#include "run/parent_frame.h"
+#include "search/presenter.h"
+#include "search/view.h"
+#include "test_support.h"
+
+namespace pv::ui::search {
+namespace {
+
+void Poll(std::function<bool()> step, std::function<void(bool)> done) {
+    auto* timer = new wxTimer();
+    auto tries = std::make_shared<int>(0);
+    timer->Bind(wxEVT_TIMER, [=](wxTimerEvent&) {
+        bool ok = step();
+        if (ok || ++*tries > 400) {
+            timer->Stop();
+            done(ok);
+        }
+    });
+    timer->Start(50);
+}
+
+// Steps run one after another, each when the previous one's condition holds.
+struct Script {
+    std::vector<std::pair<std::function<void()>, std::function<bool()>>> steps;
+    std::function<void()> finish;
+    void Run(std::size_t i = 0) {
+        if (i == steps.size()) return finish();
+        steps[i].first();
+        Poll(steps[i].second, [this, i](bool ok) {
+            EXPECT_TRUE(ok) << "step " << i;
+            if (ok) Run(i + 1); else finish();
+        });
+    }
+};
+
+TEST(SearchWindow, SearchPagesHistoryAndEditions) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(view, nullptr);
+        auto* presenter = dynamic_cast<Presenter*>(frame.Presenter());
+        ASSERT_NE(presenter, nullptr);
+        auto* box = view->TopBar->SearchCtrl;
+        auto has = [view](const std::string& text) { return view->LastPage.find(text) != std::string::npos; };
+        script.steps = {
+            {[box] {
+                 box->SetValue(wxString::FromUTF8("ธมฺม"));
+                 wxCommandEvent enter(wxEVT_TEXT_ENTER, box->GetId());
+                 enter.SetEventObject(box);
+                 box->ProcessWindowEvent(enter);
+             },
+             [has] { return has("ธมฺม\"</font></div>") && has("class=\"match term0\">ธมฺม</font>") &&
+                            has("<font color=\"blue\">๑</font>") && has("<table cellpadding=\"0\">"); }},
+            {[view] { view->Results->OnLinkClicked(wxHtmlLinkInfo("n:2_20_0")); },
+             [has] { return has("<font color=\"blue\">๒</font>") && has("<font color=\"#BFBFBF\">๑</font>"); }},
+            {[view] {
+                 EXPECT_EQ(view->HistoryList->GetCount(), 1u);
+                 EXPECT_TRUE(view->HistoryList->GetString(0).StartsWith(wxString::FromUTF8("ธมฺม (")));
+                 EXPECT_EQ(view->TopBar->SearchCtrl->Searches().Items(), std::vector<std::string>{"ธมฺม"});
+                 auto* combo = view->TopBar->LanguagesComboBox;
+                 combo->SetSelection(1);
+                 wxCommandEvent pick(wxEVT_COMBOBOX, combo->GetId());
+                 pick.SetInt(1);
+                 combo->ProcessWindowEvent(pick);
+             },
+             [presenter, view] { return presenter->Code() == "pali" && view->LastPage.find("ผลการค้นหา") == std::string::npos; }},
+            {[view] {
+                 auto* combo = view->TopBar->LanguagesComboBox;
+                 combo->SetSelection(0);
+                 wxCommandEvent pick(wxEVT_COMBOBOX, combo->GetId());
+                 pick.SetInt(0);
+                 combo->ProcessWindowEvent(pick);
+             },
+             [has, presenter] { return presenter->Code() == "thai" && has("<font color=\"blue\">๒</font>"); }},
+        };
+        script.finish = [&frame, &finished] {
+            finished = true;
+            if (const char* shot = std::getenv("POTHIVAN_TEST_SCREENSHOT"))
+                std::system(("import -window root " + std::string(shot)).c_str());
+            frame.Close();
+        };
+        script.Run();
+    };
+    char arg0[] = "pothivan";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(RunPothivan(1, argv, options), 0);
+    EXPECT_TRUE(finished);
+    // The latest searches were written when the main window closed.
+    EXPECT_EQ(test::ReadText(home / "data-home" / "Pothivan" / "config" / "history.log"), "ธมฺม\n");
+}
+
+}  // namespace
+}  // namespace pv::ui::search
