@@ -6,6 +6,7 @@
 
 #include <wx/timer.h>
 
+#include "catalogue/i18n.h"
 #include "run/app.h"
 #include "run/parent_frame.h"
 #include "search/presenter.h"
@@ -86,7 +87,9 @@ TEST(SearchWindow, SearchPagesHistoryAndEditions) {
              },
              [has, presenter] { return presenter->Code() == "thai" && has("<font color=\"blue\">๒</font>"); }},
         };
-        script.finish = [&frame, &finished] {
+        script.finish = [&frame, &finished, view] {
+            view->Close();  // the search tab alone refuses to close
+            EXPECT_EQ(frame.GetNotebook()->GetPageCount(), 1u);
             finished = true;
             if (const char* shot = std::getenv("POTHIVAN_TEST_SCREENSHOT"))
                 std::system(("import -window root " + std::string(shot)).c_str());
@@ -100,6 +103,40 @@ TEST(SearchWindow, SearchPagesHistoryAndEditions) {
     EXPECT_TRUE(finished);
     // The latest searches were written when the main window closed.
     EXPECT_EQ(test::ReadText(home / "data-home" / "Pothivan" / "config" / "history.log"), "ธมฺม\n");
+}
+
+TEST(SearchWindow, VolumeDialogSections) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    StartOptions options;
+    options.onShown = [](ParentFrame& frame) {
+        std::vector<std::string> names(91, "book");
+        VolumesDialog dialog(&frame, names, {10, 74, 91}, {});
+        auto press = [&dialog](const char* id) {
+            for (wxWindow* child : dialog.GetChildren())
+                if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabel() == wxString::FromUTF8(Tr(id))) {
+                    wxCommandEvent click(wxEVT_BUTTON, b->GetId());
+                    click.SetEventObject(b);
+                    b->ProcessWindowEvent(click);
+                }
+        };
+        auto* ok = dialog.FindWindow(wxID_OK);
+        EXPECT_FALSE(ok->IsEnabled());  // nothing ticked
+        press("Section 2");
+        std::vector<int> second;
+        for (int i = 10; i < 74; ++i) second.push_back(i);
+        EXPECT_EQ(dialog.GetCheckedVolumes(), second);
+        EXPECT_TRUE(ok->IsEnabled());
+        press("Clear");
+        EXPECT_TRUE(dialog.GetCheckedVolumes().empty());
+        EXPECT_FALSE(ok->IsEnabled());
+        press("Select all");
+        EXPECT_EQ(dialog.GetCheckedVolumes().size(), 91u);
+        frame.CallAfter([&frame] { frame.Close(); });
+    };
+    char arg0[] = "pothivan";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(RunPothivan(1, argv, options), 0);
 }
 
 }  // namespace

@@ -279,6 +279,25 @@ TEST_F(SearchPresenter, AFailedSearchReenablesTheControls) {
     EXPECT_TRUE(view_.historyEnabled);
 }
 
+TEST_F(SearchPresenter, FontAndThemeCommands) {
+    struct FontView : FakeView {
+        std::optional<FontSpec> applied;
+        std::optional<FontSpec> ChooseFont(const FontSpec&) override { return FontSpec{"Loma", 70, 90, 90, 30}; }
+        void ApplySearchFont(const FontSpec& font) override { applied = font; }
+    };
+    FontView view;
+    Presenter presenter(host_, view);
+    presenter.ShowFontDialog();
+    ASSERT_TRUE(view.applied);
+    EXPECT_EQ(view.applied->pointSize, 30);
+    EXPECT_EQ(test::ReadText(Cat().SEARCH_FONT), "Loma,70,90,90,30");
+    presenter.SelectTheme(1);
+    EXPECT_EQ(LoadTheme(SEARCH), 1);
+    EXPECT_EQ(LoadTheme(READ), 0);
+    EXPECT_EQ(view.page, "<html><body bgcolor=\"#F9EFD8\"></body></html>");
+    SaveTheme(0, SEARCH);
+}
+
 TEST_F(SearchPresenter, SpecialCharactersAndInputText) {
     view_.searchText = "ธมฺม";
     presenter_->InputSpecialCharacter(NIKHAHIT_CHAR);
