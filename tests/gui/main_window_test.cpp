@@ -15,6 +15,7 @@
 #include "appearance.h"
 #include "catalogue/catalogue.h"
 #include "errors/uncaught.h"
+#include "gui_support.h"
 #include "run/app.h"
 #include "run/parent_frame.h"
 #include "test_support.h"
@@ -53,19 +54,7 @@ protected:
     TempDir home_;
 };
 
-// Runs `step` every 50 ms until it returns true or about 5 s have passed, then `done`.
-void Poll(std::function<bool()> step, std::function<void(bool)> done) {
-    auto* timer = new wxTimer();
-    auto tries = std::make_shared<int>(0);
-    timer->Bind(wxEVT_TIMER, [=](wxTimerEvent&) {
-        bool ok = step();
-        if (ok || ++*tries > 100) {
-            timer->Stop();
-            done(ok);
-        }
-    });
-    timer->Start(50);
-}
+using pv::test::Poll;
 
 int CountEntries(const std::filesystem::path& log) {
     return test::CountErrorLogEntries(test::ReadText(log));

@@ -7,6 +7,7 @@
 #include <wx/timer.h>
 
 #include "catalogue/i18n.h"
+#include "gui_support.h"
 #include "run/app.h"
 #include "run/parent_frame.h"
 #include "search/presenter.h"
@@ -16,18 +17,7 @@
 namespace pv::ui::search {
 namespace {
 
-void Poll(std::function<bool()> step, std::function<void(bool)> done) {
-    auto* timer = new wxTimer();
-    auto tries = std::make_shared<int>(0);
-    timer->Bind(wxEVT_TIMER, [=](wxTimerEvent&) {
-        bool ok = step();
-        if (ok || ++*tries > 400) {
-            timer->Stop();
-            done(ok);
-        }
-    });
-    timer->Start(50);
-}
+using pv::test::Poll;
 
 // Steps run one after another, each when the previous one's condition holds.
 struct Script {

@@ -4,7 +4,7 @@
 
 #include "catalogue/catalogue.h"
 #include "db_writer.h"
-#include "demo_set.h"
+#include "demo_data.h"
 #include "read/edition_engines.h"
 #include "read/model.h"
 #include "test_support.h"
@@ -17,31 +17,21 @@ using read::Model;
 
 class Engines : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        root_ = new test::TempDir();
-        data::WriteDemoSet(*root_ / "resources");
-    }
-    static void TearDownTestSuite() {
-        delete root_;
-        root_ = nullptr;
-    }
-    void SetUp() override { test::UseCatalogue(root_->Path(), true); }
+    void SetUp() override { test::UseCatalogue(test::DemoRoot(), true); }
 
     // Installs the catalogue after `edit` has changed its tables.
     template <typename Edit>
     void EditTables(Edit edit) {
         CatalogueOptions options;
-        options.baseDir = root_->Path();
-        options.dataPath = root_->Path() / "data";
-        options.logPath = root_->Path() / "log";
+        options.baseDir = test::DemoRoot();
+        options.dataPath = test::DemoRoot() / "data";
+        options.logPath = test::DemoRoot() / "log";
         auto cat = Catalogue::Load(options);
         edit(cat->tables);
         SetCatalogue(std::move(cat));
     }
 
-    static test::TempDir* root_;
 };
-test::TempDir* Engines::root_ = nullptr;
 
 TEST_F(Engines, ModelCodesAndMissingPages) {
     Model model("thai");
@@ -80,7 +70,7 @@ TEST_F(Engines, SummaryPageWithOneAndSeveralSubVolumes) {
 TEST_F(Engines, FormatterAddsHeaderAndFooterTokens) {
     // A thaimc row: header of 3 characters, content of 12, footer of 3: page text of 20.
     test::TempDir dir;
-    std::filesystem::copy(root_->Path() / "resources", dir / "resources");
+    std::filesystem::copy(test::DemoRoot() / "resources", dir / "resources");
     std::filesystem::remove(dir / "resources" / "thaimc.sqlite");
     {
         data::DbWriter db(dir / "resources", LayoutOf("thaimc"));
@@ -279,7 +269,7 @@ TEST_F(Engines, WritingTheCodeAgainReadsAPatchedCopy) {
 
 TEST_F(Engines, BadDatabasesGiveClearErrors) {
     test::TempDir dir;
-    std::filesystem::copy(root_->Path() / "resources", dir / "resources");
+    std::filesystem::copy(test::DemoRoot() / "resources", dir / "resources");
     std::filesystem::remove(dir / "resources" / "thai.sqlite");
     {
         SQLite::Database db((dir / "resources" / "pali.sqlite").string(), SQLite::OPEN_READWRITE);

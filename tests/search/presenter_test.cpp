@@ -8,7 +8,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
-#include "demo_set.h"
+#include "demo_data.h"
 #include "search/presenter.h"
 #include "test_support.h"
 #include "threads/ui_post.h"
@@ -118,17 +118,11 @@ struct FakeHost : SearchHost {
 class SearchPresenter : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        root_ = new test::TempDir();
-        data::WriteDemoSet(*root_ / "resources");
         SetUpMessageCatalogue(ExecutableDir() / "resources");
     }
-    static void TearDownTestSuite() {
-        delete root_;
-        root_ = nullptr;
-    }
     void SetUp() override {
-        test::UseCatalogue(root_->Path(), true);
-        std::filesystem::remove_all(root_->Path() / "data");
+        test::UseCatalogue(test::DemoRoot(), true);
+        std::filesystem::remove_all(test::DemoRoot() / "data");
         std::filesystem::create_directories(Cat().DATA_PATH);
         db::CreateMissingTables(Cat().DATA_DB, {pv::search::HistoryEntity()});
         SetUiPoster([this](std::function<void()> call) { queue_.Post(std::move(call)); });
@@ -150,13 +144,11 @@ protected:
         queue_.Drain();
     }
 
-    static test::TempDir* root_;
     UiQueue queue_;
     FakeView view_;
     FakeHost host_;
     std::unique_ptr<Presenter> presenter_;
 };
-test::TempDir* SearchPresenter::root_ = nullptr;
 
 TEST_F(SearchPresenter, BlankKeywordsDoNothing) {
     view_.status[0] = "before";
@@ -263,14 +255,14 @@ TEST_F(SearchPresenter, BuddhawajOptionAndVolumes) {
 
 TEST_F(SearchPresenter, AFailedSearchReenablesTheControls) {
     test::TempDir broken;
-    std::filesystem::copy(root_->Path() / "resources", broken / "resources");
+    std::filesystem::copy(test::DemoRoot() / "resources", broken / "resources");
     {
         SQLite::Database db((broken / "resources" / "thai.sqlite").string(), SQLite::OPEN_READWRITE);
         db.exec("DROP TABLE main");
     }
     CatalogueOptions options;
     options.baseDir = broken.Path();
-    options.dataPath = root_->Path() / "data";
+    options.dataPath = test::DemoRoot() / "data";
     options.logPath = broken / "log";
     SetCatalogue(Catalogue::Load(options));
     ASSERT_TRUE(presenter_->Search(std::string("ธมฺม")));

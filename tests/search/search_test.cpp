@@ -7,7 +7,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
 #include "db_writer.h"
-#include "demo_set.h"
+#include "demo_data.h"
 #include "search/edition_models.h"
 #include "search/highlighter.h"
 #include "search/history.h"
@@ -119,21 +119,15 @@ TEST(DisplayCacheTest, LateStoresOfAnEarlierSearchAreRefused) {
 class SearchData : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        root_ = new test::TempDir();
-        data::WriteDemoSet(*root_ / "resources");
         // The Thai catalogue that the build puts beside the program.
         SetUpMessageCatalogue(ExecutableDir() / "resources");
     }
-    static void TearDownTestSuite() {
-        delete root_;
-        root_ = nullptr;
-    }
     void SetUp() override {
-        test::UseCatalogue(root_->Path(), true);
+        test::UseCatalogue(test::DemoRoot(), true);
         std::filesystem::create_directories(Cat().DATA_PATH);
         db::CreateMissingTables(Cat().DATA_DB, {HistoryEntity()});
     }
-    void TearDown() override { std::filesystem::remove_all(root_->Path() / "data"); }
+    void TearDown() override { std::filesystem::remove_all(test::DemoRoot() / "data"); }
 
     // A model with `count` synthetic results, searched for `keywords`.
     static std::unique_ptr<Model> WithResults(const std::string& code, int count,
@@ -146,9 +140,7 @@ protected:
         return model;
     }
 
-    static test::TempDir* root_;
 };
-test::TempDir* SearchData::root_ = nullptr;
 
 TEST_F(SearchData, WorkersReadEveryRecordLayout) {
     // Every edition's worker over the demo set: records carry the layout's keys.
@@ -186,7 +178,7 @@ TEST_F(SearchData, AFailedSearchTellsTheDelegate) {
         void SearchDidFail(const std::string& message, const std::string&) override { failure = message; }
     };
     test::TempDir broken;
-    std::filesystem::copy(root_->Path() / "resources", broken / "resources");
+    std::filesystem::copy(test::DemoRoot() / "resources", broken / "resources");
     {
         SQLite::Database db((broken / "resources" / "thai.sqlite").string(), SQLite::OPEN_READWRITE);
         db.exec("DROP TABLE main");

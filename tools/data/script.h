@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "utils/utf8.h"
+
 namespace pv::data {
 
 // Velthuis (aa ii uu .m .n .t .d .l ~n "n) to Unicode Roman, UTF-8 in and out.
@@ -13,10 +15,8 @@ std::string VelthuisToRoman(std::string_view velthuis);
 // without a vowel, and Thai digits. Other characters pass through.
 std::string RomanToThai(std::string_view roman);
 
-// UTF-8 helpers.
-std::u32string ToU32(std::string_view utf8);
-std::string ToUtf8(std::u32string_view text);
-// Number of code points (what the program counts as characters).
-std::size_t CodePoints(std::string_view utf8);
+using pv::CodePoints;
+using pv::ToU32;
+using pv::ToUtf8;
 
 }  // namespace pv::data

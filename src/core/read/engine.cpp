@@ -8,16 +8,11 @@
 
 #include "catalogue/catalogue.h"
 #include "utils/thai_text.h"
+#include "utils/utf8.h"
 
 namespace pv {
 
 namespace {
-std::size_t Characters(const std::string& utf8) {
-    std::size_t n = 0;
-    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 std::string Text(SQLite::Statement& row, int position) {
     if (position < 0 || position >= row.getColumnCount()) return {};
     return row.getColumn(position).getString();
@@ -176,10 +171,10 @@ std::string Engine::GetFormatter(int volume, int page) {
     std::string text = GetContent(record).value_or("");
     std::string formatter = record.display;
     if (!record.header.empty())
-        formatter += " h1|0|" + std::to_string(Characters(record.header));
+        formatter += " h1|0|" + std::to_string(CodePoints(record.header));
     if (!record.footer.empty()) {
-        std::size_t length = Characters(text);
-        formatter += " s3|" + std::to_string(length - Characters(record.footer)) + "|" +
+        std::size_t length = CodePoints(text);
+        formatter += " s3|" + std::to_string(length - CodePoints(record.footer)) + "|" +
                      std::to_string(length + 1);
     }
     return formatter;

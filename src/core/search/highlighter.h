@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "utils/utf8.h"
+
 namespace pv::search {
 
 struct Match {
@@ -42,8 +44,8 @@ private:
     std::string tag_, attributes_, separator_, className_, termClass_;
 };
 
-std::u32string ToU32(const std::string& utf8);
-std::string ToUtf8(const std::u32string& text);
+using pv::ToU32;
+using pv::ToUtf8;
 // "&", "<", ">", '"' and "'" as character references.
 std::string EscapeHtml(const std::string& text);
 
