@@ -20,18 +20,25 @@ wxFont DefaultFont() {
                   wxString::FromUTF8(DEFAULT_FONT));
 }
 
+wxFont ToWxFont(const FontSpec& stored) {
+    if (stored.face.empty() || stored.pointSize < 1) return DefaultFont();
+    wxFont font(stored.pointSize, wxFontFamily(stored.family), wxFontStyle(stored.style),
+                wxFontWeight(stored.weight), false, wxString::FromUTF8(stored.face));
+    return font.IsOk() ? font : DefaultFont();
+}
+
+FontSpec ToFontSpec(const wxFont& font) {
+    return {font.GetFaceName().utf8_string(), int(font.GetFamily()), int(font.GetStyle()),
+            int(font.GetWeight()), font.GetPointSize()};
+}
+
 void SaveFont(const wxFont& font, const std::filesystem::path& path, const std::string& code) {
-    SaveFontSpec(FontSpec{font.GetFaceName().utf8_string(), int(font.GetFamily()),
-                          int(font.GetStyle()), int(font.GetWeight()), font.GetPointSize()},
-                 path, code);
+    SaveFontSpec(ToFontSpec(font), path, code);
 }
 
 wxFont LoadFont(const std::filesystem::path& path, const std::string& code) {
     auto stored = LoadFontSpec(path, code);
-    if (!stored) return DefaultFont();
-    wxFont font(stored->pointSize, wxFontFamily(stored->family), wxFontStyle(stored->style),
-                wxFontWeight(stored->weight), false, wxString::FromUTF8(stored->face));
-    return font.IsOk() ? font : DefaultFont();
+    return stored ? ToWxFont(*stored) : DefaultFont();
 }
 
 wxColour LoadThemeForegroundColour(const std::string& prefix) {

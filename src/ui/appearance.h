@@ -11,10 +11,16 @@
 #include <wx/gdicmn.h>
 #include <wx/window.h>
 
+#include "utils/appearance_store.h"
+
 namespace pv::ui {
 
 // Face DEFAULT_FONT, 14 points on GTK and 24 elsewhere, default family, normal style and weight.
 wxFont DefaultFont();
+
+// A stored font line as a toolkit font (the default font when it is empty or invalid), and back.
+wxFont ToWxFont(const FontSpec& stored);
+FontSpec ToFontSpec(const wxFont& font);
 
 void SaveFont(const wxFont& font, const std::filesystem::path& path, const std::string& code = {});
 // The stored font; the default font when the file is absent or malformed.

@@ -34,18 +34,6 @@ wxBitmapButton* ImageButton(wxWindow* parent, const char* file, int size, const 
     return button;
 }
 
-wxFont FontOf(const FontSpec& spec) {
-    if (spec.face.empty()) return DefaultFont();
-    wxFont font(spec.pointSize, wxFontFamily(spec.family), wxFontStyle(spec.style), wxFontWeight(spec.weight),
-                false, U(spec.face));
-    return font.IsOk() ? font : DefaultFont();
-}
-
-FontSpec SpecOf(const wxFont& font) {
-    return {font.GetFaceName().utf8_string(), int(font.GetFamily()), int(font.GetStyle()), int(font.GetWeight()),
-            font.GetPointSize()};
-}
-
 // The result view's standard faces and sizes from one font.
 void SetResultFonts(wxHtmlWindow* html, const wxFont& font) {
     if (!font.IsOk()) return;
@@ -469,16 +457,16 @@ void View::ShowVolumesDialog(const std::vector<std::string>& names, const std::v
 std::optional<FontSpec> View::ChooseFont(const FontSpec& current) {
     wxFontData data;
     data.EnableEffects(false);
-    data.SetInitialFont(FontOf(current));
+    data.SetInitialFont(ToWxFont(current));
     wxFontDialog dialog(this, data);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     wxFont chosen = dialog.GetFontData().GetChosenFont();
     if (!chosen.IsOk()) return std::nullopt;
-    return SpecOf(chosen);
+    return ToFontSpec(chosen);
 }
 
-void View::ApplySearchFont(const FontSpec& spec) {
-    Font = FontOf(spec);
+void View::ApplySearchFont(const FontSpec& chosen) {
+    Font = ToWxFont(chosen);
 #ifndef __WXOSX__
     wxFont box = Font;
     box.SetPointSize(16);
