@@ -23,21 +23,16 @@ double Ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-long PeakKb() {
+// A memory figure of /proc/self/status in kB ("VmHWM:" the peak, "VmRSS:" the current).
+long StatusKb(const std::string& key) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
     return 0;
 }
-
-long CurrentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return 0;
-}
+long PeakKb() { return StatusKb("VmHWM:"); }
+long CurrentKb() { return StatusKb("VmRSS:"); }
 
 // The statement with its arguments written in as SQL literals, for the sqlite3 program.
 std::string Literal(const pv::search::Statement& s) {

@@ -175,13 +175,18 @@ Engine::RowPositions ThaiMahaChulaEngine::Positions() const {
     return p;
 }
 
-std::string ThaiMahaChulaEngine::WithFooter(const PageRecord& record) {
-    return RightTrim(record.content) + "\n\n" + record.footer;
+Engine::RowPositions ThaiMahaChulaEngine::FooterLayout() {
+    RowPositions p{1, 2, 3, 4};
+    p.display = 5;
+    p.footer = 7;
+    return p;
 }
 
+// The header (thaimc only; empty elsewhere), the content without trailing white space, two line
+// breaks, then the footer.
 std::optional<std::string> ThaiMahaChulaEngine::GetContent(const PageRecord& record) const {
     if (!record.found) return std::nullopt;
-    return record.header + WithFooter(record);
+    return record.header + RightTrim(record.content) + "\n\n" + record.footer;
 }
 
 std::string ThaiMahaChulaEngine::GetTitle(std::optional<int> volume) const {
@@ -209,17 +214,7 @@ ThaiMahaChula2Engine::ThaiMahaChula2Engine()
     textArguments_ = false;
 }
 
-Engine::RowPositions ThaiMahaChula2Engine::Positions() const {
-    RowPositions p{1, 2, 3, 4};
-    p.display = 5;
-    p.footer = 7;
-    return p;
-}
-
-std::optional<std::string> ThaiMahaChula2Engine::GetContent(const PageRecord& record) const {
-    if (!record.found) return std::nullopt;
-    return WithFooter(record);
-}
+Engine::RowPositions ThaiMahaChula2Engine::Positions() const { return FooterLayout(); }
 
 std::string ThaiMahaChula2Engine::GetTitle(std::optional<int> volume) const {
     std::string title = "พระไตรปิฎก ฉบับมหาจุฬาฯ (ภาษาไทย ๒)";
@@ -231,17 +226,7 @@ ThaiSupremeEngine::ThaiSupremeEngine()
     textArguments_ = false;
 }
 
-Engine::RowPositions ThaiSupremeEngine::Positions() const {
-    RowPositions p{1, 2, 3, 4};
-    p.display = 5;
-    p.footer = 7;
-    return p;
-}
-
-std::optional<std::string> ThaiSupremeEngine::GetContent(const PageRecord& record) const {
-    if (!record.found) return std::nullopt;
-    return WithFooter(record);
-}
+Engine::RowPositions ThaiSupremeEngine::Positions() const { return FooterLayout(); }
 
 std::string ThaiSupremeEngine::GetTitle(std::optional<int> volume) const {
     std::string title = "พระไตรปิฎก ฉบับเฉลิมพระเกียรติ ๒๕๔๙ (ภาษาไทย)";
@@ -263,11 +248,6 @@ Engine::RowPositions PaliMahaChulaEngine::Positions() const {
 }
 
 int PaliMahaChulaEngine::GetTotalPages(int volume) { return Count(COUNT_ID_SQL, volume); }
-
-std::optional<std::string> PaliMahaChulaEngine::GetContent(const PageRecord& record) const {
-    if (!record.found) return std::nullopt;
-    return WithFooter(record);
-}
 
 std::string PaliMahaChulaEngine::GetTitle(std::optional<int> volume) const {
     std::string title = "พระไตรปิฎก ฉบับมหาจุฬาฯ (ภาษาบาลี)";
@@ -452,14 +432,10 @@ int RomanScriptEngine::GetSectionBoundary(int position) const {
     return position == 0 ? 5 : position == 1 ? 48 : 61;
 }
 
-std::vector<std::string> RomanScriptEngine::GetBookListItems() const {
-    std::vector<std::string> list;
-    for (int volume = 1; volume <= GetSectionBoundary(2); ++volume) {
-        char number[8];
-        std::snprintf(number, sizeof number, "%2d", volume);
-        list.push_back(std::string(number) + ". " + GetBookName(volume));
-    }
-    return list;
+std::string RomanScriptEngine::BookListNumber(int volume) const {
+    char number[8];
+    std::snprintf(number, sizeof number, "%2d", volume);
+    return number;
 }
 
 PivotPosition RomanScriptEngine::ConvertToPivot(int volume, int page, int) {

@@ -84,8 +84,8 @@ protected:
     ThaiMahaChulaEngine(std::string code, const std::string& path) : Engine(std::move(code), path) {}
     RowPositions Positions() const override;
     virtual const PageMap& Map() const;
-    // Content without trailing white space, two line breaks, then the footer.
-    static std::string WithFooter(const PageRecord& record);
+    // Content at 4, display at 5, footer at 7 (thaimc2, thaims).
+    static RowPositions FooterLayout();
     bool textArguments_ = true;
 };
 
@@ -93,7 +93,6 @@ class ThaiMahaChula2Engine : public ThaiMahaChulaEngine {
 public:
     ThaiMahaChula2Engine();
     std::string BookCode() const override { return "thaimc"; }
-    std::optional<std::string> GetContent(const PageRecord& record) const override;
     std::string GetTitle(std::optional<int> volume) const override;
 
 protected:
@@ -103,7 +102,6 @@ protected:
 class ThaiSupremeEngine : public ThaiMahaChulaEngine {
 public:
     ThaiSupremeEngine();
-    std::optional<std::string> GetContent(const PageRecord& record) const override;
     std::string GetTitle(std::optional<int> volume) const override;
 
 protected:
@@ -115,7 +113,6 @@ class PaliMahaChulaEngine : public ThaiMahaChulaEngine {
 public:
     PaliMahaChulaEngine();
     int GetTotalPages(int volume) override;
-    std::optional<std::string> GetContent(const PageRecord& record) const override;
     std::string GetTitle(std::optional<int> volume) const override;
     SubItem GetSubItem(int volume, int page, int item) override;
     std::string ConvertSpecialCharacters(const std::string& text) const override;
@@ -193,9 +190,11 @@ public:
     std::string GetSubtitle(int volume, std::optional<int> section) const override;
     std::string GetBookName(int volume) const override;
     int GetSectionBoundary(int position) const override;
-    std::vector<std::string> GetBookListItems() const override;
     PivotPosition ConvertToPivot(int volume, int page, int item) override;
     VolumeAndPage ConvertFromPivot(int volume, int item, int sub) override;
+
+protected:
+    std::string BookListNumber(int volume) const override;  // Arabic digits
 };
 
 class ThaiScriptEngine : public ScriptEngine {

@@ -219,13 +219,16 @@ int Engine::GetSectionBoundary(int position) const {
     return position == 0 ? 8 : position == 1 ? 33 : 45;
 }
 
+std::string Engine::BookListNumber(int volume) const {
+    char number[8];
+    std::snprintf(number, sizeof number, "%2d", volume);
+    return ArabicToThai(number);
+}
+
 std::vector<std::string> Engine::GetBookListItems() const {
     std::vector<std::string> list;
-    for (int volume = 1; volume <= GetSectionBoundary(2); ++volume) {
-        char number[8];
-        std::snprintf(number, sizeof number, "%2d", volume);
-        list.push_back(ArabicToThai(number) + ". " + GetBookName(volume));
-    }
+    for (int volume = 1; volume <= GetSectionBoundary(2); ++volume)
+        list.push_back(BookListNumber(volume) + ". " + GetBookName(volume));
     return list;
 }
 

@@ -105,6 +105,8 @@ protected:
     virtual RowPositions Positions() const { return {}; }
     virtual PageRecord ProcessResult(SQLite::Statement& row) const;
 
+    // The number of a book-list entry: the volume in Thai digits, right-aligned in two places.
+    virtual std::string BookListNumber(int volume) const;
     // The key of the edition's volumes in BOOK_NAMES (its item key unless it borrows names).
     virtual std::string NamesCode() const { return BookCode(); }
     const IntKeyTable* ItemTable(const std::string& key) const;
