@@ -39,10 +39,21 @@ ResultRecord SearchThread::ProcessResult(SQLite::Statement& row) const {
     return r;
 }
 
-std::vector<ResultRecord> SearchThread::Run() const {
-    SQLite::Database db(Database(), SQLite::OPEN_READONLY);
+namespace {
+SQLite::Database Open(const std::string& path) {
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
     // A full scan: reading the file through a memory map saves copying every page.
     db.exec("PRAGMA mmap_size=1073741824");
+    return db;
+}
+}  // namespace
+
+std::vector<ResultRecord> SearchThread::Run() const {
+    SQLite::Database db = Open(Database());
+    return Run(db);
+}
+
+std::vector<ResultRecord> SearchThread::Run(SQLite::Database& db) const {
     Statement statement = PrepareStatement(SplitTerms(keywords_));
     SQLite::Statement query(db, statement.sql);
     for (std::size_t i = 0; i < statement.arguments.size(); ++i) {
@@ -61,11 +72,11 @@ void SearchThread::RunAndNotify() const {
     std::string keywords = keywords_;
     std::vector<ResultRecord> results;
     try {
-        SQLite::Database db(Database(), SQLite::OPEN_READONLY);
+        SQLite::Database db = Open(Database());
         PostToUiThread([delegate, keywords] {
             if (auto d = delegate.lock()) d->SearchWillStart(keywords);
         });
-        results = Run();
+        results = Run(db);
     } catch (const std::exception& e) {
         ReportCurrentException();
         std::string message = e.what();

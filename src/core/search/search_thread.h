@@ -51,6 +51,7 @@ public:
     const std::string& Keywords() const { return keywords_; }
 
 private:
+    std::vector<ResultRecord> Run(SQLite::Database& db) const;
     void RunAndNotify() const;
 
     std::string keywords_;
