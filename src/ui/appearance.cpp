@@ -41,6 +41,14 @@ wxFont LoadFont(const std::filesystem::path& path, const std::string& code) {
     return stored ? ToWxFont(*stored) : DefaultFont();
 }
 
+wxFont LoadReadingFont(const std::filesystem::path& path, const std::string& code) {
+    if (auto stored = LoadFontSpec(path, code)) return ToWxFont(*stored);
+    wxFont font = DefaultFont();
+    wxFont shipped = font;
+    if (shipped.SetFaceName(wxString::FromUTF8(SHIPPED_THAI_FACE))) return shipped;
+    return font;
+}
+
 wxColour LoadThemeForegroundColour(const std::string& prefix) {
     return wxColour(wxString::FromUTF8(LoadThemeForegroundHex(prefix)));
 }

@@ -3,6 +3,10 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include <wx/timer.h>
 
@@ -21,5 +25,19 @@ inline void Poll(std::function<bool()> step, std::function<void(bool)> done, int
     });
     timer->Start(50);
 }
+
+// Steps run one after another, each when the previous one's condition holds.
+struct Script {
+    std::vector<std::pair<std::function<void()>, std::function<bool()>>> steps;
+    std::function<void()> finish;
+    void Run(std::size_t i = 0) {
+        if (i == steps.size()) return finish();
+        steps[i].first();
+        Poll(steps[i].second, [this, i](bool ok) {
+            EXPECT_TRUE(ok) << "step " << i;
+            if (ok) Run(i + 1); else finish();
+        });
+    }
+};
 
 }  // namespace pv::test

@@ -16,9 +16,10 @@ struct FakeRead : ReadWindowRole {
     std::vector<std::string> calls;
     std::optional<std::string> keywords;
     void SetKeywords(const std::optional<std::string>& k) override { keywords = k; }
-    void OpenBook(int volume, int page, int section, bool, bool showBookList) override {
+    bool OpenBook(int volume, int page, int section, bool, bool showBookList) override {
         calls.push_back("open " + std::to_string(volume) + "/" + std::to_string(page) + "/" +
                         std::to_string(section) + (showBookList ? " list" : ""));
+        return true;
     }
     int AddReadPanel(const std::string& c) override {
         calls.push_back("panel " + c);

@@ -17,21 +17,7 @@
 namespace pv::ui::search {
 namespace {
 
-using pv::test::Poll;
-
-// Steps run one after another, each when the previous one's condition holds.
-struct Script {
-    std::vector<std::pair<std::function<void()>, std::function<bool()>>> steps;
-    std::function<void()> finish;
-    void Run(std::size_t i = 0) {
-        if (i == steps.size()) return finish();
-        steps[i].first();
-        Poll(steps[i].second, [this, i](bool ok) {
-            EXPECT_TRUE(ok) << "step " << i;
-            if (ok) Run(i + 1); else finish();
-        });
-    }
-};
+using pv::test::Script;
 
 TEST(SearchWindow, SearchPagesHistoryAndEditions) {
     test::TempDir home;

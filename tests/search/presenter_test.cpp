@@ -106,10 +106,12 @@ struct FakeView : SearchViewRole {
 
 struct FakeHost : SearchHost {
     std::vector<std::string> reads, missing;
-    void ReadPage(const std::string& code, int volume, int page, int, bool highlight, bool, bool,
+    bool shows = true;  // whether a reading window shows the page
+    bool ReadPage(const std::string& code, int volume, int page, int, bool highlight, bool, bool,
                   const std::optional<std::string>& keywords) override {
         reads.push_back(code + " " + std::to_string(volume) + "/" + std::to_string(page) + " " +
                         (highlight ? keywords.value_or("") : "-"));
+        return shows;
     }
     void ReadWindowClosed(const std::string&, const ReadWindowRole*) override {}
     void ShowNotAvailable(const std::string& feature) override { missing.push_back(feature); }
@@ -176,10 +178,15 @@ TEST_F(SearchPresenter, ResultPagesButtonsAndHistory) {
     EXPECT_TRUE(view_.backward);
     EXPECT_FALSE(view_.forward);
 
-    // Opening a result goes to the main window with the keywords.
+    // Opening a result goes to the main window with the keywords; it counts as read only once a
+    // reading window shows its page.
+    host_.shows = false;
+    presenter_->Read("thai", 1, 2, 4);
+    EXPECT_TRUE(presenter_->Model().ReadItems().empty());
+    host_.shows = true;
     presenter_->Read("thai", 1, 2, 3);
-    ASSERT_EQ(host_.reads.size(), 1u);
-    EXPECT_EQ(host_.reads[0], "thai 1/2 ธมฺม");
+    ASSERT_EQ(host_.reads.size(), 2u);
+    EXPECT_EQ(host_.reads[1], "thai 1/2 ธมฺม");
     EXPECT_EQ(presenter_->Model().ReadItems(), std::vector<int>{3});
 }
 

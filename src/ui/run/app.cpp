@@ -18,6 +18,7 @@
 #include "run/parent_frame.h"
 #include "run/post.h"
 #include "threads/ui_post.h"
+#include "read/view.h"
 #include "search/presenter.h"
 
 #ifdef __WXOSX__
@@ -74,6 +75,9 @@ ParentFrameServices DefaultServices() {
     ParentFrameServices services;
     services.makeSearchWindow = [](ParentFrame& frame) {
         return search::CreateSearchWindow(frame);
+    };
+    services.makeReadWindow = [](ParentFrame& frame, const std::string& code) {
+        return read::CreateReadWindow(frame, code);
     };
     return services;
 }

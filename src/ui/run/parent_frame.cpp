@@ -154,7 +154,9 @@ void ParentFrame::StartAutomaticPatchCheck() {
 std::shared_ptr<ReadWindowRole> ParentFrame::Read(const std::string& code, int volume, int page,
                                                   int section, bool shouldHighlight,
                                                   bool showBookList, bool shouldOpenNewWindow,
-                                                  const std::optional<std::string>& keywords) {
+                                                  const std::optional<std::string>& keywords,
+                                                  bool* shown) {
+    if (shown) *shown = false;
     if (presenter_) presenter_->SetFocus();
     auto window = registry_.First(code);
     if (!window || shouldOpenNewWindow) {
@@ -171,7 +173,8 @@ std::shared_ptr<ReadWindowRole> ParentFrame::Read(const std::string& code, int v
     std::optional<std::string> highlight;
     if (shouldHighlight) highlight = keywords ? keywords : presenter_->CurrentKeywords();
     window->SetKeywords(highlight);
-    window->OpenBook(volume, page, section, true, showBookList);
+    bool opened = window->OpenBook(volume, page, section, true, showBookList);
+    if (shown) *shown = opened;
     return window;
 }
 
@@ -188,7 +191,10 @@ std::shared_ptr<ReadWindowRole> ParentFrame::ReadAndCompare(
 }
 
 void ParentFrame::OnReadWindowClose(const std::string& code, const ReadWindowRole* presenter) {
+    // The presenter is inside its own close call: it goes after the current event.
+    auto keep = registry_.Find(code, presenter);
     registry_.Remove(code, presenter);
+    if (keep) CallAfter([keep] {});
 }
 
 void ParentFrame::OnClose(wxCloseEvent&) {

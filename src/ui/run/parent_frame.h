@@ -50,7 +50,8 @@ public:
     std::shared_ptr<ReadWindowRole> Read(const std::string& code, int volume, int page, int section,
                                          bool shouldHighlight, bool showBookList,
                                          bool shouldOpenNewWindow,
-                                         const std::optional<std::string>& keywords = {});
+                                         const std::optional<std::string>& keywords = {},
+                                         bool* shown = nullptr);
     std::shared_ptr<ReadWindowRole> ReadAndCompare(
         const std::string& code, int volume, int page, int section, bool shouldHighlight,
         bool showBookList, bool shouldOpenNewWindow, const std::optional<std::string>& keywords,
@@ -59,10 +60,12 @@ public:
     void OnReadWindowClose(const std::string& code, const ReadWindowRole* presenter);
 
     // SearchHost: what the search window asks of the main window.
-    void ReadPage(const std::string& code, int volume, int page, int section, bool shouldHighlight,
+    bool ReadPage(const std::string& code, int volume, int page, int section, bool shouldHighlight,
                   bool showBookList, bool shouldOpenNewWindow,
                   const std::optional<std::string>& keywords) override {
-        Read(code, volume, page, section, shouldHighlight, showBookList, shouldOpenNewWindow, keywords);
+        bool shown = false;
+        Read(code, volume, page, section, shouldHighlight, showBookList, shouldOpenNewWindow, keywords, &shown);
+        return shown;
     }
     void ReadWindowClosed(const std::string& code, const ReadWindowRole* presenter) override {
         OnReadWindowClose(code, presenter);

@@ -9,6 +9,14 @@ std::shared_ptr<ReadWindowRole> ReadRegistry::First(const std::string& code) con
     return it == windows_.end() || it->second.empty() ? nullptr : it->second.front();
 }
 
+std::shared_ptr<ReadWindowRole> ReadRegistry::Find(const std::string& code, const ReadWindowRole* window) const {
+    auto it = windows_.find(code);
+    if (it == windows_.end()) return nullptr;
+    for (const auto& w : it->second)
+        if (w.get() == window) return w;
+    return nullptr;
+}
+
 void ReadRegistry::Add(const std::string& code, std::shared_ptr<ReadWindowRole> window) {
     windows_[code].push_back(std::move(window));
 }

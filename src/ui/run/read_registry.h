@@ -13,6 +13,7 @@ namespace pv::ui {
 class ReadRegistry {
 public:
     std::shared_ptr<ReadWindowRole> First(const std::string& code) const;
+    std::shared_ptr<ReadWindowRole> Find(const std::string& code, const ReadWindowRole* window) const;
     void Add(const std::string& code, std::shared_ptr<ReadWindowRole> window);
     // Removes the window; the code goes when its list is empty.
     void Remove(const std::string& code, const ReadWindowRole* window);

@@ -30,7 +30,8 @@ class ReadWindowRole {
 public:
     virtual ~ReadWindowRole() = default;
     virtual void SetKeywords(const std::optional<std::string>& keywords) = 0;
-    virtual void OpenBook(int volume, int page, int section, bool selectVolume,
+    // Opens the page in the main panel; true when the page is shown.
+    virtual bool OpenBook(int volume, int page, int section, bool selectVolume,
                           bool showBookList) = 0;
     // Adds a compare panel for the code to the view; returns the panel's index.
     virtual int AddReadPanel(const std::string& code) = 0;

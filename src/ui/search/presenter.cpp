@@ -188,8 +188,9 @@ void Presenter::OpenBook(int volume, int page, std::optional<std::string> code) 
 
 void Presenter::Read(const std::string& code, int volume, int page, int idx, int section, bool shouldHighlight,
                      bool showBookList) {
-    Model().Read(code, volume, page, idx);
-    host_.ReadPage(code, volume, page, section, shouldHighlight, showBookList, openNewWindow_, CurrentKeywords());
+    // A result counts as read only when a reading window really shows its page.
+    if (host_.ReadPage(code, volume, page, section, shouldHighlight, showBookList, openNewWindow_, CurrentKeywords()))
+        Model().Read(code, volume, page, idx);
 }
 
 void Presenter::SelectLanguage(int position) {

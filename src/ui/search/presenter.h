@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "read/presenter.h"
 #include "run/window_roles.h"
 #include "search/model.h"
 #include "search/view_role.h"
@@ -19,14 +20,15 @@ namespace pv::ui::search {
 class SearchHost {
 public:
     virtual ~SearchHost() = default;
-    virtual void ReadPage(const std::string& code, int volume, int page, int section, bool shouldHighlight,
+    // Shows a page in a reading window; true when a reading window shows it.
+    virtual bool ReadPage(const std::string& code, int volume, int page, int section, bool shouldHighlight,
                           bool showBookList, bool shouldOpenNewWindow,
                           const std::optional<std::string>& keywords) = 0;
     virtual void ReadWindowClosed(const std::string& code, const ReadWindowRole* presenter) = 0;
     virtual void ShowNotAvailable(const std::string& feature) = 0;
 };
 
-class Presenter : public SearchWindowRole {
+class Presenter : public SearchWindowRole, public read::ReadDelegate {
 public:
     Presenter(SearchHost& host, SearchViewRole& view);
     ~Presenter() override;
@@ -57,10 +59,14 @@ public:
     void SetOpenNewWindow(bool flag) { openNewWindow_ = flag; }
     void InputSpecialCharacter(char32_t character);
     void ShowInputText(const std::string& text);
-    void BringToFront();
-    void OnReadWindowClose(const std::string& code, const ReadWindowRole* presenter);
-    void OnReadWindowOpenPage(int volume, int page, const std::string& code);
-    bool SearchingBuddhawaj() const { return buddhawaj_; }
+    // ReadDelegate: the reading windows' calls.
+    void BringToFront() override;
+    void OnReadWindowClose(const std::string& code, const ReadWindowRole* presenter) override;
+    void OnReadWindowOpenPage(int volume, int page, const std::string& code) override;
+    bool SearchingBuddhawaj() const override { return buddhawaj_; }
+    bool Search(const std::string& keywords, const std::string& code) override {
+        return Search(std::optional<std::string>(keywords), std::optional<std::string>(code));
+    }
     void SaveScrollPosition(int position) { scrollPosition_ = position; }
     void TakeNote(const std::string& code, int volume, int page, int idx);
 
@@ -76,7 +82,7 @@ public:
     void SelectTheme(int index);
 
     // Commands whose windows are built elsewhere: they say so in the status bar.
-    void NotAvailable(const std::string& feature);
+    void NotAvailable(const std::string& feature) override;
 
 private:
     class ModelDelegateProxy;

@@ -1,0 +1,90 @@
+// Reading window timing: starts the application, finds a page of an edition with at least 100
+// hits of a term, and prints the time of opening it in a reading window's main panel (text set,
+// formatted, keywords and items highlighted), and of painting it. Needs a display. With a file
+// name, saves a screenshot (ImageMagick's import) of the window with a compare panel beside it.
+//   pothivan_read_window_bench [EDITION] [TERM] [COMPARE_EDITION] [SCREENSHOT.png]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <wx/timer.h>
+
+#include "catalogue/catalogue.h"
+#include "read/model.h"
+#include "read/presenter.h"
+#include "read/view.h"
+#include "run/app.h"
+#include "run/parent_frame.h"
+#include "utils/utf8.h"
+
+namespace {
+int CountHits(const std::u32string& text, const std::u32string& term) {
+    int n = 0;
+    for (auto at = text.find(term); at != std::u32string::npos; at = text.find(term, at + 1)) ++n;
+    return n;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string code = argc > 1 ? argv[1] : "pali";
+    std::string term = argc > 2 ? argv[2] : "ติ";
+    std::string compare = argc > 3 ? argv[3] : "thai";
+    std::string shot = argc > 4 ? argv[4] : "";
+    using Clock = std::chrono::steady_clock;
+    pv::ui::StartOptions options;
+    options.onShown = [&](pv::ui::ParentFrame& frame) {
+        // The page of volume 1 with the fewest hits that are at least 100 (else the most hits).
+        pv::read::Model model(code);
+        std::u32string needle = pv::ToU32(model.ConvertSpecialCharacters(term));
+        int best = 0, bestHits = 0;
+        for (int page = 1; page <= model.GetTotalPages(1); ++page) {
+            int hits = CountHits(pv::ToU32(model.GetPage(1, page)), needle);
+            bool better = bestHits < 100 ? hits > bestHits : (hits >= 100 && hits < bestHits);
+            if (best == 0 || better) best = page, bestHits = hits;
+        }
+        auto window = frame.Read(code, 1, best, 0, true, false, false, term);
+        auto* presenter = dynamic_cast<pv::ui::read::Presenter*>(window.get());
+        if (!presenter) {
+            std::fprintf(stderr, "no reading window\n");
+            frame.Close();
+            return;
+        }
+        auto* view = dynamic_cast<pv::ui::read::View*>(&presenter->View());
+        std::vector<double> open, paint;
+        for (int i = 0; i < 21; ++i) {
+            int page = i % 2 ? best : std::max(1, best - 1);  // alternate, so the panel changes every time
+            auto start = Clock::now();
+            presenter->OpenBook(1, page, std::nullopt, false, std::nullopt, false);
+            view->MainPanel->LayOutBody();
+            auto opened = Clock::now();
+            view->MainPanel->Body()->Update();
+            auto painted = Clock::now();
+            if (page != best) continue;
+            open.push_back(std::chrono::duration<double, std::milli>(opened - start).count());
+            paint.push_back(std::chrono::duration<double, std::milli>(painted - opened).count());
+        }
+        std::sort(open.begin(), open.end());
+        std::sort(paint.begin(), paint.end());
+        std::printf("%s volume 1 page %d, %d hits of %s: OpenBook median %.1f ms (best %.1f, worst %.1f); "
+                    "paint median %.1f ms\n",
+                    code.c_str(), best, bestHits, term.c_str(), open[open.size() / 2], open.front(), open.back(),
+                    paint[paint.size() / 2]);
+        if (!compare.empty() && compare != "-") {
+            view->AnswerChoice = [](const std::vector<std::string>&) { return std::optional<int>(0); };
+            presenter->CompareTo(pv::Cat().ComparePositionOfCode(compare));
+        }
+        auto* timer = new wxTimer();
+        timer->Bind(wxEVT_TIMER, [=, &frame](wxTimerEvent&) {
+            timer->Stop();
+            if (!shot.empty()) std::system(("import -window root " + shot).c_str());
+            frame.Close();
+        });
+        timer->StartOnce(800);
+    };
+    char arg0[] = "pothivan";
+    char* args[] = {arg0, nullptr};
+    return pv::ui::RunPothivan(1, args, options);
+}

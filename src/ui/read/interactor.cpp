@@ -1,0 +1,75 @@
+#include "read/interactor.h"
+
+#include "appearance.h"
+#include "catalogue/catalogue.h"
+#include "read/page_markup.h"
+#include "read/presenter.h"
+#include "read/view.h"
+#include "utils/appearance_store.h"
+
+namespace pv::ui::read {
+
+void Interactor::Install(Presenter& presenter, View& view) {
+    Presenter* p = &presenter;
+    ReadToolPanel* tools = view.ToolPanel;
+    BookListPanel* books = view.BookListPane;
+
+    view.Bind(wxEVT_CLOSE_WINDOW, [p](wxCloseEvent& event) {
+        p->Close();
+        event.Skip();
+    });
+    auto on = [](wxWindow* control, auto handler) {
+        control->Bind(wxEVT_BUTTON, [handler](wxCommandEvent&) { handler(); });
+    };
+    on(tools->ForwardButton, [p] { p->Forward(); });
+    on(tools->BackwardButton, [p] { p->Backward(); });
+    on(tools->BookListButton, [p] { p->ToggleBookList(); });
+    on(tools->SearchButton, [p] { p->SearchSelection(); });
+    // Commands whose windows come with later versions.
+    const std::pair<wxWindow*, const char*> notReady[] = {
+        {tools->FontsButton, "เปลี่ยนรูปแบบตัวหนังสือ"}, {books->BookFontsButton, "เปลี่ยนรูปแบบตัวหนังสือ"},
+        {tools->IncreaseFontButton, "เพิ่มขนาดตัวหนังสือ"},  {tools->DecreaseFontButton, "ลดขนาดตัวหนังสือ"},
+        {tools->StarButton, "ที่คั่นหน้า"},                  {tools->PrintButton, "พิมพ์หน้าที่ต้องการ"},
+        {tools->SaveButton, "บันทึกข้อมูลลงไฟล์"},           {tools->PaliDictButton, "พจนานุกรมบาลี-ไทย"},
+        {tools->ThaiDictButton, "พจนานุกรม ภาษาไทย"},       {tools->EnglishDictButton, "พจนานุกรมบาลี-อังกฤษ"},
+        {tools->NotesButton, "บันทึกข้อความเพิ่มเติม"},       {tools->MarkButton, "รายการไฮไลท์"},
+    };
+    for (const auto& [control, feature] : notReady) {
+        std::string name = feature;
+        on(control, [p, name] { p->NotAvailable(name); });
+    }
+
+    if (auto* list = dynamic_cast<wxListBox*>(books->BookList)) {
+        list->Bind(wxEVT_LISTBOX, [p](wxCommandEvent& event) {
+            BookSelection selection;
+            selection.position = event.GetSelection();
+            p->HandleBookSelection(selection);
+        });
+    } else if (auto* tree = dynamic_cast<wxTreeCtrl*>(books->BookList)) {
+        tree->Bind(wxEVT_TREE_SEL_CHANGED, [p, tree](wxTreeEvent& event) {
+            auto* node = dynamic_cast<BookNode*>(tree->GetItemData(event.GetItem()));
+            if (!node) return;
+            BookSelection selection;
+            selection.isTreeNode = true;
+            selection.volume = node->Volume;
+            selection.page = node->Page;
+            selection.section = node->Section;
+            p->HandleBookSelection(selection);
+        });
+    }
+
+    // The jump fields act on the main panel while the user types.
+    auto jumpToPage = [p, books](wxCommandEvent&) {
+        p->JumpToPage(pv::read::ParseWholeNumber(books->InputPage->GetValue().utf8_string()).value_or(0));
+    };
+    books->InputPage->Bind(wxEVT_TEXT, jumpToPage);
+    books->InputPage->Bind(wxEVT_TEXT_ENTER, jumpToPage);
+    auto jumpToItem = [p, books](wxCommandEvent&) { p->JumpToItem(books->InputItem->GetValue().utf8_string()); };
+    books->InputItem->Bind(wxEVT_TEXT, jumpToItem);
+    books->InputItem->Bind(wxEVT_TEXT_ENTER, jumpToItem);
+
+    tools->CompareComboBox->Bind(wxEVT_COMBOBOX, [p](wxCommandEvent& event) { p->CompareTo(event.GetSelection()); });
+    tools->ThemeComboBox->Bind(wxEVT_COMBOBOX, [p](wxCommandEvent& event) { p->SelectTheme(event.GetSelection()); });
+}
+
+}  // namespace pv::ui::read

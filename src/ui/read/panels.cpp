@@ -1,0 +1,408 @@
+#include "read/panels.h"
+
+#include <wx/choicdlg.h>
+#include <wx/stattext.h>
+#include <wx/statbox.h>
+
+#include "appearance.h"
+#include "catalogue/catalogue.h"
+#include "read/page_markup.h"
+#include "read/presenter.h"
+#include "read/references.h"
+#include "utils/appearance_store.h"
+#include "widgets/images.h"
+
+namespace pv::ui::read {
+
+namespace {
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+
+wxComboBox* ReadOnlyChoice(wxWindow* parent, const std::vector<std::string>& items) {
+    wxArrayString choices;
+    for (const auto& item : items) choices.Add(U(item));
+    return new wxComboBox(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, choices, wxCB_READONLY);
+}
+
+wxHtmlWindow* HtmlLabel(wxWindow* parent, int height) {
+    auto* html = new wxHtmlWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, height), wxHW_SCROLLBAR_NEVER);
+    html->SetMinSize(wxSize(10, height));
+    html->SetBorders(0);
+    return html;
+}
+
+const int MARGIN =
+#ifdef __WXMSW__
+    10;
+#else
+    5;
+#endif
+}  // namespace
+
+// --- toolbar -------------------------------------------------------------------------------------
+
+ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource) : wxPanel(parent), DataSource(dataSource) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto box = [&](const char* title) {
+        auto* sizer = new wxStaticBoxSizer(wxHORIZONTAL, this, U(title));
+        // As wide as its content, and never narrower than its title.
+        sizer->SetMinSize(sizer->GetStaticBox()->GetTextExtent(U(title)).x + 24, -1);
+        row->Add(sizer, 0, wxEXPAND | wxRIGHT, 2);
+        return sizer;
+    };
+
+    auto* paging = box("อ่านทีละหน้า");
+    BackwardButton = ResourceImageButton(paging->GetStaticBox(), LEFT_IMAGE, 32);
+    ForwardButton = ResourceImageButton(paging->GetStaticBox(), RIGHT_IMAGE, 32);
+    paging->Add(BackwardButton, 0, wxALIGN_CENTER_VERTICAL);
+    paging->Add(ForwardButton, 0, wxALIGN_CENTER_VERTICAL);
+
+    auto* compare = box("เทียบเคียงกับ");
+    CompareComboBox = ReadOnlyChoice(compare->GetStaticBox(), dataSource ? dataSource->GetCompareChoices()
+                                                                         : std::vector<std::string>{});
+    compare->Add(CompareComboBox, 0, wxALIGN_CENTER_VERTICAL);
+
+    auto* tools = box("เครื่องมือ");
+    wxWindow* t = tools->GetStaticBox();
+    BookListButton = ResourceImageButton(t, LAYOUT_IMAGE, 32, "แสดง/ซ่อน หน้าต่างเลือกหนังสือ");
+    SearchButton = ResourceImageButton(t, SEARCH_IMAGE, 0, "ค้นหาจากข้อความที่ถูกเลือก");
+    StarButton = ResourceImageButton(t, STAR_IMAGE, 0, "ที่คั่นหน้า");
+    NotesButton = ResourceImageButton(t, NOTES_IMAGE, 32, "ค้นหาบันทึกข้อความเพิ่มเติม");
+    MarkButton = ResourceImageButton(t, YELLOW_IMAGE, 32, "รายการไฮไลท์");
+    FontsButton = ResourceImageButton(t, FONTS_IMAGE, 0, "เปลี่ยนรูปแบบตัวหนังสือ");
+    IncreaseFontButton = ResourceImageButton(t, INC_IMAGE, 0, "เพิ่มขนาดตัวหนังสือ");
+    DecreaseFontButton = ResourceImageButton(t, DEC_IMAGE, 0, "ลดขนาดตัวหนังสือ");
+    SaveButton = ResourceImageButton(t, SAVE_IMAGE, 32, "บันทึกข้อมูลลงไฟล์");
+    PrintButton = ResourceImageButton(t, PRINT_IMAGE, 0, "พิมพ์หน้าที่ต้องการ");
+    // The three font buttons take the size of the search button.
+    wxSize searchSize = SearchButton->GetBestSize();
+    for (auto* b : {FontsButton, IncreaseFontButton, DecreaseFontButton}) b->SetMinSize(searchSize);
+    auto add = [](wxSizer* s, wxWindow* w) { s->Add(w, 0, wxALIGN_CENTER_VERTICAL); };
+    add(tools, BookListButton);
+    tools->AddSpacer(5);
+    add(tools, SearchButton);
+    tools->AddSpacer(5);
+    add(tools, StarButton);
+    tools->AddSpacer(5);
+    add(tools, NotesButton);
+    tools->AddSpacer(5);
+    add(tools, MarkButton);
+    tools->AddSpacer(5);
+    add(tools, FontsButton);
+    add(tools, IncreaseFontButton);
+    add(tools, DecreaseFontButton);
+    tools->AddSpacer(5);
+    add(tools, SaveButton);
+    add(tools, PrintButton);
+
+    auto* dicts = box("พจนานุกรม");
+    wxWindow* d = dicts->GetStaticBox();
+    PaliDictButton = ResourceImageButton(d, PALI_DICT_IMAGE, 0, "พจนานุกรมบาลี-ไทย");
+    ThaiDictButton = ResourceImageButton(d, THAI_DICT_IMAGE, 0, "พจนานุกรม ภาษาไทย ฉบับราชบัณฑิตยสถาน");
+    EnglishDictButton = ResourceImageButton(d, ENGLISH_DICT_IMAGE, 0, "พจนานุกรมบาลี-อังกฤษ");
+    add(dicts, PaliDictButton);
+    add(dicts, ThaiDictButton);
+    add(dicts, EnglishDictButton);
+    dicts->AddSpacer(5);
+
+    auto* theme = box("สีพื้นหลัง");
+    ThemeComboBox = ReadOnlyChoice(theme->GetStaticBox(), {"ขาว", "น้ำตาลอ่อน"});
+    ThemeComboBox->SetSelection(LoadTheme(READ));
+    theme->Add(ThemeComboBox, 0, wxALIGN_CENTER_VERTICAL);
+
+    // GTK draws a box's title from its left edge: keep the first one off the window's border.
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(row, 0, wxLEFT, 4);
+    SetSizer(outer);
+}
+
+// --- note place ----------------------------------------------------------------------------------
+
+NotePanel::NotePanel(wxWindow* parent, const std::optional<std::string>&, int) : wxPanel(parent) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(this, wxID_ANY, U("บันทึกข้อความเพิ่มเติม: ยังไม่พร้อมใช้งานในรุ่นนี้")), 0,
+               wxALL, 5);
+    SetSizer(sizer);
+}
+
+// --- read panel ----------------------------------------------------------------------------------
+
+ReadPanel::ReadPanel(wxWindow* parent, const std::optional<std::string>& code, int index, const wxFont& font,
+                     Presenter* delegate, bool smallScreen)
+    : wxPanel(parent), Delegate(delegate), code_(code), index_(index), smallScreen_(smallScreen) {
+    MakeControls(smallScreen);
+    LayOut();
+    BindEvents();
+    // Content font: the given one, else the stored reading font, else the default face at 16.
+    wxFont content = font.IsOk() ? font : LoadReadingFont(Cat().READ_FONT, code ? *code : std::string());
+    if (!content.IsOk()) {
+        content = body_->GetFont();
+        content.SetFaceName(U(DEFAULT_FONT));
+        content.SetPointSize(16);
+    }
+    ReadPanel::SetContentFont(content);
+    SetBackgroundColour(*wxWHITE);
+}
+
+void ReadPanel::MakeControls(bool smallScreen) {
+    title_ = HtmlLabel(this, smallScreen ? 29 : 58);
+    if (code_) {
+        closeButton_ = new wxButton(this, wxID_ANY, U("✕"), wxDefaultPosition, wxSize(24, 24), wxBU_EXACTFIT);
+        closeButton_->SetToolTip(U("ปิดหน้าต่างเทียบเคียง"));
+    }
+    pageLabel_ = HtmlLabel(this, 28);
+    itemLabel_ = HtmlLabel(this, 28);
+    body_ = new wxRichTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                               wxRE_MULTILINE | wxRE_READONLY | wxBORDER_NONE);
+    // The page is read-only: nothing to undo, and keeping undo records slows styling.
+    body_->BeginSuppressUndo();
+    if (!smallScreen) slider_ = new wxSlider(this, wxID_ANY, 1, 1, 100, wxDefaultPosition, wxDefaultSize,
+                                             wxSL_HORIZONTAL | wxSL_AUTOTICKS);
+
+    marksBar_ = new wxPanel(this);
+    auto* bar = new wxBoxSizer(wxHORIZONTAL);
+    auto button = [&](const char* image, const char* tip) {
+        auto* b = ResourceImageButton(marksBar_, image, 16, tip);
+        bar->Add(b, 0, wxALIGN_CENTER_VERTICAL);
+        return b;
+    };
+    const char* markTip = "ระบายสีข้อความที่ถูกเลือก";
+    MarkButton = button(YELLOW_IMAGE, markTip);
+    MarkButton2 = button(MARK2_IMAGE, markTip);
+    MarkButton3 = button(MARK3_IMAGE, markTip);
+    MarkButton4 = button(MARK4_IMAGE, markTip);
+    MarkButton5 = button(MARK5_IMAGE, markTip);
+    UnmarkButton = button(WHITE_IMAGE, "ลบสีข้อความที่ถูกเลือก");
+    bar->AddSpacer(10);
+    SaveMarksButton = button(SAVE_IMAGE, "บันทึกการระบายสีข้อความ");
+    ClearMarksButton = button(CLEAR_IMAGE, "ลบบันทึกการระบายสีข้อความทั้งหมด");
+    bar->AddSpacer(10);
+    ToggleNoteButton = button(NOTES_IMAGE, "เปิด/ปิด บันทึกข้อความเพิ่มเติม");
+    HeaderButton = button(HEADER_IMAGE, "เปิด/ปิด ส่วนแสดงด้านบน");
+    marksBar_->SetSizer(bar);
+    // No marks exist until one is made; none is saved until marks are written.
+    SaveMarksButton->Disable();
+    ClearMarksButton->Disable();
+
+    notePanel_ = new NotePanel(this, code_, index_);
+    if (smallScreen || !LoadNoteStatus()) notePanel_->Hide();
+}
+
+void ReadPanel::LayOut() {
+    sizer_ = new wxBoxSizer(wxVERTICAL);
+    int titleFlags = wxLEFT | wxRIGHT;
+#ifdef __WXMSW__
+    titleFlags |= wxTOP;
+#endif
+    if (closeButton_) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->AddSpacer(24);
+        row->Add(title_, 1, wxEXPAND);
+        row->Add(closeButton_, 0, wxALIGN_CENTER_VERTICAL);
+        sizer_->Add(row, 0, wxEXPAND | titleFlags, MARGIN);
+    } else {
+        sizer_->Add(title_, 0, wxEXPAND | titleFlags, MARGIN);
+    }
+    auto* labels = new wxBoxSizer(wxHORIZONTAL);
+    labels->Add(pageLabel_, 1, wxLEFT | wxBOTTOM, 5);
+    labels->Add(itemLabel_, 1, wxRIGHT | wxBOTTOM, 5);
+    sizer_->Add(labels, 0, wxEXPAND);
+    if (slider_) sizer_->Add(slider_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    sizer_->Add(marksBar_, 0, wxALL, 5);
+    bodyItem_ = sizer_->Add(body_, 1, wxEXPAND | wxLEFT, 15);
+    sizer_->Add(notePanel_, 0, wxEXPAND);
+    SetSizer(sizer_);
+}
+
+void ReadPanel::AddUnderBody(wxWindow* window) {
+    // Right under the body, above the note editor.
+    int at = 0;
+    for (auto* item : sizer_->GetChildren()) {
+        ++at;
+        if (item == bodyItem_) break;
+    }
+    sizer_->Insert(std::size_t(at), window, 0, wxEXPAND | wxALL, 5);
+}
+
+void ReadPanel::BindEvents() {
+    body_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+        e.Skip();
+        if (Delegate) Delegate->SetFocus(true, code_, index_);
+    });
+    body_->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+        e.Skip();
+        if (Delegate) Delegate->SetFocus(false, code_, index_);
+    });
+    body_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+        e.Skip();
+        if (Delegate) Delegate->HandleTextSelection(body_->GetStringSelection().utf8_string(), code_, index_);
+    });
+    // Our own context menu replaces the toolkit's.
+    body_->Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
+    for (wxWindow* control : std::initializer_list<wxWindow*>{title_, pageLabel_, itemLabel_, body_})
+        control->Bind(wxEVT_RIGHT_DOWN, [this, control](wxMouseEvent& e) { OnContextMenu(control, e); });
+    if (slider_)
+        slider_->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) {
+            if (Delegate) Delegate->JumpToPage(slider_->GetValue(), code_, index_);
+        });
+    auto notReady = [this](wxCommandEvent&) {
+        if (Delegate) Delegate->NotAvailable("ระบายสีข้อความ");
+    };
+    for (auto* b : {MarkButton, MarkButton2, MarkButton3, MarkButton4, MarkButton5, UnmarkButton, SaveMarksButton,
+                    ClearMarksButton})
+        b->Bind(wxEVT_BUTTON, notReady);
+    ToggleNoteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ToggleNotePanel(); });
+    HeaderButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        ToggleTitles();
+        ToggleSlider();
+    });
+    if (closeButton_)
+        closeButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+            // The panel goes after this handler has returned.
+            Presenter* delegate = Delegate;
+            auto code = code_;
+            int index = index_;
+            GetParent()->CallAfter([delegate, code, index] {
+                if (delegate) delegate->CloseComparePanel(code, index);
+            });
+        });
+}
+
+void ReadPanel::OnContextMenu(wxWindow* control, wxMouseEvent& event) {
+    if (!Delegate) return;
+    Delegate->ShowContextMenu(control, event.GetPosition().x, event.GetPosition().y, code_, index_);
+}
+
+void ReadPanel::SetContentFont(const wxFont& font) {
+    body_->SetFont(font);
+    wxRichTextAttr attr;
+    attr.SetTextColour(LoadThemeForegroundColour(READ));
+    attr.SetBackgroundColour(LoadThemeBackgroundColour(READ));
+    attr.SetFont(font);
+    body_->SetBackgroundColour(LoadThemeBackgroundColour(READ));
+    body_->SetBasicStyle(attr);
+    body_->SetDefaultStyle(attr);
+    StyleBody(0, body_->GetLastPosition(), attr);
+}
+
+void ReadPanel::StyleBody(long start, long end, const wxRichTextAttr& attr) {
+    if (end <= start) return;
+    body_->SetStyle(start, end, attr);
+    DeferLayout();
+}
+
+void ReadPanel::DeferLayout() {
+    if (layoutPending_) return;
+    layoutPending_ = true;
+    // Frozen, the control neither lays out nor paints until the page is complete.
+    body_->Freeze();
+    CallAfter([this] { LayOutBody(); });
+}
+
+void ReadPanel::LayOutBody() {
+    if (!layoutPending_) return;
+    layoutPending_ = false;
+    body_->Thaw();
+    body_->GetBuffer().Invalidate(wxRICHTEXT_ALL);
+    body_->LayoutContent();
+    body_->Refresh();
+}
+
+void ReadPanel::SetBody(const std::string& text, bool focus) {
+    DeferLayout();
+    body_->SetValue(U(text));
+    if (focus) body_->SetFocus();
+}
+
+void ReadPanel::SetTitles(const std::string& title, const std::string& subtitle) {
+    TitleHtml = pv::read::TitleHtml(title, subtitle, smallScreen_, LoadThemeBackgroundHex(READ));
+    title_->SetPage(U(TitleHtml));
+}
+
+void ReadPanel::SetPageNumber(std::optional<int> number) {
+    PageHtml = pv::read::PageLabelHtml(number, LoadThemeBackgroundHex(READ));
+    pageLabel_->SetPage(U(PageHtml));
+}
+
+void ReadPanel::SetItemNumber(const std::vector<int>& items) {
+    ItemHtml = pv::read::ItemLabelHtml(items, LoadThemeBackgroundHex(READ));
+    itemLabel_->SetPage(U(ItemHtml));
+}
+
+void ReadPanel::ToggleTitles() {
+    bool show = !title_->IsShown();
+    title_->Show(show);
+    pageLabel_->Show(show);
+    itemLabel_->Show(show);
+    if (closeButton_) closeButton_->Show(show);
+    Layout();
+}
+
+void ReadPanel::ToggleSlider() {
+    if (!slider_) return;
+    slider_->Show(!slider_->IsShown());
+    Layout();
+}
+
+void ReadPanel::ToggleNotePanel() {
+    bool show = !notePanel_->IsShown();
+    notePanel_->Show(show);
+    SaveNoteStatus(show);
+    Layout();
+}
+
+// --- references ----------------------------------------------------------------------------------
+
+ReferencesWindow::ReferencesWindow(wxWindow* parent, Presenter* delegate)
+    : wxHtmlWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, 40)), Delegate(delegate) {
+    SetMinSize(wxSize(10, 40));
+    ChooseEdition = [this]() -> std::optional<int> {
+        wxArrayString choices;
+        for (const auto& name : Cat().VISIBLE_COMPARE_CHOICES) choices.Add(U(name));
+        wxSingleChoiceDialog dialog(this, U("พระไตรปิฎก"), U("เทียบเคียง"), choices);
+        dialog.SetSize(250, 280);
+        dialog.Centre();
+        if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+        return dialog.GetSelection();
+    };
+}
+
+void ReferencesWindow::OnLinkClicked(const wxHtmlLinkInfo& link) {
+    auto position = ChooseEdition ? ChooseEdition() : std::nullopt;
+    if (!position) return;
+    auto target = pv::read::ParseReference(link.GetHref().utf8_string());
+    std::string code = Cat().CodeOfComparePosition(*position);
+    if (target && Delegate && !code.empty()) Delegate->OnLinkToReference(code, target->volume, target->item);
+}
+
+ReadWithReferencesPanel::ReadWithReferencesPanel(wxWindow* parent, const std::optional<std::string>& code,
+                                                 int index, const wxFont& font, Presenter* delegate,
+                                                 bool smallScreen)
+    : ReadPanel(parent, code, index, font, delegate, smallScreen) {
+    references_ = new ReferencesWindow(this, delegate);
+    AddUnderBody(references_);
+    references_->Hide();
+    SetContentFont(Body()->GetFont());
+}
+
+void ReadWithReferencesPanel::SetContentFont(const wxFont& font) {
+    ReadPanel::SetContentFont(font);
+    if (references_) references_->SetStandardFonts(font.GetPointSize(), font.GetFaceName(), font.GetFaceName());
+}
+
+void ReadWithReferencesPanel::SetBody(const std::string& text, bool focus) {
+    ReadPanel::SetBody(text, focus);
+    auto found = pv::read::FindReferences(text);
+    std::string background = LoadThemeBackgroundHex(READ);
+    if (found.empty()) {
+        references_->Html = "<html><body bgcolor=\"" + background + "\"></body></html>";
+        references_->SetPage(U(references_->Html));
+        references_->Hide();
+    } else {
+        references_->Html = pv::read::ReferencesHtml(found, background);
+        references_->SetPage(U(references_->Html));
+        references_->Show();
+    }
+    Layout();
+}
+
+}  // namespace pv::ui::read

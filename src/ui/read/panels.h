@@ -1,0 +1,128 @@
+// The panels of a reading window: the toolbar along its top, and one read panel per edition
+// shown (the main panel and the compare panels), with a references line for the editions whose
+// pages quote the canon.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/html/htmlwin.h>
+#include <wx/panel.h>
+#include <wx/richtext/richtextctrl.h>
+#include <wx/slider.h>
+#include <wx/sizer.h>
+
+namespace pv::ui::read {
+
+class Presenter;
+
+class ReadToolPanel : public wxPanel {
+public:
+    ReadToolPanel(wxWindow* parent, Presenter* dataSource);
+
+    Presenter* DataSource = nullptr;
+    wxBitmapButton *BackwardButton, *ForwardButton, *BookListButton, *SearchButton, *StarButton, *NotesButton,
+        *MarkButton, *FontsButton, *IncreaseFontButton, *DecreaseFontButton, *SaveButton, *PrintButton,
+        *PaliDictButton, *ThaiDictButton, *EnglishDictButton;
+    wxComboBox* CompareComboBox;
+    wxComboBox* ThemeComboBox;
+};
+
+// The place of a panel's note editor. Notes are written in a later version; until then the
+// place says so and takes no text, so nothing typed into it can be lost.
+class NotePanel : public wxPanel {
+public:
+    NotePanel(wxWindow* parent, const std::optional<std::string>& code, int index);
+};
+
+class ReadPanel : public wxPanel {
+public:
+    ReadPanel(wxWindow* parent, const std::optional<std::string>& code, int index, const wxFont& font,
+              Presenter* delegate, bool smallScreen);
+
+    const std::optional<std::string>& Code() const { return code_; }
+    int Index() const { return index_; }
+    Presenter* Delegate = nullptr;
+
+    wxRichTextCtrl* Body() const { return body_; }
+    wxSlider* Slider() const { return slider_; }
+    NotePanel* GetNotePanel() const { return notePanel_; }
+    wxHtmlWindow* Title() const { return title_; }
+    wxHtmlWindow* PageLabel() const { return pageLabel_; }
+    wxHtmlWindow* ItemLabel() const { return itemLabel_; }
+    wxButton* CloseButton() const { return closeButton_; }
+    wxBitmapButton *MarkButton, *MarkButton2, *MarkButton3, *MarkButton4, *MarkButton5, *UnmarkButton,
+        *SaveMarksButton, *ClearMarksButton, *ToggleNoteButton, *HeaderButton;
+
+    // Styles a range of the body. The layout is done once for all the styles of a page, after
+    // the current event, instead of after each style.
+    void StyleBody(long start, long end, const wxRichTextAttr& attr);
+    // Lays the body out now if styles are waiting for it.
+    void LayOutBody();
+
+    virtual void SetContentFont(const wxFont& font);
+    virtual void SetBody(const std::string& text, bool focus);
+    void SetTitles(const std::string& title, const std::string& subtitle);
+    void SetPageNumber(std::optional<int> number);
+    void SetItemNumber(const std::vector<int>& items);
+    void ToggleTitles();
+    void ToggleSlider();
+    void ToggleNotePanel();
+
+    // The HTML last given to the title, page label and item label (what the user sees).
+    std::string TitleHtml, PageHtml, ItemHtml;
+
+protected:
+    // Where a derived panel puts its own windows, under the body.
+    wxBoxSizer* Sizer() const { return sizer_; }
+    void AddUnderBody(wxWindow* window);
+
+private:
+    void MakeControls(bool smallScreen);
+    void LayOut();
+    void BindEvents();
+    void OnContextMenu(wxWindow* control, wxMouseEvent& event);
+    void DeferLayout();
+
+    std::optional<std::string> code_;
+    int index_ = 1;
+    bool smallScreen_ = false;
+    wxHtmlWindow *title_ = nullptr, *pageLabel_ = nullptr, *itemLabel_ = nullptr;
+    wxButton* closeButton_ = nullptr;
+    wxRichTextCtrl* body_ = nullptr;
+    wxSlider* slider_ = nullptr;
+    wxPanel* marksBar_ = nullptr;
+    NotePanel* notePanel_ = nullptr;
+    wxBoxSizer* sizer_ = nullptr;
+    wxSizerItem* bodyItem_ = nullptr;
+    bool layoutPending_ = false;
+};
+
+// The references line under the body: links to the passages a page quotes.
+class ReferencesWindow : public wxHtmlWindow {
+public:
+    ReferencesWindow(wxWindow* parent, Presenter* delegate);
+    Presenter* Delegate = nullptr;
+    void OnLinkClicked(const wxHtmlLinkInfo& link) override;
+    // Chooses the edition of a reference and opens it (the dialog can be replaced in tests).
+    std::function<std::optional<int>()> ChooseEdition;
+    std::string Html;
+};
+
+class ReadWithReferencesPanel : public ReadPanel {
+public:
+    ReadWithReferencesPanel(wxWindow* parent, const std::optional<std::string>& code, int index,
+                            const wxFont& font, Presenter* delegate, bool smallScreen);
+    ReferencesWindow* References() const { return references_; }
+    void SetContentFont(const wxFont& font) override;
+    void SetBody(const std::string& text, bool focus) override;
+
+private:
+    ReferencesWindow* references_ = nullptr;
+};
+
+}  // namespace pv::ui::read

@@ -1,0 +1,408 @@
+#include "read/presenter.h"
+
+#include <iostream>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/constants.h"
+#include "errors/uncaught.h"
+#include "read/page_markup.h"
+#include "utils/appearance_store.h"
+#include "utils/thai_text.h"
+#include "utils/utf8.h"
+
+namespace pv::ui::read {
+
+namespace {
+const char* NOT_READY_TEXT = "ฐานข้อมูลยังจัดทำไม่เสร็จ";
+
+// Switches the model to an edition for the life of the guard, and always back.
+class CodeSwitch {
+public:
+    CodeSwitch(pv::read::Model& model, const std::string& code) : model_(model), saved_(model.Code()) {
+        if (code != saved_) model_.SetCode(code);
+    }
+    ~CodeSwitch() {
+        if (model_.Code() == saved_) return;
+        try {
+            model_.SetCode(saved_);
+        } catch (...) {
+            ReportCurrentException();
+        }
+    }
+    CodeSwitch(const CodeSwitch&) = delete;
+    CodeSwitch& operator=(const CodeSwitch&) = delete;
+
+private:
+    pv::read::Model& model_;
+    std::string saved_;
+};
+
+std::string Trim(const std::string& text) {
+    auto first = text.find_first_not_of(" \t\r\n\f\v");
+    if (first == std::string::npos) return {};
+    auto last = text.find_last_not_of(" \t\r\n\f\v");
+    return text.substr(first, last - first + 1);
+}
+}  // namespace
+
+Presenter::Presenter(std::unique_ptr<pv::read::Model> model, ReadViewRole& view, std::string code)
+    : model_(std::move(model)), view_(view), code_(std::move(code)) {}
+
+Presenter::~Presenter() = default;
+
+template <typename F>
+auto Presenter::Guarded(F&& step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (const std::exception& e) {
+        ReportCurrentException();
+        view_.ShowError(e.what());
+    } catch (...) {
+        ReportCurrentException();
+    }
+    // The model is on the window's edition again whatever failed.
+    if (model_->Code() != code_) {
+        try {
+            model_->SetCode(code_);
+        } catch (...) {
+            ReportCurrentException();
+        }
+    }
+    if constexpr (!std::is_void_v<decltype(step())>) return {};
+}
+
+PanelId Presenter::PanelOf(const std::optional<std::string>& code, int index) { return PanelId{code, index}; }
+
+std::optional<std::pair<int, int>> Presenter::PositionOf(const PanelId& panel) const {
+    if (panel.IsMain()) return std::make_pair(currentVolume_, currentPage_);
+    auto key = MakeKey(*panel.code, panel.index);
+    auto v = compareVolumes_.find(key);
+    auto p = comparePages_.find(key);
+    if (v == compareVolumes_.end() || p == comparePages_.end()) return std::nullopt;
+    return std::make_pair(v->second, p->second);
+}
+
+std::optional<std::pair<int, int>> Presenter::ComparePosition(const std::string& code, int index) const {
+    return PositionOf(PanelOf(code, index));
+}
+
+std::optional<PanelId> Presenter::FocusedPanel() const {
+    if (!lastFocus_) return PanelId{};
+    auto [code, index] = SplitKey(lastFocus_);
+    return PanelId{code, index};
+}
+
+int Presenter::FocusVolume() const {
+    auto position = PositionOf(*FocusedPanel());
+    return position ? position->first : 0;
+}
+
+int Presenter::FocusPage() const {
+    auto position = PositionOf(*FocusedPanel());
+    return position ? position->second : 0;
+}
+
+bool Presenter::OpenBook(int volume, int page, int section, bool selectVolume, bool showBookList) {
+    return OpenBook(volume, page, std::optional<int>(section), selectVolume,
+                    showBookList ? std::optional<bool>(true) : std::nullopt, true);
+}
+
+bool Presenter::OpenBook(int volume, int page, std::optional<int> section, bool selectItem,
+                         std::optional<bool> showBookList, bool focus) {
+    return Guarded([&] {
+        const PanelId main;
+        int first = model_->GetFirstPageNumber(volume);
+        if (page < first) page = first;
+        int last = model_->GetTotalPages(volume);
+        if (last == 0) {
+            currentVolume_ = volume;
+            currentPage_ = page;
+            view_.SetText(main, NOT_READY_TEXT, focus);
+            return false;
+        }
+        if (page > last) return false;
+        currentVolume_ = volume;
+        currentPage_ = page;
+        view_.EnableCompare(page != 0);
+        ToggleNavigationButtons(volume, main);
+        ShowPage(main, volume, page, section, focus, keywords_);
+        view_.SetStatusText("", 0);
+        if (keywords_ && !keywords_->empty())
+            view_.SetStatusText("คำค้นหาคือ \"" + *keywords_ + "\"", 1);
+        else
+            view_.SetStatusText("", 1);
+        if (delegate_) delegate_->OnReadWindowOpenPage(volume, page, code_);
+        if (selectItem) {
+            stopOpen_ = true;
+            view_.SetBookListSelection(volume);
+            stopOpen_ = closed_;
+        }
+        if (showBookList) {
+            if (*showBookList)
+                view_.ShowBookList();
+            else
+                view_.HideBookList();
+        }
+        return true;
+    });
+}
+
+// Steps 9 to 16 of opening a page, on a panel, with the model on the panel's edition.
+void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::optional<int> section, bool focus,
+                         const std::optional<std::string>& keywords) {
+    auto [title, subtitle] = model_->GetTitles(volume, section);
+    view_.SetTitles(panel, title, subtitle);
+    view_.SetPageNumber(panel, page == 0 ? std::nullopt : std::optional<int>(page));
+    view_.SetItemNumber(panel, model_->GetItems(volume, page));
+    view_.UpdateSlider(panel, page, model_->GetFirstPageNumber(volume), model_->GetTotalPages(volume));
+    std::string content = model_->GetPage(volume, page);
+    view_.SetText(panel, content, focus);
+    view_.FormatText(panel, model_->GetFormatter(volume, page));
+    if (keywords) HighlightKeywords(content, *keywords, volume, page, panel);
+    HighlightItems(content, panel);
+}
+
+int Presenter::AddReadPanel(const std::string& code) { return view_.AddReadPanel(code); }
+
+void Presenter::OpenAnotherBook(const std::string& code, int index, int volume, int page,
+                                const std::optional<std::string>& keywords) {
+    OpenAnotherBook(code, index, volume, page, keywords, true);
+}
+
+bool Presenter::OpenAnotherBook(const std::string& code, int index, int volume, int page,
+                                const std::optional<std::string>& keywords, bool focus) {
+    return Guarded([&] {
+        CodeSwitch edition(*model_, code);
+        if (page > model_->GetTotalPages(volume) || page < model_->GetFirstPageNumber(volume)) return false;
+        const PanelId panel{code, index};
+        std::string key = MakeKey(code, index);
+        compareVolumes_[key] = volume;
+        comparePages_[key] = page;
+        ToggleNavigationButtons(volume, panel);
+        ShowPage(panel, volume, page, std::nullopt, focus, keywords);
+        return true;
+    });
+}
+
+void Presenter::BringToFront() { view_.BringToFront(); }
+
+void Presenter::HighlightKeywords(const std::string& content, const std::string& keywords, int volume, int page,
+                                  const PanelId& panel) {
+    if (content.empty() || keywords.empty()) return;
+    auto tokens = pv::read::ParseFormatter(model_->GetFormatter(volume, page));
+    bool buddhawaj = delegate_ && delegate_->SearchingBuddhawaj();
+    auto hits = pv::read::FindKeywordHits(ToU32(content), keywords, tokens, view_.BodyFontSize(panel), buddhawaj,
+                                          [this](const std::string& term) {
+                                              return model_->ConvertSpecialCharacters(term);
+                                          });
+    for (const auto& hit : hits)
+        view_.StyleKeyword(panel, hit.start, hit.start + hit.length, "purple", hit.pointSize);
+}
+
+void Presenter::HighlightItems(const std::string& content, const PanelId& panel) {
+    for (const auto& [start, end] : pv::read::FindItemMarks(ToU32(content)))
+        view_.StyleItemMark(panel, start, end, FOOTER_STYLE.colour);
+}
+
+void Presenter::ToggleNavigationButtons(int volume, const PanelId& panel) {
+    auto position = PositionOf(panel);
+    if (!position) return;
+    std::optional<CodeSwitch> edition;
+    if (!panel.IsMain()) edition.emplace(*model_, *panel.code);
+    int page = position->second;
+    view_.EnableBackward(page > model_->GetFirstPageNumber(volume));
+    view_.EnableForward(page < model_->GetTotalPages(volume));
+}
+
+void Presenter::Step(int delta) {
+    Guarded([&] {
+        auto panel = *FocusedPanel();
+        if (panel.IsMain()) {
+            int page = currentPage_ + delta;
+            OpenBook(currentVolume_, page, model_->GetSection(currentVolume_, page), false, std::nullopt, false);
+            return;
+        }
+        auto position = PositionOf(panel);
+        if (!position) return;
+        OpenAnotherBook(*panel.code, panel.index, position->first, position->second + delta, std::nullopt, false);
+    });
+}
+
+void Presenter::Forward() { Step(+1); }
+void Presenter::Backward() { Step(-1); }
+
+void Presenter::HandleBookSelection(const BookSelection& selection) {
+    if (stopOpen_) return;
+    Guarded([&] {
+        if (selection.isTreeNode) {
+            int section = selection.section ? *selection.section : model_->GetSection(selection.volume, selection.page);
+            OpenBook(selection.volume, selection.page, section, false, std::nullopt, true);
+        } else {
+            int volume = selection.position + 1;
+            OpenBook(volume, model_->GetFirstPageNumber(volume), std::nullopt, false, std::nullopt, true);
+        }
+    });
+}
+
+void Presenter::HandleTextSelection(const std::string& text, const std::optional<std::string>&, int) {
+    std::string selected = Trim(text);
+    auto lineBreak = selected.find_first_of("\r\n");
+    if (lineBreak != std::string::npos) selected = Trim(selected.substr(0, lineBreak));
+    view_.SetStatusText(selected.empty() ? "" : "คำที่เลือกคือ \"" + selected + "\"", 0);
+}
+
+void Presenter::JumpToPage(int page, const std::optional<std::string>& code, int index) {
+    Guarded([&] {
+        if (!code) {
+            int last = model_->GetTotalPages(currentVolume_);
+            if (page < 1 || page > last) page = model_->GetFirstPageNumber(currentVolume_);
+            OpenBook(currentVolume_, page, model_->GetSection(currentVolume_, page), false, std::nullopt, false);
+            return;
+        }
+        auto position = PositionOf(PanelOf(code, index));
+        if (position) OpenAnotherBook(*code, index, position->first, page, std::nullopt, false);
+    });
+}
+
+void Presenter::JumpToItem(const std::string& text, const std::optional<std::string>& code, int index) {
+    Guarded([&] {
+        auto position = PositionOf(PanelOf(code, index));
+        if (!position) return;
+        int page = 0;
+        if (auto jump = pv::read::ParseItemJump(text)) {
+            CodeSwitch edition(*model_, code ? *code : code_);
+            page = model_->ConvertItemToPage(position->first, jump->item, jump->sub, view_.ItemCheckBoxTicked());
+        }
+        JumpToPage(page, code, index);
+    });
+}
+
+int Presenter::NewComparePanel(const std::string& code) {
+    view_.HideBookList();
+    return view_.AddReadPanel(code);
+}
+
+void Presenter::CompareTo(int position) {
+    Guarded([&] {
+        auto items = model_->GetItems(currentVolume_, currentPage_);
+        int item = 0;
+        if (items.size() > 1 && model_->CanSelectComparingItem()) {
+            std::vector<std::string> choices;
+            for (int i : items) choices.push_back("ข้อที่ " + ArabicToThai(i));
+            auto chosen = view_.ChooseOne("เลือกข้อที่ต้องการเทียบเคียง", model_->GetTitle(currentVolume_), choices);
+            if (!chosen || *chosen < 0 || *chosen >= int(items.size())) return;
+            item = items[std::size_t(*chosen)];
+        } else if (!items.empty()) {
+            item = items.front();
+        } else {
+            return;
+        }
+        std::string target = Cat().CodeOfComparePosition(position);
+        if (target.empty()) return;
+        int index = NewComparePanel(target);
+        auto pivot = model_->ConvertToPivot(currentVolume_, currentPage_, item);
+        if (pivot.volume == 0) return;
+        pv::VolumeAndPage there;
+        {
+            CodeSwitch edition(*model_, target);
+            there = model_->ConvertFromPivot(pivot.volume, pivot.item, pivot.sub);
+        }
+        if (there.volume == 0) return;
+        OpenAnotherBook(target, index, there.volume, there.page, std::nullopt, true);
+    });
+}
+
+void Presenter::OnLinkToReference(const std::string& code, int volume, int item) {
+    Guarded([&] {
+        int index = NewComparePanel(code);
+        pv::VolumeAndPage there;
+        {
+            CodeSwitch edition(*model_, code);
+            there = model_->ConvertFromPivot(volume, item, 1);
+        }
+        if (there.volume == 0) return;
+        OpenAnotherBook(code, index, there.volume, there.page, std::nullopt, true);
+    });
+}
+
+void Presenter::SetFocus(bool gained, const std::optional<std::string>& code, int index) {
+    if (gained) lastFocus_ = code ? std::optional<std::string>(MakeKey(*code, index)) : std::nullopt;
+    Guarded([&] {
+        auto panel = *FocusedPanel();
+        if (auto position = PositionOf(panel)) ToggleNavigationButtons(position->first, panel);
+    });
+}
+
+std::string Presenter::GetReference(const std::optional<std::string>& code, int index) const {
+    auto position = PositionOf(PanelOf(code, index));
+    if (!position) return {};
+    pv::read::Model model(code ? *code : code_);
+    auto [volume, page] = *position;
+    auto [title, subtitle] = model.GetTitles(volume);
+    return pv::read::ReferenceText(title, subtitle, page, model.GetItems(volume, page));
+}
+
+void Presenter::CopyReference(const std::optional<std::string>& selection) {
+    Guarded([&] {
+        auto panel = *FocusedPanel();
+        if (!PositionOf(panel)) return;
+        std::string text = selection ? *selection : view_.GetStringSelection(panel);
+        view_.CopyText(text + "\n\n\n" + GetReference(panel.code, panel.index));
+    });
+}
+
+void Presenter::SearchSelection(const std::optional<std::string>& selection) {
+    auto panel = *FocusedPanel();
+    std::string text = Trim(selection ? *selection : view_.GetStringSelection(panel));
+    if (text.empty() || !delegate_) return;
+    delegate_->BringToFront();
+    delegate_->Search(ConvertToThaiSearch(text), panel.code ? *panel.code : model_->Code());
+}
+
+void Presenter::ToggleBookList() { view_.ToggleBookList(); }
+
+void Presenter::CloseComparePanel(const std::optional<std::string>& code, int index) {
+    if (!code) return;
+    std::string key = MakeKey(*code, index);
+    view_.RemoveReadPanel(*code, index);
+    compareVolumes_.erase(key);
+    comparePages_.erase(key);
+    if (lastFocus_ == key) lastFocus_.reset();
+}
+
+void Presenter::ShowContextMenu(wxWindow* window, int x, int y, const std::optional<std::string>& code, int index) {
+    view_.ShowContextMenu(window, x, y, PanelOf(code, index));
+}
+
+std::vector<std::string> Presenter::GetBookListItems() const {
+    return const_cast<Presenter*>(this)->Guarded([&] { return model_->GetBookListItems(); });
+}
+
+std::vector<std::string> Presenter::GetCompareChoices() const {
+    return const_cast<Presenter*>(this)->Guarded([&] { return model_->GetCompareChoices(); });
+}
+
+void Presenter::Close() {
+    if (closed_) return;
+    stopOpen_ = true;
+    closed_ = true;
+    if (delegate_) delegate_->OnReadWindowClose(code_, this);
+}
+
+void Presenter::SelectTheme(int index) {
+    SaveTheme(index, READ);
+    view_.ApplyTheme();
+    if (currentVolume_ > 0)
+        OpenBook(currentVolume_, currentPage_, model_->GetSection(currentVolume_, currentPage_), false, std::nullopt,
+                 false);
+    for (const auto& [key, volume] : std::map<std::string, int>(compareVolumes_)) {
+        auto [code, index] = SplitKey(key);
+        OpenAnotherBook(*code, index, volume, comparePages_.at(key), std::nullopt, false);
+    }
+}
+
+void Presenter::NotAvailable(const std::string& feature) {
+    if (delegate_) delegate_->NotAvailable(feature);
+}
+
+}  // namespace pv::ui::read

@@ -1,0 +1,134 @@
+// The read presenter: the reading state of one reading window and all its work. It opens pages
+// in the main panel and in compare panels (text, titles, labels, slider, formatting, keyword and
+// item highlighting), moves forward and backward in the last-focused panel, follows the book list
+// and the jump fields, opens comparisons and referenced passages, tracks the focus, builds
+// reference texts and hands selections to the search window.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "read/model.h"
+#include "read/view_role.h"
+#include "run/window_roles.h"
+
+namespace pv::ui::read {
+
+// What a reading window asks of the search window's presenter.
+class ReadDelegate {
+public:
+    virtual ~ReadDelegate() = default;
+    virtual void OnReadWindowOpenPage(int volume, int page, const std::string& code) = 0;
+    virtual void OnReadWindowClose(const std::string& code, const ReadWindowRole* presenter) = 0;
+    virtual bool SearchingBuddhawaj() const = 0;
+    virtual void BringToFront() = 0;
+    // Runs a search in the search window; false when there was nothing to search.
+    virtual bool Search(const std::string& keywords, const std::string& code) = 0;
+    // A command whose part of the program is not built yet.
+    virtual void NotAvailable(const std::string& feature) = 0;
+};
+
+// A choice in the book list: a tree node (volume, page, section) or the position of a list entry.
+struct BookSelection {
+    bool isTreeNode = false;
+    int volume = 0, page = 0;
+    std::optional<int> section;
+    int position = 0;
+};
+
+class Presenter : public ReadWindowRole {
+public:
+    Presenter(std::unique_ptr<pv::read::Model> model, ReadViewRole& view, std::string code);
+    ~Presenter() override;
+
+    ReadViewRole& View() const { return view_; }
+    pv::read::Model& Model() const { return *model_; }
+    const std::string& WindowCode() const { return code_; }
+    std::string Code() const { return model_->Code(); }
+    int CurrentVolume() const { return currentVolume_; }
+    int CurrentPage() const { return currentPage_; }
+    int FocusVolume() const;
+    int FocusPage() const;
+    const std::optional<std::string>& LastFocus() const { return lastFocus_; }
+    ReadDelegate* Delegate() const { return delegate_; }
+    void SetDelegate(ReadDelegate* delegate) { delegate_ = delegate; }
+    const std::optional<std::string>& Keywords() const { return keywords_; }
+    // The stored position of a compare panel, none when it shows no page.
+    std::optional<std::pair<int, int>> ComparePosition(const std::string& code, int index) const;
+
+    // ReadWindowRole: the main window's calls.
+    void SetKeywords(const std::optional<std::string>& keywords) override { keywords_ = keywords; }
+    bool OpenBook(int volume, int page, int section, bool selectVolume, bool showBookList) override;
+    int AddReadPanel(const std::string& code) override;
+    void OpenAnotherBook(const std::string& code, int index, int volume, int page,
+                         const std::optional<std::string>& keywords) override;
+    void BringToFront() override;
+
+    // Opens a page in the main panel; true when the page is shown.
+    bool OpenBook(int volume, int page, std::optional<int> section, bool selectItem,
+                  std::optional<bool> showBookList, bool focus);
+    // Opens a page in a compare panel; true when the page is shown.
+    bool OpenAnotherBook(const std::string& code, int index, int volume, int page,
+                         const std::optional<std::string>& keywords, bool focus);
+    void Forward();
+    void Backward();
+    void HandleBookSelection(const BookSelection& selection);
+    void HandleTextSelection(const std::string& text, const std::optional<std::string>& code, int index);
+    void JumpToPage(int page, const std::optional<std::string>& code = std::nullopt, int index = 1);
+    void JumpToItem(const std::string& text, const std::optional<std::string>& code = std::nullopt, int index = 1);
+    void CompareTo(int position);
+    void OnLinkToReference(const std::string& code, int volume, int item);
+    void SetFocus(bool gained, const std::optional<std::string>& code, int index);
+    // Copies the selection (the given text, else the last-focused panel's) with its reference.
+    void CopyReference(const std::optional<std::string>& selection = std::nullopt);
+    std::string GetReference(const std::optional<std::string>& code, int index) const;
+    void SearchSelection(const std::optional<std::string>& selection = std::nullopt);
+    void ToggleBookList();
+    void CloseComparePanel(const std::optional<std::string>& code, int index);
+    void ShowContextMenu(wxWindow* window, int x, int y, const std::optional<std::string>& code, int index);
+    std::vector<std::string> GetBookListItems() const;
+    std::vector<std::string> GetCompareChoices() const;
+    bool IsSmallScreen() const { return view_.IsSmallScreen(); }
+    void SetStatusText(const std::string& text, int field) { view_.SetStatusText(text, field); }
+    void Close();
+    // Stores the reading theme and shows every panel's page again in its colours.
+    void SelectTheme(int index);
+    bool Closing() const { return stopOpen_ && closed_; }
+
+    // Commands of parts of the program that are not built yet say so in the status bar.
+    void NotAvailable(const std::string& feature);
+
+private:
+    // Runs a step that reads the databases; a failure is logged and shown, never thrown on.
+    template <typename F>
+    auto Guarded(F&& step) -> decltype(step());
+    // The panel of a panel key, and the stored position of a panel.
+    static PanelId PanelOf(const std::optional<std::string>& code, int index);
+    std::optional<std::pair<int, int>> PositionOf(const PanelId& panel) const;
+    std::optional<PanelId> FocusedPanel() const;
+
+    void ShowPage(const PanelId& panel, int volume, int page, std::optional<int> section, bool focus,
+                  const std::optional<std::string>& keywords);
+    void HighlightKeywords(const std::string& content, const std::string& keywords, int volume, int page,
+                           const PanelId& panel);
+    void HighlightItems(const std::string& content, const PanelId& panel);
+    void ToggleNavigationButtons(int volume, const PanelId& panel);
+    void Step(int delta);
+    int NewComparePanel(const std::string& code);
+
+    std::unique_ptr<pv::read::Model> model_;
+    ReadViewRole& view_;
+    std::string code_;
+    ReadDelegate* delegate_ = nullptr;
+    int currentVolume_ = 0, currentPage_ = 0;
+    std::map<std::string, int> compareVolumes_, comparePages_;
+    std::optional<std::string> lastFocus_;
+    std::optional<std::string> keywords_;
+    bool stopOpen_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace pv::ui::read

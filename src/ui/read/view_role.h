@@ -1,0 +1,71 @@
+// What the read presenter asks of the reading window; the wx View implements it, tests use a
+// fake. A panel is named by its edition code and compare index; no code names the main panel.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class wxWindow;
+
+namespace pv::ui::read {
+
+struct PanelId {
+    std::optional<std::string> code;
+    int index = 1;
+    bool IsMain() const { return !code; }
+    bool operator==(const PanelId&) const = default;
+};
+
+class ReadViewRole {
+public:
+    virtual ~ReadViewRole() = default;
+
+    virtual void Start() = 0;
+
+    // Display operations on one panel.
+    virtual void SetTitles(const PanelId& panel, const std::string& title, const std::string& subtitle) = 0;
+    virtual void SetPageNumber(const PanelId& panel, std::optional<int> page) = 0;
+    virtual void SetItemNumber(const PanelId& panel, const std::vector<int>& items) = 0;
+    virtual void SetText(const PanelId& panel, const std::string& text, bool focus) = 0;
+    virtual std::string GetStringSelection(const PanelId& panel) const = 0;
+    virtual void UpdateSlider(const PanelId& panel, int value, int minimum, int maximum) = 0;
+    virtual void FormatText(const PanelId& panel, const std::string& formatter) = 0;
+    // The point size of the panel's body font, the base of the highlight sizes.
+    virtual int BodyFontSize(const PanelId& panel) const = 0;
+    // Keyword hits: bold text in `colour` at the size; background unchanged.
+    virtual void StyleKeyword(const PanelId& panel, int start, int end, const std::string& colour,
+                              int pointSize) = 0;
+    // Item marks: text in `colour` in the panel's current font; background unchanged.
+    virtual void StyleItemMark(const PanelId& panel, int start, int end, const std::string& colour) = 0;
+    // A panel that is open (the main panel always is).
+    virtual bool HasPanel(const PanelId& panel) const = 0;
+
+    // The toolbar.
+    virtual void EnableForward(bool enable) = 0;
+    virtual void EnableBackward(bool enable) = 0;
+    virtual void EnableCompare(bool enable) = 0;
+
+    // Window-level operations.
+    virtual int AddReadPanel(const std::string& code) = 0;
+    virtual void RemoveReadPanel(const std::string& code, int index) = 0;
+    virtual void HideBookList() = 0;
+    virtual void ShowBookList() = 0;
+    virtual void ToggleBookList() = 0;
+    virtual void SetBookListSelection(int volume) = 0;
+    virtual bool ItemCheckBoxTicked() const = 0;
+    virtual void SetStatusText(const std::string& text, int field) = 0;
+    virtual void ShowContextMenu(wxWindow* window, int x, int y, const PanelId& panel) = 0;
+    virtual void BringToFront() = 0;
+    // Paints the window in the stored reading theme (this clears the panels' formatting).
+    virtual void ApplyTheme() = 0;
+    virtual bool IsSmallScreen() const = 0;
+
+    // Dialogs and the clipboard. ChooseOne gives the chosen position, none on cancel.
+    virtual std::optional<int> ChooseOne(const std::string& message, const std::string& caption,
+                                         const std::vector<std::string>& choices) = 0;
+    virtual void ShowError(const std::string& message) = 0;
+    virtual void CopyText(const std::string& text) = 0;
+};
+
+}  // namespace pv::ui::read

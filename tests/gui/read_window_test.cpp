@@ -1,0 +1,116 @@
+// The reading window in a real window: a search result opened with its keywords highlighted, a
+// comparison with another edition beside it, and the compare panel closed again.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "catalogue/catalogue.h"
+#include "gui_support.h"
+#include "read/presenter.h"
+#include "read/view.h"
+#include "run/app.h"
+#include "run/parent_frame.h"
+#include "search/presenter.h"
+#include "search/view.h"
+#include "test_support.h"
+
+namespace pv::ui::read {
+namespace {
+
+using pv::test::Script;
+
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+
+View* ReadView(ParentFrame& frame) {
+    auto* notebook = frame.GetNotebook();
+    for (std::size_t i = 0; i < notebook->GetPageCount(); ++i)
+        if (auto* view = dynamic_cast<View*>(notebook->GetPage(i))) return view;
+    return nullptr;
+}
+
+// Whether the body draws the character at `position` in purple.
+bool PurpleAt(wxRichTextCtrl* body, long position) {
+    wxRichTextAttr attr;
+    return body->GetStyle(position, attr) && attr.GetTextColour() == wxColour("purple");
+}
+
+TEST(ReadWindow, OpenAResultCompareAndCloseTheComparison) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    std::string link;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        auto* searchPresenter = dynamic_cast<search::Presenter*>(frame.Presenter());
+        ASSERT_TRUE(search && searchPresenter);
+        auto* box = search->TopBar->SearchCtrl;
+        const std::string keyword = "ธมฺม";
+        script.steps = {
+            {[box, keyword] {
+                 box->SetValue(U(keyword));
+                 wxCommandEvent enter(wxEVT_TEXT_ENTER, box->GetId());
+                 enter.SetEventObject(box);
+                 box->ProcessWindowEvent(enter);
+             },
+             [search, &link] {
+                 auto at = search->LastPage.find("href=\"p:");
+                 if (at == std::string::npos) return false;
+                 auto end = search->LastPage.find('"', at + 6);
+                 link = search->LastPage.substr(at + 6, end - at - 6);
+                 return true;
+             }},
+            // Open the first result: a reading window shows its page with the hits in purple.
+            {[search, &link] { search->Results->OnLinkClicked(wxHtmlLinkInfo(U(link))); },
+             [&frame, keyword] {
+                 View* view = ReadView(frame);
+                 if (!view || !view->MainPanel) return false;
+                 auto* body = view->MainPanel->Body();
+                 long hit = body->GetValue().Find(U(keyword));
+                 return hit > 0 && PurpleAt(body, hit) && PurpleAt(body, hit + 3) && !PurpleAt(body, hit - 1);
+             }},
+            // The result counts as read; compare with pali, choosing the first item.
+            {[&frame, searchPresenter] {
+                 EXPECT_EQ(searchPresenter->Model().ReadItems(), std::vector<int>{1});
+                 View* view = ReadView(frame);
+                 view->AnswerChoice = [](const std::vector<std::string>&) { return std::optional<int>(0); };
+                 auto* combo = view->ToolPanel->CompareComboBox;
+                 int position = Cat().ComparePositionOfCode("pali");
+                 combo->SetSelection(position);
+                 wxCommandEvent pick(wxEVT_COMBOBOX, combo->GetId());
+                 pick.SetInt(position);
+                 combo->ProcessWindowEvent(pick);
+             },
+             [&frame] {
+                 View* view = ReadView(frame);
+                 auto it = view->ComparePanels().find("pali:1");
+                 return it != view->ComparePanels().end() && !it->second->Body()->GetValue().IsEmpty() &&
+                        it->second->IsShownOnScreen() && !view->BookListShown();
+             }},
+            // Its close button removes the compare panel.
+            {[&frame] {
+                 if (const char* shot = std::getenv("POTHIVAN_TEST_SCREENSHOT"))
+                     std::system(("import -window root " + std::string(shot)).c_str());
+                 auto* close = ReadView(frame)->ComparePanels().at("pali:1")->CloseButton();
+                 ASSERT_NE(close, nullptr);
+                 wxCommandEvent click(wxEVT_BUTTON, close->GetId());
+                 click.SetEventObject(close);
+                 close->ProcessWindowEvent(click);
+             },
+             [&frame] { return ReadView(frame)->ComparePanels().empty(); }},
+        };
+        script.finish = [&frame, &finished] {
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    char arg0[] = "pothivan";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(RunPothivan(1, argv, options), 0);
+    EXPECT_TRUE(finished);
+}
+
+}  // namespace
+}  // namespace pv::ui::read

@@ -1,0 +1,337 @@
+// The read presenter with a fake view and a fake search window, over the demo data set.
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/i18n.h"
+#include "demo_data.h"
+#include "read/presenter.h"
+#include "test_support.h"
+#include "utils/thai_text.h"
+#include "utils/utf8.h"
+
+namespace pv::ui::read {
+namespace {
+
+std::string Key(const PanelId& p) { return p.code ? MakeKey(*p.code, p.index) : "main"; }
+
+struct FakePanel {
+    std::string title, subtitle, text;
+    std::optional<int> page;
+    std::vector<int> items;
+    int slider = -1, sliderMin = -1, sliderMax = -1;
+    std::string formatter;
+    std::vector<std::tuple<int, int, std::string, int>> keywords;
+    std::vector<std::pair<int, int>> itemMarks;
+    std::string selection;
+};
+
+struct FakeView : ReadViewRole {
+    std::map<std::string, FakePanel> panels{{"main", {}}};
+    std::map<std::string, std::string> status;
+    bool forward = true, backward = true, compare = true, bookList = true, ticked = false;
+    int bookListSelection = 0, baseSize = 20;
+    std::vector<std::string> errors, copied;
+    std::optional<int> answer;  // the choice dialog's answer
+    std::vector<std::string> offered;
+
+    FakePanel* At(const PanelId& p) {
+        auto it = panels.find(Key(p));
+        return it == panels.end() ? nullptr : &it->second;
+    }
+    void Start() override {}
+    void SetTitles(const PanelId& p, const std::string& t, const std::string& s) override {
+        if (auto* f = At(p)) f->title = t, f->subtitle = s;
+    }
+    void SetPageNumber(const PanelId& p, std::optional<int> page) override {
+        if (auto* f = At(p)) f->page = page;
+    }
+    void SetItemNumber(const PanelId& p, const std::vector<int>& items) override {
+        if (auto* f = At(p)) f->items = items;
+    }
+    void SetText(const PanelId& p, const std::string& text, bool) override {
+        if (auto* f = At(p)) f->text = text, f->keywords.clear(), f->itemMarks.clear();
+    }
+    std::string GetStringSelection(const PanelId& p) const override {
+        auto it = panels.find(Key(p));
+        return it == panels.end() ? "" : it->second.selection;
+    }
+    void UpdateSlider(const PanelId& p, int v, int lo, int hi) override {
+        if (auto* f = At(p)) f->slider = v, f->sliderMin = lo, f->sliderMax = hi;
+    }
+    void FormatText(const PanelId& p, const std::string& formatter) override {
+        if (auto* f = At(p)) f->formatter = formatter;
+    }
+    int BodyFontSize(const PanelId&) const override { return baseSize; }
+    void StyleKeyword(const PanelId& p, int s, int e, const std::string& c, int size) override {
+        if (auto* f = At(p)) f->keywords.emplace_back(s, e, c, size);
+    }
+    void StyleItemMark(const PanelId& p, int s, int e, const std::string&) override {
+        if (auto* f = At(p)) f->itemMarks.emplace_back(s, e);
+    }
+    bool HasPanel(const PanelId& p) const override { return panels.count(Key(p)) > 0; }
+    void EnableForward(bool e) override { forward = e; }
+    void EnableBackward(bool e) override { backward = e; }
+    void EnableCompare(bool e) override { compare = e; }
+    int AddReadPanel(const std::string& code) override {
+        int index = 1;
+        while (panels.count(MakeKey(code, index))) ++index;
+        panels[MakeKey(code, index)] = {};
+        return index;
+    }
+    void RemoveReadPanel(const std::string& code, int index) override { panels.erase(MakeKey(code, index)); }
+    void HideBookList() override { bookList = false; }
+    void ShowBookList() override { bookList = true; }
+    void ToggleBookList() override { bookList = !bookList; }
+    void SetBookListSelection(int volume) override { bookListSelection = volume; }
+    bool ItemCheckBoxTicked() const override { return ticked; }
+    void SetStatusText(const std::string& text, int field) override { status[std::to_string(field)] = text; }
+    void ShowContextMenu(wxWindow*, int, int, const PanelId&) override {}
+    void BringToFront() override {}
+    void ApplyTheme() override {}
+    bool IsSmallScreen() const override { return false; }
+    std::optional<int> ChooseOne(const std::string&, const std::string&, const std::vector<std::string>& choices) override {
+        offered = choices;
+        return answer;
+    }
+    void ShowError(const std::string& message) override { errors.push_back(message); }
+    void CopyText(const std::string& text) override { copied.push_back(text); }
+};
+
+struct FakeSearch : ReadDelegate {
+    std::vector<std::string> opened, searched;
+    bool buddhawaj = false;
+    int closed = 0;
+    void OnReadWindowOpenPage(int v, int p, const std::string& code) override {
+        opened.push_back(code + " " + std::to_string(v) + "/" + std::to_string(p));
+    }
+    void OnReadWindowClose(const std::string&, const ReadWindowRole*) override { ++closed; }
+    bool SearchingBuddhawaj() const override { return buddhawaj; }
+    void BringToFront() override {}
+    bool Search(const std::string& keywords, const std::string& code) override {
+        searched.push_back(code + " " + keywords);
+        return true;
+    }
+    void NotAvailable(const std::string&) override {}
+};
+
+class ReadPresenter : public testing::Test {
+protected:
+    void SetUp() override {
+        test::UseCatalogue(test::DemoRoot(), true);
+        Make("thai");
+    }
+    void Make(const std::string& code) {
+        presenter_ = std::make_unique<Presenter>(std::make_unique<pv::read::Model>(code), view_, code);
+        presenter_->SetDelegate(&search_);
+    }
+    pv::read::Model& M() { return presenter_->Model(); }
+    FakePanel& Main() { return view_.panels["main"]; }
+    // The first page of a demo volume with more than one item.
+    int PageWithItems(int volume, std::size_t count) {
+        for (int page = 1; page <= M().GetTotalPages(volume); ++page)
+            if (M().GetItems(volume, page).size() >= count) return page;
+        return 0;
+    }
+
+    FakeView view_;
+    FakeSearch search_;
+    std::unique_ptr<Presenter> presenter_;
+};
+
+TEST_F(ReadPresenter, OpensTheSummaryPageAndAPage) {
+    ASSERT_TRUE(presenter_->OpenBook(1, 0, std::nullopt, true, std::nullopt, true));
+    EXPECT_FALSE(view_.compare);
+    EXPECT_FALSE(Main().page);
+    EXPECT_FALSE(view_.backward);
+    EXPECT_TRUE(view_.forward);
+    EXPECT_EQ(Main().text, M().GetPage(1, 0));
+    EXPECT_EQ(view_.bookListSelection, 1);
+    EXPECT_EQ(search_.opened, std::vector<std::string>{"thai 1/0"});
+
+    presenter_->SetKeywords(std::string("ธมฺม"));
+    ASSERT_TRUE(presenter_->OpenBook(1, 3, std::nullopt, false, false, true));
+    EXPECT_TRUE(view_.compare);
+    EXPECT_EQ(Main().page, 3);
+    EXPECT_EQ(Main().items, M().GetItems(1, 3));
+    EXPECT_EQ(Main().slider, 3);
+    EXPECT_EQ(Main().sliderMax, M().GetTotalPages(1));
+    EXPECT_EQ(Main().formatter, M().GetFormatter(1, 3));
+    EXPECT_EQ(view_.status["1"], "คำค้นหาคือ \"ธมฺม\"");
+    EXPECT_FALSE(view_.bookList);
+    // Every styled keyword range holds the keyword.
+    auto text = ToU32(Main().text);
+    for (const auto& [start, end, colour, size] : Main().keywords) {
+        EXPECT_EQ(ToUtf8(text.substr(std::size_t(start), std::size_t(end - start))), "ธมฺม");
+        EXPECT_EQ(colour, "purple");
+    }
+
+    // A page past the volume's end opens nothing; a volume without pages says so.
+    EXPECT_FALSE(presenter_->OpenBook(1, 99999, std::nullopt, false, std::nullopt, true));
+    EXPECT_EQ(presenter_->CurrentPage(), 3);
+    EXPECT_FALSE(presenter_->OpenBook(3, 1, std::nullopt, false, std::nullopt, true));
+    EXPECT_EQ(Main().text, "ฐานข้อมูลยังจัดทำไม่เสร็จ");
+}
+
+TEST_F(ReadPresenter, ForwardAndBackwardAtTheEnds) {
+    int last = M().GetTotalPages(1);
+    presenter_->OpenBook(1, last, std::nullopt, false, std::nullopt, true);
+    EXPECT_FALSE(view_.forward);
+    presenter_->Forward();
+    EXPECT_EQ(presenter_->CurrentPage(), last);
+    presenter_->Backward();
+    EXPECT_EQ(presenter_->CurrentPage(), last - 1);
+    EXPECT_TRUE(view_.forward);
+
+    int first = M().GetFirstPageNumber(1);
+    presenter_->OpenBook(1, first, std::nullopt, false, std::nullopt, true);
+    presenter_->Backward();
+    EXPECT_EQ(presenter_->CurrentPage(), first);
+}
+
+TEST_F(ReadPresenter, CompareStepsLeaveTheModelOnTheWindowsEdition) {
+    presenter_->OpenBook(1, 2, std::nullopt, false, std::nullopt, true);
+    int index = presenter_->AddReadPanel("pali");
+    pv::read::Model pali("pali");
+    int last = pali.GetTotalPages(1);
+    ASSERT_TRUE(presenter_->OpenAnotherBook("pali", index, 1, last, std::nullopt, true));
+    EXPECT_EQ(view_.panels["pali:1"].text, pali.GetPage(1, last));
+    presenter_->SetFocus(true, std::string("pali"), index);
+    EXPECT_FALSE(view_.forward);
+    presenter_->Forward();
+    EXPECT_EQ(presenter_->ComparePosition("pali", 1)->second, last);
+    EXPECT_EQ(presenter_->Code(), "thai");
+    presenter_->Backward();
+    EXPECT_EQ(presenter_->ComparePosition("pali", 1)->second, last - 1);
+
+    // Closing the focused compare panel hands the buttons back to the main panel.
+    presenter_->CloseComparePanel(std::string("pali"), 1);
+    EXPECT_FALSE(presenter_->LastFocus());
+    EXPECT_FALSE(view_.panels.count("pali:1"));
+    presenter_->SetFocus(true, std::nullopt, 1);
+    presenter_->Forward();
+    EXPECT_EQ(presenter_->CurrentPage(), 3);
+    EXPECT_EQ(Main().text, M().GetPage(1, 3));
+}
+
+TEST_F(ReadPresenter, CompareToOffersTheItemsAndMapsThroughThePivot) {
+    int page = PageWithItems(1, 2);
+    ASSERT_GT(page, 0);
+    presenter_->OpenBook(1, page, std::nullopt, false, std::nullopt, true);
+    auto items = M().GetItems(1, page);
+    int position = Cat().ComparePositionOfCode("pali");
+
+    view_.answer = std::nullopt;  // cancel
+    presenter_->CompareTo(position);
+    ASSERT_EQ(view_.offered.size(), items.size());
+    EXPECT_EQ(view_.offered[0], "ข้อที่ " + ArabicToThai(items[0]));
+    EXPECT_FALSE(view_.panels.count("pali:1"));
+
+    view_.answer = 1;
+    presenter_->CompareTo(position);
+    ASSERT_TRUE(view_.panels.count("pali:1"));
+    EXPECT_FALSE(view_.bookList);
+    auto pivot = M().ConvertToPivot(1, page, items[1]);
+    pv::read::Model pali("pali");
+    auto there = pali.ConvertFromPivot(pivot.volume, pivot.item, pivot.sub);
+    ASSERT_GT(there.volume, 0);
+    EXPECT_EQ(presenter_->ComparePosition("pali", 1), std::make_pair(there.volume, there.page));
+    EXPECT_EQ(presenter_->Code(), "thai");
+}
+
+TEST_F(ReadPresenter, MahachulaComparesItsFirstItemWithoutAsking) {
+    Make("thaimc");
+    int page = PageWithItems(1, 2);
+    ASSERT_GT(page, 0);
+    presenter_->OpenBook(1, page, std::nullopt, false, std::nullopt, true);
+    presenter_->CompareTo(Cat().ComparePositionOfCode("pali"));
+    EXPECT_TRUE(view_.offered.empty());
+    EXPECT_TRUE(view_.panels.count("pali:1"));
+}
+
+TEST_F(ReadPresenter, JumpsByPageAndItem) {
+    presenter_->OpenBook(1, 2, std::nullopt, false, std::nullopt, true);
+    presenter_->JumpToPage(5);
+    EXPECT_EQ(presenter_->CurrentPage(), 5);
+    presenter_->JumpToPage(99999);
+    EXPECT_EQ(presenter_->CurrentPage(), M().GetFirstPageNumber(1));
+
+    auto items = M().GetItems(1, 4);
+    ASSERT_FALSE(items.empty());
+    presenter_->JumpToItem(ArabicToThai(items.back()));
+    EXPECT_EQ(presenter_->CurrentPage(), M().ConvertItemToPage(1, items.back(), 1));
+    presenter_->JumpToItem(std::to_string(items.back()) + ".1");
+    EXPECT_EQ(presenter_->CurrentPage(), M().ConvertItemToPage(1, items.back(), 1));
+    presenter_->JumpToItem("abc");
+    EXPECT_EQ(presenter_->CurrentPage(), 0);
+}
+
+TEST_F(ReadPresenter, ReferenceCopyAndSearchOfTheFocusedPanel) {
+    int page = PageWithItems(1, 2);
+    presenter_->OpenBook(1, page, std::nullopt, false, std::nullopt, true);
+    auto items = M().GetItems(1, page);
+    auto [title, subtitle] = M().GetTitles(1);
+    std::string reference = presenter_->GetReference(std::nullopt, 1);
+    EXPECT_EQ(reference, title + "  " + (subtitle.empty() ? "" : subtitle + "  ") + Tr("Page") + " " +
+                             ArabicToThai(page) + "  " + Tr("Item") + " " + ArabicToThai(items.front()) + " - " +
+                             ArabicToThai(items.back()));
+
+    Main().selection = "  ธมฺโม\nอื่น ";
+    presenter_->CopyReference();
+    ASSERT_EQ(view_.copied.size(), 1u);
+    EXPECT_EQ(view_.copied[0], "  ธมฺโม\nอื่น \n\n\n" + reference);
+    presenter_->SearchSelection();
+    EXPECT_EQ(search_.searched, std::vector<std::string>{"thai ธมฺโม\nอื่น"});
+    presenter_->SearchSelection(std::string("   "));
+    EXPECT_EQ(search_.searched.size(), 1u);
+
+    presenter_->HandleTextSelection("  ธมฺโม\nอื่น ", std::nullopt, 1);
+    EXPECT_EQ(view_.status["0"], "คำที่เลือกคือ \"ธมฺโม\"");
+
+    // A compare panel without a position copies nothing.
+    int index = presenter_->AddReadPanel("pali");
+    presenter_->SetFocus(true, std::string("pali"), index);
+    presenter_->CopyReference(std::string("x"));
+    EXPECT_EQ(view_.copied.size(), 1u);
+}
+
+TEST_F(ReadPresenter, BuddhasWordsRestrictHighlights) {
+    Make("thaidv");
+    // A page with an eh1 range and the first word inside it.
+    for (int page = 1; page <= M().GetTotalPages(1); ++page) {
+        auto formatter = M().GetFormatter(1, page);
+        auto at = formatter.find("eh1|");
+        if (at == std::string::npos) continue;
+        int start = std::stoi(formatter.substr(at + 4));
+        auto text = ToU32(M().GetPage(1, page));
+        std::string word = ToUtf8(text.substr(std::size_t(start), 3));
+        presenter_->SetKeywords(word);
+        search_.buddhawaj = true;
+        presenter_->OpenBook(1, page, std::nullopt, false, std::nullopt, true);
+        ASSERT_FALSE(Main().keywords.empty());
+        for (const auto& hit : Main().keywords) EXPECT_EQ(std::get<3>(hit), 24);  // every hit inside eh1
+        search_.buddhawaj = false;
+        presenter_->OpenBook(1, page, std::nullopt, false, std::nullopt, true);
+        EXPECT_GE(Main().keywords.size(), 1u);
+        return;
+    }
+    GTEST_SKIP() << "no eh1 range in the demo thaidv volume 1";
+}
+
+TEST_F(ReadPresenter, ABrokenDatabaseShowsAMessage) {
+    test::TempDir root;
+    std::filesystem::copy(test::DemoRoot() / "resources", root / "resources", std::filesystem::copy_options::recursive);
+    {
+        SQLite::Database db((root / "resources" / "thai.sqlite").string(), SQLite::OPEN_READWRITE);
+        for (auto& table : std::vector<std::string>{"main", "thai"}) db.exec("DROP TABLE IF EXISTS \"" + table + "\"");
+    }
+    test::UseCatalogue(root.Path(), true);
+    Make("thai");
+    EXPECT_FALSE(presenter_->OpenBook(1, 1, std::nullopt, false, std::nullopt, true));
+    ASSERT_EQ(view_.errors.size(), 1u);
+    EXPECT_EQ(presenter_->Code(), "thai");
+}
+
+}  // namespace
+}  // namespace pv::ui::read
