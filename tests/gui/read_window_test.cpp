@@ -13,6 +13,7 @@
 #include "search/presenter.h"
 #include "search/view.h"
 #include "test_support.h"
+#include "utils/appearance_store.h"
 
 namespace pv::ui::read {
 namespace {
@@ -105,6 +106,71 @@ TEST(ReadWindow, OpenAResultCompareAndCloseTheComparison) {
             frame.Close();
         };
         script.Run();
+    };
+    char arg0[] = "pothivan";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(RunPothivan(1, argv, options), 0);
+    EXPECT_TRUE(finished);
+}
+
+// A character typed into a panel's text.
+void Type(wxRichTextCtrl* body, wxChar c, bool control = false) {
+    wxKeyEvent key(wxEVT_CHAR);
+    key.m_uniChar = c;
+    key.m_keyCode = c < 128 ? int(c) : WXK_NONE;
+    key.m_controlDown = control;
+    key.SetEventObject(body);
+    body->ProcessWindowEvent(key);
+}
+
+TEST(ReadWindow, TypedJumpsFindAndFontSteps) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    bool finished = false;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        auto window = frame.Read("pali", 1, 1, 0, true, false, false, std::string("ธมฺม"));
+        auto* presenter = dynamic_cast<Presenter*>(window.get());
+        ASSERT_NE(presenter, nullptr);
+        auto* view = dynamic_cast<View*>(&presenter->View());
+        auto* body = view->MainPanel->Body();
+        int last = presenter->Model().GetTotalPages(1);
+        int target = std::min(12, last);
+        for (char c : std::to_string(target)) Type(body, c);
+        Type(body, 'p');
+        EXPECT_EQ(presenter->CurrentPage(), target);
+        // The same on a Thai keyboard layout: ๅ (1), / (2), ย.
+        presenter->OpenBook(1, 1, std::nullopt, false, std::nullopt, true);
+        if (last >= 12) {
+            for (wxChar c : {wxChar(0x0E45), wxChar('/'), wxChar(0x0E22)}) Type(body, c);
+            EXPECT_EQ(presenter->CurrentPage(), 12);
+        }
+        EXPECT_TRUE(view->ToolPanel->BackwardButton->IsEnabled() == (presenter->CurrentPage() > 1));
+
+        // Control+F opens the find dialog of the panel.
+        Type(body, 'f', true);
+        ASSERT_NE(view->MainPanel->FindDialog(), nullptr);
+        EXPECT_TRUE(view->MainPanel->FindDialog()->IsShown());
+        EXPECT_EQ(view->MainPanel->FindDialog()->GetTitle(), "Find");
+
+        // Three "+" raise the stored size by three points; the hits stay highlighted.
+        int page = 1;
+        while (page < last && presenter->Model().GetPage(1, page).find("ธมฺม") == std::string::npos) ++page;
+        presenter->OpenBook(1, page, std::nullopt, false, std::nullopt, true);
+        int before = body->GetFont().GetPointSize();
+        for (int i = 0; i < 3; ++i) Type(body, '+');
+        view->MainPanel->LayOutBody();
+        auto stored = LoadFontSpec(Cat().READ_FONT, "pali");
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->pointSize, before + 3);
+        long hit = body->GetValue().Find(U("ธมฺม"));
+        ASSERT_NE(hit, wxNOT_FOUND);
+        EXPECT_TRUE(PurpleAt(body, hit));
+        wxRichTextAttr attr;
+        body->GetStyle(hit, attr);
+        EXPECT_EQ(attr.GetFontSize(), before + 3);
+        finished = true;
+        frame.CallAfter([&frame] { frame.Close(); });
     };
     char arg0[] = "pothivan";
     char* argv[] = {arg0, nullptr};

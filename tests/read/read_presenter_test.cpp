@@ -4,6 +4,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/constants.h"
 #include "catalogue/i18n.h"
 #include "demo_data.h"
 #include "read/presenter.h"
@@ -97,6 +98,25 @@ struct FakeView : ReadViewRole {
     }
     void ShowError(const std::string& message) override { errors.push_back(message); }
     void CopyText(const std::string& text) override { copied.push_back(text); }
+    std::vector<std::string> infos;
+    std::vector<std::pair<int, int>> selections;
+    std::string findText;
+    std::map<std::string, FontSpec> fonts;
+    FontSpec bookFont;
+    std::optional<FontSpec> chosenFont;
+    void ShowInfo(const std::string& message, const std::string&) override { infos.push_back(message); }
+    void ShowFindDialog(const PanelId&, const std::string& text, int) override { findText = text; }
+    void SetSelection(const PanelId&, int start, int end) override { selections.emplace_back(start, end); }
+    std::optional<FontSpec> ChooseFont(const FontSpec&) override { return chosenFont; }
+    FontSpec PanelFont(const PanelId& p) const override {
+        auto it = fonts.find(Key(p));
+        return it == fonts.end() ? FontSpec{"Loma", 70, 90, 400, 14} : it->second;
+    }
+    void SetContentFont(const PanelId& p, const FontSpec& font) override {
+        fonts[Key(p)] = font;
+        baseSize = p.IsMain() ? font.pointSize : baseSize;
+    }
+    void SetBookListFont(const FontSpec& font) override { bookFont = font; }
 };
 
 struct FakeSearch : ReadDelegate {
@@ -120,6 +140,8 @@ class ReadPresenter : public testing::Test {
 protected:
     void SetUp() override {
         test::UseCatalogue(test::DemoRoot(), true);
+        std::filesystem::remove_all(Cat().CONFIG_PATH);
+        std::filesystem::create_directories(Cat().CONFIG_PATH);
         Make("thai");
     }
     void Make(const std::string& code) {
@@ -317,6 +339,73 @@ TEST_F(ReadPresenter, BuddhasWordsRestrictHighlights) {
         return;
     }
     GTEST_SKIP() << "no eh1 range in the demo thaidv volume 1";
+}
+
+TEST_F(ReadPresenter, TypedJumpsAndFind) {
+    presenter_->OpenBook(1, 1, std::nullopt, false, std::nullopt, true);
+    auto type = [&](std::u32string keys, std::optional<std::string> code = std::nullopt) {
+        for (char32_t c : keys) presenter_->ProcessKeyCommand({int(c), false, false, false}, code, 1);
+    };
+    // The digits as typed on a Latin and on a Thai keyboard layout.
+    auto latin = [](int n) { return ToU32(std::to_string(n)); };
+    auto thai = [](int n) {
+        const std::u32string row = U"ใๅ/_ภถุึคต";
+        std::u32string keys;
+        for (char c : std::to_string(n)) keys += row[std::size_t(c - '0')];
+        return keys;
+    };
+    int last = M().GetTotalPages(1);
+    ASSERT_GE(last, 3);
+    type(latin(last) + U"p");
+    EXPECT_EQ(presenter_->CurrentPage(), last);
+    type(thai(last - 1) + U"ย");
+    EXPECT_EQ(presenter_->CurrentPage(), last - 1);
+    type(U"p");  // an empty jump does nothing
+    EXPECT_EQ(presenter_->CurrentPage(), last - 1);
+    type(U"2v");
+    EXPECT_EQ(presenter_->CurrentVolume(), 2);
+    EXPECT_EQ(presenter_->CurrentPage(), 1);
+    presenter_->OpenBook(1, 1, std::nullopt, false, std::nullopt, true);
+
+    // Three finds down a page with two hits: first, second, the end; a fourth starts again.
+    std::string content = "ab word cd word ef";
+    for (int i = 0; i < 4; ++i) presenter_->DoFind(std::nullopt, 1, "word", content, DOWN);
+    EXPECT_EQ(view_.selections, (std::vector<std::pair<int, int>>{{3, 7}, {11, 15}, {3, 7}}));
+    EXPECT_EQ(view_.infos, std::vector<std::string>{"การค้นหาสิ้นสุดแล้ว"});
+    presenter_->OpenBook(1, 1, std::nullopt, false, std::nullopt, true);  // a new page starts at its top
+    presenter_->DoFind(std::nullopt, 1, "none", content, DOWN);
+    EXPECT_EQ(view_.infos.back(), "ไม่พบคำที่ค้นหา");
+    presenter_->ProcessKeyCommand({'f', true, false, false}, std::nullopt, 1);
+    EXPECT_EQ(view_.findText, "none");  // the dialog opens with the last text
+}
+
+TEST_F(ReadPresenter, FontStepsStoreTheSizeAndKeepTheHighlights) {
+    presenter_->SetKeywords(std::string("ธมฺม"));
+    int page = 1;
+    while (page < M().GetTotalPages(1) && M().GetPage(1, page).find("ธมฺม") == std::string::npos) ++page;
+    presenter_->OpenBook(1, page, std::nullopt, false, std::nullopt, true);
+    ASSERT_FALSE(Main().keywords.empty());
+    for (int i = 0; i < 3; ++i) presenter_->ProcessKeyCommand({'+', false, false, false}, std::nullopt, 1);
+    auto stored = LoadFontSpec(Cat().READ_FONT, "thai");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->pointSize, 17);
+    EXPECT_EQ(view_.fonts["main"].pointSize, 17);
+    ASSERT_FALSE(Main().keywords.empty());
+    EXPECT_EQ(std::get<3>(Main().keywords.back()), 17);  // highlighted again at the new size
+
+    // The focused compare panel's edition gets its own stored font; no step below one point.
+    int index = presenter_->AddReadPanel("pali");
+    presenter_->SetFocus(true, std::string("pali"), index);
+    SaveFontSpec({"Loma", 70, 90, 400, 1}, Cat().READ_FONT, "pali");
+    presenter_->DecreaseFontSize();
+    EXPECT_EQ(LoadFontSpec(Cat().READ_FONT, "pali")->pointSize, 1);
+    view_.chosenFont = FontSpec{"Loma", 70, 90, 400, 30};
+    presenter_->ShowFontDialog(Presenter::FontTarget::Read);
+    EXPECT_EQ(LoadFontSpec(Cat().READ_FONT, "pali")->pointSize, 30);
+    EXPECT_EQ(view_.fonts["pali:1"].pointSize, 30);
+    presenter_->ShowFontDialog(Presenter::FontTarget::Book);
+    EXPECT_EQ(LoadFontSpec(Cat().BOOK_FONT, "thai")->pointSize, 30);
+    EXPECT_EQ(LoadFontSpec(Cat().READ_FONT, "thai")->pointSize, 17);
 }
 
 TEST_F(ReadPresenter, ABrokenDatabaseShowsAMessage) {

@@ -25,10 +25,12 @@ void Interactor::Install(Presenter& presenter, View& view) {
     on(tools->BackwardButton, [p] { p->Backward(); });
     on(tools->BookListButton, [p] { p->ToggleBookList(); });
     on(tools->SearchButton, [p] { p->SearchSelection(); });
+    on(tools->FontsButton, [p] { p->ShowFontDialog(Presenter::FontTarget::Read); });
+    on(books->BookFontsButton, [p] { p->ShowFontDialog(Presenter::FontTarget::Book); });
+    on(tools->IncreaseFontButton, [p] { p->IncreaseFontSize(); });
+    on(tools->DecreaseFontButton, [p] { p->DecreaseFontSize(); });
     // Commands whose windows come with later versions.
     const std::pair<wxWindow*, const char*> notReady[] = {
-        {tools->FontsButton, "เปลี่ยนรูปแบบตัวหนังสือ"}, {books->BookFontsButton, "เปลี่ยนรูปแบบตัวหนังสือ"},
-        {tools->IncreaseFontButton, "เพิ่มขนาดตัวหนังสือ"},  {tools->DecreaseFontButton, "ลดขนาดตัวหนังสือ"},
         {tools->StarButton, "ที่คั่นหน้า"},                  {tools->PrintButton, "พิมพ์หน้าที่ต้องการ"},
         {tools->SaveButton, "บันทึกข้อมูลลงไฟล์"},           {tools->PaliDictButton, "พจนานุกรมบาลี-ไทย"},
         {tools->ThaiDictButton, "พจนานุกรม ภาษาไทย"},       {tools->EnglishDictButton, "พจนานุกรมบาลี-อังกฤษ"},

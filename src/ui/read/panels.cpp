@@ -224,6 +224,10 @@ void ReadPanel::AddUnderBody(wxWindow* window) {
 }
 
 void ReadPanel::BindEvents() {
+    Bind(wxEVT_FIND, &ReadPanel::OnFind, this);
+    Bind(wxEVT_FIND_NEXT, &ReadPanel::OnFind, this);
+    Bind(wxEVT_FIND_CLOSE, &ReadPanel::OnFind, this);
+    body_->Bind(wxEVT_CHAR, &ReadPanel::OnKey, this);
     body_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
         e.Skip();
         if (Delegate) Delegate->SetFocus(true, code_, index_);
@@ -265,6 +269,38 @@ void ReadPanel::BindEvents() {
                 if (delegate) delegate->CloseComparePanel(code, index);
             });
         });
+}
+
+void ReadPanel::OnKey(wxKeyEvent& event) {
+    pv::read::KeyPress key;
+    key.code = event.GetUnicodeKey() != WXK_NONE ? int(event.GetUnicodeKey()) : event.GetKeyCode();
+    key.control = event.ControlDown() || event.CmdDown();
+    key.alt = event.AltDown();
+    key.shift = event.ShiftDown();
+    Presenter* delegate = Delegate;
+    // The control's own keys (selection, copy) keep working.
+    event.Skip();
+    if (delegate) delegate->ProcessKeyCommand(key, code_, index_);
+}
+
+void ReadPanel::ShowFindDialog(const std::string& text, int direction) {
+    if (findDialog_) findDialog_->Destroy();
+    findData_.SetFindString(U(text));
+    findData_.SetFlags(direction == DOWN ? wxFR_DOWN : 0);
+    findDialog_ = new wxFindReplaceDialog(this, &findData_, "Find", wxFR_NOMATCHCASE | wxFR_NOWHOLEWORD);
+    findDialog_->Show();
+}
+
+void ReadPanel::OnFind(wxFindDialogEvent& event) {
+    // Every find is one search: the dialog goes, and opens again with the same text.
+    if (findDialog_) {
+        findDialog_->Destroy();
+        findDialog_ = nullptr;
+    }
+    body_->SetFocus();
+    if (event.GetEventType() == wxEVT_FIND_CLOSE || !Delegate) return;
+    Delegate->DoFind(code_, index_, event.GetFindString().utf8_string(), body_->GetValue().utf8_string(),
+                     (event.GetFlags() & wxFR_DOWN) ? DOWN : UP);
 }
 
 void ReadPanel::OnContextMenu(wxWindow* control, wxMouseEvent& event) {

@@ -10,6 +10,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/fdrepdlg.h>
 #include <wx/html/htmlwin.h>
 #include <wx/panel.h>
 #include <wx/richtext/richtextctrl.h>
@@ -72,6 +73,9 @@ public:
     void ToggleTitles();
     void ToggleSlider();
     void ToggleNotePanel();
+    // The modeless find dialog of this panel, with a search text and a direction (UP, DOWN).
+    void ShowFindDialog(const std::string& text, int direction);
+    wxFindReplaceDialog* FindDialog() const { return findDialog_; }
 
     // The HTML last given to the title, page label and item label (what the user sees).
     std::string TitleHtml, PageHtml, ItemHtml;
@@ -87,6 +91,8 @@ private:
     void BindEvents();
     void OnContextMenu(wxWindow* control, wxMouseEvent& event);
     void DeferLayout();
+    void OnFind(wxFindDialogEvent& event);
+    void OnKey(wxKeyEvent& event);
 
     std::optional<std::string> code_;
     int index_ = 1;
@@ -100,6 +106,8 @@ private:
     wxBoxSizer* sizer_ = nullptr;
     wxSizerItem* bodyItem_ = nullptr;
     bool layoutPending_ = false;
+    wxFindReplaceData findData_;
+    wxFindReplaceDialog* findDialog_ = nullptr;
 };
 
 // The references line under the body: links to the passages a page quotes.

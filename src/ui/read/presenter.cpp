@@ -110,6 +110,7 @@ bool Presenter::OpenBook(int volume, int page, int section, bool selectVolume, b
 bool Presenter::OpenBook(int volume, int page, std::optional<int> section, bool selectItem,
                          std::optional<bool> showBookList, bool focus) {
     return Guarded([&] {
+        find_.Reset();
         const PanelId main;
         int first = model_->GetFirstPageNumber(volume);
         if (page < first) page = first;
@@ -172,6 +173,7 @@ void Presenter::OpenAnotherBook(const std::string& code, int index, int volume, 
 bool Presenter::OpenAnotherBook(const std::string& code, int index, int volume, int page,
                                 const std::optional<std::string>& keywords, bool focus) {
     return Guarded([&] {
+        find_.Reset();
         CodeSwitch edition(*model_, code);
         if (page > model_->GetTotalPages(volume) || page < model_->GetFirstPageNumber(volume)) return false;
         const PanelId panel{code, index};
@@ -214,9 +216,8 @@ void Presenter::ToggleNavigationButtons(int volume, const PanelId& panel) {
     view_.EnableForward(page < model_->GetTotalPages(volume));
 }
 
-void Presenter::Step(int delta) {
+void Presenter::Step(int delta, const PanelId& panel) {
     Guarded([&] {
-        auto panel = *FocusedPanel();
         if (panel.IsMain()) {
             int page = currentPage_ + delta;
             OpenBook(currentVolume_, page, model_->GetSection(currentVolume_, page), false, std::nullopt, false);
@@ -228,8 +229,106 @@ void Presenter::Step(int delta) {
     });
 }
 
-void Presenter::Forward() { Step(+1); }
-void Presenter::Backward() { Step(-1); }
+void Presenter::Forward() { Step(+1, *FocusedPanel()); }
+void Presenter::Backward() { Step(-1, *FocusedPanel()); }
+
+void Presenter::ProcessKeyCommand(const pv::read::KeyPress& key, const std::optional<std::string>& code, int index) {
+    const PanelId panel{code, index};
+    int command = keys_.Handle(key);
+    auto number = [this] { return pv::read::ParseWholeNumber(keys_.Result()); };
+    switch (command) {
+        case CMD_FIND:
+            Find(code, index);
+            break;
+        case CMD_FORWARD:
+            Step(+1, panel);
+            break;
+        case CMD_BACKWARD:
+            Step(-1, panel);
+            break;
+        case CMD_JUMP_TO_PAGE:
+            if (auto page = number()) JumpToPage(*page, code, index);
+            break;
+        case CMD_JUMP_TO_ITEM:
+            if (!keys_.Result().empty()) JumpToItem(keys_.Result(), code, index);
+            break;
+        case CMD_JUMP_TO_VOLUME:
+            if (auto volume = number()) {
+                if (code)
+                    OpenAnotherBook(*code, index, *volume, 1, std::nullopt, true);
+                else
+                    OpenBook(*volume, 1, std::nullopt, true, std::nullopt, true);
+            }
+            break;
+        case CMD_ZOOM_IN:
+            IncreaseFontSize();
+            break;
+        case CMD_ZOOM_OUT:
+            DecreaseFontSize();
+            break;
+        case CMD_COPY_REFERENCE:
+            CopyReference();
+            break;
+        case CMD_SAVE:
+            NotAvailable("บันทึกข้อมูลลงไฟล์");
+            break;
+        case CMD_PRINT:
+            NotAvailable("พิมพ์หน้าที่ต้องการ");
+            break;
+        default:
+            break;
+    }
+}
+
+void Presenter::Find(const std::optional<std::string>& code, int index) {
+    view_.ShowFindDialog(PanelId{code, index}, ToUtf8(find_.Text()), find_.Direction());
+}
+
+void Presenter::DoFind(const std::optional<std::string>& code, int index, const std::string& text,
+                       const std::string& content, int direction) {
+    std::u32string needle = ToU32(text);
+    auto [at, foundBefore] = find_.Handle(needle, ToU32(content), direction);
+    if (at >= 0) {
+        view_.SetSelection(PanelId{code, index}, at, at + int(needle.size()));
+        return;
+    }
+    view_.ShowInfo(foundBefore ? "การค้นหาสิ้นสุดแล้ว" : "ไม่พบคำที่ค้นหา", "Find");
+    find_.Reset();
+}
+
+void Presenter::ShowFontDialog(FontTarget target) {
+    auto panel = *FocusedPanel();
+    const auto& file = target == FontTarget::Read ? Cat().READ_FONT : Cat().BOOK_FONT;
+    std::string edition = target == FontTarget::Read ? EditionOf(panel) : code_;
+    FontSpec current = LoadFontSpec(file, edition).value_or(view_.PanelFont(panel));
+    auto chosen = view_.ChooseFont(current);
+    if (!chosen || chosen->pointSize < 1 || chosen->face.empty()) return;
+    SaveFontSpec(*chosen, file, edition);
+    if (target == FontTarget::Read)
+        view_.SetContentFont(panel, *chosen);
+    else
+        view_.SetBookListFont(*chosen);
+}
+
+void Presenter::StepFontSize(int delta) {
+    Guarded([&] {
+        auto panel = *FocusedPanel();
+        std::string edition = EditionOf(panel);
+        FontSpec font = LoadFontSpec(Cat().READ_FONT, edition).value_or(view_.PanelFont(panel));
+        // A step below one point is not applied.
+        if (font.pointSize + delta < 1) return;
+        font.pointSize += delta;
+        SaveFontSpec(font, Cat().READ_FONT, edition);
+        view_.SetContentFont(panel, font);
+        // The main panel's page is formatted and highlighted again at the new size.
+        const PanelId main;
+        if (currentVolume_ == 0 && currentPage_ == 0) return;
+        std::string content = model_->GetPage(currentVolume_, currentPage_);
+        view_.FormatText(main, model_->GetFormatter(currentVolume_, currentPage_));
+        if (keywords_) HighlightKeywords(content, *keywords_, currentVolume_, currentPage_, main);
+        HighlightItems(content, main);
+    });
+}
 
 void Presenter::HandleBookSelection(const BookSelection& selection) {
     if (stopOpen_) return;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "read/key_commands.h"
 #include "read/model.h"
 #include "read/view_role.h"
 #include "run/window_roles.h"
@@ -98,6 +99,18 @@ public:
     void SelectTheme(int index);
     bool Closing() const { return stopOpen_ && closed_; }
 
+    // Keys typed into a panel's text, and find.
+    void ProcessKeyCommand(const pv::read::KeyPress& key, const std::optional<std::string>& code, int index);
+    void Find(const std::optional<std::string>& code, int index);
+    void DoFind(const std::optional<std::string>& code, int index, const std::string& text,
+                const std::string& content, int direction);
+
+    // Fonts: the chooser for the reading font (focused panel) or the book-list font, and size steps.
+    enum class FontTarget { Read, Book };
+    void ShowFontDialog(FontTarget target = FontTarget::Read);
+    void IncreaseFontSize() { StepFontSize(+1); }
+    void DecreaseFontSize() { StepFontSize(-1); }
+
     // Commands of parts of the program that are not built yet say so in the status bar.
     void NotAvailable(const std::string& feature);
 
@@ -116,7 +129,10 @@ private:
                            const PanelId& panel);
     void HighlightItems(const std::string& content, const PanelId& panel);
     void ToggleNavigationButtons(int volume, const PanelId& panel);
-    void Step(int delta);
+    void Step(int delta, const PanelId& panel);
+    void StepFontSize(int delta);
+    // The edition of a panel: its code, or the window's for the main panel.
+    std::string EditionOf(const PanelId& panel) const { return panel.code ? *panel.code : code_; }
     int NewComparePanel(const std::string& code);
 
     std::unique_ptr<pv::read::Model> model_;
@@ -127,6 +143,8 @@ private:
     std::map<std::string, int> compareVolumes_, comparePages_;
     std::optional<std::string> lastFocus_;
     std::optional<std::string> keywords_;
+    pv::read::KeyCommandHandler keys_;
+    pv::read::FindTextHandler find_;
     bool stopOpen_ = false;
     bool closed_ = false;
 };

@@ -5,6 +5,7 @@
 #include <wx/choicdlg.h>
 #include <wx/clipbrd.h>
 #include <wx/display.h>
+#include <wx/fontdlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/statbox.h>
@@ -21,6 +22,7 @@
 #include "utils/appearance_store.h"
 #include "utils/thai_text.h"
 #include "widgets/images.h"
+#include "widgets/simple_font_dialog.h"
 
 namespace pv::ui::read {
 
@@ -209,7 +211,10 @@ void View::Start() {
     ApplyTheme();
     Activate();
     AuiManager().Update();
-    CallAfter([this] { AuiManager().Update(); });
+    // Once the window is on screen; not when it was closed meanwhile.
+    CallAfter([this] {
+        if (AuiManager().GetManagedWindow()) AuiManager().Update();
+    });
 }
 
 ReadPanel* View::GetReadPanel(const PanelId& panel) const {
@@ -422,6 +427,54 @@ std::optional<int> View::ChooseOne(const std::string& message, const std::string
 
 void View::ShowError(const std::string& message) {
     wxMessageBox(U(message), U(ShortName(code_)), wxOK | wxICON_ERROR, this);
+}
+
+void View::ShowInfo(const std::string& message, const std::string& caption) {
+    if (AnswerInfo) return AnswerInfo(message);
+    wxMessageBox(U(message), U(caption), wxOK | wxICON_INFORMATION, this);
+}
+
+void View::ShowFindDialog(const PanelId& panel, const std::string& text, int direction) {
+    if (auto* p = GetReadPanel(panel)) p->ShowFindDialog(text, direction);
+}
+
+void View::SetSelection(const PanelId& panel, int start, int end) {
+    auto* p = GetReadPanel(panel);
+    if (!p) return;
+    p->LayOutBody();
+    p->Body()->SetSelection(start, end);
+    p->Body()->ShowPosition(start);
+}
+
+std::optional<FontSpec> View::ChooseFont(const FontSpec& current) {
+    wxFontData data;
+    data.EnableEffects(false);
+    data.SetInitialFont(ToWxFont(current));
+#ifdef __WXOSX__
+    SimpleFontDialog dialog(this, data);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    wxFont chosen = dialog.GetFontData().GetChosenFont();
+#else
+    wxFontDialog dialog(this, data);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    wxFont chosen = dialog.GetFontData().GetChosenFont();
+#endif
+    if (!chosen.IsOk()) return std::nullopt;
+    return ToFontSpec(chosen);
+}
+
+FontSpec View::PanelFont(const PanelId& panel) const {
+    auto* p = GetReadPanel(panel);
+    return ToFontSpec(p ? p->Body()->GetFont() : ReadFont);
+}
+
+void View::SetContentFont(const PanelId& panel, const FontSpec& font) {
+    if (auto* p = GetReadPanel(panel)) p->SetContentFont(ToWxFont(font));
+}
+
+void View::SetBookListFont(const FontSpec& font) {
+    BookListPane->BookList->SetFont(ToWxFont(font));
+    BookListPane->BookList->Refresh();
 }
 
 void View::CopyText(const std::string& text) {

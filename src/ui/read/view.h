@@ -148,12 +148,20 @@ public:
     std::optional<int> ChooseOne(const std::string& message, const std::string& caption,
                                  const std::vector<std::string>& choices) override;
     void ShowError(const std::string& message) override;
+    void ShowInfo(const std::string& message, const std::string& caption) override;
+    void ShowFindDialog(const PanelId& panel, const std::string& text, int direction) override;
+    void SetSelection(const PanelId& panel, int start, int end) override;
+    std::optional<FontSpec> ChooseFont(const FontSpec& current) override;
+    FontSpec PanelFont(const PanelId& panel) const override;
+    void SetContentFont(const PanelId& panel, const FontSpec& font) override;
+    void SetBookListFont(const FontSpec& font) override;
     void CopyText(const std::string& text) override;
 
     // The panel's content font for the next panels and font commands.
     wxFont ReadFont;
     // Tests answer dialogs through this instead of a modal window.
     std::function<std::optional<int>(const std::vector<std::string>&)> AnswerChoice;
+    std::function<void(const std::string&)> AnswerInfo;
 
 private:
     void SetBookListVisible(bool show);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "utils/appearance_store.h"
+
 class wxWindow;
 
 namespace pv::ui::read {
@@ -65,6 +67,17 @@ public:
     virtual std::optional<int> ChooseOne(const std::string& message, const std::string& caption,
                                          const std::vector<std::string>& choices) = 0;
     virtual void ShowError(const std::string& message) = 0;
+    virtual void ShowInfo(const std::string& message, const std::string& caption) = 0;
+
+    // Find: the dialog of a panel, and the selection of a hit in its body.
+    virtual void ShowFindDialog(const PanelId& panel, const std::string& text, int direction) = 0;
+    virtual void SetSelection(const PanelId& panel, int start, int end) = 0;
+
+    // Fonts: the chooser, a panel's content font, the book list's font.
+    virtual std::optional<FontSpec> ChooseFont(const FontSpec& current) = 0;
+    virtual FontSpec PanelFont(const PanelId& panel) const = 0;
+    virtual void SetContentFont(const PanelId& panel, const FontSpec& font) = 0;
+    virtual void SetBookListFont(const FontSpec& font) = 0;
     virtual void CopyText(const std::string& text) = 0;
 };
 

@@ -1,0 +1,80 @@
+#include "read/key_commands.h"
+
+#include <map>
+
+#include "catalogue/constants.h"
+
+namespace pv::read {
+
+namespace {
+// The number row of a Thai keyboard read as digits and the full stop.
+const std::map<int, int> KEY_FILTER = {
+    {0x0E08, '.'}, {0x0E43, '0'}, {0x0E45, '1'}, {'/', '2'}, {'_', '3'}, {0x0E20, '4'},
+    {0x0E16, '5'}, {0x0E38, '6'}, {0x0E36, '7'}, {0x0E04, '8'}, {0x0E15, '9'},
+};
+constexpr int CONTROL_P = 16, CONTROL_S = 19, CONTROL_F = 6, CONTROL_C = 3;
+}  // namespace
+
+int KeyCommandHandler::Handle(const KeyPress& key) {
+    auto filtered = KEY_FILTER.find(key.code);
+    int code = filtered == KEY_FILTER.end() ? key.code : filtered->second;
+    auto clear = [this](int command) {
+        buffer_.clear();
+        return command;
+    };
+    if ((key.control && code == 'p') || code == CONTROL_P) return clear(CMD_PRINT);
+    if ((key.control && code == 's') || code == CONTROL_S) return clear(CMD_SAVE);
+    if (code == '+' || code == '=') return clear(CMD_ZOOM_IN);
+    if (code == '-') return clear(CMD_ZOOM_OUT);
+    if ((key.control && code == 'f') || code == CONTROL_F) return clear(CMD_FIND);
+    if (key.control && (key.alt || key.shift) && (code == 141 || code == CONTROL_C)) return clear(CMD_COPY_REFERENCE);
+    if (code == KEY_LEFT) return clear(CMD_BACKWARD);
+    if (code == KEY_RIGHT) return clear(CMD_FORWARD);
+    if ((code >= '0' && code <= '9') || code == '.') {
+        buffer_ += char(code);
+        return CMD_IDLE;
+    }
+    static const std::map<int, int> JUMPS = {
+        {'i', CMD_JUMP_TO_ITEM},   {0x0E23, CMD_JUMP_TO_ITEM},   {'p', CMD_JUMP_TO_PAGE},
+        {0x0E22, CMD_JUMP_TO_PAGE}, {'v', CMD_JUMP_TO_VOLUME}, {0x0E2D, CMD_JUMP_TO_VOLUME},
+    };
+    if (auto jump = JUMPS.find(code); jump != JUMPS.end()) {
+        result_ = buffer_;
+        buffer_.clear();
+        return jump->second;
+    }
+    return clear(CMD_IDLE);
+}
+
+void FindTextHandler::Reset() {
+    content_.clear();
+    hasContent_ = false;
+    position_ = 0;
+}
+
+std::pair<int, bool> FindTextHandler::Handle(const std::u32string& text, const std::u32string& content,
+                                             int direction) {
+    if (!hasContent_ || content != content_) {
+        content_ = content;
+        hasContent_ = true;
+        position_ = 0;
+    } else if (direction != direction_) {
+        int step = int(text_.size());
+        position_ = direction == DOWN ? position_ + step : std::max(0, position_ - step);
+    }
+    direction_ = direction;
+    text_ = text;
+    std::size_t at = std::u32string::npos;
+    if (!text.empty()) {
+        if (direction == DOWN) {
+            if (std::size_t(position_) <= content.size()) at = content.find(text, std::size_t(position_));
+        } else if (position_ >= int(text.size())) {
+            at = content.rfind(text, std::size_t(position_) - text.size());
+        }
+    }
+    if (at == std::u32string::npos) return {-1, position_ != 0};
+    position_ = direction == DOWN ? int(at + text.size()) : int(at);
+    return {int(at), position_ != 0};
+}
+
+}  // namespace pv::read

@@ -1,0 +1,50 @@
+// The keys typed into a reading panel as commands: typed jumps ("12" then "p" opens page 12,
+// with the digits of a Thai keyboard's number row too), and the find step over a page's text.
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace pv::read {
+
+// One character key: its code (a Unicode character, a control code such as 16 for Control-P,
+// or the toolkit's code of an arrow key) and the modifiers held.
+struct KeyPress {
+    int code = 0;
+    bool control = false;  // Control, or Command on macOS
+    bool alt = false;
+    bool shift = false;
+};
+
+// The toolkit's codes of the arrow keys.
+inline constexpr int KEY_LEFT = 314;
+inline constexpr int KEY_RIGHT = 316;
+
+class KeyCommandHandler {
+public:
+    // The command (CMD_*) of a key; digits and full stops are collected for a following jump.
+    int Handle(const KeyPress& key);
+    // The digits collected when a jump letter ended them.
+    const std::string& Result() const { return result_; }
+
+private:
+    std::string buffer_, result_;
+};
+
+class FindTextHandler {
+public:
+    // Forgets the content and position; the text and direction stay.
+    void Reset();
+    const std::u32string& Text() const { return text_; }
+    int Direction() const { return direction_; }
+    // (offset of the hit or -1, whether an earlier search of this content found something).
+    std::pair<int, bool> Handle(const std::u32string& text, const std::u32string& content, int direction);
+
+private:
+    std::u32string text_, content_;
+    bool hasContent_ = false;
+    int direction_ = 1;  // DOWN
+    int position_ = 0;
+};
+
+}  // namespace pv::read
