@@ -100,6 +100,11 @@ TEST(ReadWindow, OpenAResultCompareAndCloseTheComparison) {
                  close->ProcessWindowEvent(click);
              },
              [&frame] { return ReadView(frame)->ComparePanels().empty(); }},
+            // Closing the reading window's tab unregisters it; the next result opens a new one.
+            {[&frame] { ReadView(frame)->Close(); },
+             [&frame] { return frame.Registry().Count("thai") == 0 && frame.GetNotebook()->GetPageCount() == 1; }},
+            {[search, &link] { search->Results->OnLinkClicked(wxHtmlLinkInfo(U(link))); },
+             [&frame] { return frame.Registry().Count("thai") == 1 && ReadView(frame) != nullptr; }},
         };
         script.finish = [&frame, &finished] {
             finished = true;

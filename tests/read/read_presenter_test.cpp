@@ -262,6 +262,22 @@ TEST_F(ReadPresenter, CompareToOffersTheItemsAndMapsThroughThePivot) {
     EXPECT_EQ(presenter_->Code(), "thai");
 }
 
+TEST_F(ReadPresenter, AReferenceOpensItsPivotPassageInANewPanel) {
+    presenter_->OpenBook(1, 2, std::nullopt, false, std::nullopt, true);
+    auto items = M().GetItems(1, 3);
+    ASSERT_FALSE(items.empty());
+    auto pivot = M().ConvertToPivot(1, 3, items.front());
+    presenter_->OnLinkToReference("pali", pivot.volume, pivot.item);
+    pv::read::Model pali("pali");
+    auto there = pali.ConvertFromPivot(pivot.volume, pivot.item, 1);
+    EXPECT_EQ(presenter_->ComparePosition("pali", 1), std::make_pair(there.volume, there.page));
+    // A reference without a position leaves its new panel empty.
+    presenter_->OnLinkToReference("romanct", 99, 1);
+    EXPECT_TRUE(view_.panels.count("romanct:1"));
+    EXPECT_FALSE(presenter_->ComparePosition("romanct", 1));
+    EXPECT_EQ(presenter_->Code(), "thai");
+}
+
 TEST_F(ReadPresenter, MahachulaComparesItsFirstItemWithoutAsking) {
     Make("thaimc");
     int page = PageWithItems(1, 2);
