@@ -6,6 +6,10 @@
 
 #include <wx/timer.h>
 
+#include "run/app.h"
+#include "run/parent_frame.h"
+#include "updates/background.h"
+
 namespace pv::test {
 
 // Runs `step` every 50 ms until it returns true or `tries` have passed, then `done(ok)`.
@@ -20,6 +24,19 @@ inline void Poll(std::function<bool()> step, std::function<void(bool)> done, int
         }
     });
     timer->Start(50);
+}
+
+// Keeps a started application off the network: no release check, and patch checks that go to
+// a closed loopback port (so they find nothing, as with the network down).
+inline void StayOffTheNetwork(ui::StartOptions& options) {
+    auto previous = options.adjustServices;
+    options.adjustServices = [previous](ui::ParentFrameServices& services) {
+        services.fetchRelease = {};
+        services.checkPatches = [](std::function<void(ui::PendingPatches)> done) {
+            updates::check_in_background(std::move(done), {}, "http://127.0.0.1:1/patches.toml");
+        };
+        if (previous) previous(services);
+    };
 }
 
 }  // namespace pv::test

@@ -19,6 +19,9 @@
 #include "run/post.h"
 #include "threads/ui_post.h"
 #include "search/presenter.h"
+#include "updates/background.h"
+#include "updates/dialogs.h"
+#include "updates/release.h"
 
 #ifdef __WXOSX__
 #include <unistd.h>
@@ -75,6 +78,16 @@ ParentFrameServices DefaultServices() {
     services.makeSearchWindow = [](ParentFrame& frame) {
         return search::CreateSearchWindow(frame);
     };
+    services.checkPatches = [](std::function<void(PendingPatches)> done) {
+        pv::updates::check_in_background(std::move(done));
+    };
+    services.showUpdates = [](wxWindow* parent, const PendingPatches& pending) {
+        updates::UpdatesDialog dialog(parent, pending);
+        dialog.ShowModal();
+    };
+    const Catalogue& cat = Cat();
+    std::vector<std::string> manifests = {cat.LATEST_INFO_URL, cat.LATEST_INFO_FALLBACK_URL};
+    services.fetchRelease = [manifests] { return pv::updates::fetch_update_manifest(manifests); };
     return services;
 }
 
@@ -171,7 +184,9 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     RegisterPrivateFonts(cat.FONTS_DIR);
 
     if (options.beforeWindow) options.beforeWindow();
-    auto* frame = new ParentFrame(DefaultServices());
+    ParentFrameServices services = DefaultServices();
+    if (options.adjustServices) options.adjustServices(services);
+    auto* frame = new ParentFrame(std::move(services));
     frame->Show();
     frame->StartAutomaticPatchCheck();
     if (options.onShown) options.onShown(*frame);
