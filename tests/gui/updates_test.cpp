@@ -60,14 +60,22 @@ protected:
 
     // Starts the application with the stand-in server as the patch index and message boxes
     // recorded; `body` runs once the window is shown.
-    int Run(std::function<void(ParentFrame&)> body, std::string indexUrl) {
+    int Run(std::function<void(ParentFrame&)> body, std::string indexUrl, bool automatic = false) {
         StartOptions options;
+        options.automaticPatchCheck = automatic;
         test::StayOffTheNetwork(options);
         auto previous = options.adjustServices;
         options.adjustServices = [this, previous, indexUrl](ParentFrameServices& services) {
             previous(services);
-            services.checkPatches = [indexUrl](std::function<void(PendingPatches)> done) {
-                pv::updates::check_in_background(std::move(done), {}, indexUrl);
+            services.checkPatches = [this, indexUrl](std::function<void(PendingPatches)> done) {
+                ++checks;
+                reported = std::make_shared<bool>(false);
+                pv::updates::check_in_background(
+                    [done, flag = reported](PendingPatches list) {
+                        *flag = true;
+                        done(std::move(list));
+                    },
+                    {}, indexUrl);
             };
             services.showMessage = [this](wxWindow* parent, const wxString& message, const wxString& title) {
                 messages.push_back({parent, message, title});
@@ -105,6 +113,8 @@ protected:
         wxString text, title;
     };
     std::vector<Message> messages;
+    int checks = 0;                          // patch checks started
+    std::shared_ptr<bool> reported;          // whether the last one has reported
     test::TempDir home_;
     test::PatchServer server_;
 };
@@ -232,6 +242,57 @@ TEST_F(Updates, DialogGoesFromReadyThroughInstallingToDoneWithOneFailure) {
         },
         server_.Url("/patches.toml"));
     EXPECT_TRUE(checked);
+}
+
+TEST_F(Updates, AutomaticCheckOpensTheDialogThreeSecondsAfterStart) {
+    bool shown = false;
+    std::chrono::milliseconds waited{0};
+    Run(
+        [&](ParentFrame& frame) {
+            ServeOneStepEach({"thai"});
+            auto started = std::chrono::steady_clock::now();  // about 300 ms after the start
+            Poll([] { return FindTopLevel<UpdatesDialog>() != nullptr; },
+                 [&, started](bool ok) {
+                     waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - started);
+                     auto* dialog = FindTopLevel<UpdatesDialog>();
+                     shown = ok && dialog;
+                     if (dialog) {
+                         EXPECT_EQ(dialog->RowCount(), 1);
+                         EXPECT_EQ(dialog->Cell(0, 0), "thai");
+                         Click(dialog->CloseButton());
+                     }
+                     Poll([] { return FindTopLevel<UpdatesDialog>() == nullptr; },
+                          [&](bool) { frame.Close(); });
+                 });
+        },
+        server_.Url("/patches.toml"), true);
+    EXPECT_TRUE(shown);
+    EXPECT_GE(waited.count(), 2500);
+    EXPECT_TRUE(messages.empty());  // the automatic check never shows a message box
+}
+
+TEST_F(Updates, AutomaticCheckWithTheNetworkDownShowsNothing) {
+    bool watched = false;
+    Run(
+        [&](ParentFrame& frame) {
+            auto ticks = std::make_shared<int>(0);
+            // Until the check (3 s after the start) has reported, and a little longer.
+            Poll([this, ticks] {
+                     return FindTopLevel<UpdatesDialog>() != nullptr ||
+                            (reported && *reported && ++*ticks >= 10);
+                 },
+                 [&](bool) {
+                     watched = true;
+                     EXPECT_EQ(checks, 1);
+                     EXPECT_TRUE(reported && *reported);
+                     EXPECT_EQ(FindTopLevel<UpdatesDialog>(), nullptr);
+                     frame.Close();
+                 });
+        },
+        "http://127.0.0.1:1/patches.toml", true);
+    EXPECT_TRUE(watched);
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(Updates, ReleaseAndAboutDialogs) {

@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "catalogue/catalogue.h"
+#include "demo_data.h"
 #include "patch_server.h"
+#include "read/model.h"
 #include "test_support.h"
 #include "updates/background.h"
 #include "updates/patcher.h"
@@ -299,6 +301,49 @@ TEST_F(CheckAndApply, BackgroundCheckCountsAFailureAsNothingPending) {
     auto future = done.get_future();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_TRUE(future.get().empty());
+}
+
+}  // namespace
+}  // namespace pv::updates
+
+namespace pv::updates {
+namespace {
+
+// The whole way over the demo edition databases: after an apply, an edition opened anew reads
+// the patched per-user copy; the shipped file stays as it was.
+TEST(PatchedEditions, OpenTheUserCopyFromNowOn) {
+    TempDir root;
+    CatalogueOptions options;
+    options.baseDir = root.Path();
+    options.resourcesDir = test::DemoRoot() / "resources";
+    options.dataPath = root / "data";
+    options.logPath = root / "log";
+    SetCatalogue(Catalogue::Load(options));
+    const Catalogue& cat = Cat();
+    fs::path shipped = cat.RESOURCES_DIR / "thai.sqlite";
+    std::string shippedBytes = test::ReadText(shipped);
+    int version = std::max(1, get_local_version(shipped));
+    std::string before = read::Model("thai").GetPage(1, 1);
+    ASSERT_EQ(before.find("ฉบับแก้ไข"), std::string::npos);
+
+    PatchServer server;
+    std::string step = std::to_string(version) + "-" + std::to_string(version + 1);
+    server.Serve("/patches.toml", "[thai]\nversion = " + std::to_string(version + 1) + "\nfrom = { " +
+                                      std::to_string(version) + " = \"" + server.Url("/thai-" + step + ".sql") +
+                                      "\" }\n");
+    server.Serve("/thai-" + step + ".sql",
+                 "BEGIN;\nUPDATE main SET content = 'ฉบับแก้ไข ' || content WHERE volume = 1 AND page = 1;\n"
+                 "PRAGMA user_version = " + std::to_string(version + 1) + ";\nCOMMIT;\n");
+    read::Model openBefore("thai");
+    ASSERT_EQ(openBefore.GetPage(1, 1), before);
+    auto results = apply_pending(check_for_updates(server.Url("/patches.toml")));
+    EXPECT_EQ(results, (std::map<std::string, std::string>{{"thai", "ok"}}));
+
+    std::string after = read::Model("thai").GetPage(1, 1);
+    EXPECT_NE(after.find("ฉบับแก้ไข"), std::string::npos);
+    EXPECT_EQ(openBefore.GetPage(1, 1), before);  // reads the shipped file until reopened
+    EXPECT_EQ(test::ReadText(shipped), shippedBytes);
+    EXPECT_TRUE(check_for_updates(server.Url("/patches.toml")).empty());
 }
 
 }  // namespace

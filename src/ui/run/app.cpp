@@ -188,7 +188,7 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     if (options.adjustServices) options.adjustServices(services);
     auto* frame = new ParentFrame(std::move(services));
     frame->Show();
-    frame->StartAutomaticPatchCheck();
+    if (options.automaticPatchCheck) frame->StartAutomaticPatchCheck();
     if (options.onShown) options.onShown(*frame);
 
     return wxTheApp->OnRun();

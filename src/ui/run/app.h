@@ -29,6 +29,8 @@ struct StartOptions {
     std::function<void(ParentFrame&)> onShown;
     // Changes the main window's services before it is built (tests: stand-in servers, boxes).
     std::function<void(ParentFrameServices&)> adjustServices;
+    // The database patch check 3000 ms after start (tests that drive the manual one turn it off).
+    bool automaticPatchCheck = true;
 };
 
 // The whole run; returns the process exit code.
