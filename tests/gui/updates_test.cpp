@@ -15,6 +15,7 @@
 #include "patch_server.h"
 #include "run/app.h"
 #include "run/parent_frame.h"
+#include "search/view.h"
 #include "test_support.h"
 #include "updates/dialogs.h"
 #include "updates/patcher.h"
@@ -77,6 +78,10 @@ protected:
                     },
                     {}, indexUrl);
             };
+            if (release)
+                services.fetchRelease = [m = *release] {
+                    return std::optional<pv::updates::ReleaseManifest>(m);
+                };
             services.showMessage = [this](wxWindow* parent, const wxString& message, const wxString& title) {
                 messages.push_back({parent, message, title});
             };
@@ -113,6 +118,7 @@ protected:
         wxString text, title;
     };
     std::vector<Message> messages;
+    std::optional<pv::updates::ReleaseManifest> release;  // what the release check finds
     int checks = 0;                          // patch checks started
     std::shared_ptr<bool> reported;          // whether the last one has reported
     test::TempDir home_;
@@ -295,6 +301,31 @@ TEST_F(Updates, AutomaticCheckWithTheNetworkDownShowsNothing) {
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(Updates, ReleaseCheckAtStartOffersTheNewerVersion) {
+    release = pv::updates::ReleaseManifest{"3.10.0", {{"linux", "https://d/p.deb"}}};
+    wxString installed, latest;
+    Run(
+        [&](ParentFrame& frame) {
+            Poll([] { return FindTopLevel<UpdateDialog>() != nullptr; },
+                 [&](bool ok) {
+                     auto* dialog = FindTopLevel<UpdateDialog>();
+                     ASSERT_TRUE(ok && dialog);
+                     for (wxWindow* child : dialog->GetChildren())
+                         if (auto* text = dynamic_cast<wxStaticText*>(child)) {
+                             if (text->GetLabel() == "3.2.3") installed = text->GetLabel();
+                             if (text->GetLabel() == "3.10.0") latest = text->GetLabel();
+                         }
+                     Click(dialog->RemindButton);
+                     Poll([] { return FindTopLevel<UpdateDialog>() == nullptr; },
+                          [&](bool) { frame.Close(); });
+                 });
+        },
+        "http://127.0.0.1:1/patches.toml");
+    EXPECT_EQ(installed, "3.2.3");
+    EXPECT_EQ(latest, "3.10.0");
+    EXPECT_FALSE(std::filesystem::exists(Cat().SKIP_VERSION_FILE));  // remind me later
+}
+
 TEST_F(Updates, ReleaseAndAboutDialogs) {
     int answer = 0;
     bool aboutSeen = false;
@@ -323,7 +354,10 @@ TEST_F(Updates, ReleaseAndAboutDialogs) {
                      aboutSeen = true;
                      dialog->EndModal(wxID_OK);
                  });
-            ShowAboutDialog(&frame);
+            // The about button of the search window.
+            auto* view = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+            ASSERT_NE(view, nullptr);
+            Click(view->TopBar->AboutButton);
             EXPECT_EQ(FindTopLevel<AboutDialog>(), nullptr);
             frame.Close();
         },
