@@ -19,6 +19,10 @@ PatchServer::PatchServer() : server_(std::make_unique<httplib::Server>()) {
         }
         for (int waited = 0; waited < reply.delayMs && !stopping_; waited += 20)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!reply.location.empty()) {
+            response.set_redirect(reply.location, reply.status == 200 ? 302 : reply.status);
+            return;
+        }
         response.status = reply.status;
         response.set_content(reply.body, "text/plain; charset=utf-8");
     });

@@ -17,9 +17,13 @@ class Server;
 namespace pv::test {
 
 struct Reply {
+    Reply() = default;
+    Reply(int status_, std::string body_, int delayMs_ = 0, std::string location_ = {})
+        : status(status_), body(std::move(body_)), delayMs(delayMs_), location(std::move(location_)) {}
     int status = 200;
     std::string body;
-    int delayMs = 0;  // waits this long before the first byte (a slow server)
+    int delayMs = 0;       // waits this long before the first byte (a slow server)
+    std::string location;  // a redirect to this address (status 302 unless given)
 };
 
 class PatchServer {

@@ -5,6 +5,8 @@
 #include <future>
 #include <thread>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "catalogue/catalogue.h"
 #include "demo_data.h"
 #include "patch_server.h"
@@ -344,6 +346,58 @@ TEST(PatchedEditions, OpenTheUserCopyFromNowOn) {
     EXPECT_EQ(openBefore.GetPage(1, 1), before);  // reads the shipped file until reopened
     EXPECT_EQ(test::ReadText(shipped), shippedBytes);
     EXPECT_TRUE(check_for_updates(server.Url("/patches.toml")).empty());
+}
+
+}  // namespace
+}  // namespace pv::updates
+
+namespace pv::updates {
+namespace {
+
+TEST(HttpGet, FollowsWebRedirectsAndFailsOnErrorStatuses) {
+    PatchServer server;
+    server.Serve("/index.toml", "body");
+    server.Serve("/moved", test::Reply{200, "", 0, server.Url("/index.toml")});
+    server.Serve("/to-file", test::Reply{200, "", 0, "file:///etc/hostname"});
+    server.Serve("/gone", test::Reply{410, "gone"});
+    server.Serve("/server-error", test::Reply{500, "oops"});
+    EXPECT_EQ(http_get(server.Url("/moved")), "body");
+    EXPECT_THROW(http_get(server.Url("/to-file")), HttpError);
+    EXPECT_THROW(http_get(server.Url("/gone")), HttpError);
+    EXPECT_THROW(http_get(server.Url("/server-error")), HttpError);
+    EXPECT_THROW(http_get("file:///etc/hostname"), HttpError);
+    EXPECT_THROW(http_get("ftp://127.0.0.1/x"), HttpError);
+    // A server that sends nothing is given up after the time-out.
+    server.Serve("/silent", test::Reply{200, "late", 5000});
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(http_get(server.Url("/silent"), std::chrono::milliseconds(1000)), HttpError);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4000));
+}
+
+TEST(ApplyWhileReading, AStepWaitsForAReaderOfTheCopy) {
+    TempDir dir;
+    MakeDatabase((dir / "thai.sqlite").string(), 1);
+    auto copy = ensure_user_copy(dir / "thai.sqlite", dir / "databases");
+    // A search holds a read transaction on the copy for a moment.
+    SQLite::Database reader(copy.string(), SQLite::OPEN_READONLY);
+    reader.exec("BEGIN");
+    SQLite::Statement read(reader, "SELECT count(*) FROM t");
+    ASSERT_TRUE(read.executeStep());
+    std::thread release([&reader, &read] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        read.reset();
+        reader.exec("COMMIT");
+    });
+    std::string error;
+    try {
+        apply_chain(dir / "thai.sqlite", dir / "databases", {{1, 2, "memory:1"}},
+                    [](const std::string&) { return GoodScript(1); });
+    } catch (const PatchError& e) {
+        error = e.what();
+    }
+    release.join();
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(get_local_version(copy), 2);
 }
 
 }  // namespace

@@ -49,6 +49,10 @@ namespace {
 
 using Db = std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)>;
 
+// A reading window or a search may be reading the copy: wait for its read to end rather than
+// failing the step with "database is locked".
+constexpr int BUSY_TIMEOUT_MS = 15000;
+
 Db Open(const fs::path& path, int flags) {
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
@@ -56,6 +60,7 @@ Db Open(const fs::path& path, int flags) {
     if (rc != SQLITE_OK)
         throw std::runtime_error("cannot open " + path.string() + ": " +
                                  (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+    sqlite3_busy_timeout(raw, BUSY_TIMEOUT_MS);
     return db;
 }
 
