@@ -10,6 +10,10 @@
 
 #include <wx/timer.h>
 
+#include "run/app.h"
+#include "run/parent_frame.h"
+#include "updates/background.h"
+
 namespace pv::test {
 
 // Runs `step` every 50 ms until it returns true or `tries` have passed, then `done(ok)`.
@@ -39,5 +43,18 @@ struct Script {
         });
     }
 };
+
+// Keeps a started application off the network: no release check, and patch checks that go to
+// a closed loopback port (so they find nothing, as with the network down).
+inline void StayOffTheNetwork(ui::StartOptions& options) {
+    auto previous = options.adjustServices;
+    options.adjustServices = [previous](ui::ParentFrameServices& services) {
+        services.fetchRelease = {};
+        services.checkPatches = [](std::function<void(ui::PendingPatches)> done) {
+            updates::check_in_background(std::move(done), {}, "http://127.0.0.1:1/patches.toml");
+        };
+        if (previous) previous(services);
+    };
+}
 
 }  // namespace pv::test

@@ -48,6 +48,7 @@ protected:
         };
         char arg0[] = "pothivan";
         char* argv[] = {arg0, nullptr};
+        test::StayOffTheNetwork(options);
         return RunPothivan(1, argv, options);
     }
 
@@ -78,11 +79,11 @@ TEST_F(MainWindow, StartsOnAnEmptyDataFolderAndStoresItsRectangleOnClose) {
         EXPECT_EQ(frame.GetSize(), ParentFrame::DefaultSize(display));
         EXPECT_TRUE(std::filesystem::is_directory(DataDir()));
         EXPECT_TRUE(std::filesystem::exists(DataDir() / "data.sqlite"));  // with its History table
-        // A feature that is not built yet says so and does not crash.
+        // The manual patch check says so while it runs.
         wxCommandEvent check(wxEVT_MENU, ParentFrame::ID_CHECK_UPDATES);
         frame.ProcessWindowEvent(check);
-        EXPECT_NE(frame.StatusBar()->GetStatusText(0).Find(wxString::FromUTF8("ยังไม่พร้อม")),
-                  wxNOT_FOUND);
+        EXPECT_EQ(frame.StatusBar()->GetStatusText(0), wxString::FromUTF8("กำลังตรวจสอบการอัปเดต..."));
+        EXPECT_TRUE(wxIsBusy());
         checked = true;
         frame.Close();
     });

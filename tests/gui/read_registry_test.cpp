@@ -3,6 +3,7 @@
 
 #include <wx/timer.h>
 
+#include "gui_support.h"
 #include "run/app.h"
 #include "run/parent_frame.h"
 #include "test_support.h"
@@ -73,6 +74,7 @@ protected:
         };
         char arg0[] = "pothivan";
         char* argv[] = {arg0, nullptr};
+        test::StayOffTheNetwork(options);
         RunPothivan(1, argv, options);
     }
     test::TempDir home_;

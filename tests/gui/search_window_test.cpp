@@ -75,6 +75,7 @@ TEST(SearchWindow, SearchPagesHistoryAndEditions) {
     };
     char arg0[] = "pothivan";
     char* argv[] = {arg0, nullptr};
+    test::StayOffTheNetwork(options);
     EXPECT_EQ(RunPothivan(1, argv, options), 0);
     EXPECT_TRUE(finished);
     // The latest searches were written when the main window closed.
@@ -112,6 +113,7 @@ TEST(SearchWindow, VolumeDialogSections) {
     };
     char arg0[] = "pothivan";
     char* argv[] = {arg0, nullptr};
+    test::StayOffTheNetwork(options);
     EXPECT_EQ(RunPothivan(1, argv, options), 0);
 }
 

@@ -3,6 +3,7 @@
 
 #include <wx/fontdata.h>
 
+#include "gui_support.h"
 #include "run/app.h"
 #include "run/parent_frame.h"
 #include "test_support.h"
@@ -57,6 +58,7 @@ TEST(SimpleFontDialog, FacesAndResult) {
         EXPECT_EQ(dialog.GetFontData().GetChosenFont().GetPointSize(), 18);
         frame.CallAfter([&frame] { frame.Close(); });
     };
+    test::StayOffTheNetwork(options);
     char arg0[] = "pothivan";
     char* argv[] = {arg0, nullptr};
     EXPECT_EQ(RunPothivan(1, argv, options), 0);

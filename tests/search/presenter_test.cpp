@@ -2,7 +2,9 @@
 // notifications are queued and run here, as the UI thread would run them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <thread>
 #include <deque>
 #include <mutex>
 
@@ -102,6 +104,15 @@ struct FakeView : SearchViewRole {
     void BringToFront() override {}
     void AllowClose() override {}
     void Start() override {}
+    std::vector<std::string> updateDialogs, browsed;
+    UpdateChoice updateAnswer = UpdateChoice::RemindLater;
+    int abouts = 0;
+    UpdateChoice ShowUpdateDialog(const std::string& installed, const std::string& latest) override {
+        updateDialogs.push_back(installed + " " + latest);
+        return updateAnswer;
+    }
+    void OpenInBrowser(const std::string& url) override { browsed.push_back(url); }
+    void ShowAboutDialog() override { ++abouts; }
 };
 
 struct FakeHost : SearchHost {
@@ -115,6 +126,16 @@ struct FakeHost : SearchHost {
     }
     void ReadWindowClosed(const std::string&, const ReadWindowRole*) override {}
     void ShowNotAvailable(const std::string& feature) override { missing.push_back(feature); }
+    // The release check's manifest source; counts its fetches.
+    std::optional<pv::updates::ReleaseManifest> release;
+    std::shared_ptr<std::atomic<int>> fetches = std::make_shared<std::atomic<int>>(0);
+    pv::updates::CheckNewUpdateThread::Fetch ReleaseManifestSource() override {
+        if (!release) return {};
+        return [m = *release, n = fetches] {
+            ++*n;
+            return std::optional<pv::updates::ReleaseManifest>(m);
+        };
+    }
 };
 
 class SearchPresenter : public testing::Test {
@@ -305,6 +326,76 @@ TEST_F(SearchPresenter, SpecialCharactersAndInputText) {
     EXPECT_EQ(view_.page, "<div align=\"center\"><h1>ค้นหา: &lt;b&gt;</h1></div>");
     presenter_->OpenAccount();
     EXPECT_EQ(host_.missing, std::vector<std::string>{"บัญชีผู้ใช้"});
+}
+
+TEST_F(SearchPresenter, ReleaseCheckOffersANewerVersionUntilItIsSkipped) {
+    // A start of the search window; waits for the dialog, or for the check to have reported.
+    auto start = [&](bool dialog) {
+        int fetched = *host_.fetches;
+        std::size_t shown = view_.updateDialogs.size();
+        auto presenter = std::make_unique<Presenter>(host_, view_);
+        if (dialog) {
+            EXPECT_TRUE(queue_.RunUntil([&] { return view_.updateDialogs.size() > shown; }));
+        } else {
+            EXPECT_TRUE(queue_.RunUntil([&] { return *host_.fetches > fetched; }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            queue_.Drain();
+        }
+        return presenter;
+    };
+    host_.release = pv::updates::ReleaseManifest{"3.9.0", {{"linux", "https://d/p.deb"}}};
+    view_.updateAnswer = UpdateChoice::RemindLater;
+    start(true);
+    ASSERT_EQ(view_.updateDialogs, std::vector<std::string>{"3.2.3 3.9.0"});
+    EXPECT_FALSE(std::filesystem::exists(Cat().SKIP_VERSION_FILE));  // remind later stores nothing
+
+    view_.updateAnswer = UpdateChoice::Skip;
+    start(true);
+    EXPECT_EQ(view_.updateDialogs.size(), 2u);  // asked again at the next start
+    EXPECT_EQ(test::ReadText(Cat().SKIP_VERSION_FILE), "3.9.0");
+    start(false);
+    EXPECT_EQ(view_.updateDialogs.size(), 2u);  // skipped
+
+    host_.release->latest_version = "3.10.0";  // a newer release than the skipped one
+    view_.updateAnswer = UpdateChoice::Download;
+    auto presenter = start(true);
+    EXPECT_EQ(view_.updateDialogs.back(), "3.2.3 3.10.0");
+    EXPECT_EQ(view_.browsed, std::vector<std::string>{"https://d/p.deb"});
+
+    // The installed version or an older one: no dialog.
+    for (const char* version : {"3.2.3", "3.2.2", "not-a-version"}) {
+        host_.release->latest_version = version;
+        start(false);
+    }
+    EXPECT_EQ(view_.updateDialogs.size(), 3u);
+}
+
+TEST_F(SearchPresenter, DownloadWithoutAnAddressForThisPlatformDoesNothing) {
+    presenter_->CheckNewUpdateDidFinish({"1.0", {{"windows", "https://w"}, {"mac_arm", "https://a"}}});
+    presenter_->Download();
+    EXPECT_TRUE(view_.browsed.empty());
+    presenter_->ShowAboutDialog();
+    EXPECT_EQ(view_.abouts, 1);
+}
+
+TEST_F(SearchPresenter, StoreBuildNeverFetchesTheManifest) {
+    test::TempDir base;
+    test::WriteText(base / "build.toml", "[features]\nstore_build = true\n");
+    CatalogueOptions options;
+    options.baseDir = base.Path();
+    options.resourcesDir = test::DemoRoot() / "resources";
+    options.dataPath = base / "data";
+    options.logPath = base / "log";
+    SetCatalogue(Catalogue::Load(options));
+    ASSERT_TRUE(Cat().IS_STORE_BUILD);
+    std::filesystem::create_directories(Cat().DATA_PATH);
+    db::CreateMissingTables(Cat().DATA_DB, {pv::search::HistoryEntity()});
+    host_.release = pv::updates::ReleaseManifest{"9.0", {}};
+    auto presenter = std::make_unique<Presenter>(host_, view_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    queue_.Drain();
+    EXPECT_EQ(*host_.fetches, 0);
+    EXPECT_TRUE(view_.updateDialogs.empty());
 }
 
 }  // namespace

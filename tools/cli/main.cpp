@@ -2,6 +2,7 @@
 //   pothivan-cli page EDITION VOLUME PAGE [--data DIR]
 //   pothivan-cli compare EDITION VOLUME PAGE ITEM TARGET [--data DIR]
 //   pothivan-cli search EDITION KEYWORDS [--volumes 1,2,...] [--buddhawaj] [--page N] [--data DIR]
+//   pothivan-cli update check|apply [--user-dir DIR] [--index-url URL] [--data DIR]
 // Output: JSON, one object per line, UTF-8. Errors go to standard error with exit code 1
 // (2 for wrong usage).
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "catalogue/i18n.h"
 #include "read/model.h"
 #include "search/edition_models.h"
+#include "updates/patcher.h"
 
 namespace {
 
@@ -23,8 +25,73 @@ int Usage() {
     std::cerr << "usage: pothivan-cli page EDITION VOLUME PAGE [--data DIR]\n"
                  "       pothivan-cli compare EDITION VOLUME PAGE ITEM TARGET [--data DIR]\n"
                  "       pothivan-cli search EDITION KEYWORDS [--volumes 1,2,...] [--buddhawaj] [--page N]\n"
-                 "                           [--data DIR]\n";
+                 "                           [--data DIR]\n"
+                 "       pothivan-cli update check|apply [--user-dir DIR] [--index-url URL] [--data DIR]\n"
+                 "           --user-dir: folder of the per-user database copies (default: the\n"
+                 "           databases folder of the user data directory); --index-url: https, or\n"
+                 "           http on the loopback interface (default: the settings' download host)\n";
     return 2;
+}
+
+// The patch index is fetched over https; plain http only from this machine (test servers).
+bool AcceptedIndexUrl(const std::string& url) {
+    if (url.starts_with("https://") && url.size() > 8) return true;
+    for (const char* local : {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:",
+                              "http://localhost/", "http://[::1]:", "http://[::1]/"})
+        if (url.starts_with(local)) return true;
+    return false;
+}
+
+nlohmann::json PendingJson(const pv::updates::PendingEntry& entry) {
+    nlohmann::json steps = nlohmann::json::array();
+    for (const auto& step : entry.patch.chain)
+        steps.push_back({{"from", step.from}, {"to", step.to}, {"url", step.url}});
+    return {{"db", entry.key},
+            {"from", entry.patch.chain.front().from},
+            {"to", entry.patch.chain.back().to},
+            {"steps", steps}};
+}
+
+// update check / update apply: the patcher of the update dialogs, on this installation.
+int RunUpdate(const std::string& command, const std::optional<std::string>& userDir,
+              const std::optional<std::string>& indexUrl) {
+    namespace up = pv::updates;
+    const pv::Catalogue& cat = pv::Cat();
+    up::PatchPlace place = up::PatchPlace::Of(cat);
+    if (userDir) place.userDbDir = *userDir;
+    std::string url = indexUrl ? *indexUrl : cat.PATCH_INDEX_URL;
+    // The patcher treats an index it cannot download as nothing pending; here that is an error.
+    std::optional<std::string> indexError;
+    up::Downloader download = [&](const std::string& address) {
+        try {
+            return up::http_get(address);
+        } catch (const std::exception& e) {
+            if (address == url) indexError = e.what();
+            throw;
+        }
+    };
+    auto pending = up::check_for_updates(url, download, place);
+    if (indexError) throw std::runtime_error("cannot download the patch index " + url + ": " + *indexError);
+    for (const auto& entry : pending) std::cout << PendingJson(entry).dump() << "\n";
+    if (command == "check") {
+        std::cout << nlohmann::json{{"pending", pending.size()}}.dump() << "\n";
+        return 0;
+    }
+    auto results = up::apply_pending(pending, download, place.userDbDir);
+    int failed = 0;
+    for (const auto& entry : pending) {
+        auto it = results.find(entry.key);
+        bool ok = it != results.end() && it->second == "ok";
+        nlohmann::json line = {{"db", entry.key}, {"ok", ok}};
+        if (!ok) {
+            ++failed;
+            line["error"] = it == results.end() ? "?" : it->second;
+        }
+        std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    }
+    std::cout << nlohmann::json{{"applied", int(pending.size()) - failed}, {"failed", failed}}.dump()
+              << "\n";
+    return failed ? 1 : 0;
 }
 
 int Number(const std::string& text) {
@@ -39,7 +106,7 @@ int Number(const std::string& text) {
 int main(int argc, char** argv) {
     wxInitializer wx;
     std::vector<std::string> args;
-    std::optional<std::string> data, volumes, resultPage;
+    std::optional<std::string> data, volumes, resultPage, userDir, indexUrl;
     bool buddhawaj = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -49,18 +116,31 @@ int main(int argc, char** argv) {
             volumes = argv[++i];
         else if (a == "--page" && i + 1 < argc)
             resultPage = argv[++i];
+        else if (a == "--user-dir" && i + 1 < argc)
+            userDir = argv[++i];
+        else if (a == "--index-url" && i + 1 < argc)
+            indexUrl = argv[++i];
         else if (a == "--buddhawaj")
             buddhawaj = true;
         else
             args.push_back(a);
     }
     if (args.empty()) return Usage();
+    const bool update = args[0] == "update";
+    if (update && (args.size() != 2 || (args[1] != "check" && args[1] != "apply"))) return Usage();
+    if (!update && (userDir || indexUrl)) return Usage();
+    if (indexUrl && !AcceptedIndexUrl(*indexUrl)) {
+        std::cerr << "pothivan-cli: the index URL must be https (http only on this machine)\n";
+        return 2;
+    }
     try {
         pv::CatalogueOptions options;
         if (data) options.resourcesDir = *data;
+        options.loadTables = !update;
         pv::SetCatalogue(pv::Catalogue::Load(options));
         pv::SetUpMessageCatalogue(pv::Cat().RESOURCES_DIR);
 
+        if (update) return RunUpdate(args[1], userDir, indexUrl);
         if (args[0] == "page" && args.size() == 4) {
             int volume = Number(args[2]), page = Number(args[3]);
             pv::read::Model model(args[1]);

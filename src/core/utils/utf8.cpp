@@ -47,3 +47,31 @@ std::size_t CodePoints(std::string_view s) {
 }
 
 }  // namespace pv
+
+namespace pv {
+
+bool IsValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = s[i];
+        int n;
+        char32_t cp;
+        if (c < 0x80) { ++i; continue; }
+        if ((c >> 5) == 6) { n = 2; cp = c & 0x1F; }
+        else if ((c >> 4) == 14) { n = 3; cp = c & 0x0F; }
+        else if ((c >> 3) == 30) { n = 4; cp = c & 0x07; }
+        else return false;
+        if (i + n > s.size()) return false;
+        for (int k = 1; k < n; ++k) {
+            unsigned char next = s[i + k];
+            if ((next & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < smallest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += n;
+    }
+    return true;
+}
+
+}  // namespace pv

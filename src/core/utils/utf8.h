@@ -11,3 +11,11 @@ std::string ToUtf8(std::u32string_view text);
 std::size_t CodePoints(std::string_view utf8);
 
 }  // namespace pv
+
+namespace pv {
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
+}  // namespace pv

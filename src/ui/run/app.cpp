@@ -20,6 +20,9 @@
 #include "threads/ui_post.h"
 #include "read/view.h"
 #include "search/presenter.h"
+#include "updates/background.h"
+#include "updates/dialogs.h"
+#include "updates/release.h"
 
 #ifdef __WXOSX__
 #include <unistd.h>
@@ -79,6 +82,16 @@ ParentFrameServices DefaultServices() {
     services.makeReadWindow = [](ParentFrame& frame, const std::string& code) {
         return read::CreateReadWindow(frame, code);
     };
+    services.checkPatches = [](std::function<void(PendingPatches)> done) {
+        pv::updates::check_in_background(std::move(done));
+    };
+    services.showUpdates = [](wxWindow* parent, const PendingPatches& pending) {
+        updates::UpdatesDialog dialog(parent, pending);
+        dialog.ShowModal();
+    };
+    const Catalogue& cat = Cat();
+    std::vector<std::string> manifests = {cat.LATEST_INFO_URL, cat.LATEST_INFO_FALLBACK_URL};
+    services.fetchRelease = [manifests] { return pv::updates::fetch_update_manifest(manifests); };
     return services;
 }
 
@@ -175,9 +188,11 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     RegisterPrivateFonts(cat.FONTS_DIR);
 
     if (options.beforeWindow) options.beforeWindow();
-    auto* frame = new ParentFrame(DefaultServices());
+    ParentFrameServices services = DefaultServices();
+    if (options.adjustServices) options.adjustServices(services);
+    auto* frame = new ParentFrame(std::move(services));
     frame->Show();
-    frame->StartAutomaticPatchCheck();
+    if (options.automaticPatchCheck) frame->StartAutomaticPatchCheck();
     if (options.onShown) options.onShown(*frame);
 
     return wxTheApp->OnRun();

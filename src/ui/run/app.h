@@ -9,6 +9,7 @@
 namespace pv::ui {
 
 class ParentFrame;
+struct ParentFrameServices;
 
 class PothivanApp : public wxApp {
 public:
@@ -26,6 +27,10 @@ struct StartOptions {
     std::function<void()> beforeWindow;
     // Called once the main window is shown (tests drive the window from here).
     std::function<void(ParentFrame&)> onShown;
+    // Changes the main window's services before it is built (tests: stand-in servers, boxes).
+    std::function<void(ParentFrameServices&)> adjustServices;
+    // The database patch check 3000 ms after start (tests that drive the manual one turn it off).
+    bool automaticPatchCheck = true;
 };
 
 // The whole run; returns the process exit code.

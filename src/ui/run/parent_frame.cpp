@@ -13,13 +13,13 @@
 #include "catalogue/i18n.h"
 #include "errors/uncaught.h"
 #include "appearance.h"
+#include "updates/dialogs.h"
 #include "widgets/tab_art.h"
 
 namespace pv::ui {
 
 namespace {
 constexpr int AUTOMATIC_PATCH_CHECK_DELAY_MS = 3000;
-const wxString UPDATE_BOX_TITLE = wxString::FromUTF8("อัปเดตฐานข้อมูล");
 
 wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 }  // namespace
@@ -118,14 +118,19 @@ void ParentFrame::OnCheckUpdates(wxCommandEvent&) {
     SetStatusText(U("กำลังตรวจสอบการอัปเดต..."), 0);
     wxBeginBusyCursor();
     std::weak_ptr<bool> alive = alive_;
-    services_.checkPatches([this, alive](std::vector<std::string> patches) {
+    services_.checkPatches([this, alive](PendingPatches patches) {
         if (wxIsBusy()) wxEndBusyCursor();
         auto a = alive.lock();
         if (!a || !*a) return;
         SetStatusText(wxEmptyString, 0);
         if (patches.empty()) {
-            wxMessageBox(U("ฐานข้อมูลทั้งหมดเป็นเวอร์ชันล่าสุดแล้ว"), UPDATE_BOX_TITLE,
-                         wxOK | wxICON_INFORMATION, this);
+            // The box belongs to the main window: the check ends before any dialog opens.
+            wxString message = U("ฐานข้อมูลทั้งหมดเป็นเวอร์ชันล่าสุดแล้ว");
+            wxString title = U(updates::MSGBOX_TITLE);
+            if (services_.showMessage)
+                services_.showMessage(this, message, title);
+            else
+                wxMessageBox(message, title, wxOK | wxICON_INFORMATION, this);
         } else if (services_.showUpdates) {
             services_.showUpdates(this, patches);
         }
@@ -142,7 +147,7 @@ void ParentFrame::StartAutomaticPatchCheck() {
         CallAfter([timer] { delete timer; });
         auto a = alive.lock();
         if (!a || !*a) return;
-        services_.checkPatches([this, alive](std::vector<std::string> patches) {
+        services_.checkPatches([this, alive](PendingPatches patches) {
             auto a = alive.lock();
             if (!a || !*a || patches.empty() || !services_.showUpdates) return;
             services_.showUpdates(this, patches);

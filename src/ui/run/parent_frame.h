@@ -16,6 +16,8 @@
 #include "run/read_registry.h"
 #include "run/window_roles.h"
 #include "search/presenter.h"
+#include "updates/patcher.h"
+#include "updates/release.h"
 
 namespace pv::ui {
 
@@ -24,17 +26,22 @@ class ParentFrame;
 // Creates the search window inside the frame and returns its presenter.
 using SearchWindowFactory = std::function<std::unique_ptr<SearchWindowRole>(ParentFrame&)>;
 
+using PendingPatches = std::vector<pv::updates::PendingEntry>;
 // The background check for database patches: runs off the UI thread and hands back the list of
-// pending patches (empty on any failure) on the UI thread. Absent until updates are built.
-using PatchCheck = std::function<void(std::function<void(std::vector<std::string>)>)>;
-// Shows the update dialog with the pending patches, modally.
-using ShowUpdates = std::function<void(wxWindow* parent, const std::vector<std::string>&)>;
+// pending patches (empty on any failure) on the UI thread.
+using PatchCheck = std::function<void(std::function<void(PendingPatches)>)>;
+// Shows the database update dialog with the pending patches, modally.
+using ShowUpdates = std::function<void(wxWindow* parent, const PendingPatches&)>;
+// An information message box over the main window (message, title).
+using ShowMessage = std::function<void(wxWindow* parent, const wxString& message, const wxString& title)>;
 
 struct ParentFrameServices {
     SearchWindowFactory makeSearchWindow;  // required
     ReadWindowFactory makeReadWindow;      // absent: reading is not available yet
-    PatchCheck checkPatches;
+    PatchCheck checkPatches;               // absent: no patch checks
     ShowUpdates showUpdates;
+    ShowMessage showMessage;               // absent: wxMessageBox
+    pv::updates::CheckNewUpdateThread::Fetch fetchRelease;  // absent: no release check
 };
 
 class ParentFrame : public wxAuiMDIParentFrame, public search::SearchHost {
@@ -72,6 +79,9 @@ public:
     }
     void ShowNotAvailable(const std::string& feature) override {
         ShowNotAvailable(wxString::FromUTF8(feature));
+    }
+    pv::updates::CheckNewUpdateThread::Fetch ReleaseManifestSource() override {
+        return services_.fetchRelease;
     }
 
     // Starts the automatic patch check, 3000 ms from now.

@@ -35,6 +35,18 @@ private:
     Presenter& presenter_;
 };
 
+// The release check's report; the weak reference held by the worker lapses with the presenter.
+class Presenter::ReleaseDelegateProxy : public pv::updates::ReleaseCheckDelegate {
+public:
+    explicit ReleaseDelegateProxy(Presenter& presenter) : presenter_(presenter) {}
+    void CheckNewUpdateDidFinish(const pv::updates::ReleaseManifest& manifest) override {
+        presenter_.CheckNewUpdateDidFinish(manifest);
+    }
+
+private:
+    Presenter& presenter_;
+};
+
 namespace {
 bool IsBlankQuery(const std::string& keywords) {
     for (char c : keywords)
@@ -49,6 +61,7 @@ Presenter::Presenter(SearchHost& host, SearchViewRole& view) : host_(host), view
     ModelAt(0);
     RefreshHistoryList(0, true, "");
     view_.Start();
+    CheckNewUpdate();
 }
 
 Presenter::~Presenter() = default;
@@ -86,6 +99,41 @@ void Presenter::AllowClose() {
     view_.AllowClose();
 }
 void Presenter::NotAvailable(const std::string& feature) { host_.ShowNotAvailable(feature); }
+
+void Presenter::CheckNewUpdate() {
+    if (Cat().IS_STORE_BUILD) return;
+    auto fetch = host_.ReleaseManifestSource();
+    if (!fetch) return;
+    if (!releaseDelegate_) releaseDelegate_ = std::make_shared<ReleaseDelegateProxy>(*this);
+    pv::updates::CheckNewUpdateThread(releaseDelegate_, std::move(fetch)).Start();
+}
+
+void Presenter::CheckNewUpdateDidFinish(const pv::updates::ReleaseManifest& manifest) {
+    if (manifest.latest_version.empty()) return;
+    downloads_ = manifest.downloads;
+    auto skipped = pv::updates::ReadSkippedVersion(Cat().SKIP_VERSION_FILE);
+    if (!pv::updates::ShouldOfferRelease(manifest, VERSION, skipped)) return;
+    switch (view_.ShowUpdateDialog(VERSION, manifest.latest_version)) {
+    case UpdateChoice::Download: Download(); break;
+    case UpdateChoice::Skip: SkipThisVersion(manifest.latest_version); break;
+    case UpdateChoice::RemindLater: break;  // asked again at the next start
+    }
+}
+
+void Presenter::Download() {
+    auto url = pv::updates::ChooseDownload(downloads_, pv::updates::CurrentPlatform());
+    if (url) view_.OpenInBrowser(*url);
+}
+
+void Presenter::SkipThisVersion(const std::string& version) {
+    try {
+        pv::updates::WriteSkippedVersion(Cat().SKIP_VERSION_FILE, version);
+    } catch (const std::exception&) {
+        // The release check stays quiet: the dialog comes again at the next start.
+    }
+}
+
+void Presenter::ShowAboutDialog() { view_.ShowAboutDialog(); }
 void Presenter::TakeNote(const std::string&, int, int, int) { NotAvailable("บันทึกผลการค้นหา"); }
 
 bool Presenter::Search(std::optional<std::string> keywords, std::optional<std::string> code,

@@ -13,6 +13,7 @@
 #include "run/window_roles.h"
 #include "search/model.h"
 #include "search/view_role.h"
+#include "updates/release.h"
 
 namespace pv::ui::search {
 
@@ -26,6 +27,8 @@ public:
                           const std::optional<std::string>& keywords) = 0;
     virtual void ReadWindowClosed(const std::string& code, const ReadWindowRole* presenter) = 0;
     virtual void ShowNotAvailable(const std::string& feature) = 0;
+    // Where the release check gets the newest release's manifest; empty: no release check.
+    virtual pv::updates::CheckNewUpdateThread::Fetch ReleaseManifestSource() { return {}; }
 };
 
 class Presenter : public SearchWindowRole, public read::ReadDelegate {
@@ -81,12 +84,21 @@ public:
     void ShowFontDialog();
     void SelectTheme(int index);
 
+    // The release check: started once while the presenter is set up, never in a store build.
+    void CheckNewUpdate();
+    void CheckNewUpdateDidFinish(const pv::updates::ReleaseManifest& manifest);
+    // Opens the remembered download address of this platform, when there is one.
+    void Download();
+    void SkipThisVersion(const std::string& version);
+    void ShowAboutDialog();
+
     // Commands whose windows are built elsewhere: they say so in the status bar.
     void NotAvailable(const std::string& feature) override;
 
 private:
     class ModelDelegateProxy;
     friend class ModelDelegateProxy;
+    class ReleaseDelegateProxy;
 
     pv::search::Model& ModelAt(int position);
     bool IsCurrent(const pv::search::Model* model) const;
@@ -111,6 +123,8 @@ private:
     bool refreshHistory_ = true;
     bool buddhawaj_ = false;
     std::vector<std::string> historyLines_;
+    std::map<std::string, std::string> downloads_;  // of the release last announced
+    std::shared_ptr<ReleaseDelegateProxy> releaseDelegate_;
 };
 
 }  // namespace pv::ui::search

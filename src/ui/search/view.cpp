@@ -10,6 +10,7 @@
 #include "catalogue/i18n.h"
 #include "run/parent_frame.h"
 #include "search/presenter.h"
+#include "updates/dialogs.h"
 #include "utils/appearance_store.h"
 #include "utils/thai_text.h"
 
@@ -487,6 +488,20 @@ void View::BringToFront() {
 
 void View::Start() { Activate(); }
 
+UpdateChoice View::ShowUpdateDialog(const std::string& installed, const std::string& latest) {
+    updates::UpdateDialog dialog(wxGetTopLevelParent(this), installed, latest);
+    int answer = dialog.ShowModal();
+    if (answer == wxID_OK) return UpdateChoice::Download;
+    if (answer == wxID_NO) return UpdateChoice::Skip;
+    return UpdateChoice::RemindLater;
+}
+
+void View::OpenInBrowser(const std::string& url) {
+    wxLaunchDefaultBrowser(wxString::FromUTF8(url), wxBROWSER_NEW_WINDOW);
+}
+
+void View::ShowAboutDialog() { updates::ShowAboutDialog(wxGetTopLevelParent(this)); }
+
 // Interactor ---------------------------------------------------------------------------------
 
 void Interactor::Install(Presenter& p, View& view) {
@@ -511,7 +526,7 @@ void Interactor::Install(Presenter& p, View& view) {
     button(bar->BackwardButton, [&p] { p.PreviousPagination(); });
     button(bar->ReadButton, [&p] { p.OpenBook(); });
     button(bar->FontsButton, [&p] { p.ShowFontDialog(); });
-    button(bar->AboutButton, [&p] { p.NotAvailable(Tr("About Pothivan")); });
+    button(bar->AboutButton, [&p] { p.ShowAboutDialog(); });
     button(bar->ExportButton, [&p] { p.NotAvailable(Tr("Export data")); });
     button(bar->ImportButton, [&p] { p.NotAvailable(Tr("Import data")); });
     button(bar->AccountButton, [&p] { p.OpenAccount(); });

@@ -133,6 +133,9 @@ public:
     void ApplyTheme() override;
     void BringToFront() override;
     void AllowClose() override { closeAllowed_ = true; }
+    UpdateChoice ShowUpdateDialog(const std::string& installed, const std::string& latest) override;
+    void OpenInBrowser(const std::string& url) override;
+    void ShowAboutDialog() override;
     void Start() override;
 
 private:

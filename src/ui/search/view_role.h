@@ -10,6 +10,9 @@
 
 namespace pv::ui::search {
 
+// How the newer-release dialog ended.
+enum class UpdateChoice { Download, RemindLater, Skip };
+
 class SearchViewRole {
 public:
     virtual ~SearchViewRole() = default;
@@ -58,6 +61,12 @@ public:
     virtual std::optional<FontSpec> ChooseFont(const FontSpec& current) = 0;
     virtual void ApplySearchFont(const FontSpec& font) = 0;
     virtual void ApplyTheme() = 0;
+
+    // The newer-release dialog, modal.
+    virtual UpdateChoice ShowUpdateDialog(const std::string& installed, const std::string& latest) = 0;
+    // Opens an http or https address in a new browser window.
+    virtual void OpenInBrowser(const std::string& url) = 0;
+    virtual void ShowAboutDialog() = 0;
 
     virtual void BringToFront() = 0;
     virtual void AllowClose() = 0;

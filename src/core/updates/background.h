@@ -1,0 +1,48 @@
+// The one place where update work leaves the user-interface thread: a job runs on a worker and
+// its result is handed to the UI thread. The patch check, the apply and the release check all
+// start here.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "errors/uncaught.h"
+#include "threads/ui_post.h"
+#include "updates/patcher.h"
+
+namespace pv::updates {
+
+// Runs `job` on a worker; `onDone` gets its result on the UI thread. When the job throws,
+// `onFailure` gives the result instead (the error is not reported: update checks fail quietly).
+template <class T>
+void RunInBackground(std::function<T()> job, std::function<void(T)> onDone,
+                     std::function<T()> onFailure) {
+    StartWorker([job = std::move(job), onDone = std::move(onDone), onFailure = std::move(onFailure)] {
+        auto result = std::make_shared<T>();
+        try {
+            *result = job();
+        } catch (...) {
+            *result = onFailure();
+        }
+        PostToUiThread([onDone, result] { onDone(std::move(*result)); });
+    });
+}
+
+using PendingList = std::vector<PendingEntry>;
+using ApplyResults = std::map<std::string, std::string>;
+
+// The patch check of the catalogue's installation on a worker; any failure is an empty list.
+void check_in_background(std::function<void(PendingList)> on_done, Downloader downloader = {},
+                         std::string index_url = {});
+// The same with an explicit place (tools and tests).
+void check_in_background(std::function<void(PendingList)> on_done, Downloader downloader,
+                         std::string index_url, PatchPlace place);
+
+// apply_pending on a worker; the per-database results arrive on the UI thread.
+void apply_in_background(PendingList pending, std::function<void(ApplyResults)> on_done,
+                         Downloader downloader, std::filesystem::path user_db_dir);
+
+}  // namespace pv::updates

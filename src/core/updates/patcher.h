@@ -1,0 +1,117 @@
+// The database patcher: brings the shipped edition and dictionary databases up to date with
+// chains of SQL scripts applied to per-user copies (USER_DB_DIR), never to the shipped files.
+// A check lists what is pending; an apply patches it. No user interface, no threads: callers run
+// both off the user-interface thread.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "updates/http.h"
+
+namespace pv {
+class Catalogue;
+}
+
+namespace pv::updates {
+
+namespace fs = std::filesystem;
+
+// A failed patch step; the message says which step and why.
+class PatchError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One database of the patch index: its target version and the script URL of each from-version.
+struct IndexEntry {
+    int version = 0;
+    std::map<int, std::string> from;
+};
+using PatchIndex = std::map<std::string, IndexEntry>;
+
+struct PatchStep {
+    int from = 0;
+    int to = 0;
+    std::string url;
+    bool operator==(const PatchStep&) const = default;
+};
+
+struct PendingPatch {
+    std::string db;
+    std::vector<PatchStep> chain;
+};
+
+// What the check returns for one database.
+struct PendingEntry {
+    std::string key;
+    PendingPatch patch;
+    fs::path shipped;
+};
+
+struct KeyConst {
+    const char* key;
+    const char* constant;  // the name of the path constant, for messages and tools
+    const char* file;      // the shipped file in RESOURCES_DIR
+};
+
+// Patch-index keys and shipped files, in the order the check walks them. thaimc2 has no row.
+extern const std::array<KeyConst, 16> KEY_TO_CONST;
+
+// Never patched, whatever the index says.
+extern const std::vector<std::string> STATIC_IGNORE;
+// STATIC_IGNORE followed by the edition codes the build switches off.
+std::vector<std::string> DEFAULT_IGNORE(const Catalogue& catalogue);
+
+// Where a check and an apply work: the shipped files, the per-user copies and the ignore list.
+struct PatchPlace {
+    fs::path resourcesDir;
+    fs::path userDbDir;
+    std::vector<std::string> ignore;
+    static PatchPlace Of(const Catalogue& catalogue);
+};
+
+// Decodes UTF-8 and parses the TOML index. Throws std::runtime_error when the bytes are not
+// UTF-8 or not TOML, or a `version` is not a whole number. Entries without `version` and
+// `from` keys that are not whole numbers are skipped.
+PatchIndex parse_index(const std::string& raw_bytes);
+
+// The pending patches of the databases in `local` (key -> user_version), in ascending key
+// order. Version 0 counts as 1; no downgrades; a gap in the chain drops the key.
+std::vector<PendingPatch> compute_pending(const PatchIndex& index,
+                                          const std::map<std::string, int>& local,
+                                          const std::vector<std::string>& ignore);
+
+// The file's user_version. Throws when the file cannot be opened or read.
+int get_local_version(const fs::path& db_path);
+
+// The per-user copy of the shipped file in `user_dir`, made (bytes and modification time) when
+// missing. The copy appears whole or not at all.
+fs::path ensure_user_copy(const fs::path& shipped_path, const fs::path& user_dir);
+
+// Applies the steps in order to the per-user copy; the first failing step throws PatchError and
+// leaves the copy at the last version a step reached. Returns the copy's path.
+fs::path apply_chain(const fs::path& shipped_path, const fs::path& user_dir,
+                     const std::vector<PatchStep>& chain, const Downloader& downloader = {});
+
+// The pending databases of this installation; empty when the index cannot be downloaded. Throws
+// when the index is malformed or a local version cannot be read.
+std::vector<PendingEntry> check_for_updates(const std::string& index_url,
+                                            const Downloader& downloader, const PatchPlace& place);
+// The same for the loaded catalogue.
+std::vector<PendingEntry> check_for_updates(const std::string& index_url,
+                                            const Downloader& downloader = {});
+
+// Applies every entry's chain; key -> "ok" or that database's error message.
+std::map<std::string, std::string> apply_pending(const std::vector<PendingEntry>& pending,
+                                                 const Downloader& downloader,
+                                                 const fs::path& user_db_dir);
+std::map<std::string, std::string> apply_pending(const std::vector<PendingEntry>& pending,
+                                                 const Downloader& downloader = {});
+
+}  // namespace pv::updates

@@ -1,0 +1,212 @@
+#include "updates/dialogs.h"
+
+#include <wx/sizer.h>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/i18n.h"
+#include "utils/thai_text.h"
+
+namespace pv::ui::updates {
+
+const char* const MSGBOX_TITLE = "Pothivan — อัปเดตฐานข้อมูล";
+
+namespace {
+// Where the about dialog invites suggestions and comments.
+constexpr const char* CONTACT_ADDRESS = "contact@pothivan.org";
+
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+wxString T(const char* id) { return U(Tr(id)); }
+
+// Replaces the "%s" and "%d" marks of a text in order.
+std::string Fill(std::string text, std::initializer_list<std::string> values) {
+    std::size_t at = 0;
+    for (const auto& value : values) {
+        at = text.find('%', at);
+        if (at == std::string::npos || at + 1 >= text.size()) break;
+        text.replace(at, 2, value);
+        at += value.size();
+    }
+    return text;
+}
+
+std::string Digits(long long n) { return ArabicToThai(n); }
+
+enum { COL_DB, COL_FROM, COL_TO, COL_STATUS };
+}  // namespace
+
+// UpdateDialog -------------------------------------------------------------------------------
+
+UpdateDialog::UpdateDialog(wxWindow* parent, const std::string& installed, const std::string& latest)
+    : wxDialog(parent, wxID_ANY, T("Update New Version")) {
+    auto* rows = new wxFlexGridSizer(2, 2, 6, 10);
+    rows->Add(new wxStaticText(this, wxID_ANY, T("Installed version:")), 0, wxALIGN_RIGHT);
+    rows->Add(new wxStaticText(this, wxID_ANY, U(installed)));
+    rows->Add(new wxStaticText(this, wxID_ANY, T("Latest version:")), 0, wxALIGN_RIGHT);
+    rows->Add(new wxStaticText(this, wxID_ANY, U(latest)));
+
+    auto* buttons = new wxGridSizer(1, 3, 0, 6);  // three equally wide buttons
+    DownloadButton = new wxButton(this, wxID_OK, T("Download"));
+    RemindButton = new wxButton(this, wxID_CANCEL, T("Remind me later"));
+    SkipButton = new wxButton(this, wxID_NO, T("Skip this version"));
+    for (auto* b : {DownloadButton, RemindButton, SkipButton}) buttons->Add(b, 0, wxEXPAND);
+    SkipButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_NO); });
+    DownloadButton->SetDefault();
+
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(rows, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 15);
+    top->Add(buttons, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 15);
+    SetSizerAndFit(top);
+    Centre();
+}
+
+// UpdatesDialog ------------------------------------------------------------------------------
+
+UpdatesDialog::UpdatesDialog(wxWindow* parent, PendingList pending, Downloader downloader,
+                             std::filesystem::path userDbDir)
+    : wxDialog(parent, wxID_ANY, U("อัปเดตฐานข้อมูล"), wxDefaultPosition, wxSize(420, 260),
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      pending_(std::move(pending)),
+      downloader_(std::move(downloader)),
+      userDbDir_(userDbDir.empty() ? Cat().USER_DB_DIR : std::move(userDbDir)),
+      pulse_(this) {
+    wxASSERT_MSG(!pending_.empty(), "UpdatesDialog needs pending patches");
+    status_ = new wxStaticText(this, wxID_ANY, U(Fill("พบการอัปเดต %d รายการ ต้องการติดตั้งหรือไม่?",
+                                                      {Digits(long(pending_.size()))})));
+    gauge_ = new wxGauge(this, wxID_ANY, 100);
+    list_ = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES);
+    list_->InsertColumn(COL_DB, U("ฐานข้อมูล"), wxLIST_FORMAT_LEFT, 150);
+    list_->InsertColumn(COL_FROM, U("จาก"), wxLIST_FORMAT_LEFT, 70);
+    list_->InsertColumn(COL_TO, U("ถึง"), wxLIST_FORMAT_LEFT, 70);
+    list_->InsertColumn(COL_STATUS, U("สถานะ"), wxLIST_FORMAT_LEFT, 100);
+    long row = 0;
+    for (const auto& entry : pending_) {
+        list_->InsertItem(row, U(entry.key));
+        if (!entry.patch.chain.empty()) {
+            list_->SetItem(row, COL_FROM, U(Digits(entry.patch.chain.front().from)));
+            list_->SetItem(row, COL_TO, U(Digits(entry.patch.chain.back().to)));
+        }
+        list_->SetItem(row, COL_STATUS, U("รอติดตั้ง"));
+        ++row;
+    }
+    install_ = new wxButton(this, wxID_ANY, U("ติดตั้งอัปเดต"));
+    close_ = new wxButton(this, wxID_ANY, U("ปิด"));
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(install_);
+    buttons->AddStretchSpacer();
+    buttons->Add(close_);
+
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(status_, 0, wxALL | wxEXPAND, 8);
+    top->Add(gauge_, 0, wxLEFT | wxRIGHT | wxEXPAND, 8);
+    top->Add(list_, 1, wxALL | wxEXPAND, 8);
+    top->Add(buttons, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 8);
+    SetSizer(top);
+    Layout();
+
+    install_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Install(); });
+    close_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
+    Bind(wxEVT_CLOSE_WINDOW, &UpdatesDialog::OnClose, this);
+    pulse_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { gauge_->Pulse(); });
+    SetBusy(false);
+    Centre();
+}
+
+UpdatesDialog::~UpdatesDialog() {
+    *alive_ = false;
+    pulse_.Stop();
+}
+
+void UpdatesDialog::SetBusy(bool busy) {
+    busy_ = busy;
+    install_->Enable(!busy && state_ == State::Ready);
+    close_->Enable(!busy);
+    gauge_->Show(busy);
+    if (busy) {
+        gauge_->Pulse();
+        pulse_.Start(100);
+    } else {
+        pulse_.Stop();
+    }
+    Layout();
+}
+
+void UpdatesDialog::Install() {
+    if (state_ != State::Ready || pending_.empty()) return;
+    state_ = State::Installing;
+    SetBusy(true);
+    status_->SetLabel(U("กำลังติดตั้งอัปเดต..."));
+    std::weak_ptr<bool> alive = alive_;
+    pv::updates::apply_in_background(
+        pending_,
+        [this, alive](ApplyResults results) {
+            if (auto a = alive.lock(); a && *a) ShowResults(results);
+        },
+        downloader_, userDbDir_);
+}
+
+void UpdatesDialog::ShowResults(const ApplyResults& results) {
+    state_ = State::Done;
+    int ok = 0, failed = 0;
+    for (std::size_t row = 0; row < pending_.size(); ++row) {
+        auto it = results.find(pending_[row].key);
+        std::string status;
+        if (it != results.end() && it->second == "ok") {
+            status = "สำเร็จ";
+            ++ok;
+        } else {
+            status = "ผิดพลาด: " + (it == results.end() ? std::string("?") : it->second);
+            ++failed;
+        }
+        list_->SetItem(long(row), COL_STATUS, U(status));
+    }
+    status_->SetLabel(U(failed == 0 ? Fill("ติดตั้งอัปเดตสำเร็จ %d รายการ", {Digits(ok)})
+                                    : Fill("สำเร็จ %d ผิดพลาด %d", {Digits(ok), Digits(failed)})));
+    SetBusy(false);
+}
+
+void UpdatesDialog::OnClose(wxCloseEvent& event) {
+    if (busy_ && event.CanVeto()) {
+        event.Veto();  // the apply must finish first
+        return;
+    }
+    if (IsModal())
+        EndModal(wxID_CLOSE);
+    else
+        Destroy();
+}
+
+// AboutDialog --------------------------------------------------------------------------------
+
+AboutDialog::AboutDialog(wxWindow* parent) : wxDialog(parent, wxID_ANY, T("About Pothivan")) {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(new wxStaticText(this, wxID_ANY,
+                              U(Fill(Tr("%s version %s, made by %s and volunteers"),
+                                     {Tr("AppName"), VERSION, APP_AUTHOR}))),
+             0, wxLEFT | wxRIGHT | wxTOP, 15);
+    top->Add(new wxStaticText(this, wxID_ANY,
+                              T("Pothivan is free software under the GNU General Public License, "
+                                "version 3 or later")),
+             0, wxALL, 15);
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    bottom->Add(new wxStaticText(this, wxID_ANY,
+                                 U(Fill(Tr("Suggestions and comments are welcome at %s"),
+                                        {CONTACT_ADDRESS}))),
+                0, wxALIGN_CENTER_VERTICAL);
+    bottom->AddStretchSpacer();
+    bottom->AddSpacer(20);
+    auto* ok = new wxButton(this, wxID_OK, "OK");
+    ok->SetDefault();
+    bottom->Add(ok, 0, wxALIGN_CENTER_VERTICAL);
+    top->Add(bottom, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 15);
+    SetSizerAndFit(top);
+}
+
+void ShowAboutDialog(wxWindow* parent) {
+    auto* dialog = new AboutDialog(parent);
+    dialog->Centre();
+    dialog->ShowModal();
+    dialog->Destroy();
+}
+
+}  // namespace pv::ui::updates

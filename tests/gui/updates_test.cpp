@@ -1,0 +1,370 @@
+// The update dialogs in real windows: the manual patch check of the Tools menu against the
+// loopback stand-in server, the database update dialog's states and rows, the newer-release
+// dialog and the about dialog. With POTHIVAN_SHOT_DIR set, screenshots of the dialogs are
+// written there (needs ImageMagick's import).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/i18n.h"
+#include "gui_support.h"
+#include "patch_server.h"
+#include "run/app.h"
+#include "run/parent_frame.h"
+#include "search/view.h"
+#include "test_support.h"
+#include "updates/dialogs.h"
+#include "updates/patcher.h"
+
+namespace pv::ui::updates {
+namespace {
+
+using test::Poll;
+
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+
+void Screenshot(const std::string& name) {
+    const char* dir = std::getenv("POTHIVAN_SHOT_DIR");
+    if (!dir) return;
+    wxYield();  // let the latest changes paint first
+    std::string command = "import -window root '" + std::string(dir) + "/" + name + ".png'";
+    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "screenshot failed: " << command;
+}
+
+template <class T>
+T* FindTopLevel() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<T*>(w); found && found->IsShown()) return found;
+    return nullptr;
+}
+
+void Click(wxButton* button) {
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+}
+
+// A patch script for a shipped edition database: a marker table, then the next version.
+std::string EditionScript(int from) {
+    std::string to = std::to_string(from + 1);
+    return "BEGIN;\nCREATE TABLE IF NOT EXISTS patch_steps(step INTEGER);\n"
+           "INSERT INTO patch_steps VALUES(" + to + ");\nPRAGMA user_version = " + to + ";\nCOMMIT;\n";
+}
+
+class Updates : public testing::Test {
+protected:
+    void SetUp() override { test::UseTemporaryHome(home_); }
+
+    // Starts the application with the stand-in server as the patch index and message boxes
+    // recorded; `body` runs once the window is shown.
+    int Run(std::function<void(ParentFrame&)> body, std::string indexUrl, bool automatic = false) {
+        StartOptions options;
+        options.automaticPatchCheck = automatic;
+        test::StayOffTheNetwork(options);
+        auto previous = options.adjustServices;
+        options.adjustServices = [this, previous, indexUrl](ParentFrameServices& services) {
+            previous(services);
+            services.checkPatches = [this, indexUrl](std::function<void(PendingPatches)> done) {
+                ++checks;
+                reported = std::make_shared<bool>(false);
+                pv::updates::check_in_background(
+                    [done, flag = reported](PendingPatches list) {
+                        *flag = true;
+                        done(std::move(list));
+                    },
+                    {}, indexUrl);
+            };
+            if (release)
+                services.fetchRelease = [m = *release] {
+                    return std::optional<pv::updates::ReleaseManifest>(m);
+                };
+            services.showMessage = [this](wxWindow* parent, const wxString& message, const wxString& title) {
+                messages.push_back({parent, message, title});
+            };
+        };
+        options.onShown = [body = std::move(body)](ParentFrame& frame) {
+            auto* timer = new wxTimer();
+            timer->Bind(wxEVT_TIMER, [&frame, body, timer](wxTimerEvent&) {
+                timer->Stop();
+                body(frame);
+            });
+            timer->StartOnce(300);
+        };
+        char arg0[] = "pothivan";
+        char* argv[] = {arg0, nullptr};
+        return RunPothivan(1, argv, options);
+    }
+
+    // An index that moves the shipped `keys` one version on; the scripts of `missing` are absent.
+    void ServeOneStepEach(const std::vector<std::string>& keys, const std::string& missing = {}) {
+        std::string index;
+        for (const auto& key : keys) {
+            int current = pv::updates::get_local_version(Cat().RESOURCES_DIR / (key + ".sqlite"));
+            if (current == 0) current = 1;
+            std::string path = "/" + key + "-" + std::to_string(current) + ".sql";
+            index += "[" + key + "]\nversion = " + std::to_string(current + 1) + "\nfrom = { " +
+                     std::to_string(current) + " = \"" + server_.Url(path) + "\" }\n";
+            if (key != missing) server_.Serve(path, EditionScript(current));
+        }
+        server_.Serve("/patches.toml", index);
+    }
+
+    struct Message {
+        wxWindow* parent;
+        wxString text, title;
+    };
+    std::vector<Message> messages;
+    std::optional<pv::updates::ReleaseManifest> release;  // what the release check finds
+    int checks = 0;                          // patch checks started
+    std::shared_ptr<bool> reported;          // whether the last one has reported
+    test::TempDir home_;
+    test::PatchServer server_;
+};
+
+TEST_F(Updates, ManualCheckWithTheNetworkDownSaysAllIsUpToDate) {
+    bool reported = false;
+    int code = Run(
+        [&](ParentFrame& frame) {
+            wxCommandEvent check(wxEVT_MENU, ParentFrame::ID_CHECK_UPDATES);
+            frame.ProcessWindowEvent(check);
+            EXPECT_EQ(frame.StatusBar()->GetStatusText(0), U("กำลังตรวจสอบการอัปเดต..."));
+            EXPECT_TRUE(wxIsBusy());
+            Poll([&] { return !messages.empty(); },
+                 [&](bool ok) {
+                     reported = ok;
+                     EXPECT_FALSE(wxIsBusy());
+                     EXPECT_EQ(frame.StatusBar()->GetStatusText(0), wxString());
+                     EXPECT_EQ(FindTopLevel<UpdatesDialog>(), nullptr);
+                     frame.Close();
+                 });
+        },
+        "http://127.0.0.1:1/patches.toml");
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(reported);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, U("ฐานข้อมูลทั้งหมดเป็นเวอร์ชันล่าสุดแล้ว"));
+    EXPECT_EQ(messages[0].title, U("Pothivan — อัปเดตฐานข้อมูล"));
+}
+
+TEST_F(Updates, ManualCheckInstallsTwoPendingPatches) {
+    bool done = false;
+    std::filesystem::path userCopy;
+    int code = Run(
+        [&](ParentFrame& frame) {
+            ServeOneStepEach({"thai", "pali"});
+            wxCommandEvent check(wxEVT_MENU, ParentFrame::ID_CHECK_UPDATES);
+            frame.ProcessWindowEvent(check);
+            int ticks = 0;
+            Poll([&] { return FindTopLevel<UpdatesDialog>() && ++ticks > 6; },  // shown and painted
+                 [&](bool ok) {
+                     auto* dialog = FindTopLevel<UpdatesDialog>();
+                     ASSERT_TRUE(ok && dialog);
+                     EXPECT_TRUE(messages.empty());
+                     EXPECT_EQ(dialog->GetTitle(), U("อัปเดตฐานข้อมูล"));
+                     EXPECT_EQ(dialog->GetState(), UpdatesDialog::State::Ready);
+                     EXPECT_EQ(dialog->StatusText(), U("พบการอัปเดต ๒ รายการ ต้องการติดตั้งหรือไม่?"));
+                     ASSERT_EQ(dialog->RowCount(), 2);
+                     EXPECT_EQ(dialog->Cell(0, 0), "pali");
+                     EXPECT_EQ(dialog->Cell(1, 0), "thai");
+                     EXPECT_EQ(dialog->Cell(1, 3), U("รอติดตั้ง"));
+                     EXPECT_TRUE(dialog->InstallButton()->IsEnabled());
+                     Screenshot("updates-ready");
+                     Click(dialog->InstallButton());
+                     Poll([dialog] { return dialog->GetState() == UpdatesDialog::State::Done; },
+                          [&, dialog](bool finished) {
+                              EXPECT_TRUE(finished);
+                              for (int row = 0; row < dialog->RowCount(); ++row)
+                                  EXPECT_EQ(dialog->Cell(row, 3), U("สำเร็จ")) << row;
+                              EXPECT_EQ(dialog->StatusText(), U("ติดตั้งอัปเดตสำเร็จ ๒ รายการ"));
+                              EXPECT_FALSE(dialog->InstallButton()->IsEnabled());
+                              EXPECT_TRUE(dialog->CloseButton()->IsEnabled());
+                              userCopy = Cat().DatabasePath("thai.sqlite");
+                              Screenshot("updates-done");
+                              Click(dialog->CloseButton());  // ends the modal dialog
+                              Poll([] { return FindTopLevel<UpdatesDialog>() == nullptr; },
+                                   [&](bool closed) {
+                                       done = closed;
+                                       frame.Close();
+                                   });
+                          });
+                 });
+        },
+        server_.Url("/patches.toml"));
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(done);
+    // The next opening of the edition reads the per-user copy, now one version on.
+    EXPECT_EQ(userCopy.parent_path().filename(), "databases");
+    EXPECT_TRUE(test::ReadText(userCopy).find("patch_steps") != std::string::npos);
+}
+
+TEST_F(Updates, DialogGoesFromReadyThroughInstallingToDoneWithOneFailure) {
+    bool checked = false;
+    Run(
+        [&](ParentFrame& frame) {
+            ServeOneStepEach({"thai", "pali", "romanct"}, "pali");
+            auto pending = pv::updates::check_for_updates(server_.Url("/patches.toml"));
+            ASSERT_EQ(pending.size(), 3u);  // pali, romanct, thai
+            std::swap(pending[0], pending[1]);  // romanct, pali, thai: the second one fails
+            // Every download waits a little, so the busy state can be seen.
+            pv::updates::Downloader slow = [](const std::string& url) {
+                wxMilliSleep(300);
+                return pv::updates::http_get(url);
+            };
+            auto* dialog = new UpdatesDialog(&frame, pending, slow);
+            dialog->Show();
+            dialog->Install();
+            EXPECT_EQ(dialog->GetState(), UpdatesDialog::State::Installing);
+            EXPECT_EQ(dialog->StatusText(), U("กำลังติดตั้งอัปเดต..."));
+            EXPECT_FALSE(dialog->InstallButton()->IsEnabled());
+            EXPECT_FALSE(dialog->CloseButton()->IsEnabled());
+            EXPECT_TRUE(dialog->Progress()->IsShown());
+            EXPECT_FALSE(dialog->Close());  // refused while busy
+            EXPECT_EQ(FindTopLevel<UpdatesDialog>(), dialog);
+            Poll([dialog] { return dialog->GetState() == UpdatesDialog::State::Done; },
+                 [&, dialog](bool finished) {
+                     EXPECT_TRUE(finished);
+                     EXPECT_EQ(dialog->Cell(0, 3), U("สำเร็จ"));
+                     EXPECT_EQ(dialog->Cell(1, 3).rfind(U("ผิดพลาด: download failed for ")), 0u)
+                         << dialog->Cell(1, 3);
+                     EXPECT_EQ(dialog->Cell(2, 3), U("สำเร็จ"));
+                     EXPECT_EQ(dialog->StatusText(), U("สำเร็จ ๒ ผิดพลาด ๑"));
+                     EXPECT_FALSE(dialog->InstallButton()->IsEnabled());
+                     EXPECT_TRUE(dialog->CloseButton()->IsEnabled());
+                     EXPECT_FALSE(dialog->Progress()->IsShown());
+                     dialog->Install();  // no way back to Ready
+                     EXPECT_EQ(dialog->GetState(), UpdatesDialog::State::Done);
+                     Screenshot("updates-one-failure");
+                     // Results without a database's key show "?".
+                     dialog->ShowResults({{"romanct", "ok"}});
+                     EXPECT_EQ(dialog->Cell(1, 3), U("ผิดพลาด: ?"));
+                     dialog->Close();
+                     checked = true;
+                     frame.Close();
+                 });
+        },
+        server_.Url("/patches.toml"));
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(Updates, AutomaticCheckOpensTheDialogThreeSecondsAfterStart) {
+    bool shown = false;
+    std::chrono::milliseconds waited{0};
+    Run(
+        [&](ParentFrame& frame) {
+            ServeOneStepEach({"thai"});
+            auto started = std::chrono::steady_clock::now();  // about 300 ms after the start
+            Poll([] { return FindTopLevel<UpdatesDialog>() != nullptr; },
+                 [&, started](bool ok) {
+                     waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - started);
+                     auto* dialog = FindTopLevel<UpdatesDialog>();
+                     shown = ok && dialog;
+                     if (dialog) {
+                         EXPECT_EQ(dialog->RowCount(), 1);
+                         EXPECT_EQ(dialog->Cell(0, 0), "thai");
+                         Click(dialog->CloseButton());
+                     }
+                     Poll([] { return FindTopLevel<UpdatesDialog>() == nullptr; },
+                          [&](bool) { frame.Close(); });
+                 });
+        },
+        server_.Url("/patches.toml"), true);
+    EXPECT_TRUE(shown);
+    EXPECT_GE(waited.count(), 2500);
+    EXPECT_TRUE(messages.empty());  // the automatic check never shows a message box
+}
+
+TEST_F(Updates, AutomaticCheckWithTheNetworkDownShowsNothing) {
+    bool watched = false;
+    Run(
+        [&](ParentFrame& frame) {
+            auto ticks = std::make_shared<int>(0);
+            // Until the check (3 s after the start) has reported, and a little longer.
+            Poll([this, ticks] {
+                     return FindTopLevel<UpdatesDialog>() != nullptr ||
+                            (reported && *reported && ++*ticks >= 10);
+                 },
+                 [&](bool) {
+                     watched = true;
+                     EXPECT_EQ(checks, 1);
+                     EXPECT_TRUE(reported && *reported);
+                     EXPECT_EQ(FindTopLevel<UpdatesDialog>(), nullptr);
+                     frame.Close();
+                 });
+        },
+        "http://127.0.0.1:1/patches.toml", true);
+    EXPECT_TRUE(watched);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Updates, ReleaseCheckAtStartOffersTheNewerVersion) {
+    release = pv::updates::ReleaseManifest{"3.10.0", {{"linux", "https://d/p.deb"}}};
+    wxString installed, latest;
+    Run(
+        [&](ParentFrame& frame) {
+            Poll([] { return FindTopLevel<UpdateDialog>() != nullptr; },
+                 [&](bool ok) {
+                     auto* dialog = FindTopLevel<UpdateDialog>();
+                     ASSERT_TRUE(ok && dialog);
+                     for (wxWindow* child : dialog->GetChildren())
+                         if (auto* text = dynamic_cast<wxStaticText*>(child)) {
+                             if (text->GetLabel() == "3.2.3") installed = text->GetLabel();
+                             if (text->GetLabel() == "3.10.0") latest = text->GetLabel();
+                         }
+                     Click(dialog->RemindButton);
+                     Poll([] { return FindTopLevel<UpdateDialog>() == nullptr; },
+                          [&](bool) { frame.Close(); });
+                 });
+        },
+        "http://127.0.0.1:1/patches.toml");
+    EXPECT_EQ(installed, "3.2.3");
+    EXPECT_EQ(latest, "3.10.0");
+    EXPECT_FALSE(std::filesystem::exists(Cat().SKIP_VERSION_FILE));  // remind me later
+}
+
+TEST_F(Updates, ReleaseAndAboutDialogs) {
+    int answer = 0;
+    bool aboutSeen = false;
+    Run(
+        [&](ParentFrame& frame) {
+            Poll([] { return FindTopLevel<UpdateDialog>() != nullptr; },
+                 [&](bool ok) {
+                     auto* dialog = FindTopLevel<UpdateDialog>();
+                     ASSERT_TRUE(ok && dialog);
+                     EXPECT_EQ(dialog->GetTitle(), U(Tr("Update New Version")));
+                     EXPECT_EQ(dialog->DownloadButton->GetLabel(), U(Tr("Download")));
+                     EXPECT_EQ(dialog->RemindButton->GetSize().x, dialog->SkipButton->GetSize().x);
+                     EXPECT_EQ(dialog->DownloadButton->GetSize().x, dialog->SkipButton->GetSize().x);
+                     Screenshot("release");
+                     Click(dialog->SkipButton);
+                 });
+            UpdateDialog release(&frame, "3.2.3", "3.10.0");
+            answer = release.ShowModal();
+
+            Poll([] { return FindTopLevel<AboutDialog>() != nullptr; },
+                 [&](bool ok) {
+                     auto* dialog = FindTopLevel<AboutDialog>();
+                     ASSERT_TRUE(ok && dialog);
+                     EXPECT_EQ(dialog->GetTitle(), U(Tr("About Pothivan")));
+                     Screenshot("about");
+                     aboutSeen = true;
+                     dialog->EndModal(wxID_OK);
+                 });
+            // The about button of the search window.
+            auto* view = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+            ASSERT_NE(view, nullptr);
+            Click(view->TopBar->AboutButton);
+            EXPECT_EQ(FindTopLevel<AboutDialog>(), nullptr);
+            frame.Close();
+        },
+        "http://127.0.0.1:1/patches.toml");
+    EXPECT_EQ(answer, wxID_NO);
+    EXPECT_TRUE(aboutSeen);
+}
+
+}  // namespace
+}  // namespace pv::ui::updates

@@ -1,0 +1,87 @@
+#include "patch_server.h"
+
+#include <chrono>
+#include <stdexcept>
+
+#include <httplib.h>
+#include <SQLiteCpp/SQLiteCpp.h>
+
+namespace pv::test {
+
+PatchServer::PatchServer() : server_(std::make_unique<httplib::Server>()) {
+    server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        Reply reply{404, "not found"};
+        {
+            std::lock_guard lock(mutex_);
+            ++hits_[request.path];
+            auto it = replies_.find(request.path);
+            if (it != replies_.end()) reply = it->second;
+        }
+        for (int waited = 0; waited < reply.delayMs && !stopping_; waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!reply.location.empty()) {
+            response.set_redirect(reply.location, reply.status == 200 ? 302 : reply.status);
+            return;
+        }
+        response.status = reply.status;
+        response.set_content(reply.body, "text/plain; charset=utf-8");
+    });
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error("the stand-in server cannot bind a loopback port");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    for (int i = 0; i < 200 && !server_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+PatchServer::~PatchServer() {
+    stopping_ = true;
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::string PatchServer::Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+void PatchServer::Serve(const std::string& path, Reply reply) {
+    std::lock_guard lock(mutex_);
+    replies_[path] = std::move(reply);
+}
+
+int PatchServer::Hits(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = hits_.find(path);
+    return it == hits_.end() ? 0 : it->second;
+}
+
+std::string GoodScript(int from) {
+    std::string to = std::to_string(from + 1);
+    return "BEGIN;\nINSERT INTO t VALUES(" + to + ");\nPRAGMA user_version = " + to + ";\nCOMMIT;\n";
+}
+
+std::string FailingScript(int from) {
+    std::string to = std::to_string(from + 1);
+    return "BEGIN;\nINSERT INTO t VALUES(" + to + ");\nINSERT INTO missing VALUES(1);\n"
+           "PRAGMA user_version = " + to + ";\nCOMMIT;\n";
+}
+
+std::string StuckScript(int from) {
+    return "BEGIN;\nINSERT INTO t VALUES(" + std::to_string(from + 1) + ");\nCOMMIT;\n";
+}
+
+void MakeDatabase(const std::string& path, int version) {
+    SQLite::Database db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("CREATE TABLE t(x INTEGER)");
+    db.exec("INSERT INTO t VALUES(1)");
+    db.exec("PRAGMA user_version = " + std::to_string(version));
+}
+
+std::string Rows(const std::string& path) {
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, "SELECT x FROM t ORDER BY x");
+    std::string out;
+    while (q.executeStep()) out += (out.empty() ? "" : ",") + q.getColumn(0).getString();
+    return out;
+}
+
+}  // namespace pv::test
