@@ -14,6 +14,7 @@ PACKAGES=(
   libcpp-httplib-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   gettext fonts-thai-tlwg adwaita-icon-theme imagemagick
   xvfb xauth x11-utils
+  weasyprint poppler-utils
 )
 
 install_packages() {

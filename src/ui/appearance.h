@@ -26,8 +26,6 @@ void SaveFont(const wxFont& font, const std::filesystem::path& path, const std::
 // The stored font; the default font when the file is absent or malformed.
 wxFont LoadFont(const std::filesystem::path& path, const std::string& code = {});
 
-// The Thai face shipped in fonts/, which draws the Pali letter forms and the phinthu.
-inline constexpr const char* SHIPPED_THAI_FACE = "Loma";
 // The stored reading font; without one, the default font in the shipped Thai face, so that a
 // page of Pali is legible before the user has chosen a font.
 wxFont LoadReadingFont(const std::filesystem::path& path, const std::string& code = {});

@@ -117,6 +117,28 @@ struct FakeView : ReadViewRole {
         baseSize = p.IsMain() ? font.pointSize : baseSize;
     }
     void SetBookListFont(const FontSpec& font) override { bookFont = font; }
+    std::vector<std::string> warnings, documents, browsed;
+    std::optional<pv::read::PageRange> range;  // the page-range dialog's answer
+    bool pdfOffered = false;
+    std::string rangeTitle;
+    std::optional<std::string> saveFile;
+    std::string proposedName, proposedDirectory;
+    void ShowWarning(const std::string& message, const std::string&) override { warnings.push_back(message); }
+    std::optional<pv::read::PageRange> ChoosePageRange(const std::string& title, const std::string&, const std::string&,
+                                                       int, const pv::read::PageRange&, bool pdf) override {
+        rangeTitle = title;
+        pdfOffered = pdf;
+        return range;
+    }
+    std::optional<std::string> ChooseSaveFile(const std::string&, const std::string& dir, const std::string& name,
+                                              const std::string&) override {
+        proposedDirectory = dir;
+        proposedName = name;
+        return saveFile;
+    }
+    void OpenDocument(const std::string& path) override { documents.push_back(path); }
+    void OpenBrowser(const std::string& url) override { browsed.push_back(url); }
+    void SetBusy(bool) override {}
 };
 
 struct FakeSearch : ReadDelegate {
@@ -142,6 +164,7 @@ protected:
         test::UseCatalogue(test::DemoRoot(), true);
         std::filesystem::remove_all(Cat().CONFIG_PATH);
         std::filesystem::create_directories(Cat().CONFIG_PATH);
+        std::filesystem::create_directories(Cat().DATA_PATH);
         Make("thai");
     }
     void Make(const std::string& code) {
@@ -422,6 +445,46 @@ TEST_F(ReadPresenter, FontStepsStoreTheSizeAndKeepTheHighlights) {
     presenter_->ShowFontDialog(Presenter::FontTarget::Book);
     EXPECT_EQ(LoadFontSpec(Cat().BOOK_FONT, "thai")->pointSize, 30);
     EXPECT_EQ(LoadFontSpec(Cat().READ_FONT, "thai")->pointSize, 17);
+}
+
+TEST_F(ReadPresenter, PrintAndSaveThePagesOfTheFocusedPanel) {
+    presenter_->OpenBook(1, 2, std::nullopt, false, std::nullopt, true);
+    int index = presenter_->AddReadPanel("pali");
+    presenter_->OpenAnotherBook("pali", index, 1, 3, std::nullopt, true);
+    presenter_->SetFocus(true, std::string("pali"), index);
+
+    // Saving pages 3 down to 2 of the pali panel as text, with separators.
+    test::TempDir dir;
+    view_.range = pv::read::PageRange{2, 1, true, false};
+    view_.saveFile = (dir / "saved.txt").string();
+    presenter_->ShowSaveDialog();
+    EXPECT_EQ(view_.rangeTitle, "โปรดเลือกหน้าที่ต้องการบันทึก");
+    EXPECT_TRUE(view_.pdfOffered);  // pali has its scans
+    EXPECT_EQ(view_.proposedName, "pali_volumn-01_page-0003-0002");
+    pv::read::Model pali("pali");
+    auto [title, subtitle] = pali.GetTitles(1);
+    EXPECT_EQ(test::ReadText(dir / "saved.txt"),
+              pv::read::BuildSavedText(title, subtitle, {{3, pali.GetPage(1, 3)}, {2, pali.GetPage(1, 2)}}, true));
+    EXPECT_EQ(presenter_->SaveDirectory(), dir.Path().string());
+    EXPECT_EQ(presenter_->Code(), "thai");
+
+    // The scans service unreachable: nothing is shown, and the model is back on its edition.
+    view_.range = pv::read::PageRange{2, 1, false, true};
+    presenter_->ShowSaveDialog();
+    EXPECT_TRUE(view_.warnings.empty());
+    EXPECT_TRUE(view_.browsed.empty());
+    EXPECT_EQ(presenter_->Code(), "thai");
+
+    // Printing the main panel's page makes printing.pdf and opens it.
+    presenter_->SetFocus(true, std::nullopt, 1);
+    view_.range = pv::read::PageRange{1, 1, false, false};
+    presenter_->ShowPrintDialog();
+    EXPECT_EQ(view_.rangeTitle, "โปรดเลือกหน้าที่ต้องการพิมพ์");
+    EXPECT_FALSE(view_.pdfOffered);
+    if (std::system("command -v weasyprint >/dev/null 2>&1") != 0) GTEST_SKIP() << "weasyprint is not installed";
+    ASSERT_EQ(view_.documents.size(), 1u);
+    EXPECT_EQ(view_.documents[0], (Cat().DATA_PATH / "printing.pdf").string());
+    EXPECT_EQ(test::ReadText(Cat().DATA_PATH / "printing.pdf").substr(0, 4), "%PDF");
 }
 
 TEST_F(ReadPresenter, ABrokenDatabaseShowsAMessage) {

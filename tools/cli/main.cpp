@@ -3,6 +3,8 @@
 //   pothivan-cli compare EDITION VOLUME PAGE ITEM TARGET [--data DIR]
 //   pothivan-cli search EDITION KEYWORDS [--volumes 1,2,...] [--buddhawaj] [--page N] [--data DIR]
 //   pothivan-cli update check|apply [--user-dir DIR] [--index-url URL] [--data DIR]
+//   pothivan-cli print EDITION VOLUME FIRST LAST --pdf FILE [--separators] [--data DIR]
+//   pothivan-cli save EDITION VOLUME FIRST LAST --text FILE [--separators] [--data DIR]
 // Output: JSON, one object per line, UTF-8. Errors go to standard error with exit code 1
 // (2 for wrong usage).
 #include <iostream>
@@ -16,6 +18,8 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
 #include "read/model.h"
+#include "read/page_export.h"
+#include "utils/file_io.h"
 #include "search/edition_models.h"
 #include "updates/patcher.h"
 
@@ -27,6 +31,8 @@ int Usage() {
                  "       pothivan-cli search EDITION KEYWORDS [--volumes 1,2,...] [--buddhawaj] [--page N]\n"
                  "                           [--data DIR]\n"
                  "       pothivan-cli update check|apply [--user-dir DIR] [--index-url URL] [--data DIR]\n"
+                 "       pothivan-cli print EDITION VOLUME FIRST LAST --pdf FILE [--separators] [--data DIR]\n"
+                 "       pothivan-cli save EDITION VOLUME FIRST LAST --text FILE [--separators] [--data DIR]\n"
                  "           --user-dir: folder of the per-user database copies (default: the\n"
                  "           databases folder of the user data directory); --index-url: https, or\n"
                  "           http on the loopback interface (default: the settings' download host)\n";
@@ -106,8 +112,8 @@ int Number(const std::string& text) {
 int main(int argc, char** argv) {
     wxInitializer wx;
     std::vector<std::string> args;
-    std::optional<std::string> data, volumes, resultPage, userDir, indexUrl;
-    bool buddhawaj = false;
+    std::optional<std::string> data, volumes, resultPage, userDir, indexUrl, pdfFile, textFile;
+    bool buddhawaj = false, separators = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--data" && i + 1 < argc)
@@ -120,6 +126,12 @@ int main(int argc, char** argv) {
             userDir = argv[++i];
         else if (a == "--index-url" && i + 1 < argc)
             indexUrl = argv[++i];
+        else if (a == "--pdf" && i + 1 < argc)
+            pdfFile = argv[++i];
+        else if (a == "--text" && i + 1 < argc)
+            textFile = argv[++i];
+        else if (a == "--separators")
+            separators = true;
         else if (a == "--buddhawaj")
             buddhawaj = true;
         else
@@ -129,6 +141,10 @@ int main(int argc, char** argv) {
     const bool update = args[0] == "update";
     if (update && (args.size() != 2 || (args[1] != "check" && args[1] != "apply"))) return Usage();
     if (!update && (userDir || indexUrl)) return Usage();
+    const bool print = args[0] == "print", save = args[0] == "save";
+    if ((print || save) && args.size() != 5) return Usage();
+    if ((print && (!pdfFile || textFile)) || (save && (!textFile || pdfFile)) || (!print && !save && (pdfFile || textFile)))
+        return Usage();
     if (indexUrl && !AcceptedIndexUrl(*indexUrl)) {
         std::cerr << "pothivan-cli: the index URL must be https (http only on this machine)\n";
         return 2;
@@ -156,6 +172,28 @@ int main(int argc, char** argv) {
                                   {"subtitle", subtitle},
                                   {"text", model.GetPage(volume, page)}};
             std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+            return 0;
+        }
+        if (print || save) {
+            // The same document and text as the reading window's print and save.
+            int volume = Number(args[2]), first = Number(args[3]), last = Number(args[4]);
+            pv::read::Model model(args[1]);
+            int pages = model.GetTotalPages(volume);
+            if (pages == 0) throw std::invalid_argument("no volume " + args[2] + " in " + args[1]);
+            for (int page : {first, last})
+                if (page < 1 || page > pages)
+                    throw std::invalid_argument("no page " + std::to_string(page) + " in volume " + args[2]);
+            pv::read::PageRange range{first - 1, last - 1, separators, false};
+            if (print) {
+                std::string error = pv::read::ConvertHtmlToPdf(pv::read::MakePrintDocument(model, volume, range), *pdfFile);
+                if (!error.empty()) throw std::runtime_error("printing failed: " + error);
+            } else {
+                pv::WriteFileAtomically(*textFile, pv::read::MakeSavedText(model, volume, range));
+            }
+            std::cout << nlohmann::json{{"edition", model.Code()}, {"volume", volume},
+                                        {"pages", pv::read::PageNumbers(range)},
+                                        {"file", print ? *pdfFile : *textFile}}.dump()
+                      << "\n";
             return 0;
         }
         if (args[0] == "compare" && args.size() == 6) {

@@ -186,6 +186,10 @@ struct FooterStyle {
 };
 inline constexpr FooterStyle FOOTER_STYLE = {"#3CBF3F", 4};
 
+// The Thai face shipped in fonts/ (file "<face>.ttf"): it draws the Pali letter forms and the
+// phinthu, for the reading panels and the printed pages.
+inline constexpr const char* SHIPPED_THAI_FACE = "Loma";
+
 #if defined(__WXGTK__) || (defined(__linux__) && !defined(__APPLE__))
 inline constexpr const char* DEFAULT_FONT = "Sans";
 #else

@@ -28,11 +28,12 @@ void Interactor::Install(Presenter& presenter, View& view) {
     on(tools->FontsButton, [p] { p->ShowFontDialog(Presenter::FontTarget::Read); });
     on(books->BookFontsButton, [p] { p->ShowFontDialog(Presenter::FontTarget::Book); });
     on(tools->IncreaseFontButton, [p] { p->IncreaseFontSize(); });
+    on(tools->PrintButton, [p] { p->ShowPrintDialog(); });
+    on(tools->SaveButton, [p] { p->ShowSaveDialog(); });
     on(tools->DecreaseFontButton, [p] { p->DecreaseFontSize(); });
     // Commands whose windows come with later versions.
     const std::pair<wxWindow*, const char*> notReady[] = {
-        {tools->StarButton, "ที่คั่นหน้า"},                  {tools->PrintButton, "พิมพ์หน้าที่ต้องการ"},
-        {tools->SaveButton, "บันทึกข้อมูลลงไฟล์"},           {tools->PaliDictButton, "พจนานุกรมบาลี-ไทย"},
+        {tools->StarButton, "ที่คั่นหน้า"},                  {tools->PaliDictButton, "พจนานุกรมบาลี-ไทย"},
         {tools->ThaiDictButton, "พจนานุกรม ภาษาไทย"},       {tools->EnglishDictButton, "พจนานุกรมบาลี-อังกฤษ"},
         {tools->NotesButton, "บันทึกข้อความเพิ่มเติม"},       {tools->MarkButton, "รายการไฮไลท์"},
     };

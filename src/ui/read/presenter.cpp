@@ -5,7 +5,11 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/constants.h"
 #include "errors/uncaught.h"
+#include "appearance.h"
+#include "read/page_export.h"
 #include "read/page_markup.h"
+#include "updates/http.h"
+#include "utils/file_io.h"
 #include "utils/appearance_store.h"
 #include "utils/thai_text.h"
 #include "utils/utf8.h"
@@ -46,7 +50,9 @@ std::string Trim(const std::string& text) {
 }  // namespace
 
 Presenter::Presenter(std::unique_ptr<pv::read::Model> model, ReadViewRole& view, std::string code)
-    : model_(std::move(model)), view_(view), code_(std::move(code)) {}
+    : model_(std::move(model)), view_(view), code_(std::move(code)) {
+    if (const char* home = std::getenv("HOME")) saveDirectory_ = home;
+}
 
 Presenter::~Presenter() = default;
 
@@ -270,10 +276,10 @@ void Presenter::ProcessKeyCommand(const pv::read::KeyPress& key, const std::opti
             CopyReference();
             break;
         case CMD_SAVE:
-            NotAvailable("บันทึกข้อมูลลงไฟล์");
+            ShowSaveDialog();
             break;
         case CMD_PRINT:
-            NotAvailable("พิมพ์หน้าที่ต้องการ");
+            ShowPrintDialog();
             break;
         default:
             break;
@@ -498,6 +504,87 @@ void Presenter::SelectTheme(int index) {
         auto [code, index] = SplitKey(key);
         OpenAnotherBook(*code, index, volume, comparePages_.at(key), std::nullopt, false);
     }
+}
+
+void Presenter::ShowPrintDialog() {
+    Guarded([&] {
+        auto panel = *FocusedPanel();
+        auto position = PositionOf(panel);
+        if (!position) return;
+        auto [volume, page] = *position;
+        CodeSwitch edition(*model_, EditionOf(panel));
+        auto [title, subtitle] = model_->GetTitles(volume);
+        int start = page > 0 ? page - 1 : 0;
+        auto range = view_.ChoosePageRange("โปรดเลือกหน้าที่ต้องการพิมพ์", title, subtitle, model_->GetTotalPages(volume),
+                                           {start, start, false, false}, false);
+        if (!range) return;
+        std::string html = pv::read::MakePrintDocument(*model_, volume, *range);
+        auto pdf = Cat().DATA_PATH / "printing.pdf";
+        view_.SetBusy(true);
+        std::string error = pv::read::ConvertHtmlToPdf(html, pdf);
+        view_.SetBusy(false);
+        if (!error.empty()) {
+            // Nothing is shown; the converter's complaint goes to the console and the error log.
+            std::cerr << "printing: " << error << std::endl;
+            ReportUncaught("printing: " + error);
+            return;
+        }
+        view_.OpenDocument(pdf.string());
+    });
+}
+
+void Presenter::ShowSaveDialog() {
+    Guarded([&] {
+        auto panel = *FocusedPanel();
+        auto position = PositionOf(panel);
+        if (!position) return;
+        auto [volume, page] = *position;
+        std::string code = EditionOf(panel);
+        CodeSwitch edition(*model_, code);
+        auto [title, subtitle] = model_->GetTitles(volume);
+        int start = page > 0 ? page - 1 : 0;
+        auto range = view_.ChoosePageRange("โปรดเลือกหน้าที่ต้องการบันทึก", title, subtitle, model_->GetTotalPages(volume),
+                                           {start, start, false, false}, model_->HasPdf());
+        if (!range) return;
+        if (range->pdf)
+            SavePagesToPDF(volume, *range);
+        else
+            SavePagesToText(code, volume, *range);
+    });
+}
+
+void Presenter::SavePagesToText(const std::string& edition, int volume, const pv::read::PageRange& range) {
+    std::string text = pv::read::MakeSavedText(*model_, volume, range);
+    auto file = view_.ChooseSaveFile("โปรดเลือกไฟล์", saveDirectory_, pv::read::SaveFileName(edition, volume, range),
+                                     "Plain Text (*.txt)|*.txt");
+    if (!file) return;
+    WriteFileAtomically(*file, text);
+    saveDirectory_ = std::filesystem::path(*file).parent_path().string();
+}
+
+void Presenter::SavePagesToPDF(int volume, const pv::read::PageRange& range) {
+    std::optional<std::string> address;
+    try {
+        // The window waits for the reply, at most for the time-out.
+        view_.SetBusy(true);
+        std::string body = updates::http_get(pv::read::ScansRequestUrl(Cat().PALI_PDF_URL_PATTERN, volume, range),
+                                             std::chrono::seconds(15));
+        view_.SetBusy(false);
+        address = pv::read::ParseScansReply(body);
+    } catch (...) {
+        // No network, no reply, an error reply or one that is not understood: logged, not shown.
+        view_.SetBusy(false);
+        ReportCurrentException();
+        return;
+    }
+    if (!address) {
+        view_.ShowWarning("เนื่องจากข้อมูลยังไม่สมบูรณ์ กรุณาทดลองใหม่ภายหลัง", "ไม่พบไฟล์ PDF ต้นฉบับ");
+        return;
+    }
+    if (updates::IsWebAddress(*address))
+        view_.OpenBrowser(*address);
+    else
+        ReportUncaught("the scans service gave an address that is not a web address: " + *address);
 }
 
 void Presenter::NotAvailable(const std::string& feature) {

@@ -111,6 +111,11 @@ public:
     void IncreaseFontSize() { StepFontSize(+1); }
     void DecreaseFontSize() { StepFontSize(-1); }
 
+    // Printing and saving a range of pages of the last-focused panel.
+    void ShowPrintDialog();
+    void ShowSaveDialog();
+    const std::string& SaveDirectory() const { return saveDirectory_; }
+
     // Commands of parts of the program that are not built yet say so in the status bar.
     void NotAvailable(const std::string& feature);
 
@@ -131,6 +136,8 @@ private:
     void ToggleNavigationButtons(int volume, const PanelId& panel);
     void Step(int delta, const PanelId& panel);
     void StepFontSize(int delta);
+    void SavePagesToText(const std::string& edition, int volume, const pv::read::PageRange& range);
+    void SavePagesToPDF(int volume, const pv::read::PageRange& range);
     // The edition of a panel: its code, or the window's for the main panel.
     std::string EditionOf(const PanelId& panel) const { return panel.code ? *panel.code : code_; }
     int NewComparePanel(const std::string& code);
@@ -145,6 +152,7 @@ private:
     std::optional<std::string> keywords_;
     pv::read::KeyCommandHandler keys_;
     pv::read::FindTextHandler find_;
+    std::string saveDirectory_;
     bool stopOpen_ = false;
     bool closed_ = false;
 };

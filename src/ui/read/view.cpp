@@ -5,6 +5,9 @@
 #include <wx/choicdlg.h>
 #include <wx/clipbrd.h>
 #include <wx/display.h>
+#include <wx/filedlg.h>
+#include <wx/mimetype.h>
+#include <wx/utils.h>
 #include <wx/fontdlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -12,6 +15,7 @@
 #include <wx/stattext.h>
 
 #include "appearance.h"
+#include "dialogs/page_range_dialog.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
 #include "errors/uncaught.h"
@@ -432,6 +436,39 @@ void View::ShowError(const std::string& message) {
 void View::ShowInfo(const std::string& message, const std::string& caption) {
     if (AnswerInfo) return AnswerInfo(message);
     wxMessageBox(U(message), U(caption), wxOK | wxICON_INFORMATION, this);
+}
+
+void View::ShowWarning(const std::string& message, const std::string& caption) {
+    wxMessageBox(U(message), U(caption), wxOK | wxICON_ERROR, this);
+}
+
+std::optional<pv::read::PageRange> View::ChoosePageRange(const std::string& title, const std::string& line1,
+                                                         const std::string& line2, int pages,
+                                                         const pv::read::PageRange& initial, bool pdfOption) {
+    DialogValues values = {{"from", initial.from}, {"to", initial.to}, {"sep", initial.separators ? 1 : 0}};
+    PageRangeDialog dialog(this, U(title), U(line1), U(line2), pages, values, pdfOption);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return pv::read::PageRange{values["from"], values["to"], values["sep"] != 0, values["pdf"] != 0};
+}
+
+std::optional<std::string> View::ChooseSaveFile(const std::string& message, const std::string& directory,
+                                                const std::string& name, const std::string& filter) {
+    wxFileDialog dialog(this, U(message), U(directory), U(name), U(filter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return dialog.GetPath().utf8_string();
+}
+
+void View::OpenDocument(const std::string& path) {
+    if (!wxLaunchDefaultApplication(U(path))) ShowError("เปิดไฟล์ไม่ได้: " + path);
+}
+
+void View::OpenBrowser(const std::string& url) { wxLaunchDefaultBrowser(U(url), wxBROWSER_NEW_WINDOW); }
+
+void View::SetBusy(bool busy) {
+    if (busy)
+        wxBeginBusyCursor();
+    else if (wxIsBusy())
+        wxEndBusyCursor();
 }
 
 void View::ShowFindDialog(const PanelId& panel, const std::string& text, int direction) {

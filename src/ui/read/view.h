@@ -149,6 +149,15 @@ public:
                                  const std::vector<std::string>& choices) override;
     void ShowError(const std::string& message) override;
     void ShowInfo(const std::string& message, const std::string& caption) override;
+    void ShowWarning(const std::string& message, const std::string& caption) override;
+    std::optional<pv::read::PageRange> ChoosePageRange(const std::string& title, const std::string& line1,
+                                                       const std::string& line2, int pages,
+                                                       const pv::read::PageRange& initial, bool pdfOption) override;
+    std::optional<std::string> ChooseSaveFile(const std::string& message, const std::string& directory,
+                                              const std::string& name, const std::string& filter) override;
+    void OpenDocument(const std::string& path) override;
+    void OpenBrowser(const std::string& url) override;
+    void SetBusy(bool busy) override;
     void ShowFindDialog(const PanelId& panel, const std::string& text, int direction) override;
     void SetSelection(const PanelId& panel, int start, int end) override;
     std::optional<FontSpec> ChooseFont(const FontSpec& current) override;

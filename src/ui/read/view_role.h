@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "read/page_export.h"
 #include "utils/appearance_store.h"
 
 class wxWindow;
@@ -68,6 +69,19 @@ public:
                                          const std::vector<std::string>& choices) = 0;
     virtual void ShowError(const std::string& message) = 0;
     virtual void ShowInfo(const std::string& message, const std::string& caption) = 0;
+    virtual void ShowWarning(const std::string& message, const std::string& caption) = 0;
+
+    // Printing and saving: the page-range dialog (none on cancel), the save-file dialog (none on
+    // cancel), the system's PDF viewer and the web browser, and the busy cursor.
+    virtual std::optional<pv::read::PageRange> ChoosePageRange(const std::string& title, const std::string& line1,
+                                                               const std::string& line2, int pages,
+                                                               const pv::read::PageRange& initial,
+                                                               bool pdfOption) = 0;
+    virtual std::optional<std::string> ChooseSaveFile(const std::string& message, const std::string& directory,
+                                                      const std::string& name, const std::string& filter) = 0;
+    virtual void OpenDocument(const std::string& path) = 0;
+    virtual void OpenBrowser(const std::string& url) = 0;
+    virtual void SetBusy(bool busy) = 0;
 
     // Find: the dialog of a panel, and the selection of a hit in its body.
     virtual void ShowFindDialog(const PanelId& panel, const std::string& text, int direction) = 0;

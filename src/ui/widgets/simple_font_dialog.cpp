@@ -1,5 +1,7 @@
 #include "widgets/simple_font_dialog.h"
 
+#include "widgets/number_keys.h"
+
 #include <algorithm>
 
 #include <wx/button.h>
@@ -24,13 +26,7 @@ wxArrayString SimpleFontDialog::ListedFaces(const wxArrayString& faces) {
     return listed;
 }
 
-bool SimpleFontDialog::AcceptsSizeKey(const wxString& text, int key) {
-    if (key == WXK_BACK) return true;
-    if (key < '0' || key > '9') return false;
-    if (text.empty() && key == '0') return false;
-    long value = 0;
-    return (text + wxString(wxUniChar(key))).ToLong(&value) && value <= MAX_SIZE;
-}
+bool SimpleFontDialog::AcceptsSizeKey(const wxString& text, int key) { return AcceptsNumberKey(text, key, MAX_SIZE); }
 
 SimpleFontDialog::SimpleFontDialog(wxWindow* parent, const wxFontData& data)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8("เลือกฟอนต์")) {

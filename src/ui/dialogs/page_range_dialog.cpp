@@ -1,0 +1,167 @@
+#include "dialogs/page_range_dialog.h"
+
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "widgets/number_keys.h"
+
+namespace pv::ui {
+
+namespace {
+wxString U(const char* s) { return wxString::FromUTF8(s); }
+}  // namespace
+
+std::function<void(wxWindow*)> DataXferPagesValidator::ShowEmptyFieldMessage = [](wxWindow* parent) {
+    wxMessageBox(U("ช่องนี้ไม่สามารถเว้นว่างได้"), U("พบข้อผิดพลาด"), wxOK | wxICON_ERROR, parent);
+};
+
+DataXferPagesValidator::DataXferPagesValidator(std::string key, DialogValues& values, int pages)
+    : key_(std::move(key)), values_(&values), pages_(pages) {
+    Bind(wxEVT_CHAR, &DataXferPagesValidator::OnChar, this);
+}
+
+DataXferPagesValidator::DataXferPagesValidator(const DataXferPagesValidator& other)
+    : wxValidator(), key_(other.key_), values_(other.values_), pages_(other.pages_) {
+    Copy(other);
+    Bind(wxEVT_CHAR, &DataXferPagesValidator::OnChar, this);
+}
+
+bool DataXferPagesValidator::AcceptsKey(const wxString& text, int key, int pages) {
+    return AcceptsNumberKey(text, key, pages);
+}
+
+void DataXferPagesValidator::OnChar(wxKeyEvent& event) {
+    auto* field = dynamic_cast<wxComboBox*>(GetWindow());
+    int key = event.GetUnicodeKey() != WXK_NONE ? int(event.GetUnicodeKey()) : event.GetKeyCode();
+    // Moving about the field is not typing into it.
+    if (key == WXK_LEFT || key == WXK_RIGHT || key == WXK_TAB || key == WXK_DELETE || key == WXK_RETURN)
+        return event.Skip();
+    if (field && AcceptsKey(field->GetValue(), key, pages_)) event.Skip();
+}
+
+bool DataXferPagesValidator::TransferToWindow() {
+    auto* field = dynamic_cast<wxComboBox*>(GetWindow());
+    if (!field) return false;
+    auto stored = values_->find(key_);
+    int index = stored == values_->end() ? 0 : stored->second;
+    if (index >= 0 && index < int(field->GetCount())) field->SetSelection(index);
+    return true;
+}
+
+bool DataXferPagesValidator::Validate(wxWindow* parent) {
+    auto* field = dynamic_cast<wxComboBox*>(GetWindow());
+    if (!field) return false;
+    long number = 0;
+    wxString text = field->GetValue();
+    text.Trim(true).Trim(false);
+    if (text.empty() || !text.ToLong(&number) || number < 1 || number > pages_) {
+        ShowEmptyFieldMessage(parent);
+        field->SetBackgroundColour("pink");
+        field->Refresh();
+        field->SetFocus();
+        return false;
+    }
+    field->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    field->Refresh();
+    return true;
+}
+
+bool DataXferPagesValidator::TransferFromWindow() {
+    auto* field = dynamic_cast<wxComboBox*>(GetWindow());
+    long number = 0;
+    if (!field || !field->GetValue().Trim(true).Trim(false).ToLong(&number)) return false;
+    (*values_)[key_] = int(number) - 1;
+    return true;
+}
+
+DataXferCheckboxValidator::DataXferCheckboxValidator(std::string key, DialogValues& values)
+    : key_(std::move(key)), values_(&values) {}
+
+DataXferCheckboxValidator::DataXferCheckboxValidator(const DataXferCheckboxValidator& other)
+    : wxValidator(), key_(other.key_), values_(other.values_) {
+    Copy(other);
+}
+
+bool DataXferCheckboxValidator::TransferToWindow() {
+    auto* box = dynamic_cast<wxCheckBox*>(GetWindow());
+    if (!box) return false;
+    auto stored = values_->find(key_);
+    box->SetValue(stored != values_->end() && stored->second != 0);
+    return true;
+}
+
+bool DataXferCheckboxValidator::TransferFromWindow() {
+    auto* box = dynamic_cast<wxCheckBox*>(GetWindow());
+    if (!box) return false;
+    (*values_)[key_] = box->GetValue() ? 1 : 0;
+    return true;
+}
+
+PageRangeDialog::PageRangeDialog(wxWindow* parent, const wxString& title, const wxString& line1, const wxString& line2,
+                                 int pages, DialogValues& values, bool pdfOption)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxSize(350, 200)) {
+    wxArrayString choices;
+    for (int i = 1; i <= pages; ++i) choices.Add(wxString::Format("%d", i));
+    auto field = [&](const char* key) {
+        auto* combo = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(70, -1), choices);
+        combo->SetValidator(DataXferPagesValidator(key, values, pages));
+        return combo;
+    };
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->AddStretchSpacer();
+    sizer->Add(new wxStaticText(this, wxID_ANY, line1), 0, wxALIGN_CENTER);
+    sizer->AddSpacer(5);
+    sizer->Add(new wxStaticText(this, wxID_ANY, line2), 0, wxALIGN_CENTER);
+    sizer->AddSpacer(10);
+    sizer->Add(new wxStaticText(this, wxID_ANY, U("หน้า")), 0, wxALIGN_CENTER);
+    sizer->AddSpacer(5);
+    auto* rangeRow = new wxBoxSizer(wxHORIZONTAL);
+    FromField = field("from");
+    ToField = field("to");
+    rangeRow->Add(FromField, 0, wxALIGN_CENTER_VERTICAL);
+    rangeRow->AddSpacer(5);
+    rangeRow->Add(new wxStaticText(this, wxID_ANY, U(" ถึง ")), 0, wxALIGN_CENTER_VERTICAL);
+    rangeRow->AddSpacer(5);
+    rangeRow->Add(ToField, 0, wxALIGN_CENTER_VERTICAL);
+    sizer->Add(rangeRow, 0, wxALIGN_CENTER);
+    sizer->AddSpacer(5);
+    auto* checkRow = new wxBoxSizer(wxHORIZONTAL);
+    SeparatorBox = new wxCheckBox(this, wxID_ANY, U("แสดงเลขคั่นหน้า"));
+    SeparatorBox->SetValidator(DataXferCheckboxValidator("sep", values));
+    PdfBox = new wxCheckBox(this, wxID_ANY, U("ไฟล์ต้นฉบับ (PDF)"));
+    PdfBox->SetValidator(DataXferCheckboxValidator("pdf", values));
+    checkRow->Add(SeparatorBox, 0, wxALIGN_CENTER_VERTICAL);
+    checkRow->AddSpacer(10);
+    checkRow->Add(PdfBox, 0, wxALIGN_CENTER_VERTICAL);
+    PdfBox->Show(pdfOption);
+    // The scans have no separators of ours.
+    PdfBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+        if (PdfBox->GetValue()) SeparatorBox->SetValue(false);
+        SeparatorBox->Enable(!PdfBox->GetValue());
+    });
+    sizer->Add(checkRow, 0, wxALIGN_CENTER);
+    sizer->AddSpacer(15);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* ok = new wxButton(this, wxID_OK, U("ตกลง"));
+    auto* cancel = new wxButton(this, wxID_CANCEL, U("ยกเลิก"));
+    ok->SetDefault();
+#ifdef __WXOSX__
+    buttons->Add(cancel);
+    buttons->AddSpacer(10);
+    buttons->Add(ok);
+#else
+    buttons->Add(ok);
+    buttons->AddSpacer(10);
+    buttons->Add(cancel);
+#endif
+    sizer->Add(buttons, 0, wxALIGN_CENTER);
+    sizer->AddStretchSpacer();
+    SetSizer(sizer);
+    Layout();
+    CentreOnParent();
+}
+
+}  // namespace pv::ui

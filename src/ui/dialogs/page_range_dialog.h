@@ -1,0 +1,66 @@
+// The page-range dialog of printing and saving, and the validators that move its values to and
+// from a mapping of named values ("from", "to": page indexes; "sep", "pdf": flags).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/validate.h>
+
+namespace pv::ui {
+
+using DialogValues = std::map<std::string, int>;
+
+// A page field: shows the stored page index as its page number, lets only digits of a page that
+// exists be typed, refuses an empty field on OK (message, pink field) and stores number - 1.
+class DataXferPagesValidator : public wxValidator {
+public:
+    DataXferPagesValidator(std::string key, DialogValues& values, int pages);
+    DataXferPagesValidator(const DataXferPagesValidator& other);
+    wxObject* Clone() const override { return new DataXferPagesValidator(*this); }
+    bool TransferToWindow() override;
+    bool TransferFromWindow() override;
+    bool Validate(wxWindow* parent) override;
+    // Whether the field with `text` takes a typed key.
+    static bool AcceptsKey(const wxString& text, int key, int pages);
+
+    // Shows the empty-field message; tests replace it.
+    static std::function<void(wxWindow*)> ShowEmptyFieldMessage;
+
+private:
+    void OnChar(wxKeyEvent& event);
+    std::string key_;
+    DialogValues* values_;
+    int pages_;
+};
+
+// A check box: shows the stored flag (false when missing) and stores its state on OK.
+class DataXferCheckboxValidator : public wxValidator {
+public:
+    DataXferCheckboxValidator(std::string key, DialogValues& values);
+    DataXferCheckboxValidator(const DataXferCheckboxValidator& other);
+    wxObject* Clone() const override { return new DataXferCheckboxValidator(*this); }
+    bool TransferToWindow() override;
+    bool TransferFromWindow() override;
+    bool Validate(wxWindow*) override { return true; }
+
+private:
+    std::string key_;
+    DialogValues* values_;
+};
+
+class PageRangeDialog : public wxDialog {
+public:
+    PageRangeDialog(wxWindow* parent, const wxString& title, const wxString& line1, const wxString& line2, int pages,
+                    DialogValues& values, bool pdfOption = false);
+    wxComboBox* FromField;
+    wxComboBox* ToField;
+    wxCheckBox* SeparatorBox;
+    wxCheckBox* PdfBox;
+};
+
+}  // namespace pv::ui

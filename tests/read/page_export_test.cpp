@@ -1,0 +1,63 @@
+// Printed and saved pages: headings, page order, separators, the file name, the scans request.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "read/page_export.h"
+#include "test_support.h"
+
+namespace pv::read {
+namespace {
+
+TEST(PageExport, PrintDocumentOrderHeadingsAndLineBreaks) {
+    EXPECT_EQ(PrintHeading({4, 4}), "หน้าที่ ๕");
+    EXPECT_EQ(PrintHeading({6, 4}), "หน้าที่ ๗ ถึง ๕");
+    EXPECT_EQ(PageNumbers({6, 4}), (std::vector<int>{7, 6, 5}));
+    EXPECT_EQ(PageNumbers({2, 3}), (std::vector<int>{3, 4}));
+
+    PageRange range{6, 4, true, false};
+    std::vector<ExportPage> pages = {{7, "a\tb\nc"}, {6, "<x> & y"}, {5, "ends in Latin b r"}};
+    std::string html = BuildPrintDocument("T", "S", range, pages, "/opt/p v/fonts/Loma.ttf", "Loma");
+    EXPECT_NE(html.find("charset=utf-8"), std::string::npos);
+    EXPECT_NE(html.find("src: url(\"file:///opt/p%20v/fonts/Loma.ttf\")"), std::string::npos);
+    EXPECT_NE(html.find("body { font-family: \"Loma\"; font-size: 26px; line-height: 1; }"), std::string::npos);
+    EXPECT_NE(html.find("<div align=\"center\" style=\"text-align: center\"><b>T</b><br><b>S</b><br>หน้าที่ ๗ ถึง ๕</div><hr>"),
+              std::string::npos);
+    EXPECT_NE(html.find("a&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;b<br>c"), std::string::npos);
+    EXPECT_NE(html.find("&lt;x&gt; &amp; y"), std::string::npos);
+    EXPECT_LT(html.find("หน้าที่ ๗</div>"), html.find("หน้าที่ ๖</div>"));
+    // The trailing line breaks go; the Latin letters b and r before them stay.
+    EXPECT_NE(html.find("ends in Latin b r</body></html>"), std::string::npos);
+
+    std::string plain = BuildPrintDocument("T", "S", {4, 4}, {{5, "x"}}, "/f.ttf", "Loma");
+    EXPECT_EQ(plain.find("align=\"right\""), std::string::npos);
+    EXPECT_NE(plain.find("<hr>x</body>"), std::string::npos);
+}
+
+TEST(PageExport, SavedTextAndFileName) {
+    EXPECT_EQ(SaveFileName("thai", 12, {2, 3}), "thai_volumn-12_page-0003-0004");
+    std::string text = BuildSavedText("T", "S", {{3, "three"}, {4, "four"}}, true);
+    EXPECT_EQ(text, "T\nS\n\n" + std::string(60, ' ') + "หน้าที่ ๓\n\nthree\n\n\n" + std::string(60, ' ') +
+                        "หน้าที่ ๔\n\nfour\n\n\n");
+    EXPECT_EQ(BuildSavedText("T", "S", {{3, "three"}}, false), "T\nS\n\nthree\n\n\n");
+}
+
+TEST(PageExport, ScansRequestAndReplies) {
+    EXPECT_EQ(ScansRequestUrl("http://scans.example/?volume=%d&start=%d&end=%d", 3, {9, 4}),
+              "http://scans.example/?volume=3&start=5&end=10");
+    EXPECT_EQ(ParseScansReply(R"({"success": true, "url": "https://x/y.pdf"})"), "https://x/y.pdf");
+    EXPECT_EQ(ParseScansReply(R"({"success": false})"), std::nullopt);
+    for (const char* bad : {"<html>", "[]", R"({"url": "x"})", R"({"success": true})", R"({"success": "yes"})"})
+        EXPECT_THROW(ParseScansReply(bad), std::runtime_error) << bad;
+}
+
+TEST(PageExport, ConverterErrorsAreReported) {
+    test::TempDir dir;
+    // A PDF into a folder that does not exist cannot be written.
+    std::string error = ConvertHtmlToPdf("<html><body>x</body></html>", dir / "missing" / "out.pdf");
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace pv::read
