@@ -14,13 +14,15 @@ PACKAGES=(
   libcpp-httplib-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   gettext fonts-thai-tlwg adwaita-icon-theme imagemagick
   xvfb xauth x11-utils
-  weasyprint poppler-utils
+  weasyprint poppler-utils appstream desktop-file-utils
 )
 
 install_packages() {
-  local missing=()
+  local missing=() installed
+  # One query for all of them: the second start should not wait on the package database.
+  installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null | grep " install ok installed$" | cut -d' ' -f1)
   for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    grep -qx "$p" <<<"$installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
     echo "== Installing: ${missing[*]}"
@@ -32,7 +34,8 @@ install_packages() {
 
 build() {
   echo "== Building"
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # Once configured, the build tool itself re-runs the configuration when a build file changes.
+  [ -f "$BUILD/build.ninja" ] || cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$BUILD" -j "$(nproc)"
 }
 
@@ -44,17 +47,39 @@ corpus_dir() {
 }
 
 # Writes the data folder beside the program: the full set from the corpus when there is one,
-# else the demo set.
+# else the demo set. Skipped when the folder was written by this same data builder from this
+# same corpus (a stamp records both).
 prepare_data() {
-  local corpus
+  local corpus mode stamp want
   corpus=$(corpus_dir "${1:-}")
-  if [ -n "$corpus" ] && [ -d "$corpus" ] && "$BIN/pothivan-data" --help 2>&1 | grep -q 'build'; then
-    echo "== Building the data set from $corpus"
-    "$BIN/pothivan-data" build --corpus "$corpus" --out "$BIN/resources"
-  else
+  if [ -n "$corpus" ] && [ -d "$corpus" ]; then mode="full $corpus"; else mode=demo; fi
+  stamp="$BIN/resources/.data-stamp"
+  want=$(data_fingerprint "$mode" "$corpus")
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
+    echo "== Data set is up to date"
+    return
+  fi
+  rm -f "$stamp"
+  if [ "$mode" = demo ]; then
     echo "== Writing the demo data set"
     "$BIN/pothivan-data" demo --out "$BIN/resources"
+  else
+    echo "== Building the data set from $corpus"
+    "$BIN/pothivan-data" build --corpus "$corpus" --out "$BIN/resources"
   fi
+  echo "$want" > "$stamp"
+}
+
+# What the data set is made from: the kind of set, the data builder's bytes and, for the full
+# set, the names, sizes and times of the corpus files.
+data_fingerprint() {
+  {
+    echo "$1"
+    sha256sum "$BIN/pothivan-data" | cut -d' ' -f1
+    if [ -n "${2:-}" ] && [ -d "$2" ]; then
+      (cd "$2" && find . -type f -printf '%P %s %T@\n' | LC_ALL=C sort)
+    fi
+  } | sha256sum | cut -d' ' -f1
 }
 
 # Starts Xvfb when there is no display; sets DISPLAY.
