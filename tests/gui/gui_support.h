@@ -57,4 +57,12 @@ inline void StayOffTheNetwork(ui::StartOptions& options) {
     };
 }
 
+// Starts the application with the options, off the network; its exit code.
+inline int RunApp(ui::StartOptions& options) {
+    StayOffTheNetwork(options);
+    char arg0[] = "pothivan";
+    char* argv[] = {arg0, nullptr};
+    return ui::RunPothivan(1, argv, options);
+}
+
 }  // namespace pv::test

@@ -65,10 +65,7 @@ TEST(PageRangeDialog, FieldsFlagsAndTheEmptyFieldMessage) {
         DataXferPagesValidator::ShowEmptyFieldMessage = previous;
         frame.CallAfter([&frame] { frame.Close(); });
     };
-    test::StayOffTheNetwork(options);
-    char arg0[] = "pothivan";
-    char* argv[] = {arg0, nullptr};
-    EXPECT_EQ(RunPothivan(1, argv, options), 0);
+    EXPECT_EQ(test::RunApp(options), 0);
 }
 
 }  // namespace

@@ -112,10 +112,7 @@ TEST(ReadWindow, OpenAResultCompareAndCloseTheComparison) {
         };
         script.Run();
     };
-    test::StayOffTheNetwork(options);
-    char arg0[] = "pothivan";
-    char* argv[] = {arg0, nullptr};
-    EXPECT_EQ(RunPothivan(1, argv, options), 0);
+    EXPECT_EQ(test::RunApp(options), 0);
     EXPECT_TRUE(finished);
 }
 
@@ -178,10 +175,7 @@ TEST(ReadWindow, TypedJumpsFindAndFontSteps) {
         finished = true;
         frame.CallAfter([&frame] { frame.Close(); });
     };
-    test::StayOffTheNetwork(options);
-    char arg0[] = "pothivan";
-    char* argv[] = {arg0, nullptr};
-    EXPECT_EQ(RunPothivan(1, argv, options), 0);
+    EXPECT_EQ(test::RunApp(options), 0);
     EXPECT_TRUE(finished);
 }
 

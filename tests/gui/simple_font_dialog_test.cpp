@@ -58,10 +58,7 @@ TEST(SimpleFontDialog, FacesAndResult) {
         EXPECT_EQ(dialog.GetFontData().GetChosenFont().GetPointSize(), 18);
         frame.CallAfter([&frame] { frame.Close(); });
     };
-    test::StayOffTheNetwork(options);
-    char arg0[] = "pothivan";
-    char* argv[] = {arg0, nullptr};
-    EXPECT_EQ(RunPothivan(1, argv, options), 0);
+    EXPECT_EQ(test::RunApp(options), 0);
 }
 
 }  // namespace

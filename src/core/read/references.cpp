@@ -1,5 +1,6 @@
 #include "read/references.h"
 
+#include "read/page_markup.h"
 #include "search/highlighter.h"
 #include "utils/thai_text.h"
 #include "utils/utf8.h"
@@ -23,16 +24,6 @@ std::u32string Strip(std::u32string s, const std::u32string& chars) {
 
 const std::u32string SPACES = U" \t\n\r\f\v";
 
-std::optional<int> WholeNumber(const std::string& text) {
-    std::string arabic = ThaiToArabic(text);
-    if (arabic.empty() || arabic.size() > 9) return std::nullopt;
-    int value = 0;
-    for (char c : arabic) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
 }  // namespace
 
 std::vector<std::string> FindReferences(const std::string& utf8) {
@@ -89,8 +80,8 @@ std::optional<ReferenceTarget> ParseReference(const std::string& address) {
     if (parts.size() < 3) return std::nullopt;
     const std::u32string& third = parts[2];
     auto stop = third.find_first_of(U"\u2013-, \t\n\r\f\v");
-    auto volume = WholeNumber(ToUtf8(parts[0]));
-    auto item = WholeNumber(ToUtf8(third.substr(0, stop)));
+    auto volume = ParseWholeNumber(ToUtf8(parts[0]));
+    auto item = ParseWholeNumber(ToUtf8(third.substr(0, stop)));
     if (!volume || !item) return std::nullopt;
     return ReferenceTarget{*volume, *item};
 }
