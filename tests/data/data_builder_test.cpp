@@ -107,5 +107,34 @@ TEST(DemoSet, DamageIsReported) {
     EXPECT_TRUE(mentions("mc_map: entry for missing page v1-p9999")) << testing::PrintToString(problems);
 }
 
+TEST(DemoSet, DamagedDatabasePagesAndEmptyTablesAreReported) {
+    TempDir dir;
+    WriteDemoSet(dir.Path());
+    {
+        // Overwrite every page after the first two of pali.sqlite: the header still reads, the
+        // table layout too, but the b-tree pages are garbage.
+        auto path = dir / "pali.sqlite";
+        std::string bytes = test::ReadText(path);
+        std::size_t pageSize = 4096;
+        ASSERT_GT(bytes.size(), 3 * pageSize);
+        for (std::size_t i = 2 * pageSize; i < bytes.size(); ++i) bytes[i] = char(0x5A);
+        test::WriteText(path, bytes);
+    }
+    test::WriteText(dir / "roman_names.txt", "");
+    {
+        SQLite::Database db((dir / "thaivn.sqlite").string(), SQLite::OPEN_READWRITE);
+        db.exec("DELETE FROM main");
+    }
+    auto problems = CheckDataFolder(dir.Path());
+    auto mentions = [&](const std::string& text) {
+        for (const auto& p : problems)
+            if (p.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(mentions("pali.sqlite: damaged")) << testing::PrintToString(problems);
+    EXPECT_TRUE(mentions("roman_names.txt: empty")) << testing::PrintToString(problems);
+    EXPECT_TRUE(mentions("thaivn.sqlite: table main is empty")) << testing::PrintToString(problems);
+}
+
 }  // namespace
 }  // namespace pv::data

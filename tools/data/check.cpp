@@ -1,5 +1,6 @@
 #include "check.h"
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -32,6 +33,7 @@ public:
             Problem(std::string("resource tables: ") + e.what());
             return problems_;
         }
+        CheckTablesNotEmpty();
         CheckItemTables();
         CheckPageMap("mc_map", tables_.MAP_MC_TO_SIAM, "thaimc");
         CheckPageMap("ms_map", tables_.MAP_MS_TO_SIAM, "thaims");
@@ -54,6 +56,12 @@ private:
         }
         try {
             SQLite::Database db(path.string(), SQLite::OPEN_READONLY);
+            // Damage inside the file (overwritten pages, broken indexes) that the layout does not show.
+            SQLite::Statement integrity(db, "PRAGMA quick_check");
+            if (integrity.executeStep() && integrity.getColumn(0).getString() != "ok") {
+                Problem(std::string(layout.file) + ": damaged: " + integrity.getColumn(0).getString());
+                return;
+            }
             SQLite::Statement info(db, std::string("PRAGMA table_info(") + layout.table + ")");
             std::vector<std::string> columns;
             std::map<std::string, std::string> types;
@@ -69,6 +77,10 @@ private:
                 std::string have;
                 for (const auto& c : columns) have += " " + c;
                 Problem(std::string(layout.file) + ": columns of " + layout.table + " are" + have);
+                return;
+            }
+            if (db.execAndGet(std::string("SELECT count(*) FROM ") + layout.table).getInt64() == 0) {
+                Problem(std::string(layout.file) + ": table " + layout.table + " is empty");
                 return;
             }
             if (!layout.volumeColumn) return;
@@ -93,6 +105,28 @@ private:
         } catch (const std::exception& e) {
             Problem(std::string(layout.file) + ": " + e.what());
         }
+    }
+
+    // A table file that loads but holds nothing (a zero-byte file, an empty object) is damage too.
+    void CheckTablesNotEmpty() {
+        const std::pair<const char*, bool> tables[] = {
+            {BOOK_NAME_FILE, tables_.BOOK_NAMES.empty()},
+            {BOOK_ITEM_FILE, tables_.BOOK_ITEMS.empty()},
+            {MAPS_FILE, tables_.VOLUME_TABLE.empty()},
+            {MC_MAP_FILE, tables_.MAP_MC_TO_SIAM.pageToPivot.Size() == 0},
+            {MS_MAP_FILE, tables_.MAP_MS_TO_SIAM.pageToPivot.Size() == 0},
+            {CT_ITEMS_FILE, tables_.SCRIPT_ITEMS.Size() == 0},
+            {BT_TOC_FILE, tables_.FIVE_BOOKS_TOC.empty()},
+            {TOC_TH_FILE, tables_.THAI_SCRIPT_TOC.items.empty()},
+            {TITLES_RM_FILE, tables_.ROMAN_SCRIPT_TITLES.empty()},
+            {TITLES_TH_FILE, tables_.THAI_SCRIPT_TITLES.empty()},
+            {ROMAN_NAMES_FILE, std::none_of(tables_.ROMAN_BOOK_NAMES.begin(), tables_.ROMAN_BOOK_NAMES.end(),
+                                            [](const std::string& name) { return !name.empty(); })},
+            {MAP_CST_FILE, tables_.ROMAN_MAPPING_TABLE.Size() == 0},
+            {MAP_CST_R_FILE, tables_.ROMAN_REVERSE_MAPPING_TABLE.Size() == 0},
+        };
+        for (const auto& [file, empty] : tables)
+            if (empty) Problem(std::string(file) + ": empty");
     }
 
     bool HasPage(const std::string& code, int volume, int page) const {
