@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <fstream>
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
 
@@ -18,6 +19,7 @@
 #include "gui_support.h"
 #include "run/app.h"
 #include "run/parent_frame.h"
+#include "search/presenter.h"
 #include "test_support.h"
 #include "utils/appearance_store.h"
 
@@ -38,6 +40,7 @@ protected:
     int Run(std::function<void(ParentFrame&)> body, std::function<void()> before = {}) {
         StartOptions options;
         options.beforeWindow = std::move(before);
+        options.warn = [this](const std::string& message) { warnings_.push_back(message); };
         options.onShown = [body = std::move(body)](ParentFrame& frame) {
             auto* timer = new wxTimer();
             timer->Bind(wxEVT_TIMER, [&frame, body, timer](wxTimerEvent&) {
@@ -52,6 +55,7 @@ protected:
     }
 
     TempDir home_;
+    std::vector<std::string> warnings_;
 };
 
 using pv::test::Poll;
@@ -122,6 +126,39 @@ TEST_F(MainWindow, ResetsAStoredRectangleFromAnotherDisplay) {
             SaveWindowRect({100, 60, 700, 500}, {d.x + 100, d.y}, Cat().SEARCH_RECT);
         });
     EXPECT_EQ(seen, wxRect(display.x / 4, display.y / 4, display.x / 2, display.y / 2));
+}
+
+TEST_F(MainWindow, AnOlderDataSqliteIsNamedLeftAloneAndSearchesStillWork) {
+    // data.sqlite of an early version: History without `pages` and `notes`, user_version 1.
+    std::filesystem::create_directories(DataDir());
+    const auto file = DataDir() / "data.sqlite";
+    {
+        SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("PRAGMA user_version = 1;"
+                "CREATE TABLE History (id INTEGER PRIMARY KEY AUTOINCREMENT, keywords text NOT NULL, "
+                "total INTEGER NOT NULL, code VARCHAR(200) NOT NULL, read TEXT, skimmed TEXT);"
+                "INSERT INTO History (keywords, total, code, read, skimmed) VALUES ('ธมฺม', 3, 'thai', '1,2', '3');");
+    }
+    const std::string before = test::ReadText(file);
+    bool shown = false;
+    int code = Run([&](ParentFrame& frame) {
+        auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
+        ASSERT_NE(presenter, nullptr);
+        ASSERT_TRUE(presenter->Search(std::string("ธมฺม")));
+        Poll([presenter, &frame] {
+                 return !presenter->Model().Results.empty() && frame.StatusBar()->GetStatusText(2) != "";
+             },
+             [&](bool ok) {
+                 shown = ok;
+                 frame.Close();
+             });
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find(file.string()), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find("pages, notes"), std::string::npos) << warnings_[0];
+    EXPECT_EQ(test::ReadText(file), before);  // nothing of it overwritten
 }
 
 TEST_F(MainWindow, UncaughtErrorsAreLoggedAndTheApplicationGoesOn) {

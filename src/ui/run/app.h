@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <wx/app.h>
 
@@ -26,6 +27,9 @@ struct StartOptions {
     std::function<void()> beforeWindow;
     // Called once the main window is shown (tests drive the window from here).
     std::function<void(ParentFrame&)> onShown;
+    // Shows a problem that does not stop the start (a message box over the main window when
+    // not set).
+    std::function<void(const std::string&)> warn;
 };
 
 // The whole run; returns the process exit code.

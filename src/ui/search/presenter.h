@@ -28,6 +28,9 @@ public:
 
 class Presenter : public SearchWindowRole {
 public:
+    // Status text when data.sqlite cannot keep the search history.
+    static constexpr const char* HISTORY_NOT_SAVED = "บันทึกประวัติการค้นหาไม่ได้";
+
     Presenter(SearchHost& host, SearchViewRole& view);
     ~Presenter() override;
 
@@ -93,6 +96,7 @@ private:
     void DisplayDidProgress(pv::search::Model* model, int count);
     void DisplayDidFinish(pv::search::Model* model, const std::string& key, int current);
     void ModelScrollPosition(pv::search::Model* model, int position);
+    void HistoryDidFail(pv::search::Model* model);
 
     SearchHost& host_;
     SearchViewRole& view_;
@@ -105,6 +109,7 @@ private:
     bool refreshHistory_ = true;
     bool buddhawaj_ = false;
     std::vector<std::string> historyLines_;
+    std::string historyProblem_;  // shown in status field 0 until the next search
 };
 
 }  // namespace pv::ui::search
