@@ -92,6 +92,7 @@ private:
             SQLite::Statement rows(db, std::string("SELECT ") + layout.volumeColumn + ", page FROM " +
                                            layout.table);
             while (rows.executeStep()) sets[rows.getColumn(0).getInt()].insert(rows.getColumn(1).getInt());
+            CheckFullStops(db, layout);
             for (const auto& [volume, pages] : sets) {
                 int first = code == THAI_FIVE_BOOKS_CODE && volume == 3 ? 819 : 1;
                 int last = code == THAI_FIVE_BOOKS_CODE ? FIVE_BOOKS_PAGES.at(volume)
@@ -129,6 +130,29 @@ private:
             if (empty) Problem(std::string(file) + ": empty");
     }
 
+    // A full stop written as a pair of points (the sources' way) must not reach a page; longer
+    // runs are ellipses and stay.
+    static bool HasPointPair(const std::string& text) {
+        for (auto at = text.find(".."); at != std::string::npos; at = text.find("..", at + 1)) {
+            std::size_t end = at;
+            while (end < text.size() && text[end] == '.') ++end;
+            if (end - at == 2 && (at == 0 || text[at - 1] != '.')) return true;
+            at = end - 1;
+        }
+        return false;
+    }
+
+    void CheckFullStops(SQLite::Database& db, const DatabaseLayout& layout) {
+        if (layout.Position("content") < 0) return;
+        SQLite::Statement rows(db, std::string("SELECT ") + layout.volumeColumn + ", page, content FROM " +
+                                       layout.table);
+        int found = 0;
+        while (rows.executeStep())
+            if (HasPointPair(rows.getColumn(2).getString()) && found++ < 3)
+                Problem(std::string(layout.code) + " volume " + std::to_string(rows.getColumn(0).getInt()) +
+                        " page " + std::to_string(rows.getColumn(1).getInt()) + ": a full stop written \"..\"");
+    }
+
     bool HasPage(const std::string& code, int volume, int page) const {
         auto e = pages_.find(code);
         if (e == pages_.end()) return false;
@@ -159,6 +183,17 @@ private:
                                 " of volume " + std::to_string(volume) + " on missing page " +
                                 std::to_string(page));
                 }
+            }
+            // A volume with a single sub-volume has it numbered 1 (the summary page lists the
+            // items of sub-volume 1 then); "_orig" tables keep the pivot numbering.
+            if (!orig) {
+                std::map<int, std::set<int>> subs;
+                for (std::size_t i = 0; i < table.Size(); ++i)
+                    subs[int(KeyPart(table.KeyAt(i), 0))].insert(int(KeyPart(table.KeyAt(i), 1)));
+                for (const auto& [volume, numbers] : subs)
+                    if (numbers.size() == 1 && *numbers.begin() != 1)
+                        Problem("book_item " + key + ": volume " + std::to_string(volume) +
+                                " has its single sub-volume numbered " + std::to_string(*numbers.begin()));
             }
             // Editions with a summary page need every volume in their item table.
             if (!orig && code != THAI_FIVE_BOOKS_CODE)

@@ -156,6 +156,12 @@ int ThaiMahaMakutEngine::ConvertVolume(int volume, int item, int sub) {
     return 0;
 }
 
+int ThaiMahaMakutEngine::ConvertItemToPage(int volume, int item, int sub, bool checked) {
+    auto subs = GetSubItemsInVolume(volume);
+    if (subs.size() == 1) sub = subs.front();
+    return ThaiRoyalEngine::ConvertItemToPage(volume, item, sub, checked);
+}
+
 // thaimc, thaimc2, thaims, palimc -----------------------------------------------------------
 
 ThaiMahaChulaEngine::ThaiMahaChulaEngine()
