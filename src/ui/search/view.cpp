@@ -494,13 +494,13 @@ void Interactor::Install(Presenter& p, View& view) {
     auto button = [](wxWindow* w, std::function<void()> action) {
         w->Bind(wxEVT_BUTTON, [action](wxCommandEvent&) { action(); });
     };
-    // Enter, the box's own button and the search button run the search; an accepted search joins
-    // the latest searches.
+    // Enter and the box's own button run the search and an accepted search joins the latest
+    // searches; the tool panel's search button only runs it.
     auto search = [&p, &view] {
         std::string text = view.SearchText();
         if (p.Search(text)) view.AddLatestSearch(text);
     };
-    button(bar->SearchButton, search);
+    button(bar->SearchButton, [&p, &view] { p.Search(view.SearchText()); });
     bar->SearchCtrl->Bind(wxEVT_TEXT_ENTER, [search](wxCommandEvent&) { search(); });
     bar->SearchCtrl->Bind(wxEVT_SEARCHCTRL_SEARCH_BTN, [search](wxCommandEvent&) { search(); });
     bar->SearchCtrl->OnChooseLatest = [&p](const std::string& text) { p.Search(text); };
