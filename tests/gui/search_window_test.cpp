@@ -148,6 +148,42 @@ TEST(SearchWindow, OnlyEnterAndTheBoxsButtonAddToTheLatestSearches) {
     EXPECT_TRUE(finished);
 }
 
+TEST(SearchWindow, FirstMinuteFocusAndToolPanelLayout) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    bool checked = false;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(view, nullptr);
+        SearchToolPanel* bar = view->TopBar;
+        Poll([bar] { return bar->SearchCtrl->HasFocus(); },
+             [&, bar](bool focused) {
+                 // Typing right after the start goes into the search box.
+                 EXPECT_TRUE(focused);
+                 // Nothing of the tool panel is clipped at the default size.
+                 const wxRect panel(wxPoint(0, 0), bar->GetClientSize());
+                 for (wxWindow* child : bar->GetChildren()) {
+                     if (!child->IsShown()) continue;
+                     wxRect r = child->GetRect();
+                     EXPECT_TRUE(panel.Contains(r)) << child->GetClassInfo()->GetClassName() << " " << child->GetLabel()
+                                                    << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+                 }
+                 auto* special = bar->NikhahitButton->GetParent();
+                 EXPECT_GE(special->GetSize().x, special->GetTextExtent(special->GetLabel()).x)
+                     << "the special-characters box is narrower than its title";
+                 EXPECT_EQ(bar->FontsButton->GetSize().y, 40);
+                 checked = true;
+                 frame.Close();
+             },
+             60);
+    };
+    char arg0[] = "pothivan";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(RunPothivan(1, argv, options), 0);
+    EXPECT_TRUE(checked);
+}
+
 TEST(SearchWindow, VolumeDialogSections) {
     test::TempDir home;
     test::UseTemporaryHome(home);

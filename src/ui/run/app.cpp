@@ -182,6 +182,11 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     if (options.beforeWindow) options.beforeWindow();
     auto* frame = new ParentFrame(DefaultServices());
     frame->Show();
+    // The user can type keywords at once: the search box has the keyboard focus once the window
+    // is shown and its first layout done.
+    frame->CallAfter([frame] {
+        if (auto* search = frame->Presenter()) search->SetFocus();
+    });
     frame->StartAutomaticPatchCheck();
     if (!historyProblem.empty()) {
         if (options.warn)
