@@ -90,6 +90,7 @@ TEST_F(AppearanceStore, WindowRectangleResetRules) {
         {{100, 60, 200, 150}, display, reset},
         {{100, 60, 100000, 600}, display, reset},
         {{100, 60, 800, 100000}, display, reset},
+        {{100, 60, 800, 1000000000}, display, reset},
         {{100, 60, 1180, 740}, display, Rect{100, 60, 1180, 740}},  // exactly up to the edges
     };
     for (const auto& c : cases) {
@@ -110,6 +111,8 @@ TEST_F(AppearanceStore, WindowRectangleResetRules) {
         WriteText(cat_->SEARCH_RECT, bad);
         EXPECT_FALSE(LoadWindowRect(cat_->SEARCH_RECT, display)) << bad;
     }
+    WriteText(cat_->SEARCH_RECT, "[[1e20, -1e300, 1e20, 5e99], [1280, 800]]");  // beyond any int
+    EXPECT_EQ(LoadWindowRect(cat_->SEARCH_RECT, display), reset);
     std::filesystem::remove(cat_->SEARCH_RECT);
     EXPECT_FALSE(LoadWindowRect(cat_->SEARCH_RECT, display));
 }

@@ -188,6 +188,8 @@ private:
     int selected_ = -1;
     ResultNotes notes_;
     bool historyFailed_ = false;  // reported for the current search
+    // Logs the error being handled and tells the delegate, once per search. Call it only inside
+    // a catch block.
     void HistoryFailed();
     std::shared_ptr<DisplayCache> cache_ = std::make_shared<DisplayCache>();
 };

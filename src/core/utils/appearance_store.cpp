@@ -130,11 +130,12 @@ std::optional<Rect> LoadWindowRect(const std::filesystem::path& file, const Size
     if (!saved.is_array() || saved.size() != 2 || !saved[0].is_number() || !saved[1].is_number())
         return std::nullopt;
     const int W = display.width, H = display.height;
-    Rect r{int(rect[0].get<double>()), int(rect[1].get<double>()), int(rect[2].get<double>()),
-           int(rect[3].get<double>())};
+    // Absurd numbers (1e20) are cut down before they become whole pixels; the rules below reset them.
+    auto pixels = [](const nlohmann::json& v) { return int(std::clamp(v.get<double>(), -1e6, 1e6)); };
+    Rect r{pixels(rect[0]), pixels(rect[1]), pixels(rect[2]), pixels(rect[3])};
     bool sameDisplay = W > 0 && H > 0 && saved[0].get<double>() == W && saved[1].get<double>() == H;
-    // The smallest window whose tool panel still has room for its search box, or the whole
-    // display when that is smaller.
+    // A floor below which no window is usable, or the whole display when that is smaller (the
+    // main window itself is never narrower than its tool panel).
     const int minWidth = std::min(MIN_WINDOW_WIDTH, W), minHeight = std::min(MIN_WINDOW_HEIGHT, H);
     bool fits = r.x >= 0 && r.y >= 25 && r.x + 25 <= W && r.y + 25 <= H && r.width >= minWidth &&
                 r.height >= minHeight && r.width <= W - r.x && r.height <= H - r.y;
