@@ -54,8 +54,18 @@ TEST_F(AppearanceStore, FontsPerEditionAndMalformedLines) {
     ASSERT_TRUE(LoadFontSpec(cat_->SEARCH_FONT));
     EXPECT_EQ(LoadFontSpec(cat_->SEARCH_FONT)->face, " Sans ");
     EXPECT_EQ(LoadFontSpec(cat_->SEARCH_FONT)->pointSize, 16);
-    WriteText(cat_->SEARCH_FONT, "Sans,x,90,90,16");
-    EXPECT_FALSE(LoadFontSpec(cat_->SEARCH_FONT));
+    // Values the toolkit would refuse (an assertion at start, then pages without text) read as
+    // no stored font, so the default font is used.
+    for (const char* line : {"Sans,x,90,90,16", "Sans,70,90,90,99999999", "Sans,70,90,90,0", "Sans,70,90,-1,16",
+                             "Sans,70,90,3,16", "Sans,70,90,450,16", "Sans,70,90,1100,16", "Sans,70,91,400,16",
+                             "Sans,0,90,400,16", "Sans,70,90,90,-12"}) {
+        WriteText(cat_->SEARCH_FONT, line);
+        EXPECT_FALSE(LoadFontSpec(cat_->SEARCH_FONT)) << line;
+    }
+    for (const char* line : {"Sans,70,90,92,16", "Sans,76,94,700,200", "Sans,74,93,100,4"}) {
+        WriteText(cat_->SEARCH_FONT, line);
+        EXPECT_TRUE(LoadFontSpec(cat_->SEARCH_FONT)) << line;
+    }
 }
 
 TEST_F(AppearanceStore, WindowRectangleResetRules) {
@@ -74,12 +84,25 @@ TEST_F(AppearanceStore, WindowRectangleResetRules) {
         {{0, 10, 800, 600}, display, reset},          // top edge above 25
         {{1260, 60, 800, 600}, display, reset},       // x + 25 beyond the display
         {{100, 780, 800, 600}, display, reset},
+        // Absurd sizes: a collapsed window or one far larger than the display.
+        {{100, 60, 0, 600}, display, reset},
+        {{100, 60, 800, -5}, display, reset},
+        {{100, 60, 200, 150}, display, reset},
+        {{100, 60, 100000, 600}, display, reset},
+        {{100, 60, 800, 100000}, display, reset},
+        {{100, 60, 800, 1000000000}, display, reset},
+        {{100, 60, 1180, 740}, display, Rect{100, 60, 1180, 740}},  // exactly up to the edges
     };
     for (const auto& c : cases) {
         SaveWindowRect(c.saved, c.savedDisplay, cat_->SEARCH_RECT);
         EXPECT_EQ(LoadWindowRect(cat_->SEARCH_RECT, display), c.expected)
             << c.saved.x << "," << c.saved.y;
     }
+    // On a small display the reset rectangle still has the usable minimum size.
+    SaveWindowRect({10, 30, 50, 50}, {800, 600}, cat_->SEARCH_RECT);
+    EXPECT_EQ(LoadWindowRect(cat_->SEARCH_RECT, {800, 600}), (Rect{80, 100, 640, 400}));
+    SaveWindowRect({10, 30, 50, 50}, {600, 300}, cat_->SEARCH_RECT);
+    EXPECT_EQ(LoadWindowRect(cat_->SEARCH_RECT, {600, 300}), (Rect{0, 0, 600, 300}));
     SaveWindowRect({1, 30, 3, 4}, {5, 6}, cat_->SEARCH_RECT);
     EXPECT_EQ(ReadText(cat_->SEARCH_RECT), "[[1, 30, 3, 4], [5, 6]]");
 
@@ -88,6 +111,8 @@ TEST_F(AppearanceStore, WindowRectangleResetRules) {
         WriteText(cat_->SEARCH_RECT, bad);
         EXPECT_FALSE(LoadWindowRect(cat_->SEARCH_RECT, display)) << bad;
     }
+    WriteText(cat_->SEARCH_RECT, "[[1e20, -1e300, 1e20, 5e99], [1280, 800]]");  // beyond any int
+    EXPECT_EQ(LoadWindowRect(cat_->SEARCH_RECT, display), reset);
     std::filesystem::remove(cat_->SEARCH_RECT);
     EXPECT_FALSE(LoadWindowRect(cat_->SEARCH_RECT, display));
 }

@@ -79,6 +79,12 @@ TEST(ResourceTables, DamagedFilesAreReportedByName) {
         {"ct_items.json", "{\"1\": {\"2\": "},          // broken JSON
         {"bt_toc.json", "{\"1\": 5}"},                  // wrong shape
         {"map_cst_r.json", "{\"a\": {\"1\": {\"0\": [1, 2]}}}"},  // key not a number
+        // Deep nesting is an error like any other damage, not a stack overflow.
+        {"ct_items.json", std::string(1000000, '[')},
+        {"map_cst.json", "{\"1\": " + std::string(1000000, '[')},
+        {"map_cst_r.json", std::string(200000, '{') + "\"1\": 1"},
+        {"bt_toc.json", "{\"1\": " + std::string(1000000, '[') + std::string(1000000, ']') + "}"},
+        {"toc_th.json", std::string(1000000, '[') + std::string(1000000, ']')},
     };
     for (const auto& c : cases) {
         TempDir dir;

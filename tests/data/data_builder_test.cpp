@@ -75,6 +75,25 @@ TEST(Corpus, ReadsAnchorsItemsVariantsAndSpeech) {
     EXPECT_EQ(subs, (std::vector<int>{1, 1, 1, 2}));
 }
 
+TEST(Corpus, PairsOfPointsAreFullStops) {
+    // ".." is a full stop in the sources; runs of three or more are ellipses; a pair opening a
+    // paragraph (the homage line) goes.
+    const std::string source =
+        "<body>\n<p>[06].. namo tassa bhagavato sammaasambuddhassa.. </p>\n"
+        "<p>[03] 1^b^.^eb^ ^a^T1.0001^ea^ eva.m me suta.m.. ekam samaya.m...pe0... iti.... </p>\n"
+        "<p>[03] 2^b^.^eb^ ``sa.mgha.m gacchaamii''ti.. a.t.thakatha</p>\n";
+    int id = 1;
+    Book book = ReadBook("v1m", source, id);
+    std::string text;
+    for (const auto& t : book.tokens)
+        if (t.kind == Token::Text) text += t.text + "|";
+    EXPECT_NE(text.find("namo tassa bhagavato sammāsambuddhassa. "), std::string::npos) << text;
+    EXPECT_EQ(text.find(".. namo"), std::string::npos) << text;
+    EXPECT_EQ(text.find(". namo"), std::string::npos) << text;
+    EXPECT_NE(text.find("evaṃ me sutaṃ. ekam samayaṃ...pe.... iti...."), std::string::npos) << text;
+    EXPECT_NE(text.find("ti. aṭṭhakatha"), std::string::npos) << text;
+}
+
 TEST(DemoSet, PassesTheCheckAndIsDeterministic) {
     TempDir a, b;
     WriteDemoSet(a.Path());
@@ -97,6 +116,21 @@ TEST(DemoSet, DamageIsReported) {
         file.ints["page"].Put(PackKey(1, 9999), {1, 1});
         file.Write(dir / "mc_map.pvt");
     }
+    {
+        // thaimm volume 1 as if it held only pivot sub-volume 2 of its pivot volume.
+        auto file = TableFile::Read(dir / "book_item.pvt");
+        IntKeyTable moved;
+        const auto& table = file.ints.at("thaimm");
+        for (std::size_t i = 0; i < table.Size(); ++i) {
+            auto key = table.KeyAt(i);
+            if (KeyPart(key, 0) == 1) key = PackKey(1, 2, KeyPart(key, 2));
+            auto values = table.ValuesAt(i);
+            moved.Put(key, std::vector<std::int32_t>(values.begin(), values.end()));
+        }
+        moved.Finish();
+        file.ints["thaimm"] = std::move(moved);
+        file.Write(dir / "book_item.pvt");
+    }
     auto problems = CheckDataFolder(dir.Path());
     auto mentions = [&](const std::string& text) {
         for (const auto& p : problems)
@@ -105,6 +139,42 @@ TEST(DemoSet, DamageIsReported) {
     };
     EXPECT_TRUE(mentions("thaims.sqlite: no table main")) << testing::PrintToString(problems);
     EXPECT_TRUE(mentions("mc_map: entry for missing page v1-p9999")) << testing::PrintToString(problems);
+    EXPECT_TRUE(mentions("book_item thaimm: volume 1 has its single sub-volume numbered 2"))
+        << testing::PrintToString(problems);
+}
+
+TEST(DemoSet, DamagedDatabasePagesAndEmptyTablesAreReported) {
+    TempDir dir;
+    WriteDemoSet(dir.Path());
+    {
+        // Overwrite every page after the first two of pali.sqlite: the header still reads, the
+        // table layout too, but the b-tree pages are garbage.
+        auto path = dir / "pali.sqlite";
+        std::string bytes = test::ReadText(path);
+        std::size_t pageSize = 4096;
+        ASSERT_GT(bytes.size(), 3 * pageSize);
+        for (std::size_t i = 2 * pageSize; i < bytes.size(); ++i) bytes[i] = char(0x5A);
+        test::WriteText(path, bytes);
+    }
+    test::WriteText(dir / "roman_names.txt", "");
+    {
+        SQLite::Database db((dir / "thaict.sqlite").string(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE main SET content = 'นโม ตสฺส...ปe... สมฺพุทฺธสฺส..' WHERE volume = 1 AND page = 1");
+    }
+    {
+        SQLite::Database db((dir / "thaivn.sqlite").string(), SQLite::OPEN_READWRITE);
+        db.exec("DELETE FROM main");
+    }
+    auto problems = CheckDataFolder(dir.Path());
+    auto mentions = [&](const std::string& text) {
+        for (const auto& p : problems)
+            if (p.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(mentions("pali.sqlite: damaged")) << testing::PrintToString(problems);
+    EXPECT_TRUE(mentions("roman_names.txt: empty")) << testing::PrintToString(problems);
+    EXPECT_TRUE(mentions("thaivn.sqlite: table main is empty")) << testing::PrintToString(problems);
+    EXPECT_TRUE(mentions("thaict volume 1 page 1: a full stop written \"..\"")) << testing::PrintToString(problems);
 }
 
 }  // namespace

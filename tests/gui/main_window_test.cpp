@@ -7,8 +7,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <fcntl.h>
 #include <fstream>
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
 
@@ -18,6 +20,7 @@
 #include "gui_support.h"
 #include "run/app.h"
 #include "run/parent_frame.h"
+#include "search/presenter.h"
 #include "test_support.h"
 #include "utils/appearance_store.h"
 
@@ -38,6 +41,7 @@ protected:
     int Run(std::function<void(ParentFrame&)> body, std::function<void()> before = {}) {
         StartOptions options;
         options.beforeWindow = std::move(before);
+        options.warn = [this](const std::string& message) { warnings_.push_back(message); };
         options.onShown = [body = std::move(body)](ParentFrame& frame) {
             auto* timer = new wxTimer();
             timer->Bind(wxEVT_TIMER, [&frame, body, timer](wxTimerEvent&) {
@@ -53,6 +57,7 @@ protected:
     }
 
     TempDir home_;
+    std::vector<std::string> warnings_;
 };
 
 using pv::test::Poll;
@@ -94,7 +99,7 @@ TEST_F(MainWindow, StartsOnAnEmptyDataFolderAndStoresItsRectangleOnClose) {
 }
 
 TEST_F(MainWindow, RestoresTheStoredRectangle) {
-    wxRect stored(100, 60, 700, 500);
+    wxRect stored(100, 60, 1100, 600);  // wider than the tool panel
     wxRect seen;
     Run([&](ParentFrame& frame) {
             seen = frame.GetScreenRect();
@@ -122,7 +127,45 @@ TEST_F(MainWindow, ResetsAStoredRectangleFromAnotherDisplay) {
             std::filesystem::create_directories(Cat().DATA_PATH);
             SaveWindowRect({100, 60, 700, 500}, {d.x + 100, d.y}, Cat().SEARCH_RECT);
         });
-    EXPECT_EQ(seen, wxRect(display.x / 4, display.y / 4, display.x / 2, display.y / 2));
+    // The reset rectangle, half the display in its middle, widened where the tool panel needs
+    // more and kept on the display.
+    const wxRect reset(display.x / 4, display.y / 4, display.x / 2, display.y / 2);
+    EXPECT_TRUE(wxRect(wxPoint(0, 0), display).Contains(seen)) << seen.x << "," << seen.y << " " << seen.width;
+    EXPECT_TRUE(seen.Contains(reset)) << seen.x << "," << seen.y << " " << seen.width << "x" << seen.height;
+    EXPECT_GT(seen.width, reset.width);  // half of this display is narrower than the tool panel
+}
+
+TEST_F(MainWindow, AnOlderDataSqliteIsNamedLeftAloneAndSearchesStillWork) {
+    // data.sqlite of an early version: History without `pages` and `notes`, user_version 1.
+    std::filesystem::create_directories(DataDir());
+    const auto file = DataDir() / "data.sqlite";
+    {
+        SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("PRAGMA user_version = 1;"
+                "CREATE TABLE History (id INTEGER PRIMARY KEY AUTOINCREMENT, keywords text NOT NULL, "
+                "total INTEGER NOT NULL, code VARCHAR(200) NOT NULL, read TEXT, skimmed TEXT);"
+                "INSERT INTO History (keywords, total, code, read, skimmed) VALUES ('ธมฺม', 3, 'thai', '1,2', '3');");
+    }
+    const std::string before = test::ReadText(file);
+    bool shown = false;
+    int code = Run([&](ParentFrame& frame) {
+        auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
+        ASSERT_NE(presenter, nullptr);
+        ASSERT_TRUE(presenter->Search(std::string("ธมฺม")));
+        Poll([presenter, &frame] {
+                 return !presenter->Model().Results.empty() && frame.StatusBar()->GetStatusText(2) != "";
+             },
+             [&](bool ok) {
+                 shown = ok;
+                 frame.Close();
+             });
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find(file.string()), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find("pages, notes"), std::string::npos) << warnings_[0];
+    EXPECT_EQ(test::ReadText(file), before);  // nothing of it overwritten
 }
 
 TEST_F(MainWindow, UncaughtErrorsAreLoggedAndTheApplicationGoesOn) {
@@ -146,6 +189,47 @@ TEST_F(MainWindow, UncaughtErrorsAreLoggedAndTheApplicationGoesOn) {
     EXPECT_NE(log.find("std::logic_error: handler failed"), std::string::npos) << log;
     EXPECT_NE(log.find("std::runtime_error: worker failed"), std::string::npos) << log;
     EXPECT_NE(log.find("Call stack"), std::string::npos) << log;
+}
+
+TEST_F(MainWindow, AStartPrintsNothingOnAHealthySystem) {
+    // The program itself, with toolkit warnings and criticals made fatal: once with the default
+    // window and once with the reset rectangle (half of the display: narrower than the tool
+    // panel).
+    for (bool small : {false, true}) {
+        TempDir home;
+        test::UseTemporaryHome(home);
+        if (small) {
+            auto config = home / "data-home" / "Pothivan" / "config";
+            std::filesystem::create_directories(config);
+            // Written on another display: the start takes the reset rectangle.
+            test::WriteText(config / "rect_search.cfg", "[[10, 30, 50, 50], [1, 1]]");
+        }
+        const auto output = home / "output.txt";
+        const auto program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "pothivan";
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            setenv("G_DEBUG", "fatal-warnings", 1);
+            execl(program.c_str(), "pothivan", nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 60 && ended == 0; ++i) {  // 3 s: shown, laid out, focus given
+            usleep(50000);
+            ended = waitpid(child, &status, WNOHANG);
+        }
+        EXPECT_EQ(ended, 0) << "the program ended at start (small window: " << small << ")";
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        EXPECT_EQ(test::ReadText(output), "") << "small window: " << small;
+    }
+    test::UseTemporaryHome(home_);
 }
 
 TEST_F(MainWindow, MissingResourceTableStopsTheStartWithAMessageAndALogEntry) {

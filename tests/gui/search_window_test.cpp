@@ -17,6 +17,7 @@
 namespace pv::ui::search {
 namespace {
 
+using pv::test::Poll;
 using pv::test::Script;
 
 TEST(SearchWindow, SearchPagesHistoryAndEditions) {
@@ -80,6 +81,95 @@ TEST(SearchWindow, SearchPagesHistoryAndEditions) {
     EXPECT_TRUE(finished);
     // The latest searches were written when the main window closed.
     EXPECT_EQ(test::ReadText(home / "data-home" / "Pothivan" / "config" / "history.log"), "ธมฺม\n");
+}
+
+TEST(SearchWindow, OnlyEnterAndTheBoxsButtonAddToTheLatestSearches) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(view, nullptr);
+        auto* box = view->TopBar->SearchCtrl;
+        auto shows = [view](const char* keywords) {
+            return [view, keywords] {
+                return view->LastPage.find(std::string(keywords) + "\"</font></div>") != std::string::npos &&
+                       view->TopBar->SearchButton->IsEnabled();
+            };
+        };
+        auto fire = [](wxWindow* source, wxEventType type) {
+            wxCommandEvent event(type, source->GetId());
+            event.SetEventObject(source);
+            source->ProcessWindowEvent(event);
+        };
+        script.steps = {
+            {[box, view, fire] {
+                 box->SetValue(wxString::FromUTF8("สติ"));
+                 fire(view->TopBar->SearchButton, wxEVT_BUTTON);
+             },
+             shows("สติ")},
+            {[box, fire] {
+                 EXPECT_TRUE(box->Searches().Items().empty());  // the tool panel's button
+                 box->SetValue(wxString::FromUTF8("ธมฺม"));
+                 fire(box, wxEVT_SEARCHCTRL_SEARCH_BTN);
+             },
+             shows("ธมฺม")},
+            {[box, fire] {
+                 EXPECT_EQ(box->Searches().Items(), std::vector<std::string>{"ธมฺม"});
+                 box->SetValue(wxString::FromUTF8("สติ"));
+                 fire(box, wxEVT_TEXT_ENTER);
+             },
+             shows("สติ")},
+        };
+        script.finish = [&frame, &finished, box] {
+            EXPECT_EQ(box->Searches().Items(), (std::vector<std::string>{"ธมฺม", "สติ"}));
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    char arg0[] = "pothivan";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(RunPothivan(1, argv, options), 0);
+    EXPECT_TRUE(finished);
+}
+
+TEST(SearchWindow, FirstMinuteFocusAndToolPanelLayout) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    bool checked = false;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(view, nullptr);
+        SearchToolPanel* bar = view->TopBar;
+        Poll([bar] { return bar->SearchCtrl->HasFocus(); },
+             [&, bar](bool focused) {
+                 // Typing right after the start goes into the search box.
+                 EXPECT_TRUE(focused);
+                 // Nothing of the tool panel is clipped at the default size.
+                 const wxRect panel(wxPoint(0, 0), bar->GetClientSize());
+                 for (wxWindow* child : bar->GetChildren()) {
+                     if (!child->IsShown()) continue;
+                     wxRect r = child->GetRect();
+                     EXPECT_TRUE(panel.Contains(r)) << child->GetClassInfo()->GetClassName() << " " << child->GetLabel()
+                                                    << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+                 }
+                 auto* special = bar->NikhahitButton->GetParent();
+                 EXPECT_GE(special->GetSize().x, special->GetTextExtent(special->GetLabel()).x)
+                     << "the special-characters box is narrower than its title";
+                 EXPECT_EQ(bar->FontsButton->GetSize().y, 40);
+                 checked = true;
+                 frame.Close();
+             },
+             60);
+    };
+    char arg0[] = "pothivan";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(RunPothivan(1, argv, options), 0);
+    EXPECT_TRUE(checked);
 }
 
 TEST(SearchWindow, VolumeDialogSections) {

@@ -267,6 +267,20 @@ TEST_F(Engines, WritingTheCodeAgainReadsAPatchedCopy) {
     std::filesystem::remove_all(Cat().USER_DB_DIR);
 }
 
+TEST_F(Engines, VinayaItemsAreThaiNumbersInBrackets) {
+    test::TempDir dir;
+    std::filesystem::copy(test::DemoRoot() / "resources", dir / "resources");
+    {
+        SQLite::Database db((dir / "resources" / "thaivn.sqlite").string(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE main SET content = '«[ฐาน]» [๑๒] ข้อ [๓] [12] [๔ ] [๕' WHERE volume = 1 AND page = 1");
+        db.exec("UPDATE main SET content = 'ข้อ [๙๙๙๙๙๙๙๙๙๙๙๙]' WHERE volume = 1 AND page = 2");
+    }
+    test::UseCatalogue(dir.Path(), true);
+    Model model("thaivn");
+    EXPECT_EQ(model.GetItems(1, 1), (std::vector<int>{12, 3}));
+    EXPECT_THROW(model.GetItems(1, 2), EngineError);  // a number no item can have
+}
+
 TEST_F(Engines, BadDatabasesGiveClearErrors) {
     test::TempDir dir;
     std::filesystem::copy(test::DemoRoot() / "resources", dir / "resources");

@@ -435,9 +435,9 @@ TEST_F(ReadPresenter, FontStepsStoreTheSizeAndKeepTheHighlights) {
     // The focused compare panel's edition gets its own stored font; no step below one point.
     int index = presenter_->AddReadPanel("pali");
     presenter_->SetFocus(true, std::string("pali"), index);
-    SaveFontSpec({"Loma", 70, 90, 400, 1}, Cat().READ_FONT, "pali");
+    SaveFontSpec({"Loma", 70, 90, 400, MIN_FONT_POINT_SIZE}, Cat().READ_FONT, "pali");
     presenter_->DecreaseFontSize();
-    EXPECT_EQ(LoadFontSpec(Cat().READ_FONT, "pali")->pointSize, 1);
+    EXPECT_EQ(LoadFontSpec(Cat().READ_FONT, "pali")->pointSize, MIN_FONT_POINT_SIZE);
     view_.chosenFont = FontSpec{"Loma", 70, 90, 400, 30};
     presenter_->ShowFontDialog(Presenter::FontTarget::Read);
     EXPECT_EQ(LoadFontSpec(Cat().READ_FONT, "pali")->pointSize, 30);

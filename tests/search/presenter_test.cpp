@@ -11,6 +11,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
 #include "demo_data.h"
+#include "errors/uncaught.h"
 #include "search/presenter.h"
 #include "test_support.h"
 #include "threads/ui_post.h"
@@ -297,6 +298,33 @@ TEST_F(SearchPresenter, AFailedSearchReenablesTheControls) {
     ASSERT_TRUE(queue_.RunUntil([&] { return view_.page.find("ค้นหาไม่สำเร็จ") != std::string::npos; }));
     EXPECT_TRUE(view_.searchEnabled);
     EXPECT_TRUE(view_.historyEnabled);
+}
+
+TEST_F(SearchPresenter, ResultsAreShownWhenTheHistoryCannotBeSaved) {
+    {
+        // data.sqlite refuses every write, as on a full disk or in a read-only folder.
+        SQLite::Database db(Cat().DATA_DB.string(), SQLite::OPEN_READWRITE);
+        for (const char* action : {"INSERT", "UPDATE", "DELETE"})
+            db.exec(std::string("CREATE TRIGGER refuse_") + action + " BEFORE " + action +
+                    " ON History BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    }
+    std::filesystem::create_directories(Cat().LOG_PATH);
+    std::filesystem::remove(Cat().ERROR_LOG_PATH);
+    SetErrorLogPath(Cat().ERROR_LOG_PATH);
+    SearchAndWait("ธมฺม");
+    EXPECT_NE(view_.page.find("ผลการค้นหา ๑ - ๒๐"), std::string::npos) << view_.page;
+    EXPECT_EQ(view_.status[0], Presenter::HISTORY_NOT_SAVED);
+    EXPECT_EQ(view_.status[2], "ผลการค้นหา 1 - 20");
+    presenter_->ShowResults(2);  // a second page tries to save again: shown, said and logged once
+    ASSERT_TRUE(queue_.RunUntil([&] { return view_.page.find("<font color=\"blue\">๒</font>") != std::string::npos; }));
+    EXPECT_EQ(view_.status[0], Presenter::HISTORY_NOT_SAVED);
+    EXPECT_EQ(test::CountErrorLogEntries(test::ReadText(Cat().ERROR_LOG_PATH)), 1);
+    SetErrorLogPath({});
+
+    SearchAndWait("สติ");  // the next search starts with a clean status line and says it again
+    EXPECT_EQ(view_.status[0], Presenter::HISTORY_NOT_SAVED);
+    EXPECT_TRUE(view_.searchEnabled);
+    EXPECT_TRUE(view_.history.empty());
 }
 
 TEST_F(SearchPresenter, FontAndThemeCommands) {

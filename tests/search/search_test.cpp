@@ -61,7 +61,8 @@ TEST(Query, FiveBookStatements) {
 
 TEST(Query, HighlightTermsAndCleanKeywords) {
     EXPECT_EQ(HighlightTerms("v:1-2 ธรรม|  ~ก ข+ค"),
-              (std::vector<std::string>{"ธรรม", "~ก", "ข ค"}));
+              (std::vector<std::string>{"ธรรม", "~ก", "ข", "ค"}));
+    EXPECT_EQ(HighlightTerms("เอวํ+เม"), (std::vector<std::string>{"เอวํ", "เม"}));
     EXPECT_EQ(HighlightTerms("ธมฺม\uF711"), std::vector<std::string>{"ธมฺมํ"});
     EXPECT_EQ(CleanKeywords("v:1-2  ธรรม"), "ธรรม");
 }
@@ -89,6 +90,22 @@ TEST(Highlighter, TokensAndFormatter) {
     std::string marks = std::string(69, '.') + "ปิ ก";
     EXPECT_EQ(Highlighter({"ก"}).Excerpts(marks, MyHtmlFormatter("b")), "ปิ <b  class=\"match term0\">ก</b>");
     EXPECT_EQ(Highlighter({"buddha"}).Excerpts("Buddha", MyHtmlFormatter()), "");  // exact only
+
+    // Highlights take whole letter clusters: a mark is never left outside on a dotted circle.
+    struct Case {
+        std::vector<std::string> terms;
+        const char* text;
+        const char* excerpt;
+    };
+    const Case clusters[] = {
+        {{"ก"}, "กิน ก", "<b  class=\"match term0\">กิ</b>น <b  class=\"match term1\">ก</b>"},
+        {{"ส"}, "สุ้ม", "<b  class=\"match term0\">สุ้</b>"},
+        {{"เอวํ", "เม"}, "เอวํ เม สุตํ", "<b  class=\"match term0\">เอวํ</b> <b  class=\"match term1\">เม</b>"},
+        {{"ม"}, "ธมฺม", "ธ<b  class=\"match term0\">มฺ</b><b  class=\"match term1\">ม</b>"},
+        {{"า"}, "กา", "ก<b  class=\"match term0\">า</b>"},  // a vowel after its letter is no mark
+    };
+    for (const auto& c : clusters)
+        EXPECT_EQ(Highlighter(c.terms).Excerpts(c.text, MyHtmlFormatter("b")), c.excerpt) << c.text;
 }
 
 TEST(DisplayCacheTest, LateStoresOfAnEarlierSearchAreRefused) {

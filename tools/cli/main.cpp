@@ -8,6 +8,7 @@
 // Output: JSON, one object per line, UTF-8. Errors go to standard error with exit code 1
 // (2 for wrong usage).
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,11 +101,37 @@ int RunUpdate(const std::string& command, const std::optional<std::string>& user
     return failed ? 1 : 0;
 }
 
+// Wrong use of the command line: exit code 2, the message names the argument.
+class UsageError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// A whole number given as the argument `name`.
+int Number(const std::string& text, const std::string& name) {
+    std::size_t used = 0;
+    int n = 0;
+    try {
+        n = std::stoi(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (text.empty() || used != text.size()) throw UsageError(name + ": not a whole number: '" + text + "'");
+    return n;
+}
+
+// A number read from an edition database (not given by the user).
 int Number(const std::string& text) {
     std::size_t used = 0;
     int n = std::stoi(text, &used);
     if (used != text.size()) throw std::invalid_argument("not a whole number: " + text);
     return n;
+}
+
+// The volume argument `name` checked against the edition of `model`.
+void CheckVolume(pv::read::Model& model, int volume, const std::string& name) {
+    if (model.GetTotalPages(volume) <= 0)
+        throw UsageError(name + ": " + model.Code() + " has no volume " + std::to_string(volume));
 }
 
 }  // namespace
@@ -116,26 +143,27 @@ int main(int argc, char** argv) {
     bool buddhawaj = false, separators = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--data" && i + 1 < argc)
-            data = argv[++i];
-        else if (a == "--volumes" && i + 1 < argc)
-            volumes = argv[++i];
-        else if (a == "--page" && i + 1 < argc)
-            resultPage = argv[++i];
-        else if (a == "--user-dir" && i + 1 < argc)
-            userDir = argv[++i];
-        else if (a == "--index-url" && i + 1 < argc)
-            indexUrl = argv[++i];
-        else if (a == "--pdf" && i + 1 < argc)
-            pdfFile = argv[++i];
-        else if (a == "--text" && i + 1 < argc)
-            textFile = argv[++i];
-        else if (a == "--separators")
+        std::optional<std::string>* option = a == "--data"        ? &data
+                                             : a == "--volumes"   ? &volumes
+                                             : a == "--page"      ? &resultPage
+                                             : a == "--user-dir"  ? &userDir
+                                             : a == "--index-url" ? &indexUrl
+                                             : a == "--pdf"       ? &pdfFile
+                                             : a == "--text"      ? &textFile
+                                                                  : nullptr;
+        if (option) {
+            if (i + 1 >= argc) {
+                std::cerr << "pothivan-cli: " << a << ": needs a value\n";
+                return Usage();
+            }
+            *option = argv[++i];
+        } else if (a == "--separators") {
             separators = true;
-        else if (a == "--buddhawaj")
+        } else if (a == "--buddhawaj") {
             buddhawaj = true;
-        else
+        } else {
             args.push_back(a);
+        }
     }
     if (args.empty()) return Usage();
     const bool update = args[0] == "update";
@@ -158,7 +186,7 @@ int main(int argc, char** argv) {
 
         if (update) return RunUpdate(args[1], userDir, indexUrl);
         if (args[0] == "page" && args.size() == 4) {
-            int volume = Number(args[2]), page = Number(args[3]);
+            int volume = Number(args[2], "VOLUME"), page = Number(args[3], "PAGE");
             pv::read::Model model(args[1]);
             int section = model.GetSection(volume, page);
             auto [title, subtitle] = model.GetTitles(volume, section);
@@ -176,13 +204,14 @@ int main(int argc, char** argv) {
         }
         if (print || save) {
             // The same document and text as the reading window's print and save.
-            int volume = Number(args[2]), first = Number(args[3]), last = Number(args[4]);
+            int volume = Number(args[2], "VOLUME"), first = Number(args[3], "FIRST"), last = Number(args[4], "LAST");
             pv::read::Model model(args[1]);
+            CheckVolume(model, volume, "VOLUME");
             int pages = model.GetTotalPages(volume);
-            if (pages == 0) throw std::invalid_argument("no volume " + args[2] + " in " + args[1]);
-            for (int page : {first, last})
+            for (auto [page, name] : {std::pair{first, "FIRST"}, std::pair{last, "LAST"}})
                 if (page < 1 || page > pages)
-                    throw std::invalid_argument("no page " + std::to_string(page) + " in volume " + args[2]);
+                    throw UsageError(std::string(name) + ": volume " + args[2] + " has pages 1 to " +
+                                     std::to_string(pages) + ", not " + std::to_string(page));
             pv::read::PageRange range{first - 1, last - 1, separators, false};
             if (print) {
                 std::string error = pv::read::ConvertHtmlToPdf(pv::read::MakePrintDocument(model, volume, range), *pdfFile);
@@ -197,8 +226,9 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (args[0] == "compare" && args.size() == 6) {
-            int volume = Number(args[2]), page = Number(args[3]), item = Number(args[4]);
+            int volume = Number(args[2], "VOLUME"), page = Number(args[3], "PAGE"), item = Number(args[4], "ITEM");
             pv::read::Model model(args[1]);
+            CheckVolume(model, volume, "VOLUME");
             auto pivot = model.ConvertToPivot(volume, page, item);
             pv::VolumeAndPage target;
             if (pivot.volume != 0) {
@@ -218,16 +248,28 @@ int main(int argc, char** argv) {
             if (!model) throw std::invalid_argument("no search for edition " + args[1]);
             if (volumes) {
                 model->Mode = pv::MODE_CUSTOM;
-                std::string list = *volumes;
-                for (std::size_t start = 0; start < list.size();) {
+                const std::string& list = *volumes;
+                const int count = int(model->Volumes.size());
+                for (std::size_t start = 0;;) {
                     auto comma = list.find(',', start);
-                    model->SelectedVolumes.push_back(Number(list.substr(start, comma - start)) - 1);
-                    start = comma == std::string::npos ? list.size() : comma + 1;
+                    int volume = Number(list.substr(start, comma == std::string::npos ? comma : comma - start),
+                                        "--volumes");
+                    if (volume < 1 || volume > count)
+                        throw UsageError("--volumes: " + args[1] + " has volumes 1 to " + std::to_string(count) +
+                                         ", not " + std::to_string(volume));
+                    model->SelectedVolumes.push_back(volume - 1);
+                    if (comma == std::string::npos) break;
+                    start = comma + 1;
                 }
             }
+            std::optional<int> page;
+            if (resultPage) page = Number(*resultPage, "--page");
             model->StartNewSearch(args[2]);
             auto worker = model->MakeWorker(args[2], buddhawaj && model->HasBuddhawaj());
             model->Results = worker->Run();
+            if (page && (*page < 1 || *page > model->GetPages()))
+                throw UsageError("--page: no result page " + *resultPage + " (" + std::to_string(model->GetPages()) +
+                                 " pages)");
             std::cout << nlohmann::json{{"results", model->Results.size()}}.dump() << "\n";
             int number = 0;
             for (const auto& r : model->Results) {
@@ -239,15 +281,15 @@ int main(int argc, char** argv) {
                                             {"page", Number(r.page)}, {"items", items}}.dump()
                           << "\n";
             }
-            if (resultPage) {
-                int page = Number(*resultPage);
-                if (page < 1 || page > model->GetPages())
-                    throw std::invalid_argument("no result page " + *resultPage);
-                model->DisplayNow(page);
-                std::cout << model->MakeHtmlResults(page) << "\n";
+            if (page) {
+                model->DisplayNow(*page);
+                std::cout << model->MakeHtmlResults(*page) << "\n";
             }
             return 0;
         }
+    } catch (const UsageError& e) {
+        std::cerr << "pothivan-cli: " << e.what() << "\n";
+        return 2;
     } catch (const std::exception& e) {
         std::cerr << "pothivan-cli: " << e.what() << "\n";
         return 1;

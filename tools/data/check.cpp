@@ -1,5 +1,6 @@
 #include "check.h"
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -32,6 +33,7 @@ public:
             Problem(std::string("resource tables: ") + e.what());
             return problems_;
         }
+        CheckTablesNotEmpty();
         CheckItemTables();
         CheckPageMap("mc_map", tables_.MAP_MC_TO_SIAM, "thaimc");
         CheckPageMap("ms_map", tables_.MAP_MS_TO_SIAM, "thaims");
@@ -54,6 +56,12 @@ private:
         }
         try {
             SQLite::Database db(path.string(), SQLite::OPEN_READONLY);
+            // Damage inside the file (overwritten pages, broken indexes) that the layout does not show.
+            SQLite::Statement integrity(db, "PRAGMA quick_check");
+            if (integrity.executeStep() && integrity.getColumn(0).getString() != "ok") {
+                Problem(std::string(layout.file) + ": damaged: " + integrity.getColumn(0).getString());
+                return;
+            }
             SQLite::Statement info(db, std::string("PRAGMA table_info(") + layout.table + ")");
             std::vector<std::string> columns;
             std::map<std::string, std::string> types;
@@ -71,6 +79,10 @@ private:
                 Problem(std::string(layout.file) + ": columns of " + layout.table + " are" + have);
                 return;
             }
+            if (db.execAndGet(std::string("SELECT count(*) FROM ") + layout.table).getInt64() == 0) {
+                Problem(std::string(layout.file) + ": table " + layout.table + " is empty");
+                return;
+            }
             if (!layout.volumeColumn) return;
             for (const char* c : {layout.volumeColumn, "page"})
                 if (types[c] != "INTEGER")
@@ -80,6 +92,7 @@ private:
             SQLite::Statement rows(db, std::string("SELECT ") + layout.volumeColumn + ", page FROM " +
                                            layout.table);
             while (rows.executeStep()) sets[rows.getColumn(0).getInt()].insert(rows.getColumn(1).getInt());
+            CheckFullStops(db, layout);
             for (const auto& [volume, pages] : sets) {
                 int first = code == THAI_FIVE_BOOKS_CODE && volume == 3 ? 819 : 1;
                 int last = code == THAI_FIVE_BOOKS_CODE ? FIVE_BOOKS_PAGES.at(volume)
@@ -93,6 +106,51 @@ private:
         } catch (const std::exception& e) {
             Problem(std::string(layout.file) + ": " + e.what());
         }
+    }
+
+    // A table file that loads but holds nothing (a zero-byte file, an empty object) is damage too.
+    void CheckTablesNotEmpty() {
+        const std::pair<const char*, bool> tables[] = {
+            {BOOK_NAME_FILE, tables_.BOOK_NAMES.empty()},
+            {BOOK_ITEM_FILE, tables_.BOOK_ITEMS.empty()},
+            {MAPS_FILE, tables_.VOLUME_TABLE.empty()},
+            {MC_MAP_FILE, tables_.MAP_MC_TO_SIAM.pageToPivot.Size() == 0},
+            {MS_MAP_FILE, tables_.MAP_MS_TO_SIAM.pageToPivot.Size() == 0},
+            {CT_ITEMS_FILE, tables_.SCRIPT_ITEMS.Size() == 0},
+            {BT_TOC_FILE, tables_.FIVE_BOOKS_TOC.empty()},
+            {TOC_TH_FILE, tables_.THAI_SCRIPT_TOC.items.empty()},
+            {TITLES_RM_FILE, tables_.ROMAN_SCRIPT_TITLES.empty()},
+            {TITLES_TH_FILE, tables_.THAI_SCRIPT_TITLES.empty()},
+            {ROMAN_NAMES_FILE, std::none_of(tables_.ROMAN_BOOK_NAMES.begin(), tables_.ROMAN_BOOK_NAMES.end(),
+                                            [](const std::string& name) { return !name.empty(); })},
+            {MAP_CST_FILE, tables_.ROMAN_MAPPING_TABLE.Size() == 0},
+            {MAP_CST_R_FILE, tables_.ROMAN_REVERSE_MAPPING_TABLE.Size() == 0},
+        };
+        for (const auto& [file, empty] : tables)
+            if (empty) Problem(std::string(file) + ": empty");
+    }
+
+    // A full stop written as a pair of points (the sources' way) must not reach a page; longer
+    // runs are ellipses and stay.
+    static bool HasPointPair(const std::string& text) {
+        for (auto at = text.find(".."); at != std::string::npos; at = text.find("..", at + 1)) {
+            std::size_t end = at;
+            while (end < text.size() && text[end] == '.') ++end;
+            if (end - at == 2 && (at == 0 || text[at - 1] != '.')) return true;
+            at = end - 1;
+        }
+        return false;
+    }
+
+    void CheckFullStops(SQLite::Database& db, const DatabaseLayout& layout) {
+        if (layout.Position("content") < 0) return;
+        SQLite::Statement rows(db, std::string("SELECT ") + layout.volumeColumn + ", page, content FROM " +
+                                       layout.table);
+        int found = 0;
+        while (rows.executeStep())
+            if (HasPointPair(rows.getColumn(2).getString()) && found++ < 3)
+                Problem(std::string(layout.code) + " volume " + std::to_string(rows.getColumn(0).getInt()) +
+                        " page " + std::to_string(rows.getColumn(1).getInt()) + ": a full stop written \"..\"");
     }
 
     bool HasPage(const std::string& code, int volume, int page) const {
@@ -125,6 +183,17 @@ private:
                                 " of volume " + std::to_string(volume) + " on missing page " +
                                 std::to_string(page));
                 }
+            }
+            // A volume with a single sub-volume has it numbered 1 (the summary page lists the
+            // items of sub-volume 1 then); "_orig" tables keep the pivot numbering.
+            if (!orig) {
+                std::map<int, std::set<int>> subs;
+                for (std::size_t i = 0; i < table.Size(); ++i)
+                    subs[int(KeyPart(table.KeyAt(i), 0))].insert(int(KeyPart(table.KeyAt(i), 1)));
+                for (const auto& [volume, numbers] : subs)
+                    if (numbers.size() == 1 && *numbers.begin() != 1)
+                        Problem("book_item " + key + ": volume " + std::to_string(volume) +
+                                " has its single sub-volume numbered " + std::to_string(*numbers.begin()));
             }
             // Editions with a summary page need every volume in their item table.
             if (!orig && code != THAI_FIVE_BOOKS_CODE)

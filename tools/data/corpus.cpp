@@ -92,7 +92,32 @@ std::string FoldSpaces(const std::string& s, bool keepEdges) {
 std::string CleanSpaces(const std::string& s) { return FoldSpaces(s, false); }
 
 // Velthuis text of a run to Roman: bold marks go, abbreviation zeros become points, dashes.
-std::string RunToRoman(std::string v) {
+// The source texts write a full stop as ".." (a single "." before a letter belongs to the
+// romanisation of ṭ ḍ ṇ ḷ ṃ). After romanisation a pair that is not part of a longer run
+// ("...pe...", other ellipses) becomes one full stop; where it opens a paragraph, as in the
+// homage line, it is dropped.
+std::string CollapseFullStops(const std::string& text, bool opensParagraph) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != '.') {
+            out += text[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && text[end] == '.') ++end;
+        if (end - i != 2)
+            out.append(end - i, '.');
+        else if (!opensParagraph || out.find_first_not_of(' ') != std::string::npos)
+            out += '.';
+        else
+            end = std::min(text.find_first_not_of(' ', end), text.size());  // with its blank
+        i = end;
+    }
+    return out;
+}
+
+std::string RunToRoman(std::string v, bool opensParagraph = false) {
     auto replace = [&](const std::string& from, const std::string& to) {
         for (auto p = v.find(from); p != std::string::npos; p = v.find(from, p + to.size()))
             v.replace(p, from.size(), to);
@@ -102,7 +127,7 @@ std::string RunToRoman(std::string v) {
     replace("--", "–");
     for (std::size_t i = 1; i < v.size(); ++i)
         if (v[i] == '0' && std::isalpha(static_cast<unsigned char>(v[i - 1]))) v[i] = '.';
-    return VelthuisToRoman(v);
+    return CollapseFullStops(VelthuisToRoman(v), opensParagraph);
 }
 
 class Parser {
@@ -219,9 +244,18 @@ private:
         book_.tokens.push_back(brk);
     }
 
+    // No text yet since the paragraph began.
+    bool AtParagraphStart() const {
+        for (auto t = book_.tokens.rbegin(); t != book_.tokens.rend(); ++t) {
+            if (t->kind == Token::Paragraph) return true;
+            if (t->kind == Token::Text || t->kind == Token::Variant) return false;
+        }
+        return false;
+    }
+
     void Flush() {
         if (run_.empty()) return;
-        std::string roman = RunToRoman(run_);
+        std::string roman = RunToRoman(run_, inParagraph_ && AtParagraphStart());
         run_.clear();
         if (!inParagraph_) return;
         // Keep single spaces; an all-blank run still separates words.

@@ -300,7 +300,24 @@ private:
             }
         }
         db.Finish();
+        NumberSingleSubVolumesOne("thaimm");
         FlushItems();
+    }
+
+    // A volume of an edition's own item table that holds items of one sub-volume only numbers it
+    // 1, as the summary page and item jumps expect; a part of a pivot volume may hold only its
+    // second or third sub-volume. The pivot numbering stays in the "_orig" table.
+    void NumberSingleSubVolumesOne(const std::string& key) {
+        auto& entries = pending_[key];
+        std::map<std::uint32_t, std::set<std::uint32_t>> subs;
+        for (const auto& [k, pages] : entries) subs[KeyPart(k, 0)].insert(KeyPart(k, 1));
+        std::map<std::uint64_t, std::vector<std::int32_t>> renumbered;
+        for (auto& [k, pages] : entries) {
+            std::uint32_t volume = KeyPart(k, 0), sub = KeyPart(k, 1);
+            if (subs[volume].size() == 1) sub = 1;
+            renumbered[PackKey(volume, sub, KeyPart(k, 2))] = std::move(pages);
+        }
+        entries = std::move(renumbered);
     }
 
     void Vinaya() {

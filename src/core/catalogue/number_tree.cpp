@@ -63,7 +63,17 @@ private:
         return int(value);
     }
 
+    // Every array or object entered; damaged files of deep nesting end here, not in the stack.
+    struct Level {
+        Level(Reader& r) : r_(r) {
+            if (++r_.depth_ > MAX_DEPTH) r_.Fail("nested too deeply");
+        }
+        ~Level() { --r_.depth_; }
+        Reader& r_;
+    };
+
     void Numbers(std::vector<int>& out) {  // an array, nested arrays flattened
+        Level level(*this);
         Expect('[');
         if (Peek() == ']') {
             ++pos_;
@@ -82,6 +92,7 @@ private:
     void Value() {
         char c = Peek();
         if (c == '{') {
+            Level level(*this);
             ++pos_;
             if (Peek() == '}') {
                 ++pos_;
@@ -107,7 +118,9 @@ private:
     std::string_view s_;
     const NumberLeaf& leaf_;
     std::size_t pos_ = 0;
+    int depth_ = 0;
     std::vector<int> keys_, numbers_;
+    static constexpr int MAX_DEPTH = 64;
 };
 }  // namespace
 

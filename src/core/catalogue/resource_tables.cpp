@@ -7,6 +7,7 @@
 #include "catalogue/constants.h"
 #include "catalogue/number_tree.h"
 #include "utils/file_io.h"
+#include "utils/json_depth.h"
 
 namespace pv {
 
@@ -47,8 +48,8 @@ std::string ReadText(const std::filesystem::path& path) {
 json ReadJson(const std::filesystem::path& path) {
     std::string text = ReadText(path);
     try {
-        return json::parse(text);
-    } catch (const json::exception& e) {
+        return ParseJsonBounded(text);
+    } catch (const std::exception& e) {
         throw ResourceError(path.string() + ": " + e.what());
     }
 }

@@ -1,7 +1,6 @@
 #include "read/edition_engines.h"
 
 #include <cstdio>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -155,6 +154,12 @@ int ThaiMahaMakutEngine::ConvertVolume(int volume, int item, int sub) {
     if (auto v = table->second.First(PackKey(volume, sub, item))) return *v;
     if (auto v = table->second.First(PackKey(volume, sub, 1))) return *v;
     return 0;
+}
+
+int ThaiMahaMakutEngine::ConvertItemToPage(int volume, int item, int sub, bool checked) {
+    auto subs = GetSubItemsInVolume(volume);
+    if (subs.size() == 1) sub = subs.front();
+    return ThaiRoyalEngine::ConvertItemToPage(volume, item, sub, checked);
 }
 
 // thaimc, thaimc2, thaims, palimc -----------------------------------------------------------
@@ -318,9 +323,23 @@ std::vector<int> ThaiVinayaEngine::GetItems(int volume, int page) {
     cursor.bind(2, page);
     if (!cursor.executeStep()) return items;
     std::string content = cursor.getColumn(0).getString();
-    static const std::regex bracketed("\\[([๐-๙]+)\\]");
-    for (std::sregex_iterator m(content.begin(), content.end(), bracketed), end; m != end; ++m)
-        items.push_back(std::stoi(ThaiToArabic((*m)[1].str())));
+    // Item numbers stand in brackets in Thai digits, "[๑๒]". Digits are matched as characters
+    // (U+0E50 to U+0E59, three bytes each): other Thai letters in brackets are no item.
+    for (std::size_t open = content.find('['); open != std::string::npos; open = content.find('[', open + 1)) {
+        std::size_t at = open + 1;
+        long long number = 0;
+        int digits = 0;
+        while (at + 2 < content.size() && content[at] == '\xE0' && content[at + 1] == '\xB9' &&
+               static_cast<unsigned char>(content[at + 2]) >= 0x90 &&
+               static_cast<unsigned char>(content[at + 2]) <= 0x99) {
+            number = number * 10 + (static_cast<unsigned char>(content[at + 2]) - 0x90);
+            if (++digits > 9)
+                throw EngineError("thaivn volume " + std::to_string(volume) + " page " + std::to_string(page) +
+                                  ": item number too long");
+            at += 3;
+        }
+        if (digits > 0 && at < content.size() && content[at] == ']') items.push_back(int(number));
+    }
     return items;
 }
 

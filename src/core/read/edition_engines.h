@@ -64,6 +64,8 @@ public:
     int GetComparingVolume(int volume, int page) override;
     SubItem GetSubItem(int volume, int page, int item) override;
     int ConvertVolume(int volume, int item, int sub) override;
+    // A volume with a single sub-volume numbers it 1, whichever pivot sub-volume it holds.
+    int ConvertItemToPage(int volume, int item, int sub, bool checked) override;
 
 protected:
     RowPositions Positions() const override;

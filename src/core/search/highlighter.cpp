@@ -39,6 +39,16 @@ Highlighter::Highlighter(std::vector<std::string> terms, std::size_t fragmentSiz
     }
 }
 
+namespace {
+// A mark drawn on the letter before it (Thai vowel and tone signs above or below, the Pali
+// nikhahit form, combining diacritics): a highlight or a fragment never starts or ends between
+// a letter and its marks, which would be drawn apart on a dotted circle.
+bool IsCombining(char32_t c) {
+    return c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E) || c == 0xF711 ||
+           (c >= 0x0300 && c <= 0x036F);
+}
+}  // namespace
+
 std::vector<Fragment> Highlighter::Fragments(const std::u32string& text) const {
     if (terms_.empty()) return {};
     // Matched tokens, left to right, not overlapping.
@@ -51,8 +61,13 @@ std::vector<Fragment> Highlighter::Fragments(const std::u32string& text) const {
                 break;
             }
         if (length) {
-            matches.push_back({i, i + length});
-            i += length;
+            // Whole letter clusters: a term «ก» in «กิ» highlights «กิ».
+            std::size_t start = i, end = i + length;
+            std::size_t previous = matches.empty() ? 0 : matches.back().end;
+            while (start > previous && IsCombining(text[start])) --start;
+            while (end < text.size() && IsCombining(text[end])) ++end;
+            matches.push_back({start, end});
+            i = end;
         } else {
             ++i;
         }
@@ -60,18 +75,14 @@ std::vector<Fragment> Highlighter::Fragments(const std::u32string& text) const {
     if (matches.empty()) return {};
     // Fragments of the fixed size; a match belongs to the fragment where it starts and may run
     // past its end.
-    // A fragment never starts on a combining mark (a vowel or tone sign above or below its
-    // letter), which would be drawn on its own.
-    auto combining = [](char32_t c) {
-        return c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E) || c == 0xF711;
-    };
+    // A fragment never starts on a combining mark.
     std::map<std::size_t, Fragment> byIndex;
     for (const auto& m : matches) {
         std::size_t index = m.start / fragmentSize_;
         auto& f = byIndex[index];
         if (f.matches.empty()) {
             f.start = index * fragmentSize_;
-            while (f.start > 0 && combining(text[f.start])) --f.start;
+            while (f.start > 0 && IsCombining(text[f.start])) --f.start;
         }
         f.matches.push_back(m);
         f.end = std::max(std::min(text.size(), f.start + fragmentSize_), m.end);

@@ -1,5 +1,6 @@
 #include "search/history.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -124,6 +125,25 @@ ResultNotes DecodeNotes(const std::string& text) {
         if (!replaced) notes.push_back({*number, {remark, *state}});
     }
     return notes;
+}
+
+std::optional<std::string> HistoryLayoutProblem(const std::string& path) {
+    try {
+        SQLite::Database db(path, SQLite::OPEN_READONLY);
+        int version = db.execAndGet("PRAGMA user_version").getInt();
+        SQLite::Statement info(db, "PRAGMA table_info(History)");
+        std::vector<std::string> have;
+        while (info.executeStep()) have.push_back(info.getColumn(1).getString());
+        std::string missing;
+        for (const auto& column : HistoryEntity().columns)
+            if (std::find(have.begin(), have.end(), column.name) == have.end())
+                missing += (missing.empty() ? "" : ", ") + column.name;
+        if (missing.empty()) return std::nullopt;
+        return "ตาราง History ไม่มีคอลัมน์ " + missing + " (รูปแบบฐานข้อมูลรุ่น " + std::to_string(version) +
+               (version > HISTORY_LAYOUT_VERSION ? " ใหม่กว่าที่โปรแกรมนี้รู้จัก)" : " ยังไม่ได้ปรับรุ่น)");
+    } catch (const std::exception& e) {
+        return std::string("เปิดไม่ได้: ") + e.what();
+    }
 }
 
 HistoryStore::HistoryStore(std::string databasePath) : path_(std::move(databasePath)) {}

@@ -12,6 +12,8 @@
 namespace pv::search {
 
 const db::Entity& HistoryEntity();
+// The data.sqlite layout version this program's History table belongs to.
+inline constexpr int HISTORY_LAYOUT_VERSION = 5;
 
 struct HistoryRow {
     long long id = 0;
@@ -30,6 +32,11 @@ std::vector<int> SplitNumbers(const std::string& text);
 // "\\", so that any remark keeps its row readable. Rows written before escaping load as before.
 std::string EncodeNotes(const ResultNotes& notes);
 ResultNotes DecodeNotes(const std::string& text);
+
+// Why the History table of the database at `path` cannot serve this program (a file that is
+// no database, an older layout without `pages` or `notes`, a newer one without columns we use),
+// or nothing when it can. Only reads the file.
+std::optional<std::string> HistoryLayoutProblem(const std::string& path);
 
 class HistoryStore {
 public:

@@ -150,6 +150,7 @@ void Model::StartNewSearch(const std::string& keywords) {
     read_.clear();
     skimmed_.clear();
     selected_ = -1;
+    historyFailed_ = false;
     cache_->Reset();
 }
 
@@ -347,23 +348,50 @@ std::string Model::MakeHtmlResults(int current) const {
 
 // History -----------------------------------------------------------------------------------
 
+void Model::HistoryFailed() {
+    if (historyFailed_) return;
+    historyFailed_ = true;
+    ReportCurrentException();
+    std::string message;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        message = e.what();
+    } catch (...) {
+    }
+    if (auto d = Delegate.lock()) d->HistoryDidFail(message);
+}
+
 void Model::LoadHistory(const std::string& keywords, const std::string& code, int total) {
-    HistoryStore store(Cat().DATA_DB.string());
-    auto row = store.Find(keywords, code);
-    if (!row) row = store.Create(keywords, code, total);
     selected_ = -1;
-    read_ = SplitNumbers(row->read);
-    skimmed_ = SplitNumbers(row->skimmed);
-    visited_ = SplitNumbers(row->pages);
-    notes_ = DecodeNotes(row->notes);
+    try {
+        HistoryStore store(Cat().DATA_DB.string());
+        auto row = store.Find(keywords, code);
+        if (!row) row = store.Create(keywords, code, total);
+        read_ = SplitNumbers(row->read);
+        skimmed_ = SplitNumbers(row->skimmed);
+        visited_ = SplitNumbers(row->pages);
+        notes_ = DecodeNotes(row->notes);
+    } catch (...) {
+        read_.clear();
+        skimmed_.clear();
+        visited_.clear();
+        notes_.clear();
+        HistoryFailed();
+    }
 }
 
 void Model::SaveHistory(const std::string& code) {
     if (keywords_.empty() || code != Code()) return;
-    HistoryStore store(Cat().DATA_DB.string());
-    auto row = store.Find(ConvertSpecialCharacters(keywords_), code);
-    if (!row) return;
-    store.Update(row->id, JoinNumbers(read_), JoinNumbers(skimmed_), JoinNumbers(visited_), EncodeNotes(notes_));
+    try {
+        HistoryStore store(Cat().DATA_DB.string());
+        auto row = store.Find(ConvertSpecialCharacters(keywords_), code);
+        if (!row) return;
+        store.Update(row->id, JoinNumbers(read_), JoinNumbers(skimmed_), JoinNumbers(visited_),
+                     EncodeNotes(notes_));
+    } catch (...) {
+        HistoryFailed();
+    }
 }
 
 void Model::Read(const std::string& code, int volume, int page, int idx) {
@@ -391,7 +419,11 @@ void Model::Skim(int volume, int page, const std::string& code) {
 std::vector<HistoryRow> Model::GetHistories(int index, bool alphabetSort, const std::string& text) {
     std::string code = Cat().CodeOfLangPosition(index);
     if (code.empty()) return {};
-    return HistoryStore(Cat().DATA_DB.string()).List(code, alphabetSort, text);
+    try {
+        return HistoryStore(Cat().DATA_DB.string()).List(code, alphabetSort, text);
+    } catch (const std::exception&) {
+        return {};  // an unreadable data.sqlite is reported at start; the list stays empty
+    }
 }
 
 std::vector<std::string> Model::GetHistoryListItems(int index, bool alphabetSort, const std::string& text) {

@@ -30,6 +30,9 @@ public:
     virtual void DisplayWillStart() {}
     virtual void DisplayDidProgress(int count) {}
     virtual void DisplayDidFinish(const std::string& key, int current) {}
+    // The search history could not be read or written (data.sqlite read-only, full, damaged or
+    // of another layout); the search itself goes on. Told once per search.
+    virtual void HistoryDidFail(const std::string& message) {}
 };
 
 // Excerpts of result pages, per page key. Shared by the UI thread and display workers: every
@@ -149,7 +152,8 @@ public:
     virtual bool HasVolumeSelection() const { return true; }
     virtual bool HasSections() const { return true; }
 
-    // Search history.
+    // Search history. A failing history store is logged and told to the delegate, never thrown:
+    // the results of a search are shown whether or not its history row can be kept.
     void LoadHistory(const std::string& keywords, const std::string& code, int total);
     void SaveHistory(const std::string& code);
     void Read(const std::string& code, int volume, int page, int idx);
@@ -183,6 +187,10 @@ private:
     std::vector<int> visited_, read_, skimmed_;
     int selected_ = -1;
     ResultNotes notes_;
+    bool historyFailed_ = false;  // reported for the current search
+    // Logs the error being handled and tells the delegate, once per search. Call it only inside
+    // a catch block.
+    void HistoryFailed();
     std::shared_ptr<DisplayCache> cache_ = std::make_shared<DisplayCache>();
 };
 

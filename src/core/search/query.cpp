@@ -146,8 +146,12 @@ std::vector<std::string> HighlightTerms(const std::string& keywords) {
     std::vector<std::string> out;
     for (const auto& term : SplitTerms(keywords)) {
         if (term.rfind("v:", 0) == 0) continue;
-        for (const auto& part : SplitAt(term, '|'))
-            if (!IsBlank(part)) out.push_back(ConvertToThaiSearch(part, true));
+        // "+" stands for a blank: «เอวํ+เม» highlights เอวํ and เม wherever each stands.
+        for (const auto& part : SplitAt(term, '|')) {
+            std::istringstream words(part);
+            std::string word;
+            while (words >> word) out.push_back(ConvertToThaiSearch(word, true));
+        }
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "utils/appearance_store.h"
 
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
 
@@ -82,8 +83,14 @@ std::optional<FontSpec> ParseFontLine(const std::string& line) {
     if (fields.size() != 5) return std::nullopt;
     auto family = ToInt(fields[1]), style = ToInt(fields[2]), weight = ToInt(fields[3]),
          size = ToInt(fields[4]);
-    // Numbers that do not read as numbers only come from hand-editing: use the default font.
-    if (!family || !style || !weight || !size || *size < 1) return std::nullopt;
+    // Numbers that do not read as numbers, or lie outside what the toolkit takes, only come from
+    // hand-editing or damage: use the default font.
+    if (!family || !style || !weight || !size) return std::nullopt;
+    if (*size < MIN_FONT_POINT_SIZE || *size > MAX_FONT_POINT_SIZE) return std::nullopt;
+    if (*family < 70 || *family > 76) return std::nullopt;          // default .. teletype
+    if (*style != 90 && *style != 93 && *style != 94) return std::nullopt;  // normal, italic, slant
+    bool oldWeight = *weight >= 90 && *weight <= 92;                  // normal, light, bold
+    if (!oldWeight && (*weight < 100 || *weight > 1000 || *weight % 100 != 0)) return std::nullopt;
     return FontSpec{fields[0], *family, *style, *weight, *size};
 }
 
@@ -123,12 +130,19 @@ std::optional<Rect> LoadWindowRect(const std::filesystem::path& file, const Size
     if (!saved.is_array() || saved.size() != 2 || !saved[0].is_number() || !saved[1].is_number())
         return std::nullopt;
     const int W = display.width, H = display.height;
-    Rect r{int(rect[0].get<double>()), int(rect[1].get<double>()), int(rect[2].get<double>()),
-           int(rect[3].get<double>())};
+    // Absurd numbers (1e20) are cut down before they become whole pixels; the rules below reset them.
+    auto pixels = [](const nlohmann::json& v) { return int(std::clamp(v.get<double>(), -1e6, 1e6)); };
+    Rect r{pixels(rect[0]), pixels(rect[1]), pixels(rect[2]), pixels(rect[3])};
     bool sameDisplay = W > 0 && H > 0 && saved[0].get<double>() == W && saved[1].get<double>() == H;
-    if (!sameDisplay || r.x + 25 > W || r.y + 25 > H || r.x < 0 || r.y < 25)
-        return Rect{W / 4, H / 4, W / 2, H / 2};
-    return r;
+    // A floor below which no window is usable, or the whole display when that is smaller (the
+    // main window itself is never narrower than its tool panel).
+    const int minWidth = std::min(MIN_WINDOW_WIDTH, W), minHeight = std::min(MIN_WINDOW_HEIGHT, H);
+    bool fits = r.x >= 0 && r.y >= 25 && r.x + 25 <= W && r.y + 25 <= H && r.width >= minWidth &&
+                r.height >= minHeight && r.width <= W - r.x && r.height <= H - r.y;
+    if (sameDisplay && fits) return r;
+    // Half the display in its middle, but never below the usable minimum.
+    const int width = std::max(W / 2, minWidth), height = std::max(H / 2, minHeight);
+    return Rect{(W - width) / 2, (H - height) / 2, width, height};
 }
 
 bool LoadNoteStatus() {

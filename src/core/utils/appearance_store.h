@@ -34,7 +34,11 @@ struct FontSpec {
     bool operator==(const FontSpec&) const = default;
 };
 std::string FormatFontLine(const FontSpec& font);
-// A font line with exactly five fields; nothing otherwise.
+// Point sizes a stored font may have; others read as no stored font.
+inline constexpr int MIN_FONT_POINT_SIZE = 4;
+inline constexpr int MAX_FONT_POINT_SIZE = 200;
+// A font line with exactly five fields holding a family, style and weight code of the toolkit and
+// a point size in range; nothing otherwise.
 std::optional<FontSpec> ParseFontLine(const std::string& line);
 // The file of a font path constant with an optional edition code suffix.
 std::filesystem::path FontFile(const std::filesystem::path& path, const std::string& code);
@@ -53,7 +57,12 @@ struct Size {
 };
 // The geometry record: "[[x, y, w, h], [W, H]]".
 void SaveWindowRect(const Rect& rect, const Size& display, const std::filesystem::path& file);
+// The usable minimum of the main window; a stored rectangle below it (or beyond the display) is
+// replaced by the reset rectangle.
+inline constexpr int MIN_WINDOW_WIDTH = 640;
+inline constexpr int MIN_WINDOW_HEIGHT = 400;
 // The stored rectangle checked against the current display (see the reset rules), or nothing.
+// Whatever is returned lies on the display and is at least the usable minimum (or the display).
 std::optional<Rect> LoadWindowRect(const std::filesystem::path& file, const Size& display);
 
 bool LoadNoteStatus();

@@ -1,5 +1,6 @@
 #include "read/presenter.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "catalogue/catalogue.h"
@@ -309,6 +310,8 @@ void Presenter::ShowFontDialog(FontTarget target) {
     FontSpec current = LoadFontSpec(file, edition).value_or(view_.PanelFont(panel));
     auto chosen = view_.ChooseFont(current);
     if (!chosen || chosen->pointSize < 1 || chosen->face.empty()) return;
+    // The store keeps 4 to 200 points; a size beyond them would read back as the default.
+    chosen->pointSize = std::clamp(chosen->pointSize, MIN_FONT_POINT_SIZE, MAX_FONT_POINT_SIZE);
     SaveFontSpec(*chosen, file, edition);
     if (target == FontTarget::Read)
         view_.SetContentFont(panel, *chosen);
@@ -321,8 +324,8 @@ void Presenter::StepFontSize(int delta) {
         auto panel = *FocusedPanel();
         std::string edition = EditionOf(panel);
         FontSpec font = LoadFontSpec(Cat().READ_FONT, edition).value_or(view_.PanelFont(panel));
-        // A step below one point is not applied.
-        if (font.pointSize + delta < 1) return;
+        // A step beyond the sizes the store keeps (4 to 200 points) is not applied.
+        if (font.pointSize + delta < MIN_FONT_POINT_SIZE || font.pointSize + delta > MAX_FONT_POINT_SIZE) return;
         font.pointSize += delta;
         SaveFontSpec(font, Cat().READ_FONT, edition);
         view_.SetContentFont(panel, font);

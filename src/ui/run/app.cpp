@@ -169,11 +169,20 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     SetCatalogue(std::move(catalogue));
     const Catalogue& cat = Cat();
 
-    // The object mapper's tables: data.sqlite is created with them when missing.
+    // The object mapper's tables: data.sqlite is created with them when missing. A data.sqlite
+    // that cannot serve (no database, a layout of another version) does not stop the start: it is
+    // named in a message, left as it is, and the search history is not kept during this run.
+    std::string historyProblem;
     try {
         db::CreateMissingTables(cat.DATA_DB, {pv::search::HistoryEntity()});
+        if (auto problem = pv::search::HistoryLayoutProblem(cat.DATA_DB.string())) historyProblem = *problem;
     } catch (const std::exception& e) {
-        return FailStart(std::string("เปิดฐานข้อมูลของผู้ใช้ไม่ได้: ") + e.what());
+        historyProblem = e.what();
+    }
+    if (!historyProblem.empty()) {
+        historyProblem = "ใช้ประวัติการค้นหาในไฟล์ " + cat.DATA_DB.string() + " ไม่ได้: " + historyProblem +
+                         "\nโปรแกรมจะไม่แก้ไขไฟล์นี้ และจะไม่บันทึกประวัติการค้นหาในครั้งนี้";
+        ReportUncaught(historyProblem);
     }
 
     // Uncaught errors go to the error log from here on.
@@ -192,7 +201,20 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     if (options.adjustServices) options.adjustServices(services);
     auto* frame = new ParentFrame(std::move(services));
     frame->Show();
+    // The user can type keywords at once: the search box has the keyboard focus once the window
+    // is shown and its first layout done.
+    frame->CallAfter([frame] {
+        if (auto* search = frame->Presenter()) search->SetFocus();
+    });
     if (options.automaticPatchCheck) frame->StartAutomaticPatchCheck();
+    if (!historyProblem.empty()) {
+        if (options.warn)
+            options.warn(historyProblem);
+        else
+            frame->CallAfter([frame, historyProblem] {
+                wxMessageBox(U(historyProblem), U(APP_NAME), wxOK | wxICON_WARNING, frame);
+            });
+    }
     if (options.onShown) options.onShown(*frame);
 
     return wxTheApp->OnRun();

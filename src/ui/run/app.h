@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <wx/app.h>
 
@@ -31,6 +32,9 @@ struct StartOptions {
     std::function<void(ParentFrameServices&)> adjustServices;
     // The database patch check 3000 ms after start (tests that drive the manual one turn it off).
     bool automaticPatchCheck = true;
+    // Shows a problem that does not stop the start (a message box over the main window when
+    // not set).
+    std::function<void(const std::string&)> warn;
 };
 
 // The whole run; returns the process exit code.

@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
+#include "errors/uncaught.h"
 #include "search/edition_models.h"
 #include "search/highlighter.h"
 #include "utils/appearance_store.h"
@@ -30,6 +31,7 @@ public:
     void DisplayDidFinish(const std::string& key, int current) override {
         presenter_.DisplayDidFinish(model, key, current);
     }
+    void HistoryDidFail(const std::string&) override { presenter_.HistoryDidFail(model); }
 
 private:
     Presenter& presenter_;
@@ -156,6 +158,7 @@ bool Presenter::Search(std::optional<std::string> keywords, std::optional<std::s
 
 void Presenter::SearchWillStart(SearchModel* model, const std::string&) {
     if (!IsCurrent(model)) return;
+    historyProblem_.clear();
     view_.DisableSearchControls();
     view_.DisableHistoryControls();
     view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(SEARCH) + "\">" +
@@ -179,7 +182,7 @@ void Presenter::SearchDidFinish(SearchModel* model, std::vector<pv::search::Resu
         view_.EnableSearchControls();
         view_.EnableHistoryControls();
     }
-    view_.SetStatusText("", 0);
+    view_.SetStatusText(historyProblem_, 0);
     std::string found = Tr("Found %d pages");
     auto at = found.find("%d");
     if (at != std::string::npos) found.replace(at, 2, std::to_string(model->Results.size()));
@@ -219,7 +222,7 @@ void Presenter::DisplayDidFinish(SearchModel* model, const std::string&, int cur
     if (!IsCurrent(model) || current != model->CurrentPagination()) return;
     view_.SetPage(model->MakeHtmlResults(current));
     view_.SetProgress(0);
-    view_.SetStatusText("", 0);
+    view_.SetStatusText(historyProblem_, 0);
     auto mark = model->GetMark(current);
     view_.SetStatusText(Tr("Search results") + " " + std::to_string(mark.first + 1) + " - " +
                             std::to_string(mark.second), 2);
@@ -228,6 +231,13 @@ void Presenter::DisplayDidFinish(SearchModel* model, const std::string&, int cur
     view_.EnableBackward(current > 1);
     view_.EnableForward(current < model->GetPages());
     view_.ScrollTo(scrollPosition_);
+}
+
+void Presenter::HistoryDidFail(SearchModel* model) {
+    if (!IsCurrent(model)) return;
+    // Stays in the status bar until the next search starts; the details are in the error log.
+    historyProblem_ = HISTORY_NOT_SAVED;
+    view_.SetStatusText(historyProblem_, 0);
 }
 
 void Presenter::OpenBook(int volume, int page, std::optional<std::string> code) {
@@ -329,8 +339,14 @@ void Presenter::DeleteSelectedHistoryItem() {
     int line = view_.SelectedHistoryLine();
     if (line < 0) return;
     auto rows = SearchModel::GetHistories(current_, view_.SortingSelection() == 0, view_.FilterText());
-    if (line < int(rows.size()))
-        pv::search::HistoryStore(Cat().DATA_DB.string()).Delete(rows[std::size_t(line)].id);
+    if (line < int(rows.size())) {
+        try {
+            pv::search::HistoryStore(Cat().DATA_DB.string()).Delete(rows[std::size_t(line)].id);
+        } catch (const std::exception&) {
+            ReportCurrentException();
+            view_.SetStatusText(HISTORY_NOT_SAVED, 0);
+        }
+    }
     RefreshHistoryList(current_, view_.SortingSelection() == 0, view_.FilterText());
 }
 

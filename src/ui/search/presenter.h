@@ -33,6 +33,9 @@ public:
 
 class Presenter : public SearchWindowRole, public read::ReadDelegate {
 public:
+    // Status text when data.sqlite cannot keep the search history.
+    static constexpr const char* HISTORY_NOT_SAVED = "บันทึกประวัติการค้นหาไม่ได้";
+
     Presenter(SearchHost& host, SearchViewRole& view);
     ~Presenter() override;
 
@@ -111,6 +114,7 @@ private:
     void DisplayDidProgress(pv::search::Model* model, int count);
     void DisplayDidFinish(pv::search::Model* model, const std::string& key, int current);
     void ModelScrollPosition(pv::search::Model* model, int position);
+    void HistoryDidFail(pv::search::Model* model);
 
     SearchHost& host_;
     SearchViewRole& view_;
@@ -125,6 +129,7 @@ private:
     std::vector<std::string> historyLines_;
     std::map<std::string, std::string> downloads_;  // of the release last announced
     std::shared_ptr<ReleaseDelegateProxy> releaseDelegate_;
+    std::string historyProblem_;  // shown in status field 0 until the next search
 };
 
 }  // namespace pv::ui::search

@@ -208,10 +208,11 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font) : wxPanel
     NikhahitButton = ImageButton(special->GetStaticBox(), NIKHAHIT_IMAGE, 16);
     ThothanButton = ImageButton(special->GetStaticBox(), THOTHAN_IMAGE, 16);
     YoyingButton = ImageButton(special->GetStaticBox(), YOYING_IMAGE, 16);
-    special->Add(NikhahitButton);
-    special->Add(ThothanButton);
-    special->Add(YoyingButton);
-    FontsButton = ImageButton(this, FONTS_IMAGE, 32, "Change font");
+    for (wxWindow* b : {NikhahitButton, ThothanButton, YoyingButton})
+        special->Add(b, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);
+    // The box is as wide as its title: the three small buttons alone would clip it.
+    special->SetMinSize(wxSize(special->GetStaticBox()->GetTextExtent(T("Special characters")).x + 24, -1));
+    FontsButton = ImageButton(this, FONTS_IMAGE, 40, "Change font");
     BackwardButton = ImageButton(this, LEFT_IMAGE, 32);
     ForwardButton = ImageButton(this, RIGHT_IMAGE, 32);
     BackwardButton->Disable();
@@ -509,13 +510,13 @@ void Interactor::Install(Presenter& p, View& view) {
     auto button = [](wxWindow* w, std::function<void()> action) {
         w->Bind(wxEVT_BUTTON, [action](wxCommandEvent&) { action(); });
     };
-    // Enter, the box's own button and the search button run the search; an accepted search joins
-    // the latest searches.
+    // Enter and the box's own button run the search and an accepted search joins the latest
+    // searches; the tool panel's search button only runs it.
     auto search = [&p, &view] {
         std::string text = view.SearchText();
         if (p.Search(text)) view.AddLatestSearch(text);
     };
-    button(bar->SearchButton, search);
+    button(bar->SearchButton, [&p, &view] { p.Search(view.SearchText()); });
     bar->SearchCtrl->Bind(wxEVT_TEXT_ENTER, [search](wxCommandEvent&) { search(); });
     bar->SearchCtrl->Bind(wxEVT_SEARCHCTRL_SEARCH_BTN, [search](wxCommandEvent&) { search(); });
     bar->SearchCtrl->OnChooseLatest = [&p](const std::string& text) { p.Search(text); };
@@ -558,6 +559,17 @@ std::unique_ptr<SearchWindowRole> CreateSearchWindow(ParentFrame& frame) {
     auto presenter = std::make_unique<Presenter>(frame, *view);
     view->SetDelegate(presenter.get());
     Interactor::Install(*presenter, *view);
+    // The main window is never narrower than the tool panel (or the display): a narrower one
+    // clipped the panel's controls and had GTK allocate them negative sizes.
+    wxSize display = PrimaryDisplaySize();
+    wxSize client = frame.GetClientSize();
+    wxSize minimum(std::min(view->TopBar->GetBestSize().x + 8, display.x), std::min(MIN_WINDOW_HEIGHT, display.y));
+    frame.SetMinClientSize(minimum);
+    if (client.x < minimum.x || client.y < minimum.y) {
+        frame.SetClientSize(std::max(client.x, minimum.x), std::max(client.y, minimum.y));
+        wxRect r = frame.GetRect();  // the larger window still lies on the display
+        frame.Move(std::max(0, std::min(r.x, display.x - r.width)), std::max(0, std::min(r.y, display.y - r.height)));
+    }
     return presenter;
 }
 

@@ -23,6 +23,13 @@ public:
     // transparent one on GTK and macOS.
     static unsigned int ManagerFlags();
 
+#ifdef __WXGTK__
+    // A docking child frame is a frame class on a child widget. The top-level handling of its
+    // realisation casts that widget to a GtkWindow (a GLib warning and a GTK critical on every
+    // start) and sets window-manager decorations it cannot have; only the plain window's applies.
+    void GTKHandleRealized() override { wxWindow::GTKHandleRealized(); }
+#endif
+
 private:
     void OnClose(wxCloseEvent& event);
     wxAuiManager manager_;

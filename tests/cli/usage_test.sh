@@ -1,0 +1,41 @@
+#!/bin/sh
+# Usage errors of pothivan-cli: exit code 2, a message on standard error naming the argument, and
+# nothing on standard output. Run as: usage_test.sh PATH-TO-POTHIVAN-CLI
+cli="$1"
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+failures=0
+
+# expect NAME-IN-MESSAGE ARGUMENTS...
+expect() {
+    name="$1"
+    shift
+    "$cli" "$@" >"$out" 2>"$err"
+    code=$?
+    if [ "$code" -ne 2 ] || [ -s "$out" ] || ! grep -q -e "$name" "$err"; then
+        echo "FAIL: pothivan-cli $*: exit $code, stdout $(wc -c <"$out") bytes, stderr: $(cat "$err")"
+        failures=$((failures + 1))
+    fi
+}
+
+expect "VOLUME" page pali x 1
+expect "PAGE" page pali 1 99999999999
+expect "ITEM" compare thaimc 1 2 zwei pali
+expect "VOLUME" compare pali 99 1 1 thai
+expect "\-\-volumes" search thai ธมฺม --volumes -1
+expect "\-\-volumes" search thai ธมฺม --volumes 0
+expect "\-\-volumes" search thai ธมฺม --volumes 9999
+expect "\-\-volumes" search thai ธมฺม --volumes ''
+expect "\-\-volumes" search thai ธมฺม --volumes 1,,2
+expect "\-\-volumes" search thai ธมฺม --volumes
+expect "\-\-page" search thai ธมฺม --page x
+expect "\-\-page" search thai ธมฺม --page 0
+expect "\-\-page" search thai ธมฺม --page 9999
+expect "\-\-data" page pali 1 1 --data
+
+# A correct call still answers.
+"$cli" search thai ธมฺม --volumes 1,2 --page 1 >"$out" 2>"$err" || {
+    echo "FAIL: a correct search: $(cat "$err")"
+    failures=$((failures + 1))
+}
+[ "$failures" -eq 0 ]
