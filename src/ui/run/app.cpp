@@ -23,6 +23,7 @@
 #include "updates/background.h"
 #include "updates/dialogs.h"
 #include "updates/release.h"
+#include "utils/user_databases.h"
 
 #ifdef __WXOSX__
 #include <unistd.h>
@@ -169,11 +170,30 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     SetCatalogue(std::move(catalogue));
     const Catalogue& cat = Cat();
 
+    // Older layouts of the user's databases are upgraded before the object mapper sees them; a
+    // database of a newer or unknown layout stops the start and is left untouched.
+    try {
+        UpdateDatabases();
+    } catch (const UserDatabaseError& e) {
+        return FailStart(std::string("ใช้ฐานข้อมูลของผู้ใช้ไม่ได้: ") + e.what());
+    } catch (const std::exception& e) {
+        ReportUncaught(std::string("user databases not upgraded: ") + e.what());
+    }
+
     // The object mapper's tables: data.sqlite is created with them when missing.
     try {
         db::CreateMissingTables(cat.DATA_DB, {pv::search::HistoryEntity()});
     } catch (const std::exception& e) {
         return FailStart(std::string("เปิดฐานข้อมูลของผู้ใช้ไม่ได้: ") + e.what());
+    }
+
+    // Data of older installations, once per data directory.
+    try {
+        MoveOldUserData();
+    } catch (const UserDatabaseError& e) {
+        return FailStart(std::string("ใช้ฐานข้อมูลของผู้ใช้ไม่ได้: ") + e.what());
+    } catch (const std::exception& e) {
+        ReportUncaught(std::string("older user data not brought over: ") + e.what());
     }
 
     // Uncaught errors go to the error log from here on.
