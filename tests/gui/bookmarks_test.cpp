@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue.h"
 #include "dialogs/bookmark_dialogs.h"
+#include "dialogs/user_data_dir_dialog.h"
 #include "gui_support.h"
 #include "read/presenter.h"
 #include "read/view.h"
@@ -152,6 +153,125 @@ TEST(Bookmarks, BookmarkAPageIntoAFolderAndOpenItFromTheStarMenus) {
         EXPECT_TRUE(Pick(*searchPopup, label));
         EXPECT_EQ(presenter->CurrentPage(), page);
 
+        finished = true;
+        frame.CallAfter([&frame] { frame.Close(); });
+    };
+    test::StayOffTheNetwork(options);
+    char arg0[] = "pothivan";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(RunPothivan(1, argv, options), 0);
+    EXPECT_TRUE(finished);
+}
+
+// The labels of a tree control below an item, children as "name[...]".
+std::string TreeOutline(wxTreeCtrl* tree, const wxTreeItemId& from) {
+    std::string text;
+    wxTreeItemIdValue cookie;
+    for (auto child = tree->GetFirstChild(from, cookie); child.IsOk(); child = tree->GetNextChild(from, cookie)) {
+        if (!text.empty()) text += "|";
+        text += tree->GetItemText(child).utf8_string();
+        if (tree->HasChildren(child)) text += "[" + TreeOutline(tree, child) + "]";
+    }
+    return text;
+}
+
+TEST(Bookmarks, ManagerFolderAndDataDirectoryDialogs) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    bool finished = false;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        BookmarkStore store = BookmarksOf("pali");
+        long long outer = store.AddFolder("นอก", 0);
+        long long inner = store.AddFolder("ใน", outer);
+        long long deep = store.Save("ลึก", 2, 7, inner);
+        long long top = store.Save("บน", 9, 1, 0);
+        {
+            BookmarkManagerDialog dialog(&frame, "pali");
+            EXPECT_EQ(dialog.GetSize(), wxSize(600, 400));
+            // Folders first (by volume, then page), everything expanded.
+            EXPECT_EQ(TreeOutline(dialog.Tree, dialog.Tree->GetRootItem()),
+                      "นอก[ใน[" + BookmarkLabel(2, 7, "ลึก") + "]]|" + BookmarkLabel(9, 1, "บน"));
+            dialog.AnswerText = [](const std::string&, const std::string&) { return std::optional<std::string>("x"); };
+            dialog.AnswerConfirm = [] { return true; };
+            dialog.AnswerFolder = [] { return std::optional<long long>(0); };
+            // Nothing selected: edit, move and delete do nothing.
+            dialog.Tree->UnselectAll();
+            dialog.EditSelected();
+            dialog.MoveSelected();
+            dialog.DeleteSelected();
+            EXPECT_EQ(store.Tree().size(), 2u);
+            // A new folder with a bookmark selected goes into the bookmark's folder.
+            ASSERT_TRUE(dialog.SelectRow(deep));
+            dialog.AnswerText = [](const std::string&, const std::string&) { return std::optional<std::string>("ใหม่"); };
+            dialog.NewFolder();
+            EXPECT_EQ(store.FolderPaths().back().second, "นอก>ใน>ใหม่");
+            // A folder never gets a blank name; a bookmark's remark may be cleared.
+            dialog.AnswerText = [](const std::string&, const std::string&) { return std::optional<std::string>("   "); };
+            ASSERT_TRUE(dialog.SelectRow(inner));
+            dialog.EditSelected();
+            EXPECT_EQ(store.Find(inner)->note, "ใน");
+            ASSERT_TRUE(dialog.SelectRow(top));
+            dialog.EditSelected();
+            EXPECT_EQ(store.Find(top)->note, "");
+            // Folders do not move; a bookmark moves to "หลัก".
+            ASSERT_TRUE(dialog.SelectRow(outer));
+            dialog.MoveSelected();
+            EXPECT_EQ(store.Find(outer)->parentId, 0);
+            ASSERT_TRUE(dialog.SelectRow(deep));
+            dialog.MoveSelected();
+            EXPECT_EQ(store.Find(deep)->parentId, 0);
+            // Deleting a folder takes everything below it; a "no" keeps it.
+            ASSERT_TRUE(dialog.SelectRow(outer));
+            dialog.AnswerConfirm = [] { return false; };
+            dialog.DeleteSelected();
+            EXPECT_TRUE(store.Find(inner));
+            dialog.AnswerConfirm = [] { return true; };
+            dialog.DeleteSelected();
+            EXPECT_FALSE(store.Find(outer));
+            EXPECT_FALSE(store.Find(inner));
+            EXPECT_EQ(store.FolderPaths().size(), 0u);
+            EXPECT_EQ(TreeOutline(dialog.Tree, dialog.Tree->GetRootItem()),
+                      BookmarkLabel(2, 7, "ลึก") + "|" + BookmarkLabel(9, 1, ""));
+        }
+        {
+            long long a = store.AddFolder("ก", 0);
+            store.AddFolder("ข", a);
+            store.Save("not a folder", 1, 1, a);
+            BookmarkFolderDialog dialog(&frame, "pali");
+            EXPECT_EQ(dialog.GetTitle(), U("เลือกกลุ่ม"));
+            EXPECT_EQ(dialog.Tree->GetItemText(dialog.Tree->GetRootItem()), U("หลัก"));
+            EXPECT_EQ(TreeOutline(dialog.Tree, dialog.Tree->GetRootItem()), "ก[ข]");
+            Poll([] { return FindTopLevel<BookmarkFolderDialog>() != nullptr; },
+                 [a](bool ok) {
+                     auto* shown = FindTopLevel<BookmarkFolderDialog>();
+                     ASSERT_TRUE(ok && shown);
+                     shown->Tree->UnselectAll();
+                     Click(shown->OkButton);  // without a selection: stays open
+                     EXPECT_TRUE(shown->IsModal());
+                     EXPECT_FALSE(shown->GetValue());
+                     ASSERT_TRUE(shown->SelectFolder(a));
+                     Click(shown->OkButton);
+                 });
+            EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+            EXPECT_EQ(dialog.GetValue(), std::optional<long long>(a));
+        }
+        {
+            DataXferValues values;
+            values.texts["path"] = Cat().DATA_PATH.string();
+            values.flags["copy"] = false;
+            SettingUserDataDirDialog dialog(&frame, values);
+            EXPECT_EQ(dialog.GetTitle(), U("โปรดเลือกตำแหน่งเก็บข้อมูลใหม่"));
+            ASSERT_TRUE(dialog.TransferDataToWindow());
+            EXPECT_EQ(dialog.PathText->GetValue().utf8_string(), Cat().DATA_PATH.string());
+            EXPECT_FALSE(dialog.CopyCheckBox->GetValue());
+            dialog.PathText->SetValue(" /tmp/new place ");
+            dialog.CopyCheckBox->SetValue(true);
+            ASSERT_TRUE(dialog.Validate());
+            ASSERT_TRUE(dialog.TransferDataFromWindow());
+            EXPECT_EQ(values.texts["path"], " /tmp/new place ");  // taken untrimmed
+            EXPECT_TRUE(values.flags["copy"]);
+        }
         finished = true;
         frame.CallAfter([&frame] { frame.Close(); });
     };

@@ -88,7 +88,6 @@ void BookmarkManager::MakeMenu(wxMenu* menu, std::function<void(int id)> handler
         }
     };
     fill(menu, BookmarksOf(code_).Tree());
-    (void)view_;
 }
 
 BookmarkDialog::BookmarkDialog(wxWindow* parent, const std::string& code)
@@ -151,7 +150,7 @@ BookmarkFolderDialog::BookmarkFolderDialog(wxWindow* parent, const std::string& 
     sizer->Add(OkButton, 0, wxALIGN_CENTER | wxBOTTOM, 10);
     OkButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         auto item = Tree->GetSelection();
-        if (!item.IsOk()) return;
+        if (!item.IsOk() || !Tree->IsSelected(item)) return;
         auto* data = dynamic_cast<RowData*>(Tree->GetItemData(item));
         if (!data) return;
         value_ = data->Row.id;
@@ -191,9 +190,9 @@ BookmarkManagerDialog::BookmarkManagerDialog(wxWindow* parent, const std::string
     sizer->Add(buttons, 0, wxEXPAND | wxBOTTOM, 10);
     SetSizer(sizer);
     NewFolderButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { NewFolder(); });
-    MoveButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Move(); });
-    EditButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Edit(); });
-    DeleteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Delete(); });
+    MoveButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { MoveSelected(); });
+    EditButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditSelected(); });
+    DeleteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { DeleteSelected(); });
     Reload();
     Centre();
 }
@@ -223,7 +222,7 @@ void BookmarkManagerDialog::Reload() {
 
 std::optional<BookmarkRow> BookmarkManagerDialog::Selected() const {
     auto item = Tree->GetSelection();
-    if (!item.IsOk()) return std::nullopt;
+    if (!item.IsOk() || !Tree->IsSelected(item)) return std::nullopt;
     auto* data = dynamic_cast<RowData*>(Tree->GetItemData(item));
     if (!data) return std::nullopt;
     return data->Row;
@@ -251,7 +250,7 @@ void BookmarkManagerDialog::NewFolder() {
     Reload();
 }
 
-void BookmarkManagerDialog::Edit() {
+void BookmarkManagerDialog::EditSelected() {
     auto row = Selected();
     if (!row) return;
     auto text = row->IsFolder() ? AskText("กรุณาป้อนชื่อกลุ่ม", "เปลี่ยนชื่อกลุ่ม", row->note)
@@ -262,7 +261,7 @@ void BookmarkManagerDialog::Edit() {
     Reload();
 }
 
-void BookmarkManagerDialog::Move() {
+void BookmarkManagerDialog::MoveSelected() {
     auto row = Selected();
     if (!row || row->IsFolder()) return;
     std::optional<long long> folder;
@@ -277,7 +276,7 @@ void BookmarkManagerDialog::Move() {
     Reload();
 }
 
-void BookmarkManagerDialog::Delete() {
+void BookmarkManagerDialog::DeleteSelected() {
     auto row = Selected();
     if (!row) return;
     bool yes = AnswerConfirm

@@ -76,9 +76,9 @@ public:
 
     void Reload();
     void NewFolder();
-    void Edit();
-    void Move();
-    void Delete();
+    void EditSelected();
+    void MoveSelected();
+    void DeleteSelected();
     // The row of the selected item, none without a selection.
     std::optional<BookmarkRow> Selected() const;
     // Selects the item of a row; false when it is not in the tree.
