@@ -282,5 +282,43 @@ TEST(Bookmarks, ManagerFolderAndDataDirectoryDialogs) {
     EXPECT_TRUE(finished);
 }
 
+TEST(StartUp, ANewerOrUnreadableUserDatabaseStopsTheStartAndStaysAsItIs) {
+    struct Case {
+        const char* file;
+        int version;  // -1: not a database
+    };
+    for (const Case& c : {Case{"data.sqlite", 6}, Case{"note.sqlite", 3}, Case{"data.sqlite", -1}}) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.version));
+        test::TempDir home;
+        test::UseTemporaryHome(home);
+        const auto file = home / "data-home" / "Pothivan" / c.file;
+        std::filesystem::create_directories(file.parent_path());
+        if (c.version < 0) {
+            test::WriteText(file, "not a database but a text of some length, to be kept as it is");
+        } else {
+            SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            db.exec("CREATE TABLE History (id INTEGER PRIMARY KEY, keywords text)");
+            db.exec("PRAGMA user_version = " + std::to_string(c.version));
+        }
+        const std::string before = test::ReadText(file);
+        std::vector<std::string> messages;
+        bool shown = false;
+        StartOptions options;
+        options.showUserDatabaseFailure = [&messages](const std::string& message) { messages.push_back(message); };
+        options.onShown = [&shown](ParentFrame& frame) {
+            shown = true;
+            frame.CallAfter([&frame] { frame.Close(); });
+        };
+        test::StayOffTheNetwork(options);
+        char arg0[] = "pothivan";
+        char* argv[] = {arg0, nullptr};
+        EXPECT_EQ(RunPothivan(1, argv, options), 1);
+        EXPECT_FALSE(shown);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(file.string()), std::string::npos) << messages[0];
+        EXPECT_EQ(test::ReadText(file), before);
+    }
+}
+
 }  // namespace
 }  // namespace pv::ui

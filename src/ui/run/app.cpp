@@ -102,6 +102,15 @@ int FailStart(const std::string& message) {
     wxMessageBox(U("เริ่มโปรแกรมไม่ได้\n\n" + message), U(APP_NAME), wxOK | wxICON_ERROR);
     return 1;
 }
+
+// A user database that this program must leave alone: the start stops with its name.
+int FailUserDatabase(const StartOptions& options, const UserDatabaseError& error) {
+    std::string message = std::string("ใช้ฐานข้อมูลของผู้ใช้ไม่ได้: ") + error.what();
+    if (!options.showUserDatabaseFailure) return FailStart(message);
+    ReportUncaught(message);
+    options.showUserDatabaseFailure(message);
+    return 1;
+}
 }  // namespace
 
 void PothivanApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor,
@@ -175,7 +184,7 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     try {
         UpdateDatabases();
     } catch (const UserDatabaseError& e) {
-        return FailStart(std::string("ใช้ฐานข้อมูลของผู้ใช้ไม่ได้: ") + e.what());
+        return FailUserDatabase(options, e);
     } catch (const std::exception& e) {
         ReportUncaught(std::string("user databases not upgraded: ") + e.what());
     }
@@ -191,7 +200,7 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     try {
         MoveOldUserData();
     } catch (const UserDatabaseError& e) {
-        return FailStart(std::string("ใช้ฐานข้อมูลของผู้ใช้ไม่ได้: ") + e.what());
+        return FailUserDatabase(options, e);
     } catch (const std::exception& e) {
         ReportUncaught(std::string("older user data not brought over: ") + e.what());
     }

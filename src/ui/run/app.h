@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <wx/app.h>
 
@@ -31,6 +32,8 @@ struct StartOptions {
     std::function<void(ParentFrameServices&)> adjustServices;
     // The database patch check 3000 ms after start (tests that drive the manual one turn it off).
     bool automaticPatchCheck = true;
+    // Shows why a user database stops the start (tests); absent: a message box.
+    std::function<void(const std::string& message)> showUserDatabaseFailure;
 };
 
 // The whole run; returns the process exit code.
