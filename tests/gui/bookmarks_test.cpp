@@ -257,20 +257,30 @@ TEST(Bookmarks, ManagerFolderAndDataDirectoryDialogs) {
             EXPECT_EQ(dialog.GetValue(), std::optional<long long>(a));
         }
         {
-            DataXferValues values;
-            values.texts["path"] = Cat().DATA_PATH.string();
-            values.flags["copy"] = false;
-            SettingUserDataDirDialog dialog(&frame, values);
+            DialogTexts texts{{"path", Cat().DATA_PATH.string()}};
+            DialogValues values{{"copy", 0}};
+            SettingUserDataDirDialog dialog(&frame, texts, values);
             EXPECT_EQ(dialog.GetTitle(), U("โปรดเลือกตำแหน่งเก็บข้อมูลใหม่"));
+            EXPECT_EQ(dialog.GetSize(), wxSize(600, 150));
             ASSERT_TRUE(dialog.TransferDataToWindow());
             EXPECT_EQ(dialog.PathText->GetValue().utf8_string(), Cat().DATA_PATH.string());
             EXPECT_FALSE(dialog.CopyCheckBox->GetValue());
+            // A blank field is refused with the message and turns pink.
+            int refusals = 0;
+            auto previous = DataXferPagesValidator::ShowEmptyFieldMessage;
+            DataXferPagesValidator::ShowEmptyFieldMessage = [&refusals](wxWindow*) { ++refusals; };
+            dialog.PathText->SetValue("   ");
+            EXPECT_FALSE(dialog.Validate());
+            EXPECT_EQ(refusals, 1);
+            EXPECT_EQ(dialog.PathText->GetBackgroundColour(), wxColour("pink"));
+            DataXferPagesValidator::ShowEmptyFieldMessage = previous;
             dialog.PathText->SetValue(" /tmp/new place ");
             dialog.CopyCheckBox->SetValue(true);
             ASSERT_TRUE(dialog.Validate());
+            EXPECT_NE(dialog.PathText->GetBackgroundColour(), wxColour("pink"));
             ASSERT_TRUE(dialog.TransferDataFromWindow());
-            EXPECT_EQ(values.texts["path"], " /tmp/new place ");  // taken untrimmed
-            EXPECT_TRUE(values.flags["copy"]);
+            EXPECT_EQ(texts["path"], " /tmp/new place ");  // taken untrimmed
+            EXPECT_EQ(values["copy"], 1);
         }
         finished = true;
         frame.CallAfter([&frame] { frame.Close(); });

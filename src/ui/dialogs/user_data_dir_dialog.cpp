@@ -1,7 +1,6 @@
 #include "dialogs/user_data_dir_dialog.h"
 
 #include <wx/dirdlg.h>
-#include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
@@ -13,13 +12,13 @@ wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 bool DataXferPathValidator::Validate(wxWindow* parent) {
     auto* field = dynamic_cast<wxTextCtrl*>(GetWindow());
-    if (!field) return true;
+    if (!field) return false;
     wxString text = field->GetValue();
     if (text.Trim(true).Trim(false).IsEmpty()) {
-        wxMessageBox(U("ช่องนี้ไม่สามารถเว้นว่างได้"), U("พบข้อผิดพลาด"), wxOK | wxICON_ERROR, parent);
+        DataXferPagesValidator::ShowEmptyFieldMessage(parent);
         field->SetBackgroundColour("pink");
-        field->SetFocus();
         field->Refresh();
+        field->SetFocus();
         return false;
     }
     field->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
@@ -28,37 +27,32 @@ bool DataXferPathValidator::Validate(wxWindow* parent) {
 }
 
 bool DataXferPathValidator::TransferToWindow() {
-    if (auto* field = dynamic_cast<wxTextCtrl*>(GetWindow())) field->ChangeValue(U(values_.texts[key_]));
+    auto* field = dynamic_cast<wxTextCtrl*>(GetWindow());
+    if (!field) return false;
+    auto stored = texts_->find(key_);
+    field->ChangeValue(stored == texts_->end() ? wxString() : U(stored->second));
     return true;
 }
 
 bool DataXferPathValidator::TransferFromWindow() {
-    if (auto* field = dynamic_cast<wxTextCtrl*>(GetWindow())) values_.texts[key_] = field->GetValue().utf8_string();
+    auto* field = dynamic_cast<wxTextCtrl*>(GetWindow());
+    if (!field) return false;
+    (*texts_)[key_] = field->GetValue().utf8_string();
     return true;
 }
 
-bool DataXferCheckboxValidator::TransferToWindow() {
-    if (auto* box = dynamic_cast<wxCheckBox*>(GetWindow())) box->SetValue(values_.flags[key_]);
-    return true;
-}
-
-bool DataXferCheckboxValidator::TransferFromWindow() {
-    if (auto* box = dynamic_cast<wxCheckBox*>(GetWindow())) values_.flags[key_] = box->GetValue();
-    return true;
-}
-
-SettingUserDataDirDialog::SettingUserDataDirDialog(wxWindow* parent, DataXferValues& values)
+SettingUserDataDirDialog::SettingUserDataDirDialog(wxWindow* parent, DialogTexts& texts, DialogValues& values)
     : wxDialog(parent, wxID_ANY, U("โปรดเลือกตำแหน่งเก็บข้อมูลใหม่"), wxDefaultPosition, wxSize(600, 150)) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     PathText = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(500, -1), 0,
-                              DataXferPathValidator(values, "path"));
+                              DataXferPathValidator("path", texts));
     ChooseButton = new wxButton(this, wxID_ANY, U("เลือก"));
     row->Add(PathText, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     row->Add(ChooseButton, 0, wxALIGN_CENTER_VERTICAL);
     sizer->Add(row, 0, wxALL, 10);
     CopyCheckBox = new wxCheckBox(this, wxID_ANY, U("สำเนาข้อมูลเดิมไปยังตำแหน่งใหม่"), wxDefaultPosition,
-                                  wxDefaultSize, 0, DataXferCheckboxValidator(values, "copy"));
+                                  wxDefaultSize, 0, DataXferCheckboxValidator("copy", values));
     sizer->Add(CopyCheckBox, 0, wxLEFT | wxRIGHT, 10);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     OkButton = new wxButton(this, wxID_OK, U("ตกลง"));

@@ -1,5 +1,4 @@
-// The choice of a new user data directory, and the dialog field validators that move values
-// between a dialog's controls and a mapping of named values.
+// The choice of a new user data directory, with the path field's validator.
 #pragma once
 
 #include <map>
@@ -11,46 +10,35 @@
 #include <wx/textctrl.h>
 #include <wx/validate.h>
 
+#include "dialogs/page_range_dialog.h"
+
 namespace pv::ui {
 
-// Named values of a dialog: texts and ticks.
-struct DataXferValues {
-    std::map<std::string, std::string> texts;
-    std::map<std::string, bool> flags;
-};
+using DialogTexts = std::map<std::string, std::string>;
 
-// A text field that must not be empty once trimmed: the field turns pink and the message
-// "ช่องนี้ไม่สามารถเว้นว่างได้" is shown. The text is taken untrimmed.
+// A text field that must not be empty once trimmed: otherwise the empty-field message is shown
+// and the field turns pink. The text is stored untrimmed.
 class DataXferPathValidator : public wxValidator {
 public:
-    DataXferPathValidator(DataXferValues& values, std::string key) : values_(values), key_(std::move(key)) {}
-    wxObject* Clone() const override { return new DataXferPathValidator(values_, key_); }
+    DataXferPathValidator(std::string key, DialogTexts& texts) : key_(std::move(key)), texts_(&texts) {}
+    DataXferPathValidator(const DataXferPathValidator& other)
+        : wxValidator(), key_(other.key_), texts_(other.texts_) {
+        Copy(other);
+    }
+    wxObject* Clone() const override { return new DataXferPathValidator(*this); }
     bool Validate(wxWindow* parent) override;
     bool TransferToWindow() override;
     bool TransferFromWindow() override;
 
 private:
-    DataXferValues& values_;
     std::string key_;
+    DialogTexts* texts_;
 };
 
-class DataXferCheckboxValidator : public wxValidator {
-public:
-    DataXferCheckboxValidator(DataXferValues& values, std::string key) : values_(values), key_(std::move(key)) {}
-    wxObject* Clone() const override { return new DataXferCheckboxValidator(values_, key_); }
-    bool Validate(wxWindow*) override { return true; }
-    bool TransferToWindow() override;
-    bool TransferFromWindow() override;
-
-private:
-    DataXferValues& values_;
-    std::string key_;
-};
-
-// "โปรดเลือกตำแหน่งเก็บข้อมูลใหม่": values "path" (text) and "copy" (tick).
+// "โปรดเลือกตำแหน่งเก็บข้อมูลใหม่": the text "path" and the flag "copy".
 class SettingUserDataDirDialog : public wxDialog {
 public:
-    SettingUserDataDirDialog(wxWindow* parent, DataXferValues& values);
+    SettingUserDataDirDialog(wxWindow* parent, DialogTexts& texts, DialogValues& values);
     wxTextCtrl* PathText = nullptr;
     wxButton* ChooseButton = nullptr;
     wxCheckBox* CopyCheckBox = nullptr;

@@ -531,12 +531,11 @@ std::optional<std::string> View::GetBookmarkMenuItem(int id) const {
 }
 
 std::optional<SearchViewRole::UserDataDirChoice> View::AskUserDataDir(const std::string& current) {
-    DataXferValues values;
-    values.texts["path"] = current;
-    values.flags["copy"] = false;
-    SettingUserDataDirDialog dialog(wxGetTopLevelParent(this), values);
+    DialogTexts texts{{"path", current}};
+    DialogValues values{{"copy", 0}};
+    SettingUserDataDirDialog dialog(wxGetTopLevelParent(this), texts, values);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
-    return UserDataDirChoice{values.texts["path"], values.flags["copy"]};
+    return UserDataDirChoice{texts["path"], values["copy"] != 0};
 }
 
 void View::ShowMessage(const std::string& message, const std::string& caption, bool error) {
