@@ -6,6 +6,7 @@
 #include "search/history.h"
 #include "test_support.h"
 #include "utils/bookmarks.h"
+#include "utils/user_data_dir.h"
 #include "utils/user_databases.h"
 
 namespace pv {
@@ -352,6 +353,22 @@ TEST(UserDataFiles, LegacyDataIsBroughtOverOnceAndUpgraded) {
     WriteText(old / "config" / "theme.cfg", "1");
     MoveOldUserData();
     EXPECT_FALSE(fs::exists(cat.CONFIG_PATH / "theme.cfg"));
+}
+
+TEST(UserDataDir, TheLocationFileNamesTheFolderWhileItExists) {
+    TempDir home;
+    test::UseTemporaryHome(home);
+    const fs::path fallback = DefaultUserDataDir();
+    EXPECT_EQ(fallback, home / "data-home" / "Pothivan");
+    EXPECT_EQ(GetUserDataDir(), fallback);  // no location file
+    fs::create_directories(home / "chosen");
+    SaveUserDataDir(home / "chosen");
+    EXPECT_EQ(ReadText(fallback / "data_path.cfg"), (home / "chosen").string());  // no newline
+    EXPECT_EQ(GetUserDataDir(), home / "chosen");
+    fs::remove(home / "chosen");  // removed meanwhile: the default location again
+    EXPECT_EQ(GetUserDataDir(), fallback);
+    WriteText(fallback / "data_path.cfg", "");
+    EXPECT_EQ(GetUserDataDir(), fallback);
 }
 
 }  // namespace
