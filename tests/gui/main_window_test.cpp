@@ -135,13 +135,14 @@ TEST_F(MainWindow, ResetsAStoredRectangleFromAnotherDisplay) {
     EXPECT_GT(seen.width, reset.width);  // half of this display is narrower than the tool panel
 }
 
-TEST_F(MainWindow, AnOlderDataSqliteIsNamedLeftAloneAndSearchesStillWork) {
-    // data.sqlite of an early version: History without `pages` and `notes`, user_version 1.
+TEST_F(MainWindow, ADamagedHistoryLayoutIsNamedLeftAloneAndSearchesStillWork) {
+    // data.sqlite that says it has the current layout but whose History lacks `pages` and `notes`
+    // (older layouts are upgraded at start; this one is not theirs to mend).
     std::filesystem::create_directories(DataDir());
     const auto file = DataDir() / "data.sqlite";
     {
         SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db.exec("PRAGMA user_version = 1;"
+        db.exec("PRAGMA user_version = 5;"
                 "CREATE TABLE History (id INTEGER PRIMARY KEY AUTOINCREMENT, keywords text NOT NULL, "
                 "total INTEGER NOT NULL, code VARCHAR(200) NOT NULL, read TEXT, skimmed TEXT);"
                 "INSERT INTO History (keywords, total, code, read, skimmed) VALUES ('ธมฺม', 3, 'thai', '1,2', '3');");

@@ -89,6 +89,8 @@ struct FakeView : ReadViewRole {
     bool ItemCheckBoxTicked() const override { return ticked; }
     void SetStatusText(const std::string& text, int field) override { status[std::to_string(field)] = text; }
     void ShowContextMenu(wxWindow*, int, int, const PanelId&) override {}
+    void ShowBookmarkPopup(int, int, const PanelId&) override {}
+    std::optional<std::string> GetBookmarkMenuItem(int) const override { return std::nullopt; }
     void BringToFront() override {}
     void ApplyTheme() override {}
     bool IsSmallScreen() const override { return false; }

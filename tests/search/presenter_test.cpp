@@ -15,7 +15,10 @@
 #include "search/presenter.h"
 #include "test_support.h"
 #include "threads/ui_post.h"
+#include "utils/bookmarks.h"
 #include "utils/thai_text.h"
+#include "utils/user_data_dir.h"
+#include "utils/user_databases.h"
 
 namespace pv::ui::search {
 namespace {
@@ -114,6 +117,16 @@ struct FakeView : SearchViewRole {
     }
     void OpenInBrowser(const std::string& url) override { browsed.push_back(url); }
     void ShowAboutDialog() override { ++abouts; }
+    void ShowBookmarkPopup(int, int) override {}
+    std::optional<std::string> GetBookmarkMenuItem(int) const override { return std::nullopt; }
+    std::optional<UserDataDirChoice> dataDirAnswer;
+    std::vector<std::string> messages;
+    int quits = 0;
+    std::optional<UserDataDirChoice> AskUserDataDir(const std::string&) override { return dataDirAnswer; }
+    void ShowMessage(const std::string& message, const std::string& caption, bool) override {
+        messages.push_back(caption + ": " + message);
+    }
+    void QuitApplication() override { ++quits; }
 };
 
 struct FakeHost : SearchHost {
@@ -424,6 +437,71 @@ TEST_F(SearchPresenter, StoreBuildNeverFetchesTheManifest) {
     queue_.Drain();
     EXPECT_EQ(*host_.fetches, 0);
     EXPECT_TRUE(view_.updateDialogs.empty());
+}
+
+TEST_F(SearchPresenter, SetUpBringsTheDatabasesOfThisStartToTheirLayout) {
+    // The object mapper made data.sqlite at version 0; the presenter's set-up upgraded it.
+    EXPECT_EQ(ReadUserVersion(Cat().DATA_DB), DATA_DB_VERSION);
+    EXPECT_EQ(ReadUserVersion(Cat().FAV_DB), FAV_DB_VERSION);
+}
+
+TEST_F(SearchPresenter, APickedBookmarkOpensItsPageInTheSearchedEdition) {
+    presenter_->OpenBookmark("thai", BookmarkLabel(2, 15, "ศีล 8"));
+    presenter_->OpenBookmark("thai", "กลุ่มหนึ่ง");  // a folder's name opens nothing
+    EXPECT_EQ(host_.reads, std::vector<std::string>{"thai 2/15 -"});
+}
+
+TEST_F(SearchPresenter, ChangingTheDataDirectory) {
+    namespace fs = std::filesystem;
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    const fs::path current = Cat().DATA_PATH;
+    test::WriteText(current / "notes" / "thai" / "01-0001.xml", "<note/>");
+    const fs::path cfg = DefaultUserDataDir() / DATA_PATH_CFG;
+    struct Case {
+        const char* name;
+        std::string path;
+        bool copy;
+        bool changes;
+        const char* message;  // start of the message shown, empty for none
+    };
+    const Case cases[] = {
+        {"empty", "", true, false, ""},
+        {"the same folder", current.string(), true, false, ""},
+        {"the same folder written differently", (current / "." ).string(), true, false, ""},
+        {"a folder inside the current one", (current / "sub").string(), true, false, "พบข้อผิดพลาด: ไม่สามารถ"},
+        {"a relative path", "relative/folder", true, false, "พบข้อผิดพลาด: กรุณา"},
+        {"a new folder with a copy", (home / "copied").string(), true, true, "การตั้งค่าใหม่สำเร็จแล้ว: "},
+        {"a new folder without a copy", (home / "empty").string(), false, true, "การตั้งค่าใหม่สำเร็จแล้ว: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(cfg);
+        view_.messages.clear();
+        view_.quits = 0;
+        EXPECT_EQ(presenter_->ChangeUserDataDir(c.path, c.copy), c.changes);
+        EXPECT_EQ(view_.quits, c.changes ? 1 : 0);
+        if (*c.message) {
+            ASSERT_EQ(view_.messages.size(), 1u);
+            EXPECT_EQ(view_.messages[0].rfind(c.message, 0), 0u) << view_.messages[0];
+        } else {
+            EXPECT_TRUE(view_.messages.empty());
+        }
+        EXPECT_EQ(fs::exists(cfg), c.changes);
+        EXPECT_FALSE(fs::exists(current / "sub"));
+        if (c.changes) {
+            EXPECT_EQ(test::ReadText(cfg), c.path);
+            EXPECT_EQ(GetUserDataDir(), fs::path(c.path));
+            EXPECT_EQ(fs::exists(fs::path(c.path) / "notes" / "thai" / "01-0001.xml"), c.copy);
+            EXPECT_EQ(fs::exists(fs::path(c.path) / "data.sqlite"), c.copy);
+        }
+    }
+    // A cancelled dialog changes nothing.
+    fs::remove(cfg);
+    view_.dataDirAnswer.reset();
+    presenter_->SetUserDataDir();
+    EXPECT_FALSE(fs::exists(cfg));
+    EXPECT_EQ(Cat().DATA_PATH, current);
 }
 
 }  // namespace

@@ -31,9 +31,14 @@ void Interactor::Install(Presenter& presenter, View& view) {
     on(tools->PrintButton, [p] { p->ShowPrintDialog(); });
     on(tools->SaveButton, [p] { p->ShowSaveDialog(); });
     on(tools->DecreaseFontButton, [p] { p->DecreaseFontSize(); });
+    // The bookmark popup just below the star button, on the toolbar.
+    on(tools->StarButton, [p, tools] {
+        wxPoint at = tools->StarButton->GetPosition();
+        p->ShowBookmarkPopup(at.x + 280, at.y + tools->StarButton->GetSize().y + 5);
+    });
     // Commands whose windows come with later versions.
     const std::pair<wxWindow*, const char*> notReady[] = {
-        {tools->StarButton, "ที่คั่นหน้า"},                  {tools->PaliDictButton, "พจนานุกรมบาลี-ไทย"},
+        {tools->PaliDictButton, "พจนานุกรมบาลี-ไทย"},
         {tools->ThaiDictButton, "พจนานุกรม ภาษาไทย"},       {tools->EnglishDictButton, "พจนานุกรมบาลี-อังกฤษ"},
         {tools->NotesButton, "บันทึกข้อความเพิ่มเติม"},       {tools->MarkButton, "รายการไฮไลท์"},
     };

@@ -1,6 +1,9 @@
 #include "read/presenter.h"
 
 #include <algorithm>
+#include "dialogs/bookmark_dialogs.h"
+#include "utils/bookmarks.h"
+
 #include <iostream>
 
 #include "catalogue/catalogue.h"
@@ -592,6 +595,31 @@ void Presenter::SavePagesToPDF(int volume, const pv::read::PageRange& range) {
 
 void Presenter::NotAvailable(const std::string& feature) {
     if (delegate_) delegate_->NotAvailable(feature);
+}
+
+// Bookmarks ----------------------------------------------------------------------------------
+
+void Presenter::SaveBookmark(const std::string& remark, int volume, int page, long long folderId,
+                             const std::optional<std::string>& code) {
+    Guarded([&] { BookmarkManager(nullptr, code_).Save(code.value_or(code_), remark, volume, page, folderId); });
+}
+
+void Presenter::ShowBookmarkPopup(int x, int y) { view_.ShowBookmarkPopup(x, y, FocusedPanel().value_or(PanelId{})); }
+
+void Presenter::LoadBookmarks(wxMenu* menu, const std::optional<std::string>& code, int index) {
+    Guarded([&] {
+        BookmarkManager(nullptr, EditionOf(PanelOf(code, index))).MakeMenu(menu, [this, code, index](int id) {
+            if (auto label = view_.GetBookmarkMenuItem(id)) OpenBookmark(*label, code, index);
+        });
+    });
+}
+
+void Presenter::OpenBookmark(const std::string& label, const std::optional<std::string>& code, int index) {
+    auto position = ParseBookmarkLabel(label);
+    if (!position) return;
+    auto [volume, page] = *position;
+    if (code) OpenAnotherBook(*code, index, volume, page, std::nullopt, true);
+    else OpenBook(volume, page, std::nullopt, true, std::nullopt, true);
 }
 
 }  // namespace pv::ui::read

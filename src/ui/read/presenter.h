@@ -16,6 +16,8 @@
 #include "read/view_role.h"
 #include "run/window_roles.h"
 
+class wxMenu;
+
 namespace pv::ui::read {
 
 // What a reading window asks of the search window's presenter.
@@ -90,6 +92,14 @@ public:
     void ToggleBookList();
     void CloseComparePanel(const std::optional<std::string>& code, int index);
     void ShowContextMenu(wxWindow* window, int x, int y, const std::optional<std::string>& code, int index);
+    // Bookmarks: a page saved into an edition's tree (the window's own by default), the star
+    // button's popup for the focused panel, the bookmark entries of a panel's edition, and a
+    // picked bookmark opened in that panel.
+    void SaveBookmark(const std::string& remark, int volume, int page, long long folderId,
+                      const std::optional<std::string>& code = std::nullopt);
+    void ShowBookmarkPopup(int x, int y);
+    void LoadBookmarks(wxMenu* menu, const std::optional<std::string>& code, int index);
+    void OpenBookmark(const std::string& label, const std::optional<std::string>& code, int index);
     std::vector<std::string> GetBookListItems() const;
     std::vector<std::string> GetCompareChoices() const;
     bool IsSmallScreen() const { return view_.IsSmallScreen(); }

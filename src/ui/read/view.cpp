@@ -1,5 +1,7 @@
 #include "read/view.h"
 
+#include "dialogs/bookmark_dialogs.h"
+
 #include <set>
 
 #include <wx/choicdlg.h>
@@ -381,6 +383,46 @@ void View::ShowContextMenu(wxWindow* window, int x, int y, const PanelId& panel)
     menu.Bind(wxEVT_MENU, [this, window](wxCommandEvent& e) { OnContextCommand(window, e.GetId()); });
     (void)panel;
     window->PopupMenu(&menu, x, y);
+}
+
+void View::ShowBookmarkPopup(int x, int y, const PanelId& panel) {
+    if (!delegate_) return;
+    // The tree shown, added to and managed is that of the panel's edition.
+    const std::string code = panel.code ? *panel.code : code_;
+    bookmarkMenu_ = std::make_unique<wxMenu>();
+    wxMenuItem* add = bookmarkMenu_->Append(wxID_ANY, U("คั่นหน้านี้"));
+    wxMenuItem* manage = bookmarkMenu_->Append(wxID_ANY, U("จัดการคั่นหน้า"));
+    bookmarkMenu_->Bind(wxEVT_MENU, [this, panel](wxCommandEvent&) { BookmarkThisPage(panel); }, add->GetId());
+    bookmarkMenu_->Bind(wxEVT_MENU, [this, panel, code](wxCommandEvent&) {
+        wxWindow* parent = GetReadPanel(panel);
+        BookmarkManagerDialog dialog(parent ? parent : this, code);
+        dialog.ShowModal();
+    }, manage->GetId());
+    bookmarkMenu_->AppendSeparator();
+    delegate_->LoadBookmarks(bookmarkMenu_.get(), panel.code, panel.index);
+    if (PopupHook) return PopupHook(*bookmarkMenu_);
+    ToolPanel->PopupMenu(bookmarkMenu_.get(), x, y);
+}
+
+std::optional<std::string> View::GetBookmarkMenuItem(int id) const {
+    wxMenuItem* item = bookmarkMenu_ ? bookmarkMenu_->FindItem(id) : nullptr;
+    if (!item) return std::nullopt;
+    return item->GetItemLabelText().utf8_string();
+}
+
+void View::BookmarkThisPage(const PanelId& panel) {
+    if (!delegate_) return;
+    int volume = delegate_->FocusVolume(), page = delegate_->FocusPage();
+    wxWindow* parent = GetReadPanel(panel);
+    if (!parent) parent = this;
+    if (page == 0) {
+        wxMessageBox(U("หน้ายังไม่ได้ถูกเลือก"), U("พบข้อผิดพลาด"), wxOK | wxICON_ERROR, parent);
+        return;
+    }
+    const std::string code = panel.code ? *panel.code : code_;
+    BookmarkDialog dialog(parent, code);
+    if (dialog.ShowModal() != wxID_OK) return;
+    if (auto value = dialog.GetValue()) delegate_->SaveBookmark(value->second, volume, page, value->first, code);
 }
 
 void View::OnContextCommand(wxWindow* window, int id) {

@@ -9,6 +9,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
@@ -142,6 +143,8 @@ public:
     bool ItemCheckBoxTicked() const override;
     void SetStatusText(const std::string& text, int field) override;
     void ShowContextMenu(wxWindow* window, int x, int y, const PanelId& panel) override;
+    void ShowBookmarkPopup(int x, int y, const PanelId& panel) override;
+    std::optional<std::string> GetBookmarkMenuItem(int id) const override;
     void BringToFront() override;
     void ApplyTheme() override;
     bool IsSmallScreen() const override;
@@ -171,15 +174,21 @@ public:
     // Tests answer dialogs through this instead of a modal window.
     std::function<std::optional<int>(const std::vector<std::string>&)> AnswerChoice;
     std::function<void(const std::string&)> AnswerInfo;
+    // The current bookmark popup; tests take it through PopupHook instead of a popped-up menu.
+    wxMenu* BookmarkMenu() const { return bookmarkMenu_.get(); }
+    std::function<void(wxMenu&)> PopupHook;
 
 private:
     void SetBookListVisible(bool show);
     void OnContextCommand(wxWindow* window, int id);
+    // "คั่นหน้านี้": the page of the panel into its edition's bookmarks, through the bookmark dialog.
+    void BookmarkThisPage(const PanelId& panel);
 
     std::string code_;
     Presenter* delegate_ = nullptr;
     std::unique_ptr<ViewComponents> components_;
     std::map<std::string, ReadPanel*> comparePanels_;
+    std::unique_ptr<wxMenu> bookmarkMenu_;
 };
 
 // Builds a reading window of an edition in the main window: model, view, presenter and

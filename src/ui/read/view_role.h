@@ -59,6 +59,10 @@ public:
     virtual bool ItemCheckBoxTicked() const = 0;
     virtual void SetStatusText(const std::string& text, int field) = 0;
     virtual void ShowContextMenu(wxWindow* window, int x, int y, const PanelId& panel) = 0;
+    // Bookmarks: the star button's popup for a panel (a new one each time), and the label of one
+    // of its items, also inside folder submenus; none for an unknown id.
+    virtual void ShowBookmarkPopup(int x, int y, const PanelId& panel) = 0;
+    virtual std::optional<std::string> GetBookmarkMenuItem(int id) const = 0;
     virtual void BringToFront() = 0;
     // Paints the window in the stored reading theme (this clears the panels' formatting).
     virtual void ApplyTheme() = 0;

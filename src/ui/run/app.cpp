@@ -23,6 +23,7 @@
 #include "updates/background.h"
 #include "updates/dialogs.h"
 #include "updates/release.h"
+#include "utils/user_databases.h"
 
 #ifdef __WXOSX__
 #include <unistd.h>
@@ -101,6 +102,15 @@ int FailStart(const std::string& message) {
     wxMessageBox(U("เริ่มโปรแกรมไม่ได้\n\n" + message), U(APP_NAME), wxOK | wxICON_ERROR);
     return 1;
 }
+
+// A user database that this program must leave alone: the start stops with its name.
+int FailUserDatabase(const StartOptions& options, const UserDatabaseError& error) {
+    std::string message = std::string("ใช้ฐานข้อมูลของผู้ใช้ไม่ได้: ") + error.what();
+    if (!options.showUserDatabaseFailure) return FailStart(message);
+    ReportUncaught(message);
+    options.showUserDatabaseFailure(message);
+    return 1;
+}
 }  // namespace
 
 void PothivanApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor,
@@ -169,6 +179,16 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     SetCatalogue(std::move(catalogue));
     const Catalogue& cat = Cat();
 
+    // Older layouts of the user's databases are upgraded before the object mapper sees them; a
+    // database of a newer or unknown layout stops the start and is left untouched.
+    try {
+        UpdateDatabases();
+    } catch (const UserDatabaseError& e) {
+        return FailUserDatabase(options, e);
+    } catch (const std::exception& e) {
+        ReportUncaught(std::string("user databases not upgraded: ") + e.what());
+    }
+
     // The object mapper's tables: data.sqlite is created with them when missing. A data.sqlite
     // that cannot serve (no database, a layout of another version) does not stop the start: it is
     // named in a message, left as it is, and the search history is not kept during this run.
@@ -183,6 +203,15 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
         historyProblem = "ใช้ประวัติการค้นหาในไฟล์ " + cat.DATA_DB.string() + " ไม่ได้: " + historyProblem +
                          "\nโปรแกรมจะไม่แก้ไขไฟล์นี้ และจะไม่บันทึกประวัติการค้นหาในครั้งนี้";
         ReportUncaught(historyProblem);
+    }
+
+    // Data of older installations, once per data directory.
+    try {
+        MoveOldUserData();
+    } catch (const UserDatabaseError& e) {
+        return FailUserDatabase(options, e);
+    } catch (const std::exception& e) {
+        ReportUncaught(std::string("older user data not brought over: ") + e.what());
     }
 
     // Uncaught errors go to the error log from here on.

@@ -35,6 +35,8 @@ struct StartOptions {
     // Shows a problem that does not stop the start (a message box over the main window when
     // not set).
     std::function<void(const std::string&)> warn;
+    // Shows why a user database stops the start (tests); absent: a message box.
+    std::function<void(const std::string& message)> showUserDatabaseFailure;
 };
 
 // The whole run; returns the process exit code.

@@ -2,11 +2,14 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
+#include "dialogs/bookmark_dialogs.h"
 #include "errors/uncaught.h"
 #include "search/edition_models.h"
 #include "search/highlighter.h"
 #include "utils/appearance_store.h"
 #include "utils/thai_text.h"
+#include "utils/user_data_dir.h"
+#include "utils/user_databases.h"
 
 namespace pv::ui::search {
 
@@ -64,6 +67,7 @@ Presenter::Presenter(SearchHost& host, SearchViewRole& view) : host_(host), view
     RefreshHistoryList(0, true, "");
     view_.Start();
     CheckNewUpdate();
+    UpdateUserDatabases();
 }
 
 Presenter::~Presenter() = default;
@@ -364,6 +368,64 @@ void Presenter::SelectTheme(int index) {
     view_.ApplyTheme();
     view_.SetPage(BlankPage());
     Model().ReloadDisplay();
+}
+
+// Bookmarks ----------------------------------------------------------------------------------
+
+void Presenter::ShowBookmarkPopup(int x, int y) { view_.ShowBookmarkPopup(x, y); }
+
+void Presenter::LoadBookmarks(wxMenu* menu) {
+    std::string code = Code();
+    BookmarkManager(nullptr, code).MakeMenu(menu, [this, code](int id) {
+        if (auto label = view_.GetBookmarkMenuItem(id)) OpenBookmark(code, *label);
+    });
+}
+
+void Presenter::OpenBookmark(const std::string& code, const std::string& label) {
+    if (auto position = ParseBookmarkLabel(label)) OpenBook(position->first, position->second, code);
+}
+
+// The user data directory ---------------------------------------------------------------------
+
+void Presenter::UpdateUserDatabases() {
+    try {
+        UpdateDatabases();
+    } catch (...) {
+        ReportCurrentException();
+    }
+}
+
+void Presenter::SetUserDataDir() {
+    if (auto choice = view_.AskUserDataDir(Cat().DATA_PATH.string())) ChangeUserDataDir(choice->path, choice->copy);
+}
+
+bool Presenter::ChangeUserDataDir(const std::string& path, bool copy) {
+    namespace fs = std::filesystem;
+    const fs::path current = Cat().DATA_PATH;
+    if (path.empty() || path == current.string()) return false;
+    // The same folder written differently changes nothing either.
+    if (IsSameOrInside(path, current) && IsSameOrInside(current, path)) return false;
+    if (!fs::path(path).is_absolute()) {
+        view_.ShowMessage("กรุณาเลือกโฟลเดอร์ด้วยตำแหน่งเต็ม", "พบข้อผิดพลาด", true);
+        return false;
+    }
+    // A copy into a folder of the data directory would copy the tree into itself.
+    if (IsSameOrInside(path, current)) {
+        view_.ShowMessage("ไม่สามารถเลือกโฟลเดอร์ที่อยู่ภายในตำแหน่งเก็บข้อมูลเดิมได้", "พบข้อผิดพลาด", true);
+        return false;
+    }
+    try {
+        if (copy) CopyDataTree(current, path);
+        else fs::create_directories(path);
+        SaveUserDataDir(path);
+    } catch (const std::exception& e) {
+        ReportUncaught(std::string("data directory not changed: ") + e.what());
+        view_.ShowMessage(std::string("เปลี่ยนตำแหน่งเก็บข้อมูลไม่สำเร็จ\n\n") + e.what(), "พบข้อผิดพลาด", true);
+        return false;
+    }
+    view_.ShowMessage("โปรแกรมจะปิดตัวเพื่อตั้งค่าใหม่ กรุณาเปิดโปรแกรมใหม่อีกครั้ง", "การตั้งค่าใหม่สำเร็จแล้ว", false);
+    view_.QuitApplication();
+    return true;
 }
 
 }  // namespace pv::ui::search

@@ -15,6 +15,8 @@
 #include "search/view_role.h"
 #include "updates/release.h"
 
+class wxMenu;
+
 namespace pv::ui::search {
 
 // What the presenter needs of the main window.
@@ -98,6 +100,17 @@ public:
     // Commands whose windows are built elsewhere: they say so in the status bar.
     void NotAvailable(const std::string& feature) override;
 
+    // Bookmarks of the edition being searched: the star button's popup, its bookmark entries and
+    // the opening of a picked bookmark's page.
+    void ShowBookmarkPopup(int x, int y);
+    void LoadBookmarks(wxMenu* menu);
+    void OpenBookmark(const std::string& code, const std::string& label);
+
+    // The user data directory: the dialog, and the change itself (copy, location file, restart).
+    // ChangeUserDataDir is true when the program is to end for the new directory.
+    void SetUserDataDir();
+    bool ChangeUserDataDir(const std::string& path, bool copy);
+
 private:
     class ModelDelegateProxy;
     friend class ModelDelegateProxy;
@@ -115,6 +128,8 @@ private:
     void DisplayDidFinish(pv::search::Model* model, const std::string& key, int current);
     void ModelScrollPosition(pv::search::Model* model, int position);
     void HistoryDidFail(pv::search::Model* model);
+    // The second upgrade of the start, for databases the object mapper has just made.
+    void UpdateUserDatabases();
 
     SearchHost& host_;
     SearchViewRole& view_;

@@ -1,6 +1,10 @@
 #include "search/view.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <wx/fontdlg.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -8,6 +12,8 @@
 #include "appearance.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
+#include "dialogs/bookmark_dialogs.h"
+#include "dialogs/user_data_dir_dialog.h"
 #include "run/parent_frame.h"
 #include "search/presenter.h"
 #include "updates/dialogs.h"
@@ -503,6 +509,47 @@ void View::OpenInBrowser(const std::string& url) {
 
 void View::ShowAboutDialog() { updates::ShowAboutDialog(wxGetTopLevelParent(this)); }
 
+void View::ShowBookmarkPopup(int x, int y) {
+    Presenter* presenter = Results->Delegate;
+    if (!presenter) return;
+    bookmarkMenu_ = std::make_unique<wxMenu>();
+    wxMenuItem* manage = bookmarkMenu_->Append(wxID_ANY, wxString::FromUTF8("จัดการคั่นหน้า"));
+    std::string code = presenter->Code();
+    bookmarkMenu_->Bind(wxEVT_MENU, [this, code](wxCommandEvent&) {
+        BookmarkManagerDialog dialog(wxGetTopLevelParent(this), code);
+        dialog.ShowModal();
+    }, manage->GetId());
+    bookmarkMenu_->AppendSeparator();
+    presenter->LoadBookmarks(bookmarkMenu_.get());
+    if (PopupHook) return PopupHook(*bookmarkMenu_);
+    TopBar->PopupMenu(bookmarkMenu_.get(), x, y);
+}
+
+std::optional<std::string> View::GetBookmarkMenuItem(int id) const {
+    wxMenuItem* item = bookmarkMenu_ ? bookmarkMenu_->FindItem(id) : nullptr;
+    if (!item) return std::nullopt;
+    return item->GetItemLabelText().utf8_string();
+}
+
+std::optional<SearchViewRole::UserDataDirChoice> View::AskUserDataDir(const std::string& current) {
+    DialogTexts texts{{"path", current}};
+    DialogValues values{{"copy", 0}};
+    SettingUserDataDirDialog dialog(wxGetTopLevelParent(this), texts, values);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return UserDataDirChoice{texts["path"], values["copy"] != 0};
+}
+
+void View::ShowMessage(const std::string& message, const std::string& caption, bool error) {
+    wxMessageBox(wxString::FromUTF8(message), wxString::FromUTF8(caption),
+                 wxOK | (error ? wxICON_ERROR : wxICON_INFORMATION), wxGetTopLevelParent(this));
+}
+
+void View::QuitApplication() {
+    // At once: the main window's closing steps would store state into the old directory.
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 // Interactor ---------------------------------------------------------------------------------
 
 void Interactor::Install(Presenter& p, View& view) {
@@ -531,9 +578,12 @@ void Interactor::Install(Presenter& p, View& view) {
     button(bar->ExportButton, [&p] { p.NotAvailable(Tr("Export data")); });
     button(bar->ImportButton, [&p] { p.NotAvailable(Tr("Import data")); });
     button(bar->AccountButton, [&p] { p.OpenAccount(); });
-    button(bar->SettingButton, [&p] { p.NotAvailable("ตั้งค่าตำแหน่งเก็บข้อมูล"); });
+    button(bar->SettingButton, [&p] { p.SetUserDataDir(); });
     button(bar->NotesButton, [&p] { p.NotAvailable("ค้นหาบันทึกข้อความเพิ่มเติม"); });
-    button(bar->StarButton, [&p] { p.NotAvailable("ที่คั่นหน้า"); });
+    button(bar->StarButton, [&p, bar] {
+        wxPoint at = bar->ScreenToClient(bar->StarButton->GetScreenPosition());
+        p.ShowBookmarkPopup(at.x, at.y + bar->StarButton->GetSize().y + 5);
+    });
     button(bar->PaliDictButton, [&p] { p.NotAvailable("พจนานุกรมบาลี-ไทย"); });
     button(bar->ThaiDictButton, [&p] { p.NotAvailable("พจนานุกรม ภาษาไทย ฉบับราชบัณฑิตยสถาน"); });
     button(bar->EnglishDictButton, [&p] { p.NotAvailable("พจนานุกรมบาลี-อังกฤษ"); });

@@ -137,11 +137,20 @@ public:
     void OpenInBrowser(const std::string& url) override;
     void ShowAboutDialog() override;
     void Start() override;
+    void ShowBookmarkPopup(int x, int y) override;
+    std::optional<std::string> GetBookmarkMenuItem(int id) const override;
+    std::optional<UserDataDirChoice> AskUserDataDir(const std::string& current) override;
+    void ShowMessage(const std::string& message, const std::string& caption, bool error) override;
+    void QuitApplication() override;
+    // The current bookmark popup; tests take it through this instead of a popped-up menu.
+    wxMenu* BookmarkMenu() const { return bookmarkMenu_.get(); }
+    std::function<void(wxMenu&)> PopupHook;
 
 private:
     void OnClose(wxCloseEvent& event);
     wxPanel* MakeHistoryPane();
     bool closeAllowed_ = false;
+    std::unique_ptr<wxMenu> bookmarkMenu_;
 };
 
 // Binds the view's controls to the presenter.

@@ -71,6 +71,21 @@ public:
     virtual void BringToFront() = 0;
     virtual void AllowClose() = 0;
     virtual void Start() = 0;
+
+    // Bookmarks: the star button's popup menu (a new one each time), and the label of one of its
+    // items, also inside folder submenus; none for an unknown id.
+    virtual void ShowBookmarkPopup(int x, int y) = 0;
+    virtual std::optional<std::string> GetBookmarkMenuItem(int id) const = 0;
+
+    // The data directory: the choice dialog (none on cancel), a message box and the end of the
+    // program.
+    struct UserDataDirChoice {
+        std::string path;
+        bool copy = false;
+    };
+    virtual std::optional<UserDataDirChoice> AskUserDataDir(const std::string& current) = 0;
+    virtual void ShowMessage(const std::string& message, const std::string& caption, bool error) = 0;
+    virtual void QuitApplication() = 0;
 };
 
 }  // namespace pv::ui::search

@@ -1,0 +1,190 @@
+#include "utils/bookmarks.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "catalogue/catalogue.h"
+#include "utils/thai_text.h"
+
+namespace pv {
+
+namespace fs = std::filesystem;
+
+std::string QuoteBookmarkTable(const std::string& code) {
+    if (std::find(CODES.begin(), CODES.end(), code) == CODES.end())
+        throw std::invalid_argument("not an edition code: " + code);
+    return "\"" + code + "\"";
+}
+
+std::string BookmarkTableSql(const std::string& code) {
+    return "CREATE TABLE IF NOT EXISTS " + QuoteBookmarkTable(code) +
+           " (note TEXT, volume INTEGER, page INTEGER, parent_id INTEGER)";
+}
+
+std::string BookmarkLabel(int volume, int page, const std::string& remark) {
+    return ArabicToThai("เล่มที่ " + std::to_string(volume) + " หน้าที่ " + std::to_string(page) + " : " + remark);
+}
+
+std::optional<std::pair<int, int>> ParseBookmarkLabel(const std::string& label) {
+    std::istringstream words(ThaiToArabic(label));
+    std::string word[4];
+    for (auto& w : word)
+        if (!(words >> w)) return std::nullopt;
+    try {
+        std::size_t used = 0;
+        int volume = std::stoi(word[1], &used);
+        if (used != word[1].size()) return std::nullopt;
+        int page = std::stoi(word[3], &used);
+        if (used != word[3].size()) return std::nullopt;
+        return std::make_pair(volume, page);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+namespace {
+constexpr const char* COLUMNS = "ROWID, note, volume, page, parent_id";
+
+BookmarkRow RowOf(SQLite::Statement& q) {
+    BookmarkRow row;
+    row.id = q.getColumn(0).getInt64();
+    row.note = q.getColumn(1).getString();
+    row.volume = q.getColumn(2).getInt();
+    row.page = q.getColumn(3).getInt();
+    row.parentId = q.getColumn(4).getInt64();
+    return row;
+}
+
+bool TableExists(SQLite::Database& db, const std::string& code) {
+    SQLite::Statement q(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    q.bind(1, code);
+    return q.executeStep();
+}
+}  // namespace
+
+BookmarkStore::BookmarkStore(fs::path database, std::string code)
+    : database_(std::move(database)), code_(std::move(code)), table_(QuoteBookmarkTable(code_)) {}
+
+std::vector<BookmarkRow> BookmarkStore::Children(long long folderId, bool byPosition) const {
+    std::vector<BookmarkRow> rows;
+    std::error_code ec;
+    if (!fs::exists(database_, ec)) return rows;
+    SQLite::Database db(database_.string(), SQLite::OPEN_READONLY);
+    if (!TableExists(db, code_)) return rows;
+    SQLite::Statement q(db, std::string("SELECT ") + COLUMNS + " FROM " + table_ + " WHERE parent_id = ?" +
+                                (byPosition ? " ORDER BY volume, page" : " ORDER BY ROWID"));
+    q.bind(1, static_cast<int64_t>(folderId));
+    while (q.executeStep()) rows.push_back(RowOf(q));
+    return rows;
+}
+
+std::vector<BookmarkNode> BookmarkStore::Tree(long long folderId, bool byPosition, bool foldersOnly) const {
+    std::set<long long> seen = {folderId};
+    std::function<std::vector<BookmarkNode>(long long)> fill = [&](long long parent) {
+        std::vector<BookmarkNode> nodes;
+        for (auto& row : Children(parent, byPosition)) {
+            if (foldersOnly && !row.IsFolder()) continue;
+            if (!seen.insert(row.id).second) continue;
+            BookmarkNode node{row, {}};
+            if (row.IsFolder()) node.children = fill(row.id);
+            nodes.push_back(std::move(node));
+        }
+        return nodes;
+    };
+    return fill(folderId);
+}
+
+std::optional<BookmarkRow> BookmarkStore::Find(long long id) const {
+    std::error_code ec;
+    if (!fs::exists(database_, ec)) return std::nullopt;
+    SQLite::Database db(database_.string(), SQLite::OPEN_READONLY);
+    if (!TableExists(db, code_)) return std::nullopt;
+    SQLite::Statement q(db, std::string("SELECT ") + COLUMNS + " FROM " + table_ + " WHERE ROWID = ?");
+    q.bind(1, static_cast<int64_t>(id));
+    if (!q.executeStep()) return std::nullopt;
+    return RowOf(q);
+}
+
+std::vector<std::pair<long long, std::string>> BookmarkStore::FolderPaths() const {
+    std::vector<BookmarkRow> folders;
+    std::error_code ec;
+    if (fs::exists(database_, ec)) {
+        SQLite::Database db(database_.string(), SQLite::OPEN_READONLY);
+        if (TableExists(db, code_)) {
+            SQLite::Statement q(db, std::string("SELECT ") + COLUMNS + " FROM " + table_ +
+                                        " WHERE volume = 0 ORDER BY ROWID");
+            while (q.executeStep()) folders.push_back(RowOf(q));
+        }
+    }
+    std::map<long long, const BookmarkRow*> byId;
+    for (const auto& f : folders) byId[f.id] = &f;
+    std::vector<std::pair<long long, std::string>> paths;
+    for (const auto& folder : folders) {
+        std::string path = folder.note;
+        std::set<long long> seen = {folder.id};
+        for (long long parent = folder.parentId; byId.count(parent) && seen.insert(parent).second;
+             parent = byId[parent]->parentId)
+            path = byId[parent]->note + ">" + path;
+        paths.emplace_back(folder.id, path);
+    }
+    return paths;
+}
+
+long long BookmarkStore::Save(const std::string& remark, int volume, int page, long long folderId) const {
+    SQLite::Database db(database_.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec(BookmarkTableSql(code_));
+    SQLite::Statement q(db, "INSERT INTO " + table_ + " (note, volume, page, parent_id) VALUES (?, ?, ?, ?)");
+    q.bind(1, remark);
+    q.bind(2, volume);
+    q.bind(3, page);
+    q.bind(4, static_cast<int64_t>(folderId));
+    q.exec();
+    return db.getLastInsertRowid();
+}
+
+void BookmarkStore::SetNote(long long id, const std::string& note) const {
+    SQLite::Database db(database_.string(), SQLite::OPEN_READWRITE);
+    SQLite::Statement q(db, "UPDATE " + table_ + " SET note = ? WHERE ROWID = ?");
+    q.bind(1, note);
+    q.bind(2, static_cast<int64_t>(id));
+    q.exec();
+}
+
+void BookmarkStore::Move(long long id, long long folderId) const {
+    SQLite::Database db(database_.string(), SQLite::OPEN_READWRITE);
+    SQLite::Statement q(db, "UPDATE " + table_ + " SET parent_id = ? WHERE ROWID = ?");
+    q.bind(1, static_cast<int64_t>(folderId));
+    q.bind(2, static_cast<int64_t>(id));
+    q.exec();
+}
+
+void BookmarkStore::Delete(long long id) const {
+    SQLite::Database db(database_.string(), SQLite::OPEN_READWRITE);
+    SQLite::Transaction transaction(db);
+    SQLite::Statement children(db, "SELECT ROWID FROM " + table_ + " WHERE parent_id = ?");
+    SQLite::Statement remove(db, "DELETE FROM " + table_ + " WHERE ROWID = ?");
+    std::set<long long> seen;
+    std::function<void(long long)> drop = [&](long long row) {
+        if (!seen.insert(row).second) return;
+        std::vector<long long> below;
+        children.bind(1, static_cast<int64_t>(row));
+        while (children.executeStep()) below.push_back(children.getColumn(0).getInt64());
+        children.reset();
+        for (long long child : below) drop(child);
+        remove.bind(1, static_cast<int64_t>(row));
+        remove.exec();
+        remove.reset();
+    };
+    drop(id);
+    transaction.commit();
+}
+
+BookmarkStore BookmarksOf(const std::string& code) { return BookmarkStore(Cat().FAV_DB, code); }
+
+}  // namespace pv

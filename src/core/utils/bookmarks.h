@@ -1,0 +1,71 @@
+// Bookmarks: one tree per edition in fav.sqlite, a table named by the edition code with the
+// columns note, volume, page, parent_id. A row with volume 0 is a folder; parent_id 0 is the top
+// level. Every operation opens its own short connection and commits at once.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pv {
+
+// The quoted table name of an edition; throws std::invalid_argument for a text that is not an
+// edition code, so no other text ever reaches the SQL.
+std::string QuoteBookmarkTable(const std::string& code);
+// CREATE TABLE IF NOT EXISTS of an edition's bookmark table.
+std::string BookmarkTableSql(const std::string& code);
+
+// "เล่มที่ %d หน้าที่ %d : %s" in Thai digits.
+std::string BookmarkLabel(int volume, int page, const std::string& remark);
+// (volume, page) from the second and fourth words of a label, Thai or Arabic digits.
+std::optional<std::pair<int, int>> ParseBookmarkLabel(const std::string& label);
+
+struct BookmarkRow {
+    long long id = 0;
+    std::string note;
+    int volume = 0, page = 0;
+    long long parentId = 0;
+    bool IsFolder() const { return volume == 0; }
+    // The folder's name, or the bookmark's label.
+    std::string Label() const { return IsFolder() ? note : BookmarkLabel(volume, page, note); }
+};
+
+// One entry of a bookmark menu or tree: a folder with its entries, or a bookmark.
+struct BookmarkNode {
+    BookmarkRow row;
+    std::vector<BookmarkNode> children;
+};
+
+class BookmarkStore {
+public:
+    BookmarkStore(std::filesystem::path database, std::string code);
+    const std::string& Code() const { return code_; }
+
+    // The rows of a folder: in stored order, or by volume then page (folders first).
+    std::vector<BookmarkRow> Children(long long folderId, bool byPosition = false) const;
+    // The tree below a folder. A row is visited once even if the table's parents loop.
+    std::vector<BookmarkNode> Tree(long long folderId = 0, bool byPosition = false, bool foldersOnly = false) const;
+    std::optional<BookmarkRow> Find(long long id) const;
+    // Every folder in stored order with its path of names joined by ">" from the top down; a
+    // folder whose parent row is missing starts its path.
+    std::vector<std::pair<long long, std::string>> FolderPaths() const;
+
+    long long Save(const std::string& remark, int volume, int page, long long folderId) const;
+    long long AddFolder(const std::string& name, long long parentId) const { return Save(name, 0, 0, parentId); }
+    void SetNote(long long id, const std::string& note) const;
+    void Move(long long id, long long folderId) const;
+    // Deletes the row and every row below it.
+    void Delete(long long id) const;
+
+private:
+    std::filesystem::path database_;
+    std::string code_;
+    std::string table_;
+};
+
+// The edition's store in FAV_DB of the catalogue.
+BookmarkStore BookmarksOf(const std::string& code);
+
+}  // namespace pv

@@ -1,0 +1,291 @@
+#include "dialogs/bookmark_dialogs.h"
+
+#include <wx/artprov.h>
+#include <wx/imaglist.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textdlg.h>
+
+namespace pv::ui {
+
+namespace {
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+
+std::string Trimmed(const wxString& text) {
+    wxString copy = text;
+    return copy.Trim(true).Trim(false).utf8_string();
+}
+
+class RowData : public wxTreeItemData {
+public:
+    explicit RowData(BookmarkRow row) : Row(std::move(row)) {}
+    BookmarkRow Row;
+};
+
+enum { ICON_FOLDER, ICON_FOLDER_OPEN, ICON_FILE };
+
+wxImageList* FolderIcons() {
+    auto* icons = new wxImageList(16, 16, true);
+    for (auto art : {wxART_FOLDER, wxART_FOLDER_OPEN, wxART_NORMAL_FILE})
+        icons->Add(wxArtProvider::GetBitmap(art, wxART_OTHER, wxSize(16, 16)));
+    return icons;
+}
+
+// Buttons centred, the affirmative one first except on macOS.
+wxSizer* ButtonRow(wxButton* affirmative, wxButton* cancel) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+#ifdef __WXOSX__
+    row->Add(cancel, 0, wxALL, 5);
+    row->Add(affirmative, 0, wxALL, 5);
+#else
+    row->Add(affirmative, 0, wxALL, 5);
+    row->Add(cancel, 0, wxALL, 5);
+#endif
+    return row;
+}
+
+bool SelectInTree(wxTreeCtrl* tree, const wxTreeItemId& from, long long id) {
+    wxTreeItemIdValue cookie;
+    for (auto child = tree->GetFirstChild(from, cookie); child.IsOk(); child = tree->GetNextChild(from, cookie)) {
+        auto* data = dynamic_cast<RowData*>(tree->GetItemData(child));
+        if (data && data->Row.id == id) {
+            tree->SelectItem(child);
+            return true;
+        }
+        if (SelectInTree(tree, child, id)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+wxString MenuLabel(const std::string& text) {
+    wxString label = U(text);
+    label.Replace("&", "&&");
+    label.Replace("\t", " ");
+    return label;
+}
+
+BookmarkManager::BookmarkManager(wxWindow* view, std::string code) : view_(view), code_(std::move(code)) {}
+
+void BookmarkManager::Save(const std::string& code, const std::string& remark, int volume, int page,
+                           long long folderId) const {
+    BookmarksOf(code).Save(remark, volume, page, folderId);
+}
+
+void BookmarkManager::MakeMenu(wxMenu* menu, std::function<void(int id)> handler) const {
+    std::function<void(wxMenu*, const std::vector<BookmarkNode>&)> fill = [&](wxMenu* into,
+                                                                              const std::vector<BookmarkNode>& nodes) {
+        for (const auto& node : nodes) {
+            if (node.row.IsFolder()) {
+                auto* sub = new wxMenu;
+                fill(sub, node.children);
+                into->AppendSubMenu(sub, MenuLabel(node.row.note));
+            } else {
+                wxMenuItem* item = into->Append(wxID_ANY, MenuLabel(node.row.Label()));
+                into->Bind(wxEVT_MENU, [handler](wxCommandEvent& event) { handler(event.GetId()); }, item->GetId());
+            }
+        }
+    };
+    fill(menu, BookmarksOf(code_).Tree());
+}
+
+BookmarkDialog::BookmarkDialog(wxWindow* parent, const std::string& code)
+    : wxDialog(parent, wxID_ANY, U("โปรดใส่ข้อมูลของคั่นหน้า")) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* grid = new wxFlexGridSizer(2, 2, 5, 5);
+    grid->AddGrowableCol(1);
+    grid->Add(new wxStaticText(this, wxID_ANY, U("หมายเหตุ :"), wxDefaultPosition, wxSize(70, -1), wxALIGN_RIGHT),
+              0, wxALIGN_CENTER_VERTICAL);
+    RemarkText = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1));
+    grid->Add(RemarkText, 1, wxEXPAND);
+    grid->Add(new wxStaticText(this, wxID_ANY, U("กลุ่ม :"), wxDefaultPosition, wxSize(70, -1), wxALIGN_RIGHT), 0,
+              wxALIGN_CENTER_VERTICAL);
+    wxArrayString names;
+    names.Add(U("หลัก"));
+    folderIds_.push_back(0);
+    for (const auto& [id, path] : BookmarksOf(code).FolderPaths()) {
+        names.Add(U(path));
+        folderIds_.push_back(id);
+    }
+    FolderList = new wxComboBox(this, wxID_ANY, names[0], wxDefaultPosition, wxDefaultSize, names, wxCB_READONLY);
+    FolderList->SetSelection(0);
+    grid->Add(FolderList, 1, wxEXPAND);
+    sizer->Add(grid, 1, wxEXPAND | wxALL, 10);
+    SaveButton = new wxButton(this, wxID_ANY, U("บันทึก"));
+    auto* cancel = new wxButton(this, wxID_CANCEL, U("ยกเลิก"));
+    sizer->Add(ButtonRow(SaveButton, cancel), 0, wxALIGN_CENTER | wxBOTTOM, 5);
+    SaveButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        int selection = FolderList->GetSelection();
+        long long folder = selection >= 0 && selection < static_cast<int>(folderIds_.size()) ? folderIds_[selection] : 0;
+        value_ = std::make_pair(folder, Trimmed(RemarkText->GetValue()));
+        EndModal(wxID_OK);
+    });
+    SetSizerAndFit(sizer);
+    Centre();
+}
+
+BookmarkFolderDialog::BookmarkFolderDialog(wxWindow* parent, const std::string& code)
+    : wxDialog(parent, wxID_ANY, U("เลือกกลุ่ม"), wxDefaultPosition, wxSize(300, 350),
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    Tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTR_DEFAULT_STYLE | wxTR_SINGLE);
+    Tree->AssignImageList(FolderIcons());
+    BookmarkRow top;
+    top.note = "หลัก";
+    auto root = Tree->AddRoot(U("หลัก"), ICON_FOLDER, ICON_FOLDER, new RowData(top));
+    Tree->SetItemImage(root, ICON_FOLDER_OPEN, wxTreeItemIcon_Expanded);
+    std::function<void(const wxTreeItemId&, const std::vector<BookmarkNode>&)> fill =
+        [&](const wxTreeItemId& parentItem, const std::vector<BookmarkNode>& nodes) {
+            for (const auto& node : nodes) {
+                auto item = Tree->AppendItem(parentItem, U(node.row.note), ICON_FOLDER, ICON_FOLDER, new RowData(node.row));
+                Tree->SetItemImage(item, ICON_FOLDER_OPEN, wxTreeItemIcon_Expanded);
+                fill(item, node.children);
+            }
+        };
+    fill(root, BookmarksOf(code).Tree(0, true, true));
+    Tree->ExpandAll();
+    sizer->Add(Tree, 1, wxEXPAND | wxALL, 10);
+    OkButton = new wxButton(this, wxID_ANY, U("ตกลง"));
+    sizer->Add(OkButton, 0, wxALIGN_CENTER | wxBOTTOM, 10);
+    OkButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        auto item = Tree->GetSelection();
+        if (!item.IsOk() || !Tree->IsSelected(item)) return;
+        auto* data = dynamic_cast<RowData*>(Tree->GetItemData(item));
+        if (!data) return;
+        value_ = data->Row.id;
+        EndModal(wxID_OK);
+    });
+    SetSizer(sizer);
+    Centre();
+}
+
+BookmarkFolderDialog::~BookmarkFolderDialog() { Tree->DeleteAllItems(); }
+
+bool BookmarkFolderDialog::SelectFolder(long long id) {
+    auto root = Tree->GetRootItem();
+    if (id == 0) {
+        Tree->SelectItem(root);
+        return true;
+    }
+    return SelectInTree(Tree, root, id);
+}
+
+BookmarkManagerDialog::BookmarkManagerDialog(wxWindow* parent, const std::string& code)
+    : wxDialog(parent, wxID_ANY, U("ตัวจัดการที่คั่นหน้า"), wxDefaultPosition, wxSize(600, 400),
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      store_(BookmarksOf(code)) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    Tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                          wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_SINGLE);
+    sizer->Add(Tree, 1, wxEXPAND | wxALL, 10);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    NewFolderButton = new wxButton(this, wxID_ANY, U("สร้างกลุ่ม"));
+    MoveButton = new wxButton(this, wxID_ANY, U("ย้ายกลุ่ม"));
+    EditButton = new wxButton(this, wxID_ANY, U("แก้ไข"));
+    DeleteButton = new wxButton(this, wxID_ANY, U("ลบ"));
+    buttons->AddSpacer(10);
+    for (auto* button : {NewFolderButton, MoveButton, EditButton, DeleteButton}) buttons->Add(button, 1, wxALL, 2);
+    buttons->AddSpacer(10);
+    sizer->Add(buttons, 0, wxEXPAND | wxBOTTOM, 10);
+    SetSizer(sizer);
+    NewFolderButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { NewFolder(); });
+    MoveButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { MoveSelected(); });
+    EditButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditSelected(); });
+    DeleteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { DeleteSelected(); });
+    Reload();
+    Centre();
+}
+
+BookmarkManagerDialog::~BookmarkManagerDialog() { Tree->DeleteAllItems(); }
+
+void BookmarkManagerDialog::Reload() {
+    Tree->DeleteAllItems();
+    Tree->AssignImageList(FolderIcons());
+    auto root = Tree->AddRoot("");
+    std::function<void(const wxTreeItemId&, const std::vector<BookmarkNode>&)> fill =
+        [&](const wxTreeItemId& parentItem, const std::vector<BookmarkNode>& nodes) {
+            for (const auto& node : nodes) {
+                if (node.row.IsFolder()) {
+                    auto item = Tree->AppendItem(parentItem, U(node.row.note), ICON_FOLDER, ICON_FOLDER,
+                                                 new RowData(node.row));
+                    Tree->SetItemImage(item, ICON_FOLDER_OPEN, wxTreeItemIcon_Expanded);
+                    fill(item, node.children);
+                } else {
+                    Tree->AppendItem(parentItem, U(node.row.Label()), ICON_FILE, ICON_FILE, new RowData(node.row));
+                }
+            }
+        };
+    fill(root, store_.Tree(0, true));
+    Tree->ExpandAll();
+}
+
+std::optional<BookmarkRow> BookmarkManagerDialog::Selected() const {
+    auto item = Tree->GetSelection();
+    if (!item.IsOk() || !Tree->IsSelected(item)) return std::nullopt;
+    auto* data = dynamic_cast<RowData*>(Tree->GetItemData(item));
+    if (!data) return std::nullopt;
+    return data->Row;
+}
+
+bool BookmarkManagerDialog::SelectRow(long long id) { return SelectInTree(Tree, Tree->GetRootItem(), id); }
+
+std::optional<std::string> BookmarkManagerDialog::AskText(const std::string& prompt, const std::string& title,
+                                                          const std::string& value) {
+    if (AnswerText) return AnswerText(prompt, value);
+    wxTextEntryDialog dialog(this, U(prompt), U(title), U(value));
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return dialog.GetValue().utf8_string();
+}
+
+void BookmarkManagerDialog::NewFolder() {
+    auto name = AskText("กรุณาป้อนชื่อกลุ่ม", "สร้างกลุ่ม", "");
+    if (!name) return;
+    std::string trimmed = Trimmed(U(*name));
+    if (!trimmed.empty()) {
+        long long parent = 0;
+        if (auto row = Selected()) parent = row->IsFolder() ? row->id : row->parentId;
+        store_.AddFolder(trimmed, parent);
+    }
+    Reload();
+}
+
+void BookmarkManagerDialog::EditSelected() {
+    auto row = Selected();
+    if (!row) return;
+    auto text = row->IsFolder() ? AskText("กรุณาป้อนชื่อกลุ่ม", "เปลี่ยนชื่อกลุ่ม", row->note)
+                                : AskText("กรุณาป้อนข้อมูลของคั่นหน้า", "เปลี่ยนข้อความคั่นหน้า", row->note);
+    if (!text) return;
+    std::string trimmed = Trimmed(U(*text));
+    if (!(row->IsFolder() && trimmed.empty())) store_.SetNote(row->id, trimmed);
+    Reload();
+}
+
+void BookmarkManagerDialog::MoveSelected() {
+    auto row = Selected();
+    if (!row || row->IsFolder()) return;
+    std::optional<long long> folder;
+    if (AnswerFolder) {
+        folder = AnswerFolder();
+    } else {
+        BookmarkFolderDialog dialog(this, store_.Code());
+        if (dialog.ShowModal() == wxID_OK) folder = dialog.GetValue();
+    }
+    if (!folder) return;
+    store_.Move(row->id, *folder);
+    Reload();
+}
+
+void BookmarkManagerDialog::DeleteSelected() {
+    auto row = Selected();
+    if (!row) return;
+    bool yes = AnswerConfirm
+                   ? AnswerConfirm()
+                   : wxMessageBox(U("คุณต้องการลบการจดจำนี้หรือไม่? (ถ้าลบกลุ่ม การจดจำทั้งหมดในกลุ่มจะถูกลบไปด้วย)"),
+                                  U("ยืนยันการลบ"), wxYES_NO | wxICON_INFORMATION | wxCENTRE, this) == wxYES;
+    if (!yes) return;
+    store_.Delete(row->id);
+    Reload();
+}
+
+}  // namespace pv::ui

@@ -1,0 +1,99 @@
+// Bookmark menus and dialogs: the menus of the star buttons, the dialog of a new bookmark, the
+// folder chooser and the manager of an edition's bookmark tree.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+#include "utils/bookmarks.h"
+
+namespace pv::ui {
+
+// The bookmarks of one edition for one window.
+class BookmarkManager {
+public:
+    BookmarkManager(wxWindow* view, std::string code);
+    const std::string& Code() const { return code_; }
+    // Stores a bookmark of `code` in the given folder.
+    void Save(const std::string& code, const std::string& remark, int volume, int page, long long folderId) const;
+    // Appends the edition's tree to the menu, folders as submenus in stored order; a picked
+    // bookmark calls `handler` with its menu item id.
+    void MakeMenu(wxMenu* menu, std::function<void(int id)> handler) const;
+
+private:
+    wxWindow* view_;
+    std::string code_;
+};
+
+// A menu label that shows the text as it is (no mnemonics, no accelerator).
+wxString MenuLabel(const std::string& text);
+
+// "โปรดใส่ข้อมูลของคั่นหน้า": a remark and a folder; GetValue gives (folder id, remark) after save.
+class BookmarkDialog : public wxDialog {
+public:
+    BookmarkDialog(wxWindow* parent, const std::string& code);
+    std::optional<std::pair<long long, std::string>> GetValue() const { return value_; }
+    wxTextCtrl* RemarkText = nullptr;
+    wxComboBox* FolderList = nullptr;
+    wxButton* SaveButton = nullptr;
+
+private:
+    std::vector<long long> folderIds_;
+    std::optional<std::pair<long long, std::string>> value_;
+};
+
+// "เลือกกลุ่ม": the folders under "หลัก"; GetValue gives the chosen folder id.
+class BookmarkFolderDialog : public wxDialog {
+public:
+    BookmarkFolderDialog(wxWindow* parent, const std::string& code);
+    ~BookmarkFolderDialog() override;
+    std::optional<long long> GetValue() const { return value_; }
+    wxTreeCtrl* Tree = nullptr;
+    wxButton* OkButton = nullptr;
+    // Selects the folder of that id; false when it is not in the tree.
+    bool SelectFolder(long long id);
+
+private:
+    std::optional<long long> value_;
+};
+
+// "ตัวจัดการที่คั่นหน้า": creates, renames, moves and deletes folders and bookmarks; every change is
+// stored at once.
+class BookmarkManagerDialog : public wxDialog {
+public:
+    BookmarkManagerDialog(wxWindow* parent, const std::string& code);
+    ~BookmarkManagerDialog() override;
+
+    void Reload();
+    void NewFolder();
+    void EditSelected();
+    void MoveSelected();
+    void DeleteSelected();
+    // The row of the selected item, none without a selection.
+    std::optional<BookmarkRow> Selected() const;
+    // Selects the item of a row; false when it is not in the tree.
+    bool SelectRow(long long id);
+
+    wxTreeCtrl* Tree = nullptr;
+    wxButton *NewFolderButton = nullptr, *MoveButton = nullptr, *EditButton = nullptr, *DeleteButton = nullptr;
+    // Tests answer the text entry, confirmation and folder questions through these.
+    std::function<std::optional<std::string>(const std::string& prompt, const std::string& value)> AnswerText;
+    std::function<bool()> AnswerConfirm;
+    std::function<std::optional<long long>()> AnswerFolder;
+
+private:
+    std::optional<std::string> AskText(const std::string& prompt, const std::string& title, const std::string& value);
+    BookmarkStore store_;
+};
+
+}  // namespace pv::ui

@@ -1,0 +1,77 @@
+#include "dialogs/user_data_dir_dialog.h"
+
+#include <wx/dirdlg.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+
+namespace pv::ui {
+
+namespace {
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+}  // namespace
+
+bool DataXferPathValidator::Validate(wxWindow* parent) {
+    auto* field = dynamic_cast<wxTextCtrl*>(GetWindow());
+    if (!field) return false;
+    wxString text = field->GetValue();
+    if (text.Trim(true).Trim(false).IsEmpty()) {
+        DataXferPagesValidator::ShowEmptyFieldMessage(parent);
+        field->SetBackgroundColour("pink");
+        field->Refresh();
+        field->SetFocus();
+        return false;
+    }
+    field->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    field->Refresh();
+    return true;
+}
+
+bool DataXferPathValidator::TransferToWindow() {
+    auto* field = dynamic_cast<wxTextCtrl*>(GetWindow());
+    if (!field) return false;
+    auto stored = texts_->find(key_);
+    field->ChangeValue(stored == texts_->end() ? wxString() : U(stored->second));
+    return true;
+}
+
+bool DataXferPathValidator::TransferFromWindow() {
+    auto* field = dynamic_cast<wxTextCtrl*>(GetWindow());
+    if (!field) return false;
+    (*texts_)[key_] = field->GetValue().utf8_string();
+    return true;
+}
+
+SettingUserDataDirDialog::SettingUserDataDirDialog(wxWindow* parent, DialogTexts& texts, DialogValues& values)
+    : wxDialog(parent, wxID_ANY, U("โปรดเลือกตำแหน่งเก็บข้อมูลใหม่"), wxDefaultPosition, wxSize(600, 150)) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    PathText = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(500, -1), 0,
+                              DataXferPathValidator("path", texts));
+    ChooseButton = new wxButton(this, wxID_ANY, U("เลือก"));
+    row->Add(PathText, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    row->Add(ChooseButton, 0, wxALIGN_CENTER_VERTICAL);
+    sizer->Add(row, 0, wxALL, 10);
+    CopyCheckBox = new wxCheckBox(this, wxID_ANY, U("สำเนาข้อมูลเดิมไปยังตำแหน่งใหม่"), wxDefaultPosition,
+                                  wxDefaultSize, 0, DataXferCheckboxValidator("copy", values));
+    sizer->Add(CopyCheckBox, 0, wxLEFT | wxRIGHT, 10);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    OkButton = new wxButton(this, wxID_OK, U("ตกลง"));
+    auto* cancel = new wxButton(this, wxID_CANCEL, U("ยกเลิก"));
+    OkButton->SetDefault();
+#ifdef __WXOSX__
+    buttons->Add(cancel, 0, wxALL, 5);
+    buttons->Add(OkButton, 0, wxALL, 5);
+#else
+    buttons->Add(OkButton, 0, wxALL, 5);
+    buttons->Add(cancel, 0, wxALL, 5);
+#endif
+    sizer->Add(buttons, 0, wxALIGN_CENTER | wxTOP, 5);
+    SetSizer(sizer);
+    ChooseButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        wxDirDialog chooser(this, "Choose a directory:", PathText->GetValue(), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+        if (chooser.ShowModal() == wxID_OK) PathText->SetValue(chooser.GetPath());
+    });
+    Centre();
+}
+
+}  // namespace pv::ui

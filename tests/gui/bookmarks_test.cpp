@@ -1,0 +1,334 @@
+// Bookmarks in real windows: a page bookmarked into a folder from the reading window's star menu
+// and opened again from it and from the search window's; and a start on an old data.sqlite.
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "catalogue/catalogue.h"
+#include "dialogs/bookmark_dialogs.h"
+#include "dialogs/user_data_dir_dialog.h"
+#include "gui_support.h"
+#include "read/presenter.h"
+#include "read/view.h"
+#include "run/app.h"
+#include "run/parent_frame.h"
+#include "search/presenter.h"
+#include "search/view.h"
+#include "test_support.h"
+#include "utils/bookmarks.h"
+#include "utils/user_databases.h"
+
+namespace pv::ui {
+namespace {
+
+using pv::test::Poll;
+
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+
+template <class T>
+T* FindTopLevel() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<T*>(w); found && found->IsShown()) return found;
+    return nullptr;
+}
+
+void Click(wxButton* button) {
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+}
+
+// Picks the entry of a popup menu with this label, also inside submenus; false when none has it.
+bool Pick(wxMenu& menu, const std::string& label) {
+    int id = menu.FindItem(U(label));
+    if (id == wxNOT_FOUND) return false;
+    wxMenu* owner = nullptr;
+    if (!menu.FindItem(id, &owner) || !owner) return false;
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(owner);
+    return owner->ProcessEvent(event);
+}
+
+// The labels of a menu, submenus as "name[...]".
+std::string Outline(wxMenu& menu) {
+    std::string text;
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (!text.empty()) text += "|";
+        text += item->IsSeparator() ? "-" : item->GetItemLabelText().utf8_string();
+        if (item->GetSubMenu()) text += "[" + Outline(*item->GetSubMenu()) + "]";
+    }
+    return text;
+}
+
+TEST(Bookmarks, BookmarkAPageIntoAFolderAndOpenItFromTheStarMenus) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    // A data.sqlite of the first layout, which older starts could not use.
+    const auto dataDir = home / "data-home" / "Pothivan";
+    std::filesystem::create_directories(dataDir);
+    {
+        SQLite::Database db((dataDir / "data.sqlite").string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE History (id INTEGER PRIMARY KEY AUTOINCREMENT, keywords text NOT NULL, total INTEGER "
+                "NOT NULL, code VARCHAR(200) NOT NULL, read TEXT NOT NULL, skimmed TEXT NOT NULL)");
+        db.exec("INSERT INTO History (keywords, total, code, read, skimmed) VALUES ('ธมฺม', 1, 'pali', '', '')");
+        db.exec("PRAGMA user_version = 1");
+    }
+    bool finished = false;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        EXPECT_EQ(Cat().DATA_PATH, dataDir);
+        EXPECT_EQ(ReadUserVersion(Cat().DATA_DB), DATA_DB_VERSION);
+        auto window = frame.Read("thai", 1, 1, 0, false, false, false, std::nullopt);
+        auto* presenter = dynamic_cast<read::Presenter*>(window.get());
+        ASSERT_NE(presenter, nullptr);
+        auto* view = dynamic_cast<read::View*>(&presenter->View());
+        wxMenu* popup = nullptr;
+        view->PopupHook = [&popup](wxMenu& menu) { popup = &menu; };
+        auto star = [&] {
+            popup = nullptr;
+            Click(view->ToolPanel->StarButton);
+            return popup != nullptr;
+        };
+
+        // An empty tree: only the fixed entries.
+        ASSERT_TRUE(star());
+        EXPECT_EQ(Outline(*popup), "คั่นหน้านี้|จัดการคั่นหน้า|-");
+
+        // A folder made in the manager, with nothing selected: at the top level.
+        Poll([] { return FindTopLevel<BookmarkManagerDialog>() != nullptr; },
+             [](bool ok) {
+                 auto* dialog = FindTopLevel<BookmarkManagerDialog>();
+                 ASSERT_TRUE(ok && dialog);
+                 EXPECT_EQ(dialog->GetTitle(), U("ตัวจัดการที่คั่นหน้า"));
+                 dialog->AnswerText = [](const std::string& prompt, const std::string&) {
+                     EXPECT_EQ(prompt, "กรุณาป้อนชื่อกลุ่ม");
+                     return std::optional<std::string>("  พระสูตร ");
+                 };
+                 Click(dialog->NewFolderButton);
+                 dialog->EndModal(wxID_OK);
+             });
+        EXPECT_TRUE(Pick(*popup, "จัดการคั่นหน้า"));
+        auto folders = BookmarksOf("thai").FolderPaths();
+        ASSERT_EQ(folders.size(), 1u);
+        EXPECT_EQ(folders[0].second, "พระสูตร");
+
+        // "คั่นหน้านี้" on page 3: the dialog offers the folder; save into it.
+        ASSERT_TRUE(presenter->OpenBook(1, 3, std::nullopt, false, std::nullopt, true));
+        const int page = presenter->CurrentPage();
+        ASSERT_TRUE(star());
+        Poll([] { return FindTopLevel<BookmarkDialog>() != nullptr; },
+             [](bool ok) {
+                 auto* dialog = FindTopLevel<BookmarkDialog>();
+                 ASSERT_TRUE(ok && dialog);
+                 ASSERT_EQ(dialog->FolderList->GetCount(), 2u);
+                 EXPECT_EQ(dialog->FolderList->GetString(0), U("หลัก"));
+                 EXPECT_EQ(dialog->FolderList->GetSelection(), 0);
+                 dialog->FolderList->SetSelection(1);
+                 dialog->RemarkText->SetValue(U(" ศีล "));
+                 Click(dialog->SaveButton);
+             });
+        EXPECT_TRUE(Pick(*popup, "คั่นหน้านี้"));
+        const std::string label = BookmarkLabel(1, page, "ศีล");
+        auto inFolder = BookmarksOf("thai").Children(folders[0].first);
+        ASSERT_EQ(inFolder.size(), 1u);
+        EXPECT_EQ(inFolder[0].Label(), label);
+
+        // Elsewhere again, the star menu shows the folder as a submenu and opens the page.
+        ASSERT_TRUE(presenter->OpenBook(1, 1, std::nullopt, false, std::nullopt, true));
+        ASSERT_TRUE(star());
+        EXPECT_EQ(Outline(*popup), "คั่นหน้านี้|จัดการคั่นหน้า|-|พระสูตร[" + label + "]");
+        EXPECT_TRUE(Pick(*popup, label));
+        EXPECT_EQ(presenter->CurrentPage(), page);
+        EXPECT_EQ(presenter->CurrentVolume(), 1);
+
+        // The search window's star menu lists the same tree and opens the page too.
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(search, nullptr);
+        wxMenu* searchPopup = nullptr;
+        search->PopupHook = [&searchPopup](wxMenu& menu) { searchPopup = &menu; };
+        ASSERT_TRUE(presenter->OpenBook(1, 1, std::nullopt, false, std::nullopt, true));
+        Click(search->TopBar->StarButton);
+        ASSERT_NE(searchPopup, nullptr);
+        EXPECT_EQ(Outline(*searchPopup), "จัดการคั่นหน้า|-|พระสูตร[" + label + "]");
+        EXPECT_TRUE(Pick(*searchPopup, label));
+        EXPECT_EQ(presenter->CurrentPage(), page);
+
+        finished = true;
+        frame.CallAfter([&frame] { frame.Close(); });
+    };
+    test::StayOffTheNetwork(options);
+    char arg0[] = "pothivan";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(RunPothivan(1, argv, options), 0);
+    EXPECT_TRUE(finished);
+}
+
+// The labels of a tree control below an item, children as "name[...]".
+std::string TreeOutline(wxTreeCtrl* tree, const wxTreeItemId& from) {
+    std::string text;
+    wxTreeItemIdValue cookie;
+    for (auto child = tree->GetFirstChild(from, cookie); child.IsOk(); child = tree->GetNextChild(from, cookie)) {
+        if (!text.empty()) text += "|";
+        text += tree->GetItemText(child).utf8_string();
+        if (tree->HasChildren(child)) text += "[" + TreeOutline(tree, child) + "]";
+    }
+    return text;
+}
+
+TEST(Bookmarks, ManagerFolderAndDataDirectoryDialogs) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    bool finished = false;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        BookmarkStore store = BookmarksOf("pali");
+        long long outer = store.AddFolder("นอก", 0);
+        long long inner = store.AddFolder("ใน", outer);
+        long long deep = store.Save("ลึก", 2, 7, inner);
+        long long top = store.Save("บน", 9, 1, 0);
+        {
+            BookmarkManagerDialog dialog(&frame, "pali");
+            EXPECT_EQ(dialog.GetSize(), wxSize(600, 400));
+            // Folders first (by volume, then page), everything expanded.
+            EXPECT_EQ(TreeOutline(dialog.Tree, dialog.Tree->GetRootItem()),
+                      "นอก[ใน[" + BookmarkLabel(2, 7, "ลึก") + "]]|" + BookmarkLabel(9, 1, "บน"));
+            dialog.AnswerText = [](const std::string&, const std::string&) { return std::optional<std::string>("x"); };
+            dialog.AnswerConfirm = [] { return true; };
+            dialog.AnswerFolder = [] { return std::optional<long long>(0); };
+            // Nothing selected: edit, move and delete do nothing.
+            dialog.Tree->UnselectAll();
+            dialog.EditSelected();
+            dialog.MoveSelected();
+            dialog.DeleteSelected();
+            EXPECT_EQ(store.Tree().size(), 2u);
+            // A new folder with a bookmark selected goes into the bookmark's folder.
+            ASSERT_TRUE(dialog.SelectRow(deep));
+            dialog.AnswerText = [](const std::string&, const std::string&) { return std::optional<std::string>("ใหม่"); };
+            dialog.NewFolder();
+            EXPECT_EQ(store.FolderPaths().back().second, "นอก>ใน>ใหม่");
+            // A folder never gets a blank name; a bookmark's remark may be cleared.
+            dialog.AnswerText = [](const std::string&, const std::string&) { return std::optional<std::string>("   "); };
+            ASSERT_TRUE(dialog.SelectRow(inner));
+            dialog.EditSelected();
+            EXPECT_EQ(store.Find(inner)->note, "ใน");
+            ASSERT_TRUE(dialog.SelectRow(top));
+            dialog.EditSelected();
+            EXPECT_EQ(store.Find(top)->note, "");
+            // Folders do not move; a bookmark moves to "หลัก".
+            ASSERT_TRUE(dialog.SelectRow(outer));
+            dialog.MoveSelected();
+            EXPECT_EQ(store.Find(outer)->parentId, 0);
+            ASSERT_TRUE(dialog.SelectRow(deep));
+            dialog.MoveSelected();
+            EXPECT_EQ(store.Find(deep)->parentId, 0);
+            // Deleting a folder takes everything below it; a "no" keeps it.
+            ASSERT_TRUE(dialog.SelectRow(outer));
+            dialog.AnswerConfirm = [] { return false; };
+            dialog.DeleteSelected();
+            EXPECT_TRUE(store.Find(inner));
+            dialog.AnswerConfirm = [] { return true; };
+            dialog.DeleteSelected();
+            EXPECT_FALSE(store.Find(outer));
+            EXPECT_FALSE(store.Find(inner));
+            EXPECT_EQ(store.FolderPaths().size(), 0u);
+            EXPECT_EQ(TreeOutline(dialog.Tree, dialog.Tree->GetRootItem()),
+                      BookmarkLabel(2, 7, "ลึก") + "|" + BookmarkLabel(9, 1, ""));
+        }
+        {
+            long long a = store.AddFolder("ก", 0);
+            store.AddFolder("ข", a);
+            store.Save("not a folder", 1, 1, a);
+            BookmarkFolderDialog dialog(&frame, "pali");
+            EXPECT_EQ(dialog.GetTitle(), U("เลือกกลุ่ม"));
+            EXPECT_EQ(dialog.Tree->GetItemText(dialog.Tree->GetRootItem()), U("หลัก"));
+            EXPECT_EQ(TreeOutline(dialog.Tree, dialog.Tree->GetRootItem()), "ก[ข]");
+            Poll([] { return FindTopLevel<BookmarkFolderDialog>() != nullptr; },
+                 [a](bool ok) {
+                     auto* shown = FindTopLevel<BookmarkFolderDialog>();
+                     ASSERT_TRUE(ok && shown);
+                     shown->Tree->UnselectAll();
+                     Click(shown->OkButton);  // without a selection: stays open
+                     EXPECT_TRUE(shown->IsModal());
+                     EXPECT_FALSE(shown->GetValue());
+                     ASSERT_TRUE(shown->SelectFolder(a));
+                     Click(shown->OkButton);
+                 });
+            EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+            EXPECT_EQ(dialog.GetValue(), std::optional<long long>(a));
+        }
+        {
+            DialogTexts texts{{"path", Cat().DATA_PATH.string()}};
+            DialogValues values{{"copy", 0}};
+            SettingUserDataDirDialog dialog(&frame, texts, values);
+            EXPECT_EQ(dialog.GetTitle(), U("โปรดเลือกตำแหน่งเก็บข้อมูลใหม่"));
+            EXPECT_EQ(dialog.GetSize(), wxSize(600, 150));
+            ASSERT_TRUE(dialog.TransferDataToWindow());
+            EXPECT_EQ(dialog.PathText->GetValue().utf8_string(), Cat().DATA_PATH.string());
+            EXPECT_FALSE(dialog.CopyCheckBox->GetValue());
+            // A blank field is refused with the message and turns pink.
+            int refusals = 0;
+            auto previous = DataXferPagesValidator::ShowEmptyFieldMessage;
+            DataXferPagesValidator::ShowEmptyFieldMessage = [&refusals](wxWindow*) { ++refusals; };
+            dialog.PathText->SetValue("   ");
+            EXPECT_FALSE(dialog.Validate());
+            EXPECT_EQ(refusals, 1);
+            EXPECT_EQ(dialog.PathText->GetBackgroundColour(), wxColour("pink"));
+            DataXferPagesValidator::ShowEmptyFieldMessage = previous;
+            dialog.PathText->SetValue(" /tmp/new place ");
+            dialog.CopyCheckBox->SetValue(true);
+            ASSERT_TRUE(dialog.Validate());
+            EXPECT_NE(dialog.PathText->GetBackgroundColour(), wxColour("pink"));
+            ASSERT_TRUE(dialog.TransferDataFromWindow());
+            EXPECT_EQ(texts["path"], " /tmp/new place ");  // taken untrimmed
+            EXPECT_EQ(values["copy"], 1);
+        }
+        finished = true;
+        frame.CallAfter([&frame] { frame.Close(); });
+    };
+    test::StayOffTheNetwork(options);
+    char arg0[] = "pothivan";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(RunPothivan(1, argv, options), 0);
+    EXPECT_TRUE(finished);
+}
+
+TEST(StartUp, ANewerOrUnreadableUserDatabaseStopsTheStartAndStaysAsItIs) {
+    struct Case {
+        const char* file;
+        int version;  // -1: not a database
+    };
+    for (const Case& c : {Case{"data.sqlite", 6}, Case{"note.sqlite", 3}, Case{"data.sqlite", -1}}) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.version));
+        test::TempDir home;
+        test::UseTemporaryHome(home);
+        const auto file = home / "data-home" / "Pothivan" / c.file;
+        std::filesystem::create_directories(file.parent_path());
+        if (c.version < 0) {
+            test::WriteText(file, "not a database but a text of some length, to be kept as it is");
+        } else {
+            SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            db.exec("CREATE TABLE History (id INTEGER PRIMARY KEY, keywords text)");
+            db.exec("PRAGMA user_version = " + std::to_string(c.version));
+        }
+        const std::string before = test::ReadText(file);
+        std::vector<std::string> messages;
+        bool shown = false;
+        StartOptions options;
+        options.showUserDatabaseFailure = [&messages](const std::string& message) { messages.push_back(message); };
+        options.onShown = [&shown](ParentFrame& frame) {
+            shown = true;
+            frame.CallAfter([&frame] { frame.Close(); });
+        };
+        test::StayOffTheNetwork(options);
+        char arg0[] = "pothivan";
+        char* argv[] = {arg0, nullptr};
+        EXPECT_EQ(RunPothivan(1, argv, options), 1);
+        EXPECT_FALSE(shown);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(file.string()), std::string::npos) << messages[0];
+        EXPECT_EQ(test::ReadText(file), before);
+    }
+}
+
+}  // namespace
+}  // namespace pv::ui
