@@ -29,12 +29,13 @@ void Interactor::Install(Presenter& presenter, View& view) {
     on(books->BookFontsButton, [p] { p->ShowFontDialog(Presenter::FontTarget::Book); });
     on(tools->IncreaseFontButton, [p] { p->IncreaseFontSize(); });
     on(tools->DecreaseFontButton, [p] { p->DecreaseFontSize(); });
+    on(tools->NotesButton, [p] { p->ShowNotesManager(); });
+    on(tools->MarkButton, [p] { p->ShowMarkManager(); });
     // Commands whose windows come with later versions.
     const std::pair<wxWindow*, const char*> notReady[] = {
         {tools->StarButton, "ที่คั่นหน้า"},                  {tools->PrintButton, "พิมพ์หน้าที่ต้องการ"},
         {tools->SaveButton, "บันทึกข้อมูลลงไฟล์"},           {tools->PaliDictButton, "พจนานุกรมบาลี-ไทย"},
         {tools->ThaiDictButton, "พจนานุกรม ภาษาไทย"},       {tools->EnglishDictButton, "พจนานุกรมบาลี-อังกฤษ"},
-        {tools->NotesButton, "บันทึกข้อความเพิ่มเติม"},       {tools->MarkButton, "รายการไฮไลท์"},
     };
     for (const auto& [control, feature] : notReady) {
         std::string name = feature;

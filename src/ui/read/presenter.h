@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "annotations/marks.h"
 #include "read/key_commands.h"
 #include "read/model.h"
 #include "read/view_role.h"
 #include "run/window_roles.h"
+
+class wxRichTextCtrl;
 
 namespace pv::ui::read {
 
@@ -114,6 +117,23 @@ public:
     // Commands of parts of the program that are not built yet say so in the status bar.
     void NotAvailable(const std::string& feature);
 
+    // Page notes of the panels, and the commands of their editors.
+    void SaveNoteText(const std::optional<std::string>& code, int index);
+    void IndentLessNoteText(wxRichTextCtrl& editor);
+    void IndentMoreNoteText(wxRichTextCtrl& editor);
+    void ApplyFontToNoteText(wxRichTextCtrl& editor);
+    void ApplyFontColorToNoteText(wxRichTextCtrl& editor);
+    void ShowNotesManager();
+    // Marks of the panels' pages: made in memory, written by SaveMarkedText.
+    void MarkText(const std::optional<std::string>& code, int index, bool mark = true,
+                  const std::string& colour = pv::marks::DEFAULT_MARK_COLOUR);
+    void UnmarkText(const std::optional<std::string>& code, int index) { MarkText(code, index, false); }
+    void SaveMarkedText(const std::optional<std::string>& code, int index);
+    void ClearMarkedText(const std::optional<std::string>& code, int index);
+    bool HasMarkText(const std::optional<std::string>& code, int index) const;
+    bool HasSavedMark(const std::optional<std::string>& code, int index) const;
+    void ShowMarkManager();
+
 private:
     // Runs a step that reads the databases; a failure is logged and shown, never thrown on.
     template <typename F>
@@ -147,6 +167,18 @@ private:
     pv::read::FindTextHandler find_;
     bool stopOpen_ = false;
     bool closed_ = false;
+
+    // Notes and marks.
+    void LoadNoteText(int volume, int page, const PanelId& panel);
+    void LoadMarks(int volume, int page, const PanelId& panel);
+    // Paints the steps of the panel's current page again.
+    void ReplayMarks(const PanelId& panel);
+    std::string MarkKey(const std::optional<std::string>& code, int volume, int page) const;
+    std::optional<std::string> CurrentMarkKey(const PanelId& panel) const;
+    std::optional<std::string> CurrentMarkFilename(const PanelId& panel) const;
+    void OpenChosenPage(const std::optional<ChosenPage>& chosen);
+    // Mark key -> the steps made on that page, shared by the panels showing it.
+    std::map<std::string, pv::marks::MarkSteps> marks_;
 };
 
 }  // namespace pv::ui::read
