@@ -10,6 +10,7 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
+#include "annotations/notes.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
 #include "db/object_mapper.h"
@@ -172,6 +173,7 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     // The object mapper's tables: data.sqlite is created with them when missing.
     try {
         db::CreateMissingTables(cat.DATA_DB, {pv::search::HistoryEntity()});
+        db::CreateMissingTables(cat.NOTE_DB, {pv::notes::NoteEntity()});
     } catch (const std::exception& e) {
         return FailStart(std::string("เปิดฐานข้อมูลของผู้ใช้ไม่ได้: ") + e.what());
     }

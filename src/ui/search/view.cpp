@@ -8,6 +8,7 @@
 #include "appearance.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
+#include "dialogs/annotation_dialogs.h"
 #include "run/parent_frame.h"
 #include "search/presenter.h"
 #include "updates/dialogs.h"
@@ -502,6 +503,18 @@ void View::OpenInBrowser(const std::string& url) {
 
 void View::ShowAboutDialog() { updates::ShowAboutDialog(wxGetTopLevelParent(this)); }
 
+std::optional<std::pair<std::string, int>> View::ShowNoteDialog(const std::string& text, int state) {
+    NoteDialog dialog(this, text, state);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return std::make_pair(dialog.GetNote(), dialog.GetState());
+}
+
+std::optional<read::ChosenPage> View::ShowNoteManager() {
+    NoteManagerDialog dialog(this, std::nullopt);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return dialog.Result;
+}
+
 // Interactor ---------------------------------------------------------------------------------
 
 void Interactor::Install(Presenter& p, View& view) {
@@ -531,7 +544,7 @@ void Interactor::Install(Presenter& p, View& view) {
     button(bar->ImportButton, [&p] { p.NotAvailable(Tr("Import data")); });
     button(bar->AccountButton, [&p] { p.OpenAccount(); });
     button(bar->SettingButton, [&p] { p.NotAvailable("ตั้งค่าตำแหน่งเก็บข้อมูล"); });
-    button(bar->NotesButton, [&p] { p.NotAvailable("ค้นหาบันทึกข้อความเพิ่มเติม"); });
+    button(bar->NotesButton, [&p] { p.ShowNotesManager(); });
     button(bar->StarButton, [&p] { p.NotAvailable("ที่คั่นหน้า"); });
     button(bar->PaliDictButton, [&p] { p.NotAvailable("พจนานุกรมบาลี-ไทย"); });
     button(bar->ThaiDictButton, [&p] { p.NotAvailable("พจนานุกรม ภาษาไทย ฉบับราชบัณฑิตยสถาน"); });
