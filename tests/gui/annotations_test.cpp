@@ -3,6 +3,8 @@
 // when the page is opened in a new window, and clearing removes it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "annotations/marks.h"
 #include "annotations/notes.h"
 #include "catalogue/catalogue.h"
@@ -144,6 +146,8 @@ TEST(Annotations, AMarkSavedIsPaintedWhenThePageIsOpenedAgain) {
                  return BackgroundAt(body, 3) == wxColour("yellow") && BackgroundAt(body, 7) == wxColour("yellow") &&
                         BackgroundAt(body, 8) != wxColour("yellow") && BackgroundAt(body, 2) != wxColour("yellow");
              }},
+            // The page is laid out after the event that opened it.
+            {[] {}, [view] { return !view()->MainPanel->Body()->IsFrozen(); }},
             // The manager lists the passage; clearing, answered yes, removes the file and the paint.
             {[view] {
                  View* v = view();
@@ -155,6 +159,8 @@ TEST(Annotations, AMarkSavedIsPaintedWhenThePageIsOpenedAgain) {
                      EXPECT_NE(dialog.List->GetString(0).utf8_string().find(body->GetRange(3, 8).utf8_string()),
                                std::string::npos);
                  }
+                 if (const char* shot = std::getenv("POTHIVAN_TEST_SCREENSHOT"))
+                     std::system(("import -window root " + std::string(shot)).c_str());
                  v->AnswerYesNo = [](const std::string&) { return true; };
                  Click(v->MainPanel->ClearMarksButton);
                  EXPECT_FALSE(std::filesystem::exists(marks::MarkFilePath(Cat().MARKS_PATH, "thai", 1, 2)));
