@@ -2,6 +2,8 @@
 // marks the manager lists.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "annotations/marks.h"
@@ -144,6 +146,19 @@ TEST_F(NoteStoreTest, AppendRefusesWhatItCannotPlace) {
     test::WriteText(file, "<richtext><paragraphlayout><paragraph>");
     EXPECT_THROW(notes::WriteXmlNoteFile(notes_, db_, 4, 4, "thai", "x"), std::runtime_error);
     EXPECT_EQ(test::ReadText(file), "<richtext><paragraphlayout><paragraph>");
+}
+
+TEST_F(NoteStoreTest, AppendsFromSeveralThreadsAllArrive) {
+    std::vector<std::thread> workers;
+    for (int page = 1; page <= 4; ++page)
+        workers.emplace_back([this, page] {
+            for (int i = 0; i < 3; ++i)
+                notes::WriteXmlNoteFile(notes_, db_, 1, page, "thai", "note " + std::to_string(i));
+        });
+    for (auto& w : workers) w.join();
+    auto rows = store_.GetNotes("thai");
+    ASSERT_EQ(rows.size(), 4u);
+    for (int page = 1; page <= 4; ++page) EXPECT_EQ(FileText(1, page), "note 0\nnote 1\nnote 2\n");
 }
 
 TEST(MarkFiles, StepsReadAndWritten) {

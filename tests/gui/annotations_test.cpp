@@ -14,6 +14,7 @@
 #include "read/view.h"
 #include "run/app.h"
 #include "run/parent_frame.h"
+#include "search/presenter.h"
 #include "test_support.h"
 #include "appearance.h"
 #include "utils/appearance_store.h"
@@ -84,6 +85,7 @@ TEST(Annotations, ANoteUnderAPageIsSavedKeptWithItsPageAndListed) {
         {
             NoteManagerDialog dialog(view, std::string("thai"));
             ASSERT_EQ(dialog.List->GetCount(), 1u);
+            EXPECT_FALSE(dialog.ReadButton->IsEnabled());
             EXPECT_NE(dialog.List->GetString(0).utf8_string().find(" : ธมฺม note under a page"), std::string::npos);
             dialog.List->SetSelection(0);
             dialog.Select(0);
@@ -94,12 +96,37 @@ TEST(Annotations, ANoteUnderAPageIsSavedKeptWithItsPageAndListed) {
             EXPECT_EQ(dialog.List->GetCount(), 0u);
         }
 
+        // Indent steps: more adds a step, less never goes below nothing.
+        editor->SetInsertionPoint(0);
+        auto indent = [editor] {
+            wxRichTextAttr attr;
+            attr.SetFlags(wxTEXT_ATTR_LEFT_INDENT);
+            editor->GetStyle(editor->GetInsertionPoint(), attr);
+            return attr.GetLeftIndent();
+        };
+        Click(notes->IndentLessButton);
+        EXPECT_EQ(indent(), 0);
+        Click(notes->IndentMoreButton);
+        Click(notes->IndentMoreButton);
+        EXPECT_EQ(indent(), 2 * NOTE_INDENT_STEP);
+        Click(notes->IndentLessButton);
+        EXPECT_EQ(indent(), NOTE_INDENT_STEP);
+
+        // Text appended without a window reads in the editor.
+        auto* search = dynamic_cast<search::Presenter*>(frame.Presenter());
+        ASSERT_NE(search, nullptr);
+        EXPECT_TRUE(search->WriteXmlNoteFile(1, 4, "thai", "line one\n\nline three"));
+        presenter->OpenBook(1, 4, std::nullopt, false, std::nullopt, true);
+        EXPECT_EQ(editor->GetValue().utf8_string(), "line one\n\nline three");
+        presenter->OpenBook(1, 2, std::nullopt, false, std::nullopt, true);
+
         // An emptied note, saved, leaves the list.
         editor->Clear();
         editor->MarkDirty();
         Click(notes->SaveButton);
         NoteManagerDialog dialog(view, std::nullopt);
-        EXPECT_EQ(dialog.List->GetCount(), 0u);
+        ASSERT_EQ(dialog.List->GetCount(), 1u);
+        EXPECT_NE(dialog.List->GetString(0).utf8_string().find("line one"), std::string::npos);
     };
     RunApp(options);
     EXPECT_TRUE(finished);

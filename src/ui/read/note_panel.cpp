@@ -18,10 +18,11 @@ namespace pv::ui::read {
 namespace {
 wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
+// The selection, or the caret's character, which stands for its paragraph.
 wxRichTextRange RangeOrCaret(wxRichTextCtrl& editor) {
     if (editor.HasSelection()) return editor.GetSelectionRange();
     long at = editor.GetInsertionPoint();
-    return wxRichTextRange(at, at);
+    return wxRichTextRange(at, at + 1);
 }
 }  // namespace
 
