@@ -33,6 +33,17 @@ TEST(NoteFiles, PathsAndPlainText) {
     EXPECT_THROW(notes::NotePlainText("<richtext><paragraphlayout>"), std::runtime_error);
 }
 
+TEST(NoteFiles, PlaceOfANoteFile) {
+    auto place = notes::ParseNoteFilePath(notes::NoteFilePath("n", "thaimc2", 123, 45));
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->code, "thaimc2");
+    EXPECT_EQ(place->volume, 123);
+    EXPECT_EQ(place->page, 45);
+    for (const char* bad : {"n/thai/3-0012.xml", "n/thai/03-012.xml", "n/thai/03-0012.json", "n/Thai/03-0012.xml",
+                            "n/thai/0a-0012.xml", "03-0012.xml"})
+        EXPECT_FALSE(notes::ParseNoteFilePath(bad)) << bad;
+}
+
 TEST(NoteFiles, SafeCodes) {
     for (const char* code : {"thai", "thaimc2", "romanct"}) EXPECT_TRUE(notes::IsSafeCode(code)) << code;
     for (const char* code : {"", "..", "../x", "a/b", "Thai", "a b"}) EXPECT_FALSE(notes::IsSafeCode(code)) << code;

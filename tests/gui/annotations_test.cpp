@@ -96,6 +96,14 @@ TEST(Annotations, ANoteUnderAPageIsSavedKeptWithItsPageAndListed) {
             EXPECT_EQ(dialog.List->GetCount(), 0u);
         }
 
+        // Words typed and not saved stay with their page when the page is turned.
+        editor->SetInsertionPointEnd();
+        editor->WriteText(U(" and more"));
+        presenter->Forward();
+        EXPECT_TRUE(editor->IsEmpty());
+        presenter->Backward();
+        EXPECT_EQ(editor->GetValue().utf8_string(), text + " and more");
+
         // Indent steps: more adds a step, less never goes below nothing.
         editor->SetInsertionPoint(0);
         auto indent = [editor] {

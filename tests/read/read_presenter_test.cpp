@@ -127,6 +127,8 @@ struct FakeView : ReadViewRole {
     std::pair<int, int> selectionRange{0, 0};
     bool yes = true;
     std::optional<ChosenPage> chosenPage;
+    bool noteModified = false;
+    bool NoteModified(const PanelId&) const override { return noteModified; }
     void LoadNote(const PanelId& p, const std::string& file) override { noteFiles[Key(p)] = file; }
     std::optional<std::pair<std::string, std::string>> SaveNote(const PanelId& p) override {
         return std::make_pair(noteFiles[Key(p)], noteText);
@@ -561,6 +563,31 @@ TEST_F(ReadPresenterAnnotations, SavedNotesAreMirroredAndAnEmptyNoteIsRemoved) {
     view_.noteText = "";
     presenter_->SaveNoteText(main, 1);
     EXPECT_TRUE(store.GetNotes(std::nullopt).empty());
+}
+
+TEST_F(ReadPresenterAnnotations, UnsavedNoteEditsAreKeptWithTheirPage) {
+    ASSERT_TRUE(presenter_->OpenBook(1, 3, std::nullopt, false, std::nullopt, true));
+    notes::NoteStore store(Cat().NOTE_DB);
+    // Turning the page saves the typed note to the page it was typed on.
+    view_.noteModified = true;
+    view_.noteText = "typed on page 3";
+    presenter_->Forward();
+    view_.noteModified = false;
+    auto row = store.Find(1, 3, "thai");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text, "typed on page 3");
+    EXPECT_FALSE(store.Find(1, 4, "thai"));
+    // So does closing a compare panel, and the window.
+    int index = presenter_->AddReadPanel("pali");
+    ASSERT_TRUE(presenter_->OpenAnotherBook("pali", index, 1, 2, std::nullopt, true));
+    view_.noteModified = true;
+    view_.noteText = "typed in the comparison";
+    presenter_->CloseComparePanel(std::string("pali"), index);
+    ASSERT_TRUE(store.Find(1, 2, "pali"));
+    EXPECT_EQ(store.Find(1, 2, "pali")->text, "typed in the comparison");
+    view_.noteText = "typed before closing";
+    presenter_->Close();
+    EXPECT_EQ(store.Find(1, 4, "thai")->text, "typed before closing");
 }
 
 TEST_F(ReadPresenterAnnotations, APageChosenInTheManagersOpensInTheFocusedPanel) {

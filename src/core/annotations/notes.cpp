@@ -39,6 +39,17 @@ fs::path NoteFilePath(const fs::path& notesDir, const std::string& code, int vol
     return notesDir / code / name;
 }
 
+std::optional<NotePlace> ParseNoteFilePath(const fs::path& file) {
+    std::string name = file.filename().string(), code = file.parent_path().filename().string();
+    if (!IsSafeCode(code) || name.size() < 11 || name.substr(name.size() - 4) != ".xml") return std::nullopt;
+    auto dash = name.find('-');
+    if (dash == std::string::npos || dash < 2 || name.size() - 4 - dash - 1 < 4) return std::nullopt;
+    std::string volume = name.substr(0, dash), page = name.substr(dash + 1, name.size() - 4 - dash - 1);
+    for (const auto& part : {volume, page})
+        if (part.size() > 6 || part.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return NotePlace{code, std::stoi(volume), std::stoi(page)};
+}
+
 namespace {
 // The control writes a text with a space at either end between quotes, and reads it back without.
 std::string TextOf(const pugi::xml_node& child) {

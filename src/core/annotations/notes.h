@@ -23,6 +23,13 @@ bool IsSafeCode(std::string_view code);
 std::filesystem::path NoteFilePath(const std::filesystem::path& notesDir, const std::string& code, int volume,
                                    int page);
 
+// Edition, volume and page of a note file path (NOTES/code/"%02d-%04d.xml").
+struct NotePlace {
+    std::string code;
+    int volume = 0, page = 0;
+};
+std::optional<NotePlace> ParseNoteFilePath(const std::filesystem::path& file);
+
 // The plain text of a note file: per paragraph the text of its children, then a line break.
 // Throws std::runtime_error when the XML cannot be parsed.
 std::string NotePlainText(std::string_view xml);

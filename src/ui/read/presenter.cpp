@@ -468,6 +468,7 @@ void Presenter::ToggleBookList() { view_.ToggleBookList(); }
 void Presenter::CloseComparePanel(const std::optional<std::string>& code, int index) {
     if (!code) return;
     std::string key = MakeKey(*code, index);
+    KeepUnsavedNote(PanelOf(code, index));
     view_.RemoveReadPanel(*code, index);
     compareVolumes_.erase(key);
     comparePages_.erase(key);
@@ -490,6 +491,7 @@ void Presenter::Close() {
     if (closed_) return;
     stopOpen_ = true;
     closed_ = true;
+    KeepUnsavedNotes();
     if (delegate_) delegate_->OnReadWindowClose(code_, this);
 }
 
@@ -512,6 +514,7 @@ void Presenter::NotAvailable(const std::string& feature) {
 // --- notes ---------------------------------------------------------------------------------------
 
 void Presenter::LoadNoteText(int volume, int page, const PanelId& panel) {
+    KeepUnsavedNote(panel);
     std::string edition = EditionOf(panel);
     if (!pv::notes::IsSafeCode(edition)) return;
     std::error_code ec;
@@ -529,6 +532,26 @@ void Presenter::SaveNoteText(const std::optional<std::string>& code, int index) 
         auto [file, text] = *saved;
         pv::notes::NoteStore(Cat().NOTE_DB).SaveText(position->first, position->second, EditionOf(panel), file, text);
     });
+}
+
+void Presenter::KeepUnsavedNote(const PanelId& panel) {
+    if (!view_.NoteModified(panel)) return;
+    Guarded([&] {
+        auto saved = view_.SaveNote(panel);
+        if (!saved) return;
+        auto place = pv::notes::ParseNoteFilePath(saved->first);
+        if (!place) return;
+        pv::notes::NoteStore(Cat().NOTE_DB).SaveText(place->volume, place->page, place->code, saved->first,
+                                                     saved->second);
+    });
+}
+
+void Presenter::KeepUnsavedNotes() {
+    KeepUnsavedNote(PanelId{});
+    for (const auto& [key, volume] : compareVolumes_) {
+        auto [code, index] = SplitKey(key);
+        KeepUnsavedNote(PanelId{code, index});
+    }
 }
 
 void Presenter::IndentLessNoteText(wxRichTextCtrl& editor) { IndentNote(editor, -NOTE_INDENT_STEP); }

@@ -170,6 +170,10 @@ private:
 
     // Notes and marks.
     void LoadNoteText(int volume, int page, const PanelId& panel);
+    // Saves edits of the panel's note editor that the user has not saved, to the page they were
+    // made on, before the editor is reloaded or goes.
+    void KeepUnsavedNote(const PanelId& panel);
+    void KeepUnsavedNotes();
     void LoadMarks(int volume, int page, const PanelId& panel);
     // Paints the steps of the panel's current page again.
     void ReplayMarks(const PanelId& panel);

@@ -502,6 +502,13 @@ std::optional<std::pair<std::string, std::string>> View::SaveNote(const PanelId&
     return std::make_pair(editor.GetFilename().utf8_string(), editor.GetValue().utf8_string());
 }
 
+bool View::NoteModified(const PanelId& panel) const {
+    auto* p = GetReadPanel(panel);
+    if (!p || !p->GetNotePanel()) return false;
+    const wxRichTextCtrl& editor = *p->GetNotePanel()->NoteTextCtrl;
+    return editor.IsModified() && !editor.GetFilename().empty();
+}
+
 namespace {
 // The body's selection, or an empty range at the caret.
 std::pair<int, int> SelectionOf(wxRichTextCtrl& body) {

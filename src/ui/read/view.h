@@ -160,6 +160,7 @@ public:
     // Notes and marks.
     void LoadNote(const PanelId& panel, const std::string& file) override;
     std::optional<std::pair<std::string, std::string>> SaveNote(const PanelId& panel) override;
+    bool NoteModified(const PanelId& panel) const override;
     std::pair<int, int> MarkText(const PanelId& panel, std::optional<std::pair<int, int>> range,
                                  const std::string& colour) override;
     std::pair<int, int> UnmarkText(const PanelId& panel, std::optional<std::pair<int, int>> range) override;

@@ -91,6 +91,8 @@ public:
     // writes itself back to that file, giving (file, plain text); none without an editor.
     virtual void LoadNote(const PanelId& panel, const std::string& file) = 0;
     virtual std::optional<std::pair<std::string, std::string>> SaveNote(const PanelId& panel) = 0;
+    // The panel's note editor holds edits not yet saved.
+    virtual bool NoteModified(const PanelId& panel) const = 0;
     // Marks: the range (the body's selection when none is given) gets the colour as background,
     // or the theme's background back; the painted range is returned. ClearMarks paints the body.
     virtual std::pair<int, int> MarkText(const PanelId& panel, std::optional<std::pair<int, int>> range,
