@@ -49,6 +49,20 @@ icon emblem-default ok.png 32
 icon process-stop not_ok.png 32
 convert "$out/layout.png" "$out/layout.gif" && rm "$out/layout.png"
 
+# The note editor's toolbar, at 16 pixels.
+icon document-save rt_save.png 16
+icon format-text-bold rt_bold.png 16
+icon format-text-italic rt_italic.png 16
+icon format-text-underline rt_underline.png 16
+icon format-justify-left rt_alignleft.png 16
+icon format-justify-center rt_centre.png 16
+icon format-justify-right rt_alignright.png 16
+icon format-indent-less rt_indentless.png 16
+icon format-indent-more rt_indentmore.png 16
+icon preferences-desktop-font rt_font.png 16
+icon preferences-color-symbolic.symbolic rt_colour.png 16
+icon insert-text rt_enter.png 16
+
 # Icons in .ico form.
 for pair in "accessories-dictionary dict.ico" "edit-find zoom_paper.ico" "accessories-dictionary pothi_64_icon.ico"; do
   set -- $pair
@@ -64,8 +78,8 @@ letter "ํ" nikhahit.gif
 convert -size 24x24 xc:white -fill black -font "$font" -gravity center -pointsize 16 -annotate 0 "A+" "$out/fontSizeUp.gif"
 convert -size 24x24 xc:white -fill black -font "$font" -gravity center -pointsize 16 -annotate 0 "A-" "$out/fontSizeDown.gif"
 swatch '#FFFF00' yellow.png
-swatch '#90EE90' mark2.png
-swatch '#ADD8E6' mark3.png
-swatch '#FFB6C1' mark4.png
-swatch '#FFA500' mark5.png
+swatch '#99CCFF' mark2.png
+swatch '#99FFFF' mark3.png
+swatch '#99FFCC' mark4.png
+swatch '#FF9999' mark5.png
 swatch '#FFFFFF' white.png

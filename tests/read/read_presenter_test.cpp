@@ -5,6 +5,8 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/constants.h"
+#include "annotations/marks.h"
+#include "annotations/notes.h"
 #include "catalogue/i18n.h"
 #include "demo_data.h"
 #include "read/presenter.h"
@@ -141,6 +143,34 @@ struct FakeView : ReadViewRole {
     void OpenDocument(const std::string& path) override { documents.push_back(path); }
     void OpenBrowser(const std::string& url) override { browsed.push_back(url); }
     void SetBusy(bool) override {}
+
+    // Notes and marks: the loaded note file per panel, the painted ranges, and scripted answers.
+    std::map<std::string, std::string> noteFiles;
+    std::string noteText;
+    std::vector<std::tuple<std::string, bool, int, int, std::string>> painted;  // panel, mark, start, end, colour
+    std::pair<int, int> selectionRange{0, 0};
+    bool yes = true;
+    std::optional<ChosenPage> chosenPage;
+    bool noteModified = false;
+    bool NoteModified(const PanelId&) const override { return noteModified; }
+    void LoadNote(const PanelId& p, const std::string& file) override { noteFiles[Key(p)] = file; }
+    std::optional<std::pair<std::string, std::string>> SaveNote(const PanelId& p) override {
+        return std::make_pair(noteFiles[Key(p)], noteText);
+    }
+    std::pair<int, int> MarkText(const PanelId& p, std::optional<std::pair<int, int>> r, const std::string& c) override {
+        auto range = r.value_or(selectionRange);
+        painted.emplace_back(Key(p), true, range.first, range.second, c);
+        return range;
+    }
+    std::pair<int, int> UnmarkText(const PanelId& p, std::optional<std::pair<int, int>> r) override {
+        auto range = r.value_or(selectionRange);
+        painted.emplace_back(Key(p), false, range.first, range.second, "");
+        return range;
+    }
+    void ClearMarks(const PanelId& p) override { painted.emplace_back(Key(p), false, -1, -1, "clear"); }
+    bool AskYesNo(const PanelId&, const std::string&, const std::string&) override { return yes; }
+    std::optional<ChosenPage> ShowNoteManager(const PanelId&, const std::string&) override { return chosenPage; }
+    std::optional<ChosenPage> ShowMarkManager(const PanelId&, const std::string&) override { return chosenPage; }
 };
 
 struct FakeSearch : ReadDelegate {
@@ -501,6 +531,149 @@ TEST_F(ReadPresenter, ABrokenDatabaseShowsAMessage) {
     EXPECT_FALSE(presenter_->OpenBook(1, 1, std::nullopt, false, std::nullopt, true));
     ASSERT_EQ(view_.errors.size(), 1u);
     EXPECT_EQ(presenter_->Code(), "thai");
+}
+
+class ReadPresenterAnnotations : public ReadPresenter {
+protected:
+    void SetUp() override {
+        ReadPresenter::SetUp();
+        std::filesystem::remove_all(Cat().NOTES_PATH);
+        std::filesystem::remove_all(Cat().MARKS_PATH);
+        std::filesystem::remove(Cat().NOTE_DB);
+    }
+    std::vector<std::tuple<std::string, bool, int, int, std::string>> TakePainted() {
+        auto painted = view_.painted;
+        view_.painted.clear();
+        return painted;
+    }
+    using Painted = std::vector<std::tuple<std::string, bool, int, int, std::string>>;
+};
+
+TEST_F(ReadPresenterAnnotations, MarksAreKeptOnlyWhenSavedAndReplayedOnTheirPage) {
+    const std::optional<std::string> main;
+    ASSERT_TRUE(presenter_->OpenBook(1, 3, std::nullopt, false, std::nullopt, true));
+    EXPECT_TRUE(TakePainted().empty());
+    EXPECT_FALSE(presenter_->HasMarkText(main, 1));
+    view_.selectionRange = {2, 9};
+    presenter_->MarkText(main, 1, true, "#99CCFF");
+    view_.selectionRange = {4, 6};
+    presenter_->UnmarkText(main, 1);
+    EXPECT_TRUE(presenter_->HasMarkText(main, 1));
+    EXPECT_FALSE(presenter_->HasSavedMark(main, 1));
+    auto file = marks::MarkFilePath(Cat().MARKS_PATH, "thai", 1, 3);
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    presenter_->SaveMarkedText(main, 1);
+    ASSERT_TRUE(presenter_->HasSavedMark(main, 1));
+    marks::MarkSteps saved{{true, 2, 9, "#99CCFF"}, {false, 4, 6, "yellow"}};
+    EXPECT_EQ(marks::LoadMarkSteps(file), saved);
+
+    // A mark made after the save is gone once the page is left.
+    view_.selectionRange = {20, 30};
+    presenter_->MarkText(main, 1);
+    presenter_->Forward();
+    presenter_->Backward();
+    EXPECT_EQ(TakePainted(), (Painted{{"main", true, 2, 9, "#99CCFF"},
+                                      {"main", false, 4, 6, ""},
+                                      {"main", true, 20, 30, "yellow"},
+                                      {"main", true, 2, 9, "#99CCFF"},
+                                      {"main", false, 4, 6, ""}}));
+
+    // Clearing asks first; then the file goes.
+    view_.yes = false;
+    presenter_->ClearMarkedText(main, 1);
+    EXPECT_TRUE(presenter_->HasSavedMark(main, 1));
+    view_.yes = true;
+    presenter_->ClearMarkedText(main, 1);
+    EXPECT_FALSE(presenter_->HasSavedMark(main, 1));
+    EXPECT_FALSE(presenter_->HasMarkText(main, 1));
+    EXPECT_EQ(TakePainted(), (Painted{{"main", false, -1, -1, "clear"}}));
+}
+
+TEST_F(ReadPresenterAnnotations, ComparePanelsKeepTheirOwnEditionsMarks) {
+    ASSERT_TRUE(presenter_->OpenBook(1, 3, std::nullopt, false, std::nullopt, true));
+    int index = presenter_->AddReadPanel("pali");
+    // Without a page, a compare panel neither marks nor saves.
+    presenter_->MarkText(std::string("pali"), index);
+    presenter_->SaveMarkedText(std::string("pali"), index);
+    EXPECT_TRUE(TakePainted().empty());
+    EXPECT_FALSE(presenter_->HasSavedMark(std::string("pali"), index));
+
+    ASSERT_TRUE(presenter_->OpenAnotherBook("pali", index, 1, 2, std::nullopt, true));
+    view_.selectionRange = {1, 3};
+    presenter_->MarkText(std::string("pali"), index);
+    presenter_->SaveMarkedText(std::string("pali"), index);
+    EXPECT_TRUE(std::filesystem::exists(marks::MarkFilePath(Cat().MARKS_PATH, "pali", 1, 2)));
+    EXPECT_FALSE(presenter_->HasMarkText(std::nullopt, 1));
+    EXPECT_EQ(view_.noteFiles[MakeKey("pali", index)],
+              notes::NoteFilePath(Cat().NOTES_PATH, "pali", 1, 2).string());
+}
+
+TEST_F(ReadPresenterAnnotations, SavedNotesAreMirroredAndAnEmptyNoteIsRemoved) {
+    const std::optional<std::string> main;
+    ASSERT_TRUE(presenter_->OpenBook(2, 4, std::nullopt, false, std::nullopt, true));
+    auto file = notes::NoteFilePath(Cat().NOTES_PATH, "thai", 2, 4).string();
+    EXPECT_EQ(view_.noteFiles["main"], file);
+    EXPECT_TRUE(std::filesystem::is_directory(Cat().NOTES_PATH / "thai"));
+    notes::NoteStore store(Cat().NOTE_DB);
+    view_.noteText = "a note";
+    presenter_->SaveNoteText(main, 1);
+    view_.noteText = "a better note";
+    presenter_->SaveNoteText(main, 1);
+    auto rows = store.GetNotes("thai");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].text, "a better note");
+    EXPECT_EQ(rows[0].filename, file);
+    EXPECT_EQ(std::make_pair(rows[0].volume, rows[0].page), std::make_pair(2, 4));
+    view_.noteText = "";
+    presenter_->SaveNoteText(main, 1);
+    EXPECT_TRUE(store.GetNotes(std::nullopt).empty());
+}
+
+TEST_F(ReadPresenterAnnotations, UnsavedNoteEditsAreKeptWithTheirPage) {
+    ASSERT_TRUE(presenter_->OpenBook(1, 3, std::nullopt, false, std::nullopt, true));
+    notes::NoteStore store(Cat().NOTE_DB);
+    // Turning the page saves the typed note to the page it was typed on.
+    view_.noteModified = true;
+    view_.noteText = "typed on page 3";
+    presenter_->Forward();
+    view_.noteModified = false;
+    auto row = store.Find(1, 3, "thai");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text, "typed on page 3");
+    EXPECT_FALSE(store.Find(1, 4, "thai"));
+    // So does closing a compare panel, and the window.
+    int index = presenter_->AddReadPanel("pali");
+    ASSERT_TRUE(presenter_->OpenAnotherBook("pali", index, 1, 2, std::nullopt, true));
+    view_.noteModified = true;
+    view_.noteText = "typed in the comparison";
+    presenter_->CloseComparePanel(std::string("pali"), index);
+    ASSERT_TRUE(store.Find(1, 2, "pali"));
+    EXPECT_EQ(store.Find(1, 2, "pali")->text, "typed in the comparison");
+    view_.noteText = "typed before closing";
+    presenter_->Close();
+    EXPECT_EQ(store.Find(1, 4, "thai")->text, "typed before closing");
+}
+
+TEST_F(ReadPresenterAnnotations, APageChosenInTheManagersOpensInTheFocusedPanel) {
+    ASSERT_TRUE(presenter_->OpenBook(1, 3, std::nullopt, false, std::nullopt, true));
+    view_.chosenPage = ChosenPage{2, 5, "thai"};
+    presenter_->ShowNotesManager();
+    EXPECT_EQ(presenter_->CurrentVolume(), 2);
+    EXPECT_EQ(presenter_->CurrentPage(), 5);
+    EXPECT_EQ(view_.bookListSelection, 2);
+
+    int index = presenter_->AddReadPanel("pali");
+    ASSERT_TRUE(presenter_->OpenAnotherBook("pali", index, 1, 2, std::nullopt, true));
+    presenter_->SetFocus(true, std::string("pali"), index);
+    view_.chosenPage = ChosenPage{1, 4, "pali"};
+    presenter_->ShowMarkManager();
+    EXPECT_EQ(presenter_->ComparePosition("pali", index), std::make_pair(1, 4));
+    EXPECT_EQ(presenter_->CurrentPage(), 5);
+    // Cancel changes nothing.
+    view_.chosenPage.reset();
+    presenter_->ShowMarkManager();
+    EXPECT_EQ(presenter_->ComparePosition("pali", index), std::make_pair(1, 4));
 }
 
 }  // namespace

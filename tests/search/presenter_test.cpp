@@ -127,6 +127,15 @@ struct FakeView : SearchViewRole {
         messages.push_back(caption + ": " + message);
     }
     void QuitApplication() override { ++quits; }
+    // The result-note dialog's answer, and the notes dialog's.
+    std::vector<std::pair<std::string, int>> noteDialogs;
+    std::optional<std::pair<std::string, int>> noteAnswer;
+    std::optional<read::ChosenPage> chosenNote;
+    std::optional<std::pair<std::string, int>> ShowNoteDialog(const std::string& text, int state) override {
+        noteDialogs.emplace_back(text, state);
+        return noteAnswer;
+    }
+    std::optional<read::ChosenPage> ShowNoteManager() override { return chosenNote; }
 };
 
 struct FakeHost : SearchHost {
@@ -223,6 +232,42 @@ TEST_F(SearchPresenter, ResultPagesButtonsAndHistory) {
     ASSERT_EQ(host_.reads.size(), 2u);
     EXPECT_EQ(host_.reads[1], "thai 1/2 ธมฺม");
     EXPECT_EQ(presenter_->Model().ReadItems(), std::vector<int>{3});
+}
+
+TEST_F(SearchPresenter, ResultNotesAreStoredWithTheHistoryAndShownOnTheResultPage) {
+    SearchAndWait("ธมฺม");
+    // Cancel stores nothing.
+    presenter_->TakeNote("thai", 1, 2, 3);
+    EXPECT_EQ(view_.noteDialogs.back(), std::make_pair(std::string(), 0));
+    EXPECT_EQ(presenter_->Model().GetNote(3), std::make_pair(std::string(), 0));
+
+    view_.noteAnswer = std::make_pair(std::string("see | this ~ one"), 2);
+    int shown = view_.pagesShown;
+    presenter_->TakeNote("thai", 1, 2, 3);
+    ASSERT_TRUE(queue_.RunUntil([&] { return view_.pagesShown > shown; }));
+    queue_.Drain();
+    EXPECT_EQ(presenter_->Model().GetNote(3), std::make_pair(std::string("see | this ~ one"), 2));
+    EXPECT_NE(view_.page.find("memory:ok.png\"> (see | this ~ one)"), std::string::npos);
+    // The dialog opens on the stored note; a link naming another edition is ignored.
+    view_.noteAnswer = std::make_pair(std::string("other"), 1);
+    presenter_->TakeNote("pali", 1, 2, 3);
+    EXPECT_EQ(view_.noteDialogs.back(), std::make_pair(std::string("see | this ~ one"), 2));
+    EXPECT_EQ(presenter_->Model().GetNote(3), std::make_pair(std::string("see | this ~ one"), 2));
+
+    // The history row keeps the note for the next search of the keywords.
+    auto row = pv::search::HistoryStore(Cat().DATA_DB.string()).Find(presenter_->Model().ConvertSpecialCharacters(presenter_->Model().TypedKeywords()), "thai");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(pv::search::DecodeNotes(row->notes),
+              (pv::search::ResultNotes{{3, {"see | this ~ one", 2}}}));
+}
+
+TEST_F(SearchPresenter, ANoteChosenInTheNotesDialogOpensItsPage) {
+    presenter_->ShowNotesManager();
+    EXPECT_TRUE(host_.reads.empty());
+    view_.chosenNote = read::ChosenPage{2, 7, "pali"};
+    presenter_->ShowNotesManager();
+    ASSERT_EQ(host_.reads.size(), 1u);
+    EXPECT_EQ(host_.reads[0], "pali 2/7 -");
 }
 
 TEST_F(SearchPresenter, NothingFoundShowsTheEditionsText) {

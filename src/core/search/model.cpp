@@ -394,6 +394,24 @@ void Model::SaveHistory(const std::string& code) {
     }
 }
 
+std::pair<std::string, int> Model::GetNote(int idx) const {
+    for (const auto& [number, note] : notes_)
+        if (number == idx) return note;
+    return {"", 0};
+}
+
+void Model::TakeNote(int idx, const std::string& text, int state, const std::string& code) {
+    if (code != Code()) return;
+    bool stored = false;
+    for (auto& [number, note] : notes_)
+        if (number == idx) {
+            note = {text, state};
+            stored = true;
+        }
+    if (!stored) notes_.push_back({idx, {text, state}});
+    ReloadDisplay();
+}
+
 void Model::Read(const std::string& code, int volume, int page, int idx) {
     if (code != Code()) return;
     selected_ = idx;

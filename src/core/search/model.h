@@ -167,6 +167,11 @@ public:
     const std::vector<int>& VisitedPages() const { return visited_; }
     int SelectedItem() const { return selected_; }
     ResultNotes& Notes() { return notes_; }
+    // The remark and state (0 none, 1 cross, 2 tick) of a result; ("", 0) when it has none.
+    std::pair<std::string, int> GetNote(int idx) const;
+    // Stores a result's note and shows the result page again (which writes the history); a
+    // note of another edition than this model's is ignored.
+    void TakeNote(int idx, const std::string& text, int state, const std::string& code);
 
 protected:
     virtual std::string GetEntry(int n, int volume, int page) const;

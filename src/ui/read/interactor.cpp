@@ -36,11 +36,12 @@ void Interactor::Install(Presenter& presenter, View& view) {
         wxPoint at = tools->StarButton->GetPosition();
         p->ShowBookmarkPopup(at.x + 280, at.y + tools->StarButton->GetSize().y + 5);
     });
+    on(tools->NotesButton, [p] { p->ShowNotesManager(); });
+    on(tools->MarkButton, [p] { p->ShowMarkManager(); });
     // Commands whose windows come with later versions.
     const std::pair<wxWindow*, const char*> notReady[] = {
         {tools->PaliDictButton, "พจนานุกรมบาลี-ไทย"},
         {tools->ThaiDictButton, "พจนานุกรม ภาษาไทย"},       {tools->EnglishDictButton, "พจนานุกรมบาลี-อังกฤษ"},
-        {tools->NotesButton, "บันทึกข้อความเพิ่มเติม"},       {tools->MarkButton, "รายการไฮไลท์"},
     };
     for (const auto& [control, feature] : notReady) {
         std::string name = feature;

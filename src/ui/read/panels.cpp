@@ -115,15 +115,6 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource) : wxPanel(
     SetSizer(outer);
 }
 
-// --- note place ----------------------------------------------------------------------------------
-
-NotePanel::NotePanel(wxWindow* parent, const std::optional<std::string>&, int) : wxPanel(parent) {
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(this, wxID_ANY, U("บันทึกข้อความเพิ่มเติม: ยังไม่พร้อมใช้งานในรุ่นนี้")), 0,
-               wxALL, 5);
-    SetSizer(sizer);
-}
-
 // --- read panel ----------------------------------------------------------------------------------
 
 ReadPanel::ReadPanel(wxWindow* parent, const std::optional<std::string>& code, int index, const wxFont& font,
@@ -183,7 +174,7 @@ void ReadPanel::MakeControls(bool smallScreen) {
     SaveMarksButton->Disable();
     ClearMarksButton->Disable();
 
-    notePanel_ = new NotePanel(this, code_, index_);
+    notePanel_ = new NotePanel(this, code_, index_, smallScreen);
     if (smallScreen || !LoadNoteStatus()) notePanel_->Hide();
 }
 
@@ -248,12 +239,7 @@ void ReadPanel::BindEvents() {
         slider_->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) {
             if (Delegate) Delegate->JumpToPage(slider_->GetValue(), code_, index_);
         });
-    auto notReady = [this](wxCommandEvent&) {
-        if (Delegate) Delegate->NotAvailable("ระบายสีข้อความ");
-    };
-    for (auto* b : {MarkButton, MarkButton2, MarkButton3, MarkButton4, MarkButton5, UnmarkButton, SaveMarksButton,
-                    ClearMarksButton})
-        b->Bind(wxEVT_BUTTON, notReady);
+    BindMarkButtons();
     ToggleNoteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ToggleNotePanel(); });
     HeaderButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         ToggleTitles();
@@ -269,6 +255,33 @@ void ReadPanel::BindEvents() {
                 if (delegate) delegate->CloseComparePanel(code, index);
             });
         });
+}
+
+void ReadPanel::BindMarkButtons() {
+    const std::pair<wxBitmapButton*, const char*> colours[] = {
+        {MarkButton, "yellow"}, {MarkButton2, "#99CCFF"}, {MarkButton3, "#99FFFF"},
+        {MarkButton4, "#99FFCC"}, {MarkButton5, "#FF9999"}};
+    for (const auto& [button, colour] : colours) {
+        std::string c = colour;
+        button->Bind(wxEVT_BUTTON, [this, c](wxCommandEvent&) {
+            if (Delegate) Delegate->MarkText(code_, index_, true, c);
+        });
+    }
+    UnmarkButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (Delegate) Delegate->UnmarkText(code_, index_);
+    });
+    SaveMarksButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (Delegate) Delegate->SaveMarkedText(code_, index_);
+    });
+    ClearMarksButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (Delegate) Delegate->ClearMarkedText(code_, index_);
+    });
+    SaveMarksButton->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        e.Enable(Delegate && Delegate->HasMarkText(code_, index_));
+    });
+    ClearMarksButton->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        e.Enable(Delegate && Delegate->HasSavedMark(code_, index_));
+    });
 }
 
 void ReadPanel::OnKey(wxKeyEvent& event) {

@@ -17,6 +17,8 @@
 #include <wx/slider.h>
 #include <wx/sizer.h>
 
+#include "read/note_panel.h"
+
 namespace pv::ui::read {
 
 class Presenter;
@@ -31,13 +33,6 @@ public:
         *PaliDictButton, *ThaiDictButton, *EnglishDictButton;
     wxComboBox* CompareComboBox;
     wxComboBox* ThemeComboBox;
-};
-
-// The place of a panel's note editor. Notes are written in a later version; until then the
-// place says so and takes no text, so nothing typed into it can be lost.
-class NotePanel : public wxPanel {
-public:
-    NotePanel(wxWindow* parent, const std::optional<std::string>& code, int index);
 };
 
 class ReadPanel : public wxPanel {
@@ -89,6 +84,7 @@ private:
     void MakeControls(bool smallScreen);
     void LayOut();
     void BindEvents();
+    void BindMarkButtons();
     void OnContextMenu(wxWindow* control, wxMouseEvent& event);
     void DeferLayout();
     void OnFind(wxFindDialogEvent& event);

@@ -6,11 +6,13 @@
 
 #include <iostream>
 
+#include "annotations/notes.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/constants.h"
 #include "errors/uncaught.h"
 #include "appearance.h"
 #include "read/page_export.h"
+#include "read/note_panel.h"
 #include "read/page_markup.h"
 #include "updates/http.h"
 #include "utils/file_io.h"
@@ -161,6 +163,7 @@ bool Presenter::OpenBook(int volume, int page, std::optional<int> section, bool 
 // Steps 9 to 16 of opening a page, on a panel, with the model on the panel's edition.
 void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::optional<int> section, bool focus,
                          const std::optional<std::string>& keywords) {
+    LoadNoteText(volume, page, panel);
     auto [title, subtitle] = model_->GetTitles(volume, section);
     view_.SetTitles(panel, title, subtitle);
     view_.SetPageNumber(panel, page == 0 ? std::nullopt : std::optional<int>(page));
@@ -171,6 +174,7 @@ void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::option
     view_.FormatText(panel, model_->GetFormatter(volume, page));
     if (keywords) HighlightKeywords(content, *keywords, volume, page, panel);
     HighlightItems(content, panel);
+    LoadMarks(volume, page, panel);
 }
 
 int Presenter::AddReadPanel(const std::string& code) { return view_.AddReadPanel(code); }
@@ -339,6 +343,7 @@ void Presenter::StepFontSize(int delta) {
         view_.FormatText(main, model_->GetFormatter(currentVolume_, currentPage_));
         if (keywords_) HighlightKeywords(content, *keywords_, currentVolume_, currentPage_, main);
         HighlightItems(content, main);
+        ReplayMarks(main);
     });
 }
 
@@ -475,6 +480,7 @@ void Presenter::ToggleBookList() { view_.ToggleBookList(); }
 void Presenter::CloseComparePanel(const std::optional<std::string>& code, int index) {
     if (!code) return;
     std::string key = MakeKey(*code, index);
+    KeepUnsavedNote(PanelOf(code, index));
     view_.RemoveReadPanel(*code, index);
     compareVolumes_.erase(key);
     comparePages_.erase(key);
@@ -497,6 +503,7 @@ void Presenter::Close() {
     if (closed_) return;
     stopOpen_ = true;
     closed_ = true;
+    KeepUnsavedNotes();
     if (delegate_) delegate_->OnReadWindowClose(code_, this);
 }
 
@@ -620,6 +627,161 @@ void Presenter::OpenBookmark(const std::string& label, const std::optional<std::
     auto [volume, page] = *position;
     if (code) OpenAnotherBook(*code, index, volume, page, std::nullopt, true);
     else OpenBook(volume, page, std::nullopt, true, std::nullopt, true);
+}
+
+// --- notes ---------------------------------------------------------------------------------------
+
+void Presenter::LoadNoteText(int volume, int page, const PanelId& panel) {
+    KeepUnsavedNote(panel);
+    std::string edition = EditionOf(panel);
+    if (!pv::notes::IsSafeCode(edition)) return;
+    std::error_code ec;
+    std::filesystem::create_directories(Cat().NOTES_PATH / edition, ec);
+    view_.LoadNote(panel, pv::notes::NoteFilePath(Cat().NOTES_PATH, edition, volume, page).string());
+}
+
+void Presenter::SaveNoteText(const std::optional<std::string>& code, int index) {
+    Guarded([&] {
+        const PanelId panel = PanelOf(code, index);
+        auto position = PositionOf(panel);
+        if (!position) return;
+        auto saved = view_.SaveNote(panel);
+        if (!saved) return;
+        auto [file, text] = *saved;
+        pv::notes::NoteStore(Cat().NOTE_DB).SaveText(position->first, position->second, EditionOf(panel), file, text);
+    });
+}
+
+void Presenter::KeepUnsavedNote(const PanelId& panel) {
+    if (!view_.NoteModified(panel)) return;
+    Guarded([&] {
+        auto saved = view_.SaveNote(panel);
+        if (!saved) return;
+        auto place = pv::notes::ParseNoteFilePath(saved->first);
+        if (!place) return;
+        pv::notes::NoteStore(Cat().NOTE_DB).SaveText(place->volume, place->page, place->code, saved->first,
+                                                     saved->second);
+    });
+}
+
+void Presenter::KeepUnsavedNotes() {
+    KeepUnsavedNote(PanelId{});
+    for (const auto& [key, volume] : compareVolumes_) {
+        auto [code, index] = SplitKey(key);
+        KeepUnsavedNote(PanelId{code, index});
+    }
+}
+
+void Presenter::IndentLessNoteText(wxRichTextCtrl& editor) { IndentNote(editor, -NOTE_INDENT_STEP); }
+void Presenter::IndentMoreNoteText(wxRichTextCtrl& editor) { IndentNote(editor, NOTE_INDENT_STEP); }
+void Presenter::ApplyFontToNoteText(wxRichTextCtrl& editor) { ApplyFontToNote(editor); }
+void Presenter::ApplyFontColorToNoteText(wxRichTextCtrl& editor) { ApplyColourToNote(editor); }
+
+void Presenter::ShowNotesManager() {
+    auto panel = *FocusedPanel();
+    OpenChosenPage(view_.ShowNoteManager(panel, EditionOf(panel)));
+}
+
+void Presenter::OpenChosenPage(const std::optional<ChosenPage>& chosen) {
+    if (!chosen) return;
+    auto panel = *FocusedPanel();
+    if (!panel.IsMain())
+        OpenAnotherBook(*panel.code, panel.index, chosen->volume, chosen->page, std::nullopt, true);
+    else
+        OpenBook(chosen->volume, chosen->page, std::nullopt, true, std::nullopt, true);
+}
+
+// --- marks ---------------------------------------------------------------------------------------
+
+std::string Presenter::MarkKey(const std::optional<std::string>& code, int volume, int page) const {
+    return pv::marks::MarkKey(code ? *code : code_, volume, page);
+}
+
+std::optional<std::string> Presenter::CurrentMarkKey(const PanelId& panel) const {
+    auto position = PositionOf(panel);
+    if (!position) return std::nullopt;
+    return MarkKey(panel.code, position->first, position->second);
+}
+
+std::optional<std::string> Presenter::CurrentMarkFilename(const PanelId& panel) const {
+    auto position = PositionOf(panel);
+    std::string edition = EditionOf(panel);
+    if (!position || !pv::notes::IsSafeCode(edition)) return std::nullopt;
+    return pv::marks::MarkFilePath(Cat().MARKS_PATH, edition, position->first, position->second).string();
+}
+
+void Presenter::LoadMarks(int volume, int page, const PanelId& panel) {
+    std::string edition = EditionOf(panel);
+    if (!pv::notes::IsSafeCode(edition)) return;
+    std::error_code ec;
+    std::filesystem::create_directories(Cat().MARKS_PATH / edition, ec);
+    marks_[MarkKey(panel.code, volume, page)] =
+        pv::marks::LoadMarkSteps(pv::marks::MarkFilePath(Cat().MARKS_PATH, edition, volume, page));
+    ReplayMarks(panel);
+}
+
+void Presenter::ReplayMarks(const PanelId& panel) {
+    auto key = CurrentMarkKey(panel);
+    if (!key) return;
+    auto steps = marks_.find(*key);
+    if (steps == marks_.end()) return;
+    for (const auto& step : steps->second) {
+        std::pair<int, int> range{step.start, step.end};
+        if (step.mark)
+            view_.MarkText(panel, range, step.colour);
+        else
+            view_.UnmarkText(panel, range);
+    }
+}
+
+void Presenter::MarkText(const std::optional<std::string>& code, int index, bool mark, const std::string& colour) {
+    const PanelId panel = PanelOf(code, index);
+    auto key = CurrentMarkKey(panel);
+    if (!key) return;
+    auto [start, end] = mark ? view_.MarkText(panel, std::nullopt, colour) : view_.UnmarkText(panel, std::nullopt);
+    marks_[*key].push_back({mark, start, end, mark ? colour : std::string(pv::marks::DEFAULT_MARK_COLOUR)});
+}
+
+void Presenter::SaveMarkedText(const std::optional<std::string>& code, int index) {
+    Guarded([&] {
+        const PanelId panel = PanelOf(code, index);
+        auto key = CurrentMarkKey(panel);
+        auto file = CurrentMarkFilename(panel);
+        if (!key || !file) return;
+        auto steps = marks_.find(*key);
+        pv::marks::SaveMarkSteps(*file, steps == marks_.end() ? pv::marks::MarkSteps{} : steps->second);
+    });
+}
+
+void Presenter::ClearMarkedText(const std::optional<std::string>& code, int index) {
+    const PanelId panel = PanelOf(code, index);
+    auto key = CurrentMarkKey(panel);
+    if (!key) return;
+    if (!view_.AskYesNo(panel, "คุณต้องการลบการระบายสีข้อความทั้งหมดหรือไม่?", "ยืนยันการลบ")) return;
+    marks_[*key].clear();
+    view_.ClearMarks(panel);
+    SaveMarkedText(code, index);
+}
+
+bool Presenter::HasMarkText(const std::optional<std::string>& code, int index) const {
+    auto key = CurrentMarkKey(PanelOf(code, index));
+    if (!key) return false;
+    auto steps = marks_.find(*key);
+    if (steps == marks_.end()) return false;
+    for (const auto& step : steps->second)
+        if (step.mark) return true;
+    return false;
+}
+
+bool Presenter::HasSavedMark(const std::optional<std::string>& code, int index) const {
+    auto file = CurrentMarkFilename(PanelOf(code, index));
+    std::error_code ec;
+    return file && std::filesystem::exists(*file, ec);
+}
+
+void Presenter::ShowMarkManager() {
+    auto panel = *FocusedPanel();
+    OpenChosenPage(view_.ShowMarkManager(panel, EditionOf(panel)));
 }
 
 }  // namespace pv::ui::read

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "annotations/marks.h"
 #include "read/key_commands.h"
 #include "read/model.h"
 #include "read/view_role.h"
 #include "run/window_roles.h"
 
 class wxMenu;
+class wxRichTextCtrl;
 
 namespace pv::ui::read {
 
@@ -129,6 +131,23 @@ public:
     // Commands of parts of the program that are not built yet say so in the status bar.
     void NotAvailable(const std::string& feature);
 
+    // Page notes of the panels, and the commands of their editors.
+    void SaveNoteText(const std::optional<std::string>& code, int index);
+    void IndentLessNoteText(wxRichTextCtrl& editor);
+    void IndentMoreNoteText(wxRichTextCtrl& editor);
+    void ApplyFontToNoteText(wxRichTextCtrl& editor);
+    void ApplyFontColorToNoteText(wxRichTextCtrl& editor);
+    void ShowNotesManager();
+    // Marks of the panels' pages: made in memory, written by SaveMarkedText.
+    void MarkText(const std::optional<std::string>& code, int index, bool mark = true,
+                  const std::string& colour = pv::marks::DEFAULT_MARK_COLOUR);
+    void UnmarkText(const std::optional<std::string>& code, int index) { MarkText(code, index, false); }
+    void SaveMarkedText(const std::optional<std::string>& code, int index);
+    void ClearMarkedText(const std::optional<std::string>& code, int index);
+    bool HasMarkText(const std::optional<std::string>& code, int index) const;
+    bool HasSavedMark(const std::optional<std::string>& code, int index) const;
+    void ShowMarkManager();
+
 private:
     // Runs a step that reads the databases; a failure is logged and shown, never thrown on.
     template <typename F>
@@ -165,6 +184,22 @@ private:
     std::string saveDirectory_;
     bool stopOpen_ = false;
     bool closed_ = false;
+
+    // Notes and marks.
+    void LoadNoteText(int volume, int page, const PanelId& panel);
+    // Saves edits of the panel's note editor that the user has not saved, to the page they were
+    // made on, before the editor is reloaded or goes.
+    void KeepUnsavedNote(const PanelId& panel);
+    void KeepUnsavedNotes();
+    void LoadMarks(int volume, int page, const PanelId& panel);
+    // Paints the steps of the panel's current page again.
+    void ReplayMarks(const PanelId& panel);
+    std::string MarkKey(const std::optional<std::string>& code, int volume, int page) const;
+    std::optional<std::string> CurrentMarkKey(const PanelId& panel) const;
+    std::optional<std::string> CurrentMarkFilename(const PanelId& panel) const;
+    void OpenChosenPage(const std::optional<ChosenPage>& chosen);
+    // Mark key -> the steps made on that page, shared by the panels showing it.
+    std::map<std::string, pv::marks::MarkSteps> marks_;
 };
 
 }  // namespace pv::ui::read

@@ -20,8 +20,10 @@
 #include "dialogs/page_range_dialog.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
+#include "dialogs/annotation_dialogs.h"
 #include "errors/uncaught.h"
 #include "read/interactor.h"
+#include "read/note_panel.h"
 #include "read/page_markup.h"
 #include "read/presenter.h"
 #include "run/parent_frame.h"
@@ -560,6 +562,102 @@ void View::CopyText(const std::string& text) {
     if (!wxTheClipboard->Open()) return;
     wxTheClipboard->SetData(new wxTextDataObject(U(text)));
     wxTheClipboard->Close();
+}
+
+// --- notes and marks -----------------------------------------------------------------------------
+
+void View::LoadNote(const PanelId& panel, const std::string& file) {
+    auto* p = GetReadPanel(panel);
+    if (!p || !p->GetNotePanel()) return;
+    LoadNoteFile(*p->GetNotePanel()->NoteTextCtrl, file);
+}
+
+std::optional<std::pair<std::string, std::string>> View::SaveNote(const PanelId& panel) {
+    auto* p = GetReadPanel(panel);
+    if (!p || !p->GetNotePanel()) return std::nullopt;
+    wxRichTextCtrl& editor = *p->GetNotePanel()->NoteTextCtrl;
+    if (editor.GetFilename().empty()) return std::nullopt;
+    SaveNoteFile(editor);
+    return std::make_pair(editor.GetFilename().utf8_string(), editor.GetValue().utf8_string());
+}
+
+bool View::NoteModified(const PanelId& panel) const {
+    auto* p = GetReadPanel(panel);
+    if (!p || !p->GetNotePanel()) return false;
+    const wxRichTextCtrl& editor = *p->GetNotePanel()->NoteTextCtrl;
+    return editor.IsModified() && !editor.GetFilename().empty();
+}
+
+namespace {
+// The body's selection, or an empty range at the caret.
+std::pair<int, int> SelectionOf(wxRichTextCtrl& body) {
+    if (body.HasSelection()) {
+        wxRichTextRange range = body.GetSelectionRange();
+        return {int(range.GetStart()), int(range.GetEnd())};
+    }
+    int at = int(body.GetInsertionPoint());
+    return {at, at};
+}
+}  // namespace
+
+std::pair<int, int> View::MarkText(const PanelId& panel, std::optional<std::pair<int, int>> range,
+                                   const std::string& colour) {
+    auto* p = GetReadPanel(panel);
+    if (!p) return {0, 0};
+    auto [start, end] = range ? *range : SelectionOf(*p->Body());
+    wxRichTextAttr attr;
+    attr.SetBackgroundColour(wxColour(U(colour)));
+    attr.SetTextColour(LoadThemeForegroundColour(READ));
+    attr.SetFont(p->Body()->GetFont());
+    p->StyleBody(start, std::min<long>(end, p->Body()->GetLastPosition()), attr);
+    return {start, end};
+}
+
+std::pair<int, int> View::UnmarkText(const PanelId& panel, std::optional<std::pair<int, int>> range) {
+    auto* p = GetReadPanel(panel);
+    if (!p) return {0, 0};
+    auto [start, end] = range ? *range : SelectionOf(*p->Body());
+    wxRichTextAttr attr;
+    attr.SetBackgroundColour(LoadThemeBackgroundColour(READ));
+    attr.SetTextColour(LoadThemeForegroundColour(READ));
+    p->StyleBody(start, std::min<long>(end, p->Body()->GetLastPosition()), attr);
+    return {start, end};
+}
+
+void View::ClearMarks(const PanelId& panel) {
+    auto* p = GetReadPanel(panel);
+    if (!p) return;
+    wxRichTextAttr attr;
+    attr.SetBackgroundColour(LoadThemeBackgroundColour(READ));
+    attr.SetTextColour(LoadThemeForegroundColour(READ));
+    p->StyleBody(0, p->Body()->GetLastPosition(), attr);
+}
+
+bool View::AskYesNo(const PanelId& panel, const std::string& message, const std::string& caption) {
+    if (AnswerYesNo) return AnswerYesNo(message);
+    wxWindow* parent = GetReadPanel(panel) ? static_cast<wxWindow*>(GetReadPanel(panel)) : this;
+    return wxMessageBox(U(message), U(caption), wxYES_NO | wxICON_EXCLAMATION, parent) == wxYES;
+}
+
+std::optional<ChosenPage> View::ShowNoteManager(const PanelId& panel, const std::string& code) {
+    wxWindow* parent = GetReadPanel(panel) ? static_cast<wxWindow*>(GetReadPanel(panel)) : this;
+    NoteManagerDialog dialog(parent, code);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return dialog.Result;
+}
+
+std::optional<ChosenPage> View::ShowMarkManager(const PanelId& panel, const std::string& code) {
+    wxWindow* parent = GetReadPanel(panel) ? static_cast<wxWindow*>(GetReadPanel(panel)) : this;
+    try {
+        pv::read::Model model(code);
+        MarkManagerDialog dialog(parent, code, model);
+        if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+        return dialog.Result;
+    } catch (const std::exception& e) {
+        ReportCurrentException();
+        ShowError(e.what());
+        return std::nullopt;
+    }
 }
 
 }  // namespace pv::ui::read

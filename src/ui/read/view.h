@@ -169,6 +169,20 @@ public:
     void SetBookListFont(const FontSpec& font) override;
     void CopyText(const std::string& text) override;
 
+    // Notes and marks.
+    void LoadNote(const PanelId& panel, const std::string& file) override;
+    std::optional<std::pair<std::string, std::string>> SaveNote(const PanelId& panel) override;
+    bool NoteModified(const PanelId& panel) const override;
+    std::pair<int, int> MarkText(const PanelId& panel, std::optional<std::pair<int, int>> range,
+                                 const std::string& colour) override;
+    std::pair<int, int> UnmarkText(const PanelId& panel, std::optional<std::pair<int, int>> range) override;
+    void ClearMarks(const PanelId& panel) override;
+    bool AskYesNo(const PanelId& panel, const std::string& message, const std::string& caption) override;
+    std::optional<ChosenPage> ShowNoteManager(const PanelId& panel, const std::string& code) override;
+    std::optional<ChosenPage> ShowMarkManager(const PanelId& panel, const std::string& code) override;
+    // Tests answer the yes/no question through this instead of a message box.
+    std::function<bool(const std::string&)> AnswerYesNo;
+
     // The panel's content font for the next panels and font commands.
     wxFont ReadFont;
     // Tests answer dialogs through this instead of a modal window.

@@ -13,6 +13,13 @@ class wxWindow;
 
 namespace pv::ui::read {
 
+// A page chosen in the notes or marks dialog.
+struct ChosenPage {
+    int volume = 0, page = 0;
+    std::string code;
+    bool operator==(const ChosenPage&) const = default;
+};
+
 struct PanelId {
     std::optional<std::string> code;
     int index = 1;
@@ -97,6 +104,23 @@ public:
     virtual void SetContentFont(const PanelId& panel, const FontSpec& font) = 0;
     virtual void SetBookListFont(const FontSpec& font) = 0;
     virtual void CopyText(const std::string& text) = 0;
+
+    // Notes: the panel's note editor loads a page's note file (empty when there is none), and
+    // writes itself back to that file, giving (file, plain text); none without an editor.
+    virtual void LoadNote(const PanelId& panel, const std::string& file) = 0;
+    virtual std::optional<std::pair<std::string, std::string>> SaveNote(const PanelId& panel) = 0;
+    // The panel's note editor holds edits not yet saved.
+    virtual bool NoteModified(const PanelId& panel) const = 0;
+    // Marks: the range (the body's selection when none is given) gets the colour as background,
+    // or the theme's background back; the painted range is returned. ClearMarks paints the body.
+    virtual std::pair<int, int> MarkText(const PanelId& panel, std::optional<std::pair<int, int>> range,
+                                         const std::string& colour) = 0;
+    virtual std::pair<int, int> UnmarkText(const PanelId& panel, std::optional<std::pair<int, int>> range) = 0;
+    virtual void ClearMarks(const PanelId& panel) = 0;
+    virtual bool AskYesNo(const PanelId& panel, const std::string& message, const std::string& caption) = 0;
+    // The notes dialog and the mark manager of an edition, over the panel; the page chosen.
+    virtual std::optional<ChosenPage> ShowNoteManager(const PanelId& panel, const std::string& code) = 0;
+    virtual std::optional<ChosenPage> ShowMarkManager(const PanelId& panel, const std::string& code) = 0;
 };
 
 }  // namespace pv::ui::read

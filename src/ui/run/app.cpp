@@ -10,6 +10,7 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
+#include "annotations/notes.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
 #include "db/object_mapper.h"
@@ -196,6 +197,7 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     try {
         db::CreateMissingTables(cat.DATA_DB, {pv::search::HistoryEntity()});
         if (auto problem = pv::search::HistoryLayoutProblem(cat.DATA_DB.string())) historyProblem = *problem;
+        db::CreateMissingTables(cat.NOTE_DB, {pv::notes::NoteEntity()});
     } catch (const std::exception& e) {
         historyProblem = e.what();
     }

@@ -1,9 +1,11 @@
 #include "search/presenter.h"
 
+#include "annotations/notes.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
 #include "dialogs/bookmark_dialogs.h"
 #include "errors/uncaught.h"
+#include "read/note_panel.h"
 #include "search/edition_models.h"
 #include "search/highlighter.h"
 #include "utils/appearance_store.h"
@@ -63,6 +65,7 @@ std::string Utf8(char32_t c) { return pv::search::ToUtf8(std::u32string(1, c)); 
 }  // namespace
 
 Presenter::Presenter(SearchHost& host, SearchViewRole& view) : host_(host), view_(view) {
+    read::RegisterNoteFileHandler();
     ModelAt(0);
     RefreshHistoryList(0, true, "");
     view_.Start();
@@ -140,7 +143,24 @@ void Presenter::SkipThisVersion(const std::string& version) {
 }
 
 void Presenter::ShowAboutDialog() { view_.ShowAboutDialog(); }
-void Presenter::TakeNote(const std::string&, int, int, int) { NotAvailable("บันทึกผลการค้นหา"); }
+void Presenter::TakeNote(const std::string& code, int, int, int idx) {
+    auto [text, state] = Model().GetNote(idx);
+    auto answer = view_.ShowNoteDialog(text, state);
+    if (answer) Model().TakeNote(idx, answer->first, answer->second, code);
+}
+
+void Presenter::ShowNotesManager() {
+    if (auto chosen = view_.ShowNoteManager()) OpenBook(chosen->volume, chosen->page, chosen->code);
+}
+
+bool Presenter::WriteXmlNoteFile(int volume, int page, const std::string& code, const std::string& text) {
+    try {
+        return pv::notes::WriteXmlNoteFile(Cat().NOTES_PATH, Cat().NOTE_DB, volume, page, code, text);
+    } catch (...) {
+        ReportCurrentException();
+        return false;
+    }
+}
 
 bool Presenter::Search(std::optional<std::string> keywords, std::optional<std::string> code,
                        bool refreshHistoryList) {

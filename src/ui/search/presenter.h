@@ -77,6 +77,11 @@ public:
     }
     void SaveScrollPosition(int position) { scrollPosition_ = position; }
     void TakeNote(const std::string& code, int volume, int page, int idx);
+    // The notes dialog of all editions; the chosen page opens like a book.
+    void ShowNotesManager();
+    // Appends plain text to a page note (see pv::notes::WriteXmlNoteFile); false when the note
+    // was not written, failures logged.
+    bool WriteXmlNoteFile(int volume, int page, const std::string& code, const std::string& text);
 
     // History list.
     void RefreshHistoryList(int index, bool alphabetSort, const std::string& text);

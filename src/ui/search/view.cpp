@@ -14,6 +14,7 @@
 #include "catalogue/i18n.h"
 #include "dialogs/bookmark_dialogs.h"
 #include "dialogs/user_data_dir_dialog.h"
+#include "dialogs/annotation_dialogs.h"
 #include "run/parent_frame.h"
 #include "search/presenter.h"
 #include "updates/dialogs.h"
@@ -550,6 +551,18 @@ void View::QuitApplication() {
     std::_Exit(0);
 }
 
+std::optional<std::pair<std::string, int>> View::ShowNoteDialog(const std::string& text, int state) {
+    NoteDialog dialog(this, text, state);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return std::make_pair(dialog.GetNote(), dialog.GetState());
+}
+
+std::optional<read::ChosenPage> View::ShowNoteManager() {
+    NoteManagerDialog dialog(this, std::nullopt);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return dialog.Result;
+}
+
 // Interactor ---------------------------------------------------------------------------------
 
 void Interactor::Install(Presenter& p, View& view) {
@@ -579,11 +592,11 @@ void Interactor::Install(Presenter& p, View& view) {
     button(bar->ImportButton, [&p] { p.NotAvailable(Tr("Import data")); });
     button(bar->AccountButton, [&p] { p.OpenAccount(); });
     button(bar->SettingButton, [&p] { p.SetUserDataDir(); });
-    button(bar->NotesButton, [&p] { p.NotAvailable("ค้นหาบันทึกข้อความเพิ่มเติม"); });
     button(bar->StarButton, [&p, bar] {
         wxPoint at = bar->ScreenToClient(bar->StarButton->GetScreenPosition());
         p.ShowBookmarkPopup(at.x, at.y + bar->StarButton->GetSize().y + 5);
     });
+    button(bar->NotesButton, [&p] { p.ShowNotesManager(); });
     button(bar->PaliDictButton, [&p] { p.NotAvailable("พจนานุกรมบาลี-ไทย"); });
     button(bar->ThaiDictButton, [&p] { p.NotAvailable("พจนานุกรม ภาษาไทย ฉบับราชบัณฑิตยสถาน"); });
     button(bar->EnglishDictButton, [&p] { p.NotAvailable("พจนานุกรมบาลี-อังกฤษ"); });

@@ -136,6 +136,8 @@ public:
     UpdateChoice ShowUpdateDialog(const std::string& installed, const std::string& latest) override;
     void OpenInBrowser(const std::string& url) override;
     void ShowAboutDialog() override;
+    std::optional<std::pair<std::string, int>> ShowNoteDialog(const std::string& text, int state) override;
+    std::optional<read::ChosenPage> ShowNoteManager() override;
     void Start() override;
     void ShowBookmarkPopup(int x, int y) override;
     std::optional<std::string> GetBookmarkMenuItem(int id) const override;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "read/view_role.h"
 #include "utils/appearance_store.h"
 
 namespace pv::ui::search {
@@ -67,6 +68,11 @@ public:
     // Opens an http or https address in a new browser window.
     virtual void OpenInBrowser(const std::string& url) = 0;
     virtual void ShowAboutDialog() = 0;
+
+    // Notes: the result-note dialog ((text, state) on save, none on cancel), and the notes
+    // dialog of all editions (the page chosen).
+    virtual std::optional<std::pair<std::string, int>> ShowNoteDialog(const std::string& text, int state) = 0;
+    virtual std::optional<read::ChosenPage> ShowNoteManager() = 0;
 
     virtual void BringToFront() = 0;
     virtual void AllowClose() = 0;

@@ -1,0 +1,80 @@
+// The dialogs of notes and marks: the notes dialog (list, filter, preview), the mark manager
+// (the marked passages of an edition) and the result-note dialog of the search window.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/listbox.h>
+#include <wx/radiobut.h>
+#include <wx/richtext/richtextctrl.h>
+#include <wx/srchctrl.h>
+#include <wx/textctrl.h>
+
+#include "annotations/marks.h"
+#include "annotations/notes.h"
+#include "read/view_role.h"
+
+namespace pv::read {
+class Model;
+}
+
+namespace pv::ui {
+
+using read::ChosenPage;
+
+class NoteManagerDialog : public wxDialog {
+public:
+    // Lists the notes of one edition, or of all when no code is given.
+    NoteManagerDialog(wxWindow* parent, const std::optional<std::string>& code);
+
+    std::optional<ChosenPage> Result;
+    wxSearchCtrl* SearchBox;
+    wxListBox* List;
+    wxButton* ReadButton;
+    wxRichTextCtrl* Preview;
+
+    // The same steps as the controls' events.
+    void Filter(const std::string& text);
+    void Select(int position);
+    void Read();
+
+private:
+    std::vector<notes::NoteRow> Rows() const;
+
+    std::optional<std::string> code_;
+};
+
+class MarkManagerDialog : public wxDialog {
+public:
+    MarkManagerDialog(wxWindow* parent, const std::string& code, pv::read::Model& model);
+
+    std::optional<ChosenPage> Result;
+    wxSearchCtrl* SearchBox;
+    wxListBox* List;
+    wxButton* ReadButton;
+
+    void Filter(const std::string& text);
+    void Read();
+    const std::vector<marks::MarkLine>& Shown() const { return shown_; }
+
+private:
+    std::string code_;
+    std::vector<marks::MarkLine> lines_, shown_;
+};
+
+// A remark on a search result with its state: 0 none, 1 a cross, 2 a tick.
+class NoteDialog : public wxDialog {
+public:
+    NoteDialog(wxWindow* parent, const std::string& text, int state);
+    std::string GetNote() const;
+    int GetState() const;
+
+    wxRadioButton* States[3];
+    wxTextCtrl* Text;
+};
+
+}  // namespace pv::ui

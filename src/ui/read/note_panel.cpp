@@ -1,0 +1,184 @@
+#include "read/note_panel.h"
+
+#include <wx/colordlg.h>
+#include <wx/fontdlg.h>
+#include <wx/mstream.h>
+#include <wx/richtext/richtextxml.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+
+#include "catalogue/i18n.h"
+#include "read/panels.h"
+#include "read/presenter.h"
+#include "utils/file_io.h"
+#include "widgets/images.h"
+
+namespace pv::ui::read {
+
+namespace {
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+
+// The selection, or the caret's character, which stands for its paragraph.
+wxRichTextRange RangeOrCaret(wxRichTextCtrl& editor) {
+    if (editor.HasSelection()) return editor.GetSelectionRange();
+    long at = editor.GetInsertionPoint();
+    return wxRichTextRange(at, at + 1);
+}
+}  // namespace
+
+void RegisterNoteFileHandler() {
+    if (!wxRichTextBuffer::FindHandler(wxRICHTEXT_TYPE_XML)) wxRichTextBuffer::AddHandler(new wxRichTextXMLHandler);
+}
+
+bool LoadNoteFile(wxRichTextCtrl& editor, const std::filesystem::path& file) {
+    RegisterNoteFileHandler();
+    editor.SelectAll();
+    editor.DeleteSelection();
+    editor.EndAllStyles();
+    editor.Clear();
+    bool loaded = true;
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        loaded = editor.LoadFile(U(file.string()), wxRICHTEXT_TYPE_XML);
+        if (!loaded) editor.Clear();
+    }
+    editor.SetFilename(U(file.string()));
+    editor.DiscardEdits();
+    return loaded;
+}
+
+void SaveNoteFile(wxRichTextCtrl& editor) {
+    RegisterNoteFileHandler();
+    wxMemoryOutputStream out;
+    if (!editor.GetBuffer().SaveFile(out, wxRICHTEXT_TYPE_XML))
+        throw std::runtime_error("cannot write the note as rich text");
+    std::string bytes(std::size_t(out.GetSize()), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    WriteFileAtomically(std::filesystem::path(editor.GetFilename().utf8_string()), bytes);
+    editor.DiscardEdits();
+}
+
+void IndentNote(wxRichTextCtrl& editor, int delta) {
+    wxRichTextAttr attr;
+    attr.SetFlags(wxTEXT_ATTR_LEFT_INDENT);
+    if (!editor.GetStyle(editor.GetInsertionPoint(), attr)) return;
+    int current = attr.GetLeftIndent();
+    if (delta < 0 && current < NOTE_INDENT_STEP) return;
+    attr.SetLeftIndent(current + delta, attr.GetLeftSubIndent());
+    attr.SetFlags(wxTEXT_ATTR_LEFT_INDENT);
+    editor.SetStyle(RangeOrCaret(editor), attr);
+}
+
+void ApplyFontToNote(wxRichTextCtrl& editor) {
+    if (!editor.HasSelection()) return;
+    wxRichTextAttr attr;
+    attr.SetFlags(wxTEXT_ATTR_FONT);
+    editor.GetStyle(editor.GetInsertionPoint(), attr);
+    wxFont font = attr.HasFont() ? attr.GetFont() : editor.GetFont();
+    wxFontData data;
+    data.SetInitialFont(font);
+    data.EnableEffects(false);
+    wxFontDialog dialog(&editor, data);
+    if (dialog.ShowModal() != wxID_OK) return;
+    font = dialog.GetFontData().GetChosenFont();
+    if (!font.IsOk()) return;
+    wxRichTextAttr chosen;
+    chosen.SetFont(font);
+    editor.SetStyle(editor.GetSelectionRange(), chosen);
+}
+
+void ApplyColourToNote(wxRichTextCtrl& editor) {
+    wxRichTextAttr attr;
+    attr.SetFlags(wxTEXT_ATTR_TEXT_COLOUR);
+    editor.GetStyle(editor.GetInsertionPoint(), attr);
+    wxColourData data;
+    if (attr.HasTextColour()) data.SetColour(attr.GetTextColour());
+    wxColourDialog dialog(&editor, &data);
+    if (dialog.ShowModal() != wxID_OK) return;
+    wxColour colour = dialog.GetColourData().GetColour();
+    if (!colour.IsOk()) return;
+    if (editor.HasSelection()) {
+        wxRichTextAttr chosen;
+        chosen.SetTextColour(colour);
+        editor.SetStyle(editor.GetSelectionRange(), chosen);
+    } else {
+        editor.BeginTextColour(colour);
+    }
+}
+
+NotePanel::NotePanel(wxWindow* parent, const std::optional<std::string>& code, int index, bool smallScreen)
+    : wxPanel(parent), code_(code), index_(index) {
+    SetBackgroundColour(*wxWHITE);
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, this, U(Tr("Notes")));
+    wxWindow* inBox = box->GetStaticBox();
+    NoteTextCtrl = new wxRichTextCtrl(inBox, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                      wxSize(-1, smallScreen ? 50 : 80), wxRE_MULTILINE);
+    box->Add(NoteTextCtrl, 0, wxEXPAND | wxALL, 2);
+
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto button = [&](const char* image, const char* tip) {
+        auto* b = ResourceImageButton(inBox, image, 16, Tr(tip));
+        row->Add(b, 0, wxALIGN_CENTER_VERTICAL);
+        return b;
+    };
+    SaveButton = button("rt_save.png", "Save");
+    row->AddSpacer(10);
+    BoldButton = button("rt_bold.png", "Bold");
+    ItalicButton = button("rt_italic.png", "Itatic");
+    UnderlineButton = button("rt_underline.png", "Underline");
+    row->AddSpacer(10);
+    AlignLeftButton = button("rt_alignleft.png", "Align Left");
+    CentreButton = button("rt_centre.png", "Center");
+    AlignRightButton = button("rt_alignright.png", "Align Right");
+    row->AddSpacer(10);
+    IndentLessButton = button("rt_indentless.png", "Indent Less");
+    IndentMoreButton = button("rt_indentmore.png", "Indent More");
+    row->AddSpacer(10);
+    FontButton = button("rt_font.png", "Font");
+    ColourButton = button("rt_colour.png", "Font Color");
+    row->AddSpacer(10);
+    NewlineButton = button("rt_enter.png", "Newline");
+    box->Add(row, 0, wxALL, 2);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(box, 1, wxEXPAND | wxALL, 5);
+    SetSizer(sizer);
+
+    wxRichTextCtrl* e = NoteTextCtrl;
+    auto on = [](wxWindow* control, auto handler) {
+        control->Bind(wxEVT_BUTTON, [handler](wxCommandEvent&) { handler(); });
+    };
+    on(SaveButton, [this] {
+        if (auto* d = Delegate()) d->SaveNoteText(code_, index_);
+    });
+    SaveButton->Bind(wxEVT_UPDATE_UI, [e](wxUpdateUIEvent& event) { event.Enable(e->IsModified()); });
+    on(BoldButton, [e] { e->ApplyBoldToSelection(); });
+    on(ItalicButton, [e] { e->ApplyItalicToSelection(); });
+    on(UnderlineButton, [e] { e->ApplyUnderlineToSelection(); });
+    on(AlignLeftButton, [e] { e->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_LEFT); });
+    on(CentreButton, [e] { e->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_CENTRE); });
+    on(AlignRightButton, [e] { e->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_RIGHT); });
+    on(IndentLessButton, [this, e] {
+        if (auto* d = Delegate()) d->IndentLessNoteText(*e);
+    });
+    on(IndentMoreButton, [this, e] {
+        if (auto* d = Delegate()) d->IndentMoreNoteText(*e);
+    });
+    on(FontButton, [this, e] {
+        if (auto* d = Delegate()) d->ApplyFontToNoteText(*e);
+    });
+    on(ColourButton, [this, e] {
+        if (auto* d = Delegate()) d->ApplyFontColorToNoteText(*e);
+    });
+    on(NewlineButton, [e] {
+        e->Newline();
+        e->SetFocus();
+    });
+}
+
+Presenter* NotePanel::Delegate() const {
+    auto* panel = dynamic_cast<ReadPanel*>(GetParent());
+    return panel ? panel->Delegate : nullptr;
+}
+
+}  // namespace pv::ui::read

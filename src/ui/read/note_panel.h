@@ -1,0 +1,52 @@
+// The note editor under each read panel: a rich-text editor with its toolbar, and the editor
+// commands and note-file loading and saving that the read presenter runs on it.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <wx/bmpbuttn.h>
+#include <wx/panel.h>
+#include <wx/richtext/richtextctrl.h>
+
+namespace pv::ui::read {
+
+class Presenter;
+
+// Registers the rich-text XML handler with the rich-text buffer, once.
+void RegisterNoteFileHandler();
+
+// Empties the editor, remembers the file as its file name and loads the file when it exists.
+// False when an existing file could not be loaded (the editor is then empty).
+bool LoadNoteFile(wxRichTextCtrl& editor, const std::filesystem::path& file);
+// Writes the editor's content to its remembered file as rich-text XML, through a temporary file
+// and a rename; throws std::runtime_error when it cannot.
+void SaveNoteFile(wxRichTextCtrl& editor);
+
+// The indent step in tenths of a millimetre.
+inline constexpr int NOTE_INDENT_STEP = 100;
+// Changes the left indent of the selection, or of the caret's paragraph, by `delta`; an indent
+// below one step is not reduced.
+void IndentNote(wxRichTextCtrl& editor, int delta);
+// The font dialog for the selection (nothing without one).
+void ApplyFontToNote(wxRichTextCtrl& editor);
+// The colour dialog: the selection's colour, or that of the text typed next.
+void ApplyColourToNote(wxRichTextCtrl& editor);
+
+class NotePanel : public wxPanel {
+public:
+    NotePanel(wxWindow* parent, const std::optional<std::string>& code, int index, bool smallScreen = false);
+
+    wxRichTextCtrl* NoteTextCtrl = nullptr;
+    wxBitmapButton *SaveButton, *BoldButton, *ItalicButton, *UnderlineButton, *AlignLeftButton, *CentreButton,
+        *AlignRightButton, *IndentLessButton, *IndentMoreButton, *FontButton, *ColourButton, *NewlineButton;
+
+private:
+    Presenter* Delegate() const;
+
+    std::optional<std::string> code_;
+    int index_ = 1;
+};
+
+}  // namespace pv::ui::read
