@@ -29,10 +29,45 @@ install_packages() {
   fi
 }
 
+# The CI build: warnings are errors.
 build() {
   echo "== Building"
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOTHIVAN_WERROR=ON >/dev/null
   cmake --build "$BUILD" -j "$(nproc)"
+}
+
+# The tests that need no display, built with sanitizers into a tree of their own:
+#   build_sanitized address   AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)
+#   build_sanitized thread    ThreadSanitizer (build-tsan)
+HEADLESS_TEST_TARGETS=(pothivan_core_tests pothivan_search_tests pothivan_search_presenter_tests
+  pothivan_read_tests pothivan_data_tests pothivan-data pothivan_resources)
+build_sanitized() {
+  local kind=$1 tree
+  case "$kind" in
+    address) tree="$ROOT/build-asan" ;;
+    thread) tree="$ROOT/build-tsan" ;;
+    *) echo "unknown sanitizer $kind" >&2; return 2 ;;
+  esac
+  echo "== Building with SANITIZE=$kind in $tree"
+  cmake -S "$ROOT" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE="$kind" \
+    -DPOTHIVAN_WERROR=ON >/dev/null
+  cmake --build "$tree" -j "$(nproc)" --target "${HEADLESS_TEST_TARGETS[@]}"
+}
+
+# Runs the headless tests of a sanitized tree (the window tests and the command-line tests are
+# not built there); the tests of the full data set read the folder prepared once for the run.
+run_sanitized() {
+  local kind=$1 tree
+  case "$kind" in
+    address) tree="$ROOT/build-asan" ;;
+    thread) tree="$ROOT/build-tsan" ;;
+  esac
+  echo "== Headless tests under SANITIZE=$kind"
+  (cd "$tree" && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --output-on-failure -j "$(nproc)" --timeout 900 \
+      -E '(NOT_BUILT|^cli_|^prepare_data_folder$|^MainWindow\.|^ReadRequests\.|^SearchWindow\.)')
 }
 
 # The corpus of source texts: the folder given, else ../shared/corpus beside the project.
@@ -50,6 +85,8 @@ prepare_data() {
   if [ -n "$corpus" ] && [ -d "$corpus" ] && "$BIN/pothivan-data" --help 2>&1 | grep -q 'build'; then
     echo "== Building the data set from $corpus"
     "$BIN/pothivan-data" build --corpus "$corpus" --out "$BIN/resources"
+    # The tests of the full set read this folder instead of building the set again.
+    export POTHIVAN_FULL_DATA_DIR="$BIN/resources"
   else
     echo "== Writing the demo data set"
     "$BIN/pothivan-data" demo --out "$BIN/resources"

@@ -26,7 +26,7 @@ public:
     virtual void ShowNotAvailable(const std::string& feature) = 0;
 };
 
-class Presenter : public SearchWindowRole {
+class Presenter : public SearchWindowRole, public ResultLinkHandler {
 public:
     Presenter(SearchHost& host, SearchViewRole& view);
     ~Presenter() override;
@@ -40,6 +40,8 @@ public:
     void AllowClose() override;
 
     bool CanBeClosed() const { return canBeClosed_; }
+    // Some model's workers are running (tests wait until none is).
+    bool Busy() const;
     pv::search::Model& Model() const { return *models_.at(current_); }
     std::string Code() const { return Model().Code(); }
     int CurrentPosition() const { return current_; }
@@ -63,6 +65,8 @@ public:
     bool SearchingBuddhawaj() const { return buddhawaj_; }
     void SaveScrollPosition(int position) { scrollPosition_ = position; }
     void TakeNote(const std::string& code, int volume, int page, int idx);
+    // A link of a result page (search/result_links.h): another page, a result, a result's note.
+    void OpenResultLink(const std::string& link, int scrollPosition) override;
 
     // History list.
     void RefreshHistoryList(int index, bool alphabetSort, const std::string& text);
@@ -85,6 +89,8 @@ private:
     pv::search::Model& ModelAt(int position);
     bool IsCurrent(const pv::search::Model* model) const;
     std::string BlankPage() const;
+    void ShowSearching();
+    void ShowNotFound(pv::search::Model& model);
     void SearchWillStart(pv::search::Model* model, const std::string& keywords);
     void SearchDidFinish(pv::search::Model* model, std::vector<pv::search::ResultRecord>& results,
                          const std::string& keywords);
