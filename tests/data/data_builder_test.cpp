@@ -93,6 +93,11 @@ TEST(DemoSet, DamageIsReported) {
         db.exec("DROP TABLE main");
     }
     {
+        // A volume beyond the edition's 11 (the edition table).
+        SQLite::Database db((dir / "thaivn.sqlite").string(), SQLite::OPEN_READWRITE);
+        db.exec("INSERT INTO main (volume, page, content, buddhawaj, display) VALUES (12, 1, 'x', '', '')");
+    }
+    {
         auto file = TableFile::Read(dir / "mc_map.pvt");
         file.ints["page"].Put(PackKey(1, 9999), {1, 1});
         file.Write(dir / "mc_map.pvt");
@@ -105,6 +110,7 @@ TEST(DemoSet, DamageIsReported) {
     };
     EXPECT_TRUE(mentions("thaims.sqlite: no table main")) << testing::PrintToString(problems);
     EXPECT_TRUE(mentions("mc_map: entry for missing page v1-p9999")) << testing::PrintToString(problems);
+    EXPECT_TRUE(mentions("thaivn: volume 12 beyond the edition's 11 volumes")) << testing::PrintToString(problems);
 }
 
 }  // namespace

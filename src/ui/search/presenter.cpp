@@ -192,6 +192,7 @@ void Presenter::OpenResultLink(const std::string& link, int scrollPosition) {
         break;
     }
 }
+
 void Presenter::NextPagination() { Model().DisplayNext(); }
 void Presenter::PreviousPagination() { Model().DisplayPrevious(); }
 
