@@ -417,10 +417,13 @@ TEST_F(SearchPresenter, ClosingWhileASearchRunsLeavesNoWorkerAndChangesNothing) 
 TEST_F(SearchPresenter, AStalePageWorkerLeavesTheGaugeAndPageAlone) {
     SearchAndWait("ธมฺม");
     ASSERT_GT(presenter_->Model().GetPages(), 2);
-    presenter_->Model().DisplayNow(3);  // page 3 is cached: its worker ends at once
-    presenter_->ShowResults(2);         // page 2 is made item by item...
-    presenter_->ShowResults(3);         // ...but the user went on to page 3 meanwhile
+    presenter_->ShowResults(2);  // page 2 is made item by item, with its progress...
     WaitForWorkers();
+    std::size_t pageTwoCalls = queue_.Size();
+    ASSERT_GT(pageTwoCalls, 2u);
+    presenter_->ShowResults(3);  // ...but the user went on to page 3 before any of it was shown
+    WaitForWorkers();
+    queue_.MoveFirstToBack(pageTwoCalls);  // page 2's notifications arrive after page 3's
     queue_.Drain();
     EXPECT_EQ(view_.progress, 0);
     EXPECT_EQ(view_.status[0], "");
