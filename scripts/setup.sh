@@ -66,9 +66,19 @@ run_sanitized() {
     thread) tree="$ROOT/build-tsan" ;;
   esac
   echo "== Headless tests under SANITIZE=$kind"
+  if [ "$kind" = thread ]; then
+    # Each test program runs whole, so that a worker of one test meeting the next test's set-up
+    # is seen too.
+    local program
+    for program in pothivan_core_tests pothivan_search_tests pothivan_search_presenter_tests \
+      pothivan_read_tests pothivan_data_tests; do
+      echo "-- $program"
+      (cd "$tree/bin" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "./$program")
+    done
+    return
+  fi
   (cd "$tree" && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --output-on-failure -j "$(nproc)" --timeout 900 \
       -E '(NOT_BUILT|^cli_|^prepare_data_folder$|^MainWindow\.|^ReadRequests\.|^SearchWindow\.)')
 }
