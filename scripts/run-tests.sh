@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, prepares the data folder and runs every test (the window
-# tests under Xvfb when there is no display).
+# Installs what is missing, builds (warnings are errors), prepares the data folder (the full set
+# once per run when the corpus is there) and runs every test (the window tests under Xvfb when
+# there is no display), then builds the headless tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan and runs them.
 #   scripts/run-tests.sh [CORPUS_DIR]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
@@ -9,5 +11,7 @@ build
 prepare_data "${1:-}"
 ensure_display
 echo "== Testing"
-cd "$BUILD"
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+(cd "$BUILD" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+# The headless tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+build_sanitized address
+run_sanitized address

@@ -6,6 +6,9 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD="$ROOT/build"
 BIN="$BUILD/bin"
+# The compiler cache works with paths relative to the tree, so a checkout in another folder (CI's
+# clone) reuses what earlier builds compiled.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
@@ -32,11 +35,56 @@ install_packages() {
   fi
 }
 
+# The CI build: warnings are errors.
 build() {
   echo "== Building"
   # Once configured, the build tool itself re-runs the configuration when a build file changes.
-  [ -f "$BUILD/build.ninja" ] || cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  [ -f "$BUILD/build.ninja" ] || cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOTHIVAN_WERROR=ON >/dev/null
   cmake --build "$BUILD" -j "$(nproc)"
+}
+
+# The tests that need no display, built with sanitizers into a tree of their own:
+#   build_sanitized address   AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)
+#   build_sanitized thread    ThreadSanitizer (build-tsan)
+HEADLESS_TEST_TARGETS=(pothivan_core_tests pothivan_search_tests pothivan_search_presenter_tests
+  pothivan_read_tests pothivan_data_tests pothivan-data pothivan_resources)
+build_sanitized() {
+  local kind=$1 tree
+  case "$kind" in
+    address) tree="$ROOT/build-asan" ;;
+    thread) tree="$ROOT/build-tsan" ;;
+    *) echo "unknown sanitizer $kind" >&2; return 2 ;;
+  esac
+  echo "== Building with SANITIZE=$kind in $tree"
+  cmake -S "$ROOT" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE="$kind" \
+    -DPOTHIVAN_WERROR=ON >/dev/null
+  cmake --build "$tree" -j "$(nproc)" --target "${HEADLESS_TEST_TARGETS[@]}"
+}
+
+# Runs the headless tests of a sanitized tree (the window tests and the command-line tests are
+# not built there); the tests of the full data set read the folder prepared once for the run.
+run_sanitized() {
+  local kind=$1 tree
+  case "$kind" in
+    address) tree="$ROOT/build-asan" ;;
+    thread) tree="$ROOT/build-tsan" ;;
+  esac
+  echo "== Headless tests under SANITIZE=$kind"
+  if [ "$kind" = thread ]; then
+    # Each test program runs whole, so that a worker of one test meeting the next test's set-up
+    # is seen too.
+    local program
+    for program in pothivan_core_tests pothivan_search_tests pothivan_search_presenter_tests \
+      pothivan_read_tests pothivan_data_tests; do
+      echo "-- $program"
+      (cd "$tree/bin" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "./$program")
+    done
+    return
+  fi
+  (cd "$tree" && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --output-on-failure -j "$(nproc)" --timeout 900 \
+      -E '(NOT_BUILT|^cli_|^prepare_data_folder$|^MainWindow\.|^ReadRequests\.|^SearchWindow\.)')
 }
 
 # The corpus of source texts: the folder given, else ../shared/corpus beside the project.
@@ -52,7 +100,13 @@ corpus_dir() {
 prepare_data() {
   local corpus mode stamp want
   corpus=$(corpus_dir "${1:-}")
-  if [ -n "$corpus" ] && [ -d "$corpus" ]; then mode="full $corpus"; else mode=demo; fi
+  if [ -n "$corpus" ] && [ -d "$corpus" ]; then
+    mode="full $corpus"
+    # The tests of the full set read this folder instead of building the set again.
+    export POTHIVAN_FULL_DATA_DIR="$BIN/resources"
+  else
+    mode=demo
+  fi
   stamp="$BIN/resources/.data-stamp"
   want=$(data_fingerprint "$mode" "$corpus")
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then

@@ -7,6 +7,7 @@
 
 #include "catalogue/catalogue.h"
 #include "utils/appearance_store.h"
+#include "ui_constants.h"
 
 namespace pv::ui {
 

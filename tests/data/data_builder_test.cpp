@@ -112,6 +112,11 @@ TEST(DemoSet, DamageIsReported) {
         db.exec("DROP TABLE main");
     }
     {
+        // A volume beyond the edition's 11 (the edition table).
+        SQLite::Database db((dir / "thaivn.sqlite").string(), SQLite::OPEN_READWRITE);
+        db.exec("INSERT INTO main (volume, page, content, buddhawaj, display) VALUES (12, 1, 'x', '', '')");
+    }
+    {
         auto file = TableFile::Read(dir / "mc_map.pvt");
         file.ints["page"].Put(PackKey(1, 9999), {1, 1});
         file.Write(dir / "mc_map.pvt");
@@ -141,6 +146,7 @@ TEST(DemoSet, DamageIsReported) {
     EXPECT_TRUE(mentions("mc_map: entry for missing page v1-p9999")) << testing::PrintToString(problems);
     EXPECT_TRUE(mentions("book_item thaimm: volume 1 has its single sub-volume numbered 2"))
         << testing::PrintToString(problems);
+    EXPECT_TRUE(mentions("thaivn: volume 12 beyond the edition's 11 volumes")) << testing::PrintToString(problems);
 }
 
 TEST(DemoSet, DamagedDatabasePagesAndEmptyTablesAreReported) {

@@ -3,6 +3,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <cstdlib>
+
 #include "catalogue/resource_tables.h"
 #include "check.h"
 #include "corpus.h"
@@ -13,23 +15,43 @@
 namespace pv::data {
 namespace {
 
+int CountOf(const std::filesystem::path& database, const std::string& sql) {
+    SQLite::Database db(database.string());
+    return db.execAndGet(sql).getInt();
+}
+
+// The full set is built once per test run: the data folder the test script prepared from the
+// corpus (POTHIVAN_FULL_DATA_DIR) is checked when there is one; otherwise it is built here.
 TEST(FullCorpus, BuildsASoundDataSet) {
     std::filesystem::path corpusDir = POTHIVAN_CORPUS_DIR;
     if (!std::filesystem::is_directory(corpusDir / "cst-velthuis"))
         GTEST_SKIP() << "no corpus at " << corpusDir;
-    test::TempDir out;
-    auto report = WriteEditions(ReadCorpus(corpusDir), out.Path());
-    EXPECT_GT(WriteDictionaries(corpusDir, out.Path()), 10000);
-    EXPECT_EQ(CheckDataFolder(out.Path()), std::vector<std::string>{});
+    test::TempDir built;
+    std::filesystem::path out = built.Path();
+    if (const char* prepared = std::getenv("POTHIVAN_FULL_DATA_DIR"); prepared && *prepared) {
+        out = prepared;
+    } else {
+        WriteEditions(ReadCorpus(corpusDir), out);
+        WriteDictionaries(corpusDir, out);
+    }
+    EXPECT_GT(CountOf(out / "p2t_dict.sqlite", "SELECT COUNT(*) FROM p2t") +
+                  CountOf(out / "thaidict.sqlite", "SELECT COUNT(*) FROM thai") +
+                  CountOf(out / "pali-english.sqlite", "SELECT COUNT(*) FROM english"),
+              10000);
+    EXPECT_EQ(CheckDataFolder(out), std::vector<std::string>{});
 
-    EXPECT_EQ(report.volumes["pali"], 45);
-    EXPECT_GT(report.pages["pali"], 20000);
-    EXPECT_LT(report.pages["pali"], 23000);
-    EXPECT_EQ(report.volumes["romanct"], 61);
-    EXPECT_EQ(report.volumes["thaimm"], 91);
-    EXPECT_EQ(report.volumes["thaidv"], 33);
-    EXPECT_EQ(report.volumes["thaipb"], 20);
-    EXPECT_EQ(report.volumes["thaivn"], 11);
+    auto volumes = [&](const std::string& code) {
+        return CountOf(out / (code + ".sqlite"), "SELECT COUNT(DISTINCT volume) FROM main");
+    };
+    int paliPages = CountOf(out / "pali.sqlite", "SELECT COUNT(*) FROM main");
+    EXPECT_EQ(volumes("pali"), 45);
+    EXPECT_GT(paliPages, 20000);
+    EXPECT_LT(paliPages, 23000);
+    EXPECT_EQ(volumes("romanct"), 61);
+    EXPECT_EQ(volumes("thaimm"), 91);
+    EXPECT_EQ(volumes("thaidv"), 33);
+    EXPECT_EQ(volumes("thaipb"), 20);
+    EXPECT_EQ(volumes("thaivn"), 11);
 
     SQLite::Database pali((out / "pali.sqlite").string());
     SQLite::Statement first(pali, "SELECT items, content FROM main WHERE volume='01' AND page='0001'");
@@ -38,7 +60,7 @@ TEST(FullCorpus, BuildsASoundDataSet) {
     EXPECT_NE(first.getColumn(1).getString().find("ปาราชิกปาฬิ"), std::string::npos);
     EXPECT_NE(first.getColumn(1).getString().find("เวรญฺชายํ"), std::string::npos);
 
-    auto tables = ResourceTables::Load(out.Path());
+    auto tables = ResourceTables::Load(out);
     auto pages = tables.ItemPages("pali", 1, 1, 1);
     ASSERT_FALSE(pages.empty());
     EXPECT_EQ(pages.front(), 1);

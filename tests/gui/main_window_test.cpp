@@ -21,6 +21,7 @@
 #include "run/app.h"
 #include "run/parent_frame.h"
 #include "search/presenter.h"
+#include "threads/worker_group.h"
 #include "test_support.h"
 #include "utils/appearance_store.h"
 
@@ -117,7 +118,9 @@ TEST_F(MainWindow, RestoresTheStoredRectangle) {
 TEST_F(MainWindow, ResetsAStoredRectangleFromAnotherDisplay) {
     wxRect seen;
     wxSize display;
-    Run([&](ParentFrame& frame) {
+    bool ran = false;
+    int code = Run([&](ParentFrame& frame) {
+            ran = true;
             seen = frame.GetScreenRect();
             display = PrimaryDisplaySize();
             frame.Close();
@@ -127,6 +130,8 @@ TEST_F(MainWindow, ResetsAStoredRectangleFromAnotherDisplay) {
             std::filesystem::create_directories(Cat().DATA_PATH);
             SaveWindowRect({100, 60, 700, 500}, {d.x + 100, d.y}, Cat().SEARCH_RECT);
         });
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(ran) << "the main window never ran";
     // The reset rectangle, half the display in its middle, widened where the tool panel needs
     // more and kept on the display.
     const wxRect reset(display.x / 4, display.y / 4, display.x / 2, display.y / 2);
@@ -172,11 +177,12 @@ TEST_F(MainWindow, ADamagedHistoryLayoutIsNamedLeftAloneAndSearchesStillWork) {
 TEST_F(MainWindow, UncaughtErrorsAreLoggedAndTheApplicationGoesOn) {
     constexpr int ID_FAIL = wxID_HIGHEST + 900;
     bool stillRunning = false;
+    WorkerGroup workers;
     int code = Run([&](ParentFrame& frame) {
         frame.Bind(wxEVT_MENU, [](wxCommandEvent&) { throw std::logic_error("handler failed"); },
                    ID_FAIL);
         frame.GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, ID_FAIL));
-        StartWorker([] { throw std::runtime_error("worker failed"); });
+        workers.Start([] { throw std::runtime_error("worker failed"); });
         Poll([&] { return CountEntries(ErrorLog()) >= 2; },
              [&](bool) {
                  stillRunning = frame.IsShown();

@@ -48,13 +48,16 @@ struct FakeSearch : SearchWindowRole {
 class ReadRequests : public testing::Test {
 protected:
     void SetUp() override { test::UseTemporaryHome(home_); }
-    // Runs `body` on a second main window made with fake services, inside a running app.
+    // Runs `body` on a second main window made with fake services, inside a running app; fails
+    // the test when the application could not start or the body never ran.
     void WithFrame(std::function<void(ParentFrame&)> body) {
+        bool ran = false;
         StartOptions options;
-        options.onShown = [this, body](ParentFrame& app) {
+        options.onShown = [this, body, &ran](ParentFrame& app) {
             auto* timer = new wxTimer();
-            timer->Bind(wxEVT_TIMER, [this, body, &app, timer](wxTimerEvent&) {
+            timer->Bind(wxEVT_TIMER, [this, body, &app, timer, &ran](wxTimerEvent&) {
                 timer->Stop();
+                ran = true;
                 ParentFrameServices services;
                 services.makeSearchWindow = [this](ParentFrame&) {
                     return std::make_unique<FakeSearch>(&closing);
@@ -75,7 +78,8 @@ protected:
         char arg0[] = "pothivan";
         char* argv[] = {arg0, nullptr};
         test::StayOffTheNetwork(options);
-        RunPothivan(1, argv, options);
+        EXPECT_EQ(RunPothivan(1, argv, options), 0);
+        EXPECT_TRUE(ran) << "the main window never ran";
     }
     test::TempDir home_;
     std::vector<std::shared_ptr<FakeRead>> made;

@@ -1,6 +1,8 @@
 // Comparison round trips over the full data set; skipped where the corpus is not on the machine.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "catalogue/catalogue.h"
 #include "corpus.h"
 #include "editions.h"
@@ -14,8 +16,13 @@ TEST(FullCorpusRead, EveryComparisonTargetMapsBackToTheItemInPali) {
     std::filesystem::path corpusDir = POTHIVAN_CORPUS_DIR;
     if (!std::filesystem::is_directory(corpusDir / "cst-velthuis"))
         GTEST_SKIP() << "no corpus at " << corpusDir;
+    // The data folder the test script prepared, when there is one: the full set is built once
+    // per run.
     test::TempDir root;
-    data::WriteEditions(data::ReadCorpus(corpusDir), root / "resources");
+    if (const char* prepared = std::getenv("POTHIVAN_FULL_DATA_DIR"); prepared && *prepared)
+        std::filesystem::create_directory_symlink(std::filesystem::absolute(prepared), root / "resources");
+    else
+        data::WriteEditions(data::ReadCorpus(corpusDir), root / "resources");
     test::UseCatalogue(root.Path(), true);
 
     read::Model pali("pali");

@@ -16,6 +16,9 @@
 #include "test_support.h"
 #include "threads/ui_post.h"
 #include "utils/bookmarks.h"
+#include "threads/worker_group.h"
+#include "errors/uncaught.h"
+#include "search/result_links.h"
 #include "utils/thai_text.h"
 #include "utils/user_data_dir.h"
 #include "utils/user_databases.h"
@@ -45,12 +48,29 @@ public:
         }
         return done();
     }
+    // Runs queued calls until no worker runs and nothing is queued. The workers are asked first:
+    // a worker posts before it ends, so once none runs, an empty queue stays empty.
     void Drain() {
         RunUntil([this] {
+            bool idle = !busy || !busy();
             std::lock_guard lock(mutex_);
-            return calls_.empty();
+            return idle && calls_.empty();
         });
     }
+    std::size_t Size() {
+        std::lock_guard lock(mutex_);
+        return calls_.size();
+    }
+    // Moves the first `count` queued calls behind the others, as if they had been posted last.
+    void MoveFirstToBack(std::size_t count) {
+        std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < count && !calls_.empty(); ++i) {
+            calls_.push_back(std::move(calls_.front()));
+            calls_.pop_front();
+        }
+    }
+    // Whether workers still run (the presenter's worker groups).
+    std::function<bool()> busy;
 
 private:
     std::mutex mutex_;
@@ -173,10 +193,15 @@ protected:
         db::CreateMissingTables(Cat().DATA_DB, {pv::search::HistoryEntity()});
         SetUiPoster([this](std::function<void()> call) { queue_.Post(std::move(call)); });
         presenter_ = std::make_unique<Presenter>(host_, view_);
+        queue_.busy = [this] { return presenter_ && presenter_->Busy(); };
     }
+    // Waits until the current model's workers have ended, without running their notifications.
+    void WaitForWorkers() { ASSERT_TRUE(presenter_->Model().Workers().WaitIdle(std::chrono::seconds(20))); }
+    std::string FoundPages(std::size_t count) { return "พบ " + std::to_string(count) + " หน้า"; }
     void TearDown() override {
         queue_.Drain();
         presenter_.reset();
+        EXPECT_EQ(WorkerGroup::LiveWorkers(), 0) << "a worker outlived its presenter";
         SetUiPoster({});
     }
     // Searches and waits until the first result page (or the not-found page) is shown.
@@ -547,6 +572,164 @@ TEST_F(SearchPresenter, ChangingTheDataDirectory) {
     presenter_->SetUserDataDir();
     EXPECT_FALSE(fs::exists(cfg));
     EXPECT_EQ(Cat().DATA_PATH, current);
+}
+
+// Overlapping searches in one edition: the earlier search's notifications reach the UI thread
+// after the later search's. Only the later one may change the page, the results or a History row.
+TEST_F(SearchPresenter, AnEarlierSearchThatFinishesLastChangesNothing) {
+    using pv::search::EncodeNotes;
+    pv::search::HistoryStore store(Cat().DATA_DB.string());
+    auto first = store.Create("ธมฺม", "thai", 0);
+    store.Update(first.id, "1,2", "3", "1", EncodeNotes({{1, {"first note", 2}}}));
+    auto second = store.Create("สติ", "thai", 0);
+    store.Update(second.id, "4", "", "1", EncodeNotes({{4, {"second note", 1}}}));
+    auto expected = presenter_->Model().MakeWorker("สติ", false)->Run();
+    ASSERT_FALSE(expected.empty());
+
+    ASSERT_TRUE(presenter_->Search(std::string("ธมฺม")));
+    WaitForWorkers();
+    std::size_t firstCalls = queue_.Size();
+    ASSERT_GT(firstCalls, 0u);
+    ASSERT_TRUE(presenter_->Search(std::string("สติ")));  // Enter pressed again with new keywords
+    WaitForWorkers();
+    queue_.MoveFirstToBack(firstCalls);  // the first search finishes last
+    queue_.Drain();
+
+    const auto& model = presenter_->Model();
+    ASSERT_EQ(model.Results.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(model.Results[i].volume, expected[i].volume);
+        EXPECT_EQ(model.Results[i].page, expected[i].page);
+    }
+    EXPECT_NE(view_.page.find("จาก " + ArabicToThai(long(expected.size())) + " สำหรับคำค้น \"สติ\""),
+              std::string::npos) << view_.page;
+    EXPECT_EQ(view_.status[1], FoundPages(expected.size()));
+    EXPECT_EQ(model.ReadItems(), std::vector<int>{4});
+
+    auto firstRow = store.Find("ธมฺม", "thai");
+    ASSERT_TRUE(firstRow);
+    EXPECT_EQ(firstRow->read, "1,2");
+    EXPECT_EQ(firstRow->skimmed, "3");
+    EXPECT_EQ(firstRow->pages, "1");
+    EXPECT_EQ(firstRow->notes, EncodeNotes({{1, {"first note", 2}}}));
+    auto secondRow = store.Find("สติ", "thai");
+    ASSERT_TRUE(secondRow);
+    EXPECT_EQ(secondRow->read, "4");
+    EXPECT_EQ(secondRow->notes, EncodeNotes({{4, {"second note", 1}}}));
+}
+
+// A search that finishes while another edition is chosen: coming back shows it (its first page),
+// and coming back before it finishes says that it is still searching.
+TEST_F(SearchPresenter, ASearchThatFinishedWhileAnotherEditionWasChosenIsShownOnReturn) {
+    ASSERT_TRUE(presenter_->Search(std::string("ธมฺม")));
+    presenter_->SelectLanguage(1);
+    presenter_->SelectLanguage(0);  // back while the search runs
+    EXPECT_EQ(view_.status[0], Tr("Searching data"));
+    EXPECT_FALSE(view_.searchEnabled);
+    presenter_->SelectLanguage(1);
+    queue_.Drain();  // the thai search finishes while pali is chosen
+    EXPECT_EQ(view_.page.find("ผลการค้นหา"), std::string::npos);
+    EXPECT_EQ(view_.status[0], "");
+
+    presenter_->SelectLanguage(0);
+    queue_.Drain();
+    auto& thai = presenter_->Model();
+    ASSERT_FALSE(thai.Results.empty());
+    EXPECT_EQ(thai.CurrentPagination(), 1);
+    EXPECT_NE(view_.page.find("<font color=\"blue\">๑</font>"), std::string::npos) << view_.page;
+    EXPECT_NE(view_.page.find("class=\"match term0\">ธมฺม</font>"), std::string::npos);
+    EXPECT_TRUE(view_.searchEnabled);
+    EXPECT_EQ(view_.status[0], "");
+    EXPECT_EQ(view_.status[1], FoundPages(thai.Results.size()));
+    EXPECT_EQ(view_.progress, 0);
+}
+
+// Closing while a search runs: the presenter's models join their workers, and what they posted
+// before stopping changes nothing.
+TEST_F(SearchPresenter, ClosingWhileASearchRunsLeavesNoWorkerAndChangesNothing) {
+    test::TempDir logs;
+    SetErrorLogPath(logs / "error.log");
+    ASSERT_TRUE(presenter_->Search(std::string("ธมฺม")));
+    int pages = view_.pagesShown;
+    presenter_.reset();
+    EXPECT_EQ(WorkerGroup::LiveWorkers(), 0);
+    queue_.Drain();
+    EXPECT_EQ(view_.pagesShown, pages);
+    EXPECT_TRUE(pv::search::Model::GetHistoryListItems(0).empty());
+    EXPECT_FALSE(std::filesystem::exists(logs / "error.log")) << test::ReadText(logs / "error.log");
+    SetErrorLogPath({});
+}
+
+// A display worker whose page is no longer current leaves neither the gauge part-filled nor its
+// blank page and status text.
+TEST_F(SearchPresenter, AStalePageWorkerLeavesTheGaugeAndPageAlone) {
+    SearchAndWait("ธมฺม");
+    ASSERT_GT(presenter_->Model().GetPages(), 2);
+    presenter_->ShowResults(2);  // page 2 is made item by item, with its progress...
+    WaitForWorkers();
+    std::size_t pageTwoCalls = queue_.Size();
+    ASSERT_GT(pageTwoCalls, 2u);
+    presenter_->ShowResults(3);  // ...but the user went on to page 3 before any of it was shown
+    WaitForWorkers();
+    queue_.MoveFirstToBack(pageTwoCalls);  // page 2's notifications arrive after page 3's
+    queue_.Drain();
+    EXPECT_EQ(view_.progress, 0);
+    EXPECT_EQ(view_.status[0], "");
+    EXPECT_NE(view_.page.find("<font color=\"blue\">๓</font>"), std::string::npos) << view_.page;
+}
+
+// Queries beyond SQLite's limits: a Thai message on the page; the failure is logged to the error
+// log and standard error, not standard output.
+TEST_F(SearchPresenter, AQueryTooLargeForTheDatabaseGetsAThaiMessage) {
+    std::string manyTerms, longTerm(60000, 'x');
+    for (int i = 0; i < 1200; ++i) manyTerms += "ก" + std::to_string(i) + " ";
+    for (const auto& keywords : {manyTerms, longTerm}) {
+        test::TempDir logs;
+        SetErrorLogPath(logs / "error.log");
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(presenter_->Search(keywords));
+        queue_.Drain();
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string err = testing::internal::GetCapturedStderr();
+        SetErrorLogPath({});
+        EXPECT_NE(view_.page.find("คำค้นยาวเกินไปหรือมีคำค้นมากเกินไป"), std::string::npos) << view_.page.substr(0, 300);
+        EXPECT_TRUE(view_.searchEnabled);
+        EXPECT_EQ(out.find("Uncaught exception"), std::string::npos) << out.substr(0, 300);
+        EXPECT_NE(err.find("Uncaught exception"), std::string::npos);
+        EXPECT_EQ(test::CountErrorLogEntries(test::ReadText(logs / "error.log")), 1);
+    }
+}
+
+// The links of result pages, from the model's builders back to what the presenter does.
+TEST_F(SearchPresenter, ResultLinksRoundTrip) {
+    using pv::search::ResultLink;
+    using Kind = ResultLink::Kind;
+    struct Case {
+        std::string link;
+        std::optional<ResultLink> parsed;
+    };
+    const Case cases[] = {
+        {pv::search::MakePaginationLink(3, 20, 45), ResultLink{Kind::Pagination, "", 0, 3, 0}},
+        {pv::search::MakeReadLink("๑๒", "0034", "thaimm", 2, 20, 45, 27), ResultLink{Kind::Read, "thaimm", 12, 34, 27}},
+        {pv::search::MakeReadLink("3", "5", "romanct", 1, 20, 7, 1), ResultLink{Kind::Read, "romanct", 3, 5, 1}},
+        {pv::search::MakeNoteLink(4, "02", "๑๐", "pali"), ResultLink{Kind::Note, "pali", 2, 10, 4}},
+        {"p:1_2_thai", std::nullopt},          // too few fields
+        {"note:1_2_3_pali_x", std::nullopt},  // too many
+        {"http://example.org/", std::nullopt},
+        {"no link at all", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pv::search::ParseResultLink(c.link), c.parsed) << c.link;
+
+    SearchAndWait("ธมฺม");
+    presenter_->OpenResultLink(pv::search::MakeReadLink("1", "2", "thai", 1, 20, 45, 3), 120);
+    ASSERT_EQ(host_.reads.size(), 1u);
+    EXPECT_EQ(host_.reads[0], "thai 1/2 ธมฺม");
+    EXPECT_EQ(presenter_->Model().ReadItems(), std::vector<int>{3});
+    presenter_->OpenResultLink(pv::search::MakePaginationLink(2, 20, 45), 0);
+    ASSERT_TRUE(queue_.RunUntil([&] { return view_.page.find("<font color=\"blue\">๒</font>") != std::string::npos; }));
+    presenter_->OpenResultLink("note:1_1_2_thai", 0);
+    EXPECT_EQ(view_.noteDialogs.size(), 1u);  // the result's note dialog
 }
 
 }  // namespace

@@ -108,6 +108,12 @@ TEST(Highlighter, TokensAndFormatter) {
         EXPECT_EQ(Highlighter(c.terms).Excerpts(c.text, MyHtmlFormatter("b")), c.excerpt) << c.text;
 }
 
+DisplayItem Item(int number) {
+    DisplayItem item;
+    item.number = number;
+    return item;
+}
+
 TEST(DisplayCacheTest, LateStoresOfAnEarlierSearchAreRefused) {
     DisplayCache cache;
     int first = cache.Reset();
@@ -117,14 +123,14 @@ TEST(DisplayCacheTest, LateStoresOfAnEarlierSearchAreRefused) {
         workers.emplace_back([&, w] {
             while (!go) {}
             for (int i = 0; i < 200; ++i)
-                cache.Store(first, "k" + std::to_string(w) + ":" + std::to_string(i), {DisplayItem{i}});
+                cache.Store(first, "k" + std::to_string(w) + ":" + std::to_string(i), {Item(i)});
         });
     go = true;
     int second = cache.Reset();  // a new search while the old workers still store
     for (auto& t : workers) t.join();
-    EXPECT_FALSE(cache.Store(first, "0:20", {DisplayItem{1}}));
+    EXPECT_FALSE(cache.Store(first, "0:20", {Item(1)}));
     EXPECT_FALSE(cache.Has("0:20"));
-    EXPECT_TRUE(cache.Store(second, "0:20", {DisplayItem{7}}));
+    EXPECT_TRUE(cache.Store(second, "0:20", {Item(7)}));
     EXPECT_EQ(cache.Get("0:20").front().number, 7);
     // Whatever the old workers stored before the reset is gone with it.
     int leftovers = 0;
@@ -204,7 +210,7 @@ TEST_F(SearchData, AFailedSearchTellsTheDelegate) {
     auto delegate = std::make_shared<Delegate>();
     auto model = SearchModelCreator::CreateForCode(delegate, "thai");
     model->Search("ธรรม");  // without a poster, notifications run on the worker's thread
-    for (int i = 0; i < 200 && delegate->failure.empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    model->Workers().Join();  // the worker's writes are seen after the join
     EXPECT_NE(delegate->failure.find("main"), std::string::npos) << delegate->failure;
     EXPECT_FALSE(delegate->finished);
 }

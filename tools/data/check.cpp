@@ -11,6 +11,7 @@
 #include "catalogue/database_layouts.h"
 #include "catalogue/resource_tables.h"
 #include "utils/thai_text.h"
+#include "catalogue/editions.h"
 
 namespace pv::data {
 
@@ -93,6 +94,11 @@ private:
                                            layout.table);
             while (rows.executeStep()) sets[rows.getColumn(0).getInt()].insert(rows.getColumn(1).getInt());
             CheckFullStops(db, layout);
+            // The edition table says how many volumes the search offers: none may lie beyond.
+            if (const Edition* edition = FindEdition(code);
+                edition && edition->volumes > 0 && !sets.empty() && sets.rbegin()->first > edition->volumes)
+                Problem(code + ": volume " + std::to_string(sets.rbegin()->first) + " beyond the edition's " +
+                        std::to_string(edition->volumes) + " volumes");
             for (const auto& [volume, pages] : sets) {
                 int first = code == THAI_FIVE_BOOKS_CODE && volume == 3 ? 819 : 1;
                 int last = code == THAI_FIVE_BOOKS_CODE ? FIVE_BOOKS_PAGES.at(volume)

@@ -204,7 +204,7 @@ private:
                 i = after + m.length(0);
             }
             book_.tokens.push_back(para);
-        } else if (tag == "/p" || tag == "/h" || tag == "/han" || tag.size() >= 3 && tag[0] == '/' && tag.back() == 'n') {
+        } else if (tag == "/p" || tag == "/h" || tag == "/han" || (tag.size() >= 3 && tag[0] == '/' && tag.back() == 'n')) {
             Flush();
             inParagraph_ = false;
         } else if (tag == "h" || tag == "han" || (tag.size() == 3 && tag[0] == 'h' && tag[2] == 'n')) {

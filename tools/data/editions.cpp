@@ -9,6 +9,7 @@
 #include "db_writer.h"
 #include "pages.h"
 #include "script.h"
+#include "utils/strings.h"
 
 namespace pv::data {
 
@@ -24,10 +25,8 @@ const char* const THAI_BASKETS[3] = {"วินยปิฏเก", "สุต�
 
 std::string Thai(long n) { return RomanToThai(std::to_string(n)); }
 
-std::string Trim(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\n')) s.pop_back();
-    return s;
-}
+// Trailing spaces and line breaks only.
+std::string Trim(const std::string& s) { return TrimRight(s, " \n"); }
 
 // The whole build's state: tables filled as the editions are written.
 class Builder {

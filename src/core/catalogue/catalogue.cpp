@@ -8,13 +8,14 @@
 #include <wx/stdpaths.h>
 
 #include "utils/user_data_dir.h"
+#include "utils/strings.h"
+#include "utils/appearance_store.h"
 
 namespace pv {
 
 namespace {
 std::unique_ptr<Catalogue> g_catalogue;
 
-fs::path ToPath(const wxString& s) { return fs::path(s.utf8_string()); }
 
 std::string CodeAt(const std::vector<int>& order, int position) {
     if (position < 0 || position >= int(order.size())) return {};
@@ -127,8 +128,8 @@ void Catalogue::SetPaths(const fs::path& dataPath, const fs::path& logPath) {
     DICT_FONT = CONFIG_PATH / "font_dict.cfg";
     SEARCH_RECT = CONFIG_PATH / "rect_search.cfg";
     READ_RECT = CONFIG_PATH / "rect_read.cfg";
-    THEME_CFG = CONFIG_PATH / "theme.cfg";
-    NOTE_STATUS_CFG = CONFIG_PATH / "comment.cfg";
+    THEME_CFG = CONFIG_PATH / THEME_FILE_NAME;
+    NOTE_STATUS_CFG = CONFIG_PATH / NOTE_STATUS_FILE_NAME;
     ACCOUNT_CFG = CONFIG_PATH / "account.cfg";
 }
 
@@ -164,6 +165,9 @@ const Catalogue& Cat() {
 
 bool HasCatalogue() { return bool(g_catalogue); }
 
-void SetCatalogue(std::unique_ptr<Catalogue> catalogue) { g_catalogue = std::move(catalogue); }
+void SetCatalogue(std::unique_ptr<Catalogue> catalogue) {
+    if (catalogue) SetAppearanceFolder(catalogue->CONFIG_PATH);
+    g_catalogue = std::move(catalogue);
+}
 
 }  // namespace pv

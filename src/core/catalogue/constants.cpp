@@ -1,5 +1,7 @@
 #include "catalogue/constants.h"
 
+#include "catalogue/editions.h"
+
 namespace pv {
 
 const std::vector<std::string> CODES = {"thai",    "pali",   "thaidv", "thaimm", "thaimc",
@@ -27,10 +29,8 @@ std::vector<std::string> AllEditionCodes() {
 }
 
 std::string DatabaseOfCode(std::string_view code) {
-    for (const auto& e : EDITIONS)
-        if (code == e.code) return e.database;
-    if (code == THAI_SCRIPT_EDITION.code) return THAI_SCRIPT_EDITION.database;
-    return {};
+    const Edition* edition = FindEdition(code);
+    return edition ? edition->layout.file : std::string();
 }
 
 const std::vector<std::string> ALL_IMAGES = {

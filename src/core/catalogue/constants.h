@@ -1,6 +1,6 @@
-// Fixed facts of the catalogue: edition codes and order lists, file names, images, fixed tables,
-// command numbers and service paths. Everything that depends on the machine or on build.toml
-// lives in Catalogue (catalogue.h).
+// Fixed facts of the catalogue: edition codes and order lists, file names, images, fixed tables
+// and service paths. Everything that depends on the machine or on build.toml lives in Catalogue
+// (catalogue.h); command and control numbers of windows live in ui/ui_constants.h.
 #pragma once
 
 #include <array>
@@ -190,37 +190,9 @@ inline constexpr FooterStyle FOOTER_STYLE = {"#3CBF3F", 4};
 // phinthu, for the reading panels and the printed pages.
 inline constexpr const char* SHIPPED_THAI_FACE = "Loma";
 
-#if defined(__WXGTK__) || (defined(__linux__) && !defined(__APPLE__))
-inline constexpr const char* DEFAULT_FONT = "Sans";
-#else
-inline constexpr const char* DEFAULT_FONT = "TF Chiangsaen";
-#endif
-
 inline constexpr char32_t NIKHAHIT_CHAR = U'\uF711';
 inline constexpr char32_t THOTHAN_CHAR = U'\uF700';
 inline constexpr char32_t YOYING_CHAR = U'\uF70F';
-
-inline constexpr const char* PVZ_TYPE = "Pothivan Backup File (*.pvz;*.js;*.json)|*.pvz;*.js;*.json";
-
-// Command numbers of a reading window's key handling.
-inline constexpr int CMD_IDLE = 1000;
-inline constexpr int CMD_FORWARD = 1001;
-inline constexpr int CMD_BACKWARD = 1002;
-inline constexpr int CMD_JUMP_TO_PAGE = 1003;
-inline constexpr int CMD_JUMP_TO_ITEM = 1004;
-inline constexpr int CMD_JUMP_TO_VOLUME = 1005;
-inline constexpr int CMD_ZOOM_IN = 1006;
-inline constexpr int CMD_ZOOM_OUT = 1007;
-inline constexpr int CMD_FIND = 1008;
-inline constexpr int CMD_COPY_REFERENCE = 1009;
-inline constexpr int CMD_PRINT = 1010;
-inline constexpr int CMD_SAVE = 1011;
-
-// Context menu of a reading window.
-inline constexpr int ID_COPY = 2000;
-inline constexpr int ID_SELECT_ALL = 2001;
-inline constexpr int ID_SEARCH = 2002;
-inline constexpr int ID_COPY_REFERENCE = 2003;
 
 // Fixed paths of the service endpoints; the hosts are settings (Catalogue).
 inline constexpr const char* LATEST_INFO_PATH = "/api/version.json";

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "catalogue/constants.h"
+#include "catalogue/editions.h"
 
 namespace pv {
 
@@ -35,38 +36,19 @@ int DatabaseLayout::Position(const std::string& column) const {
 }
 
 const std::vector<DatabaseLayout>& DatabaseLayouts() {
-    static const std::vector<DatabaseLayout> layouts = {
-        {"thai", THAI_ROYAL_DB, "main", {"volume", "page", "items", "content"}, "volume", ""},
-        {"pali", PALI_SIAM_DB, "main", {"_id", "volume", "page", "items", "content"}, "volume", ""},
-        {"palinew", PALI_SIAM_NEW_DB, "main",
-         {"_id", "volume", "page", "items", "content", "display", "buddhawaj", "footer"}, "volume", ""},
-        {"thaidv", THAI_DORVAN_DB, "main",
-         {"_id", "volume", "page", "items", "content", "buddhawaj", "display"}, "volume", ""},
-        {"thaimm", THAI_MAHAMAKUT_DB, "main", {"volume", "volume_orig", "page", "items", "content"},
-         "volume", ""},
-        {"thaimc", THAI_MAHACHULA_DB, "main",
-         {"_id", "volume", "page", "items", "header", "footer", "display", "content"}, "volume", ""},
-        {"thaimc2", THAI_MAHACHULA2_DB, "main",
-         {"_id", "volume", "page", "items", "content", "display", "buddhawaj", "footer"}, "volume", ""},
-        {"thaims", THAI_SUPREME_DB, "main",
-         {"_id", "volume", "page", "items", "content", "display", "buddhawaj", "footer"}, "volume", ""},
-        {"palimc", PALI_MAHACHULA_DB, "main",
-         {"_id", "volume", "page", "items", "content", "footer", "display"}, "volume", ""},
-        {"thaipb", THAI_POCKET_BOOK_DB, "main",
-         {"_id", "volume", "page", "content", "buddhawaj", "display"}, "volume", ""},
-        {"thaivn", THAI_VINAYA_DB, "main", {"_id", "volume", "page", "content", "buddhawaj", "display"},
-         "volume", ""},
-        {"thaibt", THAI_FIVE_BOOKS_DB, "speech", {"book", "page", "label", "content"}, "book", ""},
-        {"romanct", ROMAN_SCRIPT_DB, "main", {"_id", "volume", "page", "items", "content"}, "volume", ""},
-        {"thaict", THAI_SCRIPT_DB, "main", {"_id", "volume", "page", "items", "content"}, "volume", ""},
-        {"p2t_dict", PALI_DICT_DB, "p2t",
-         {"_id", "headword", "thai", "word_type", "link", "number", "ending", "category",
-          "pronunciation", "explanation", "roman", "english", "source"},
-         nullptr, "CREATE INDEX p2t_headword ON p2t (headword);"},
-        {"thaidict", THAI_DICT_DB, "thai", {"_id", "head", "translation"}, nullptr, ""},
-        {"pali-english", ENGLISH_DICT_DB, "english", {"_id", "head", "translation"}, nullptr,
-         "CREATE INDEX english_head ON english (head);"},
-    };
+    // The editions' layouts come from the edition table; the dictionaries follow.
+    static const std::vector<DatabaseLayout> layouts = [] {
+        std::vector<DatabaseLayout> all;
+        for (const auto& edition : Editions()) all.push_back(edition.layout);
+        all.push_back({"p2t_dict", PALI_DICT_DB, "p2t",
+                       {"_id", "headword", "thai", "word_type", "link", "number", "ending", "category",
+                        "pronunciation", "explanation", "roman", "english", "source"},
+                       nullptr, "CREATE INDEX p2t_headword ON p2t (headword);"});
+        all.push_back({"thaidict", THAI_DICT_DB, "thai", {"_id", "head", "translation"}, nullptr, ""});
+        all.push_back({"pali-english", ENGLISH_DICT_DB, "english", {"_id", "head", "translation"}, nullptr,
+                       "CREATE INDEX english_head ON english (head);"});
+        return all;
+    }();
     return layouts;
 }
 

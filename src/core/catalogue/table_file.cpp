@@ -1,6 +1,7 @@
 #include "catalogue/table_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -8,6 +9,11 @@
 #include "utils/file_io.h"
 
 namespace pv {
+
+// Values are copied as they lie in memory: that is the little-endian layout the format defines
+// only on a little-endian machine, so building elsewhere is refused rather than writing files
+// in another byte order.
+static_assert(std::endian::native == std::endian::little, "table files are little-endian");
 
 namespace {
 constexpr char MAGIC[4] = {'P', 'V', 'T', 'B'};
@@ -21,6 +27,7 @@ public:
     Reader(const std::string& data, const std::filesystem::path& path) : data_(data), path_(path) {}
     void Bytes(void* out, std::size_t n) {
         if (n > data_.size() - pos_) Fail("truncated");
+        if (n == 0) return;  // an empty array has no buffer: memcpy must not see its null pointer
         std::memcpy(out, data_.data() + pos_, n);
         pos_ += n;
     }

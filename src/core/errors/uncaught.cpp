@@ -98,7 +98,7 @@ void ReportUncaught(const std::string& report) {
         std::string entry = FormatLogTimestamp(std::chrono::system_clock::now()) +
                             " Uncaught exception:\n" + report + "\n";
         std::lock_guard lock(g_logMutex);
-        std::cout << entry << std::flush;
+        std::cerr << entry << std::flush;
         if (!g_logPath.empty()) AppendToFile(g_logPath, entry);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cannot write the error log: %s\n", e.what());
@@ -122,10 +122,6 @@ void RunGuarded(const std::function<void()>& job) noexcept {
     } catch (...) {
         ReportCurrentException();
     }
-}
-
-void StartWorker(std::function<void()> job) {
-    std::thread([job = std::move(job)] { RunGuarded(job); }).detach();
 }
 
 void InstallTerminateHandler() {

@@ -1,4 +1,4 @@
-// Errors that nothing handles: one entry each in error.log (and on standard output), with the
+// Errors that nothing handles: one entry each in error.log (and on standard error), with the
 // call stack where the error was thrown; the application goes on.
 #pragma once
 
@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 
 namespace pv {
 
@@ -24,17 +23,14 @@ std::string DescribeException(std::exception_ptr error);
 // Sets the file that ReportUncaught appends to (ERROR_LOG_PATH).
 void SetErrorLogPath(const std::filesystem::path& path);
 // Appends "<time> Uncaught exception:\n<report>\n" to the error log and writes it to standard
-// output. Never throws; safe from any thread.
+// error. Never throws; safe from any thread.
 void ReportUncaught(const std::string& report);
 // ReportUncaught(DescribeException(std::current_exception())): call it inside a catch block.
 void ReportCurrentException();
 
 // Runs a job, reporting any error that escapes it instead of ending the process. Workers run
-// their bodies through this.
+// their bodies through this (threads/worker_group.h).
 void RunGuarded(const std::function<void()>& job) noexcept;
-
-// Starts a detached worker thread whose errors are reported by RunGuarded.
-void StartWorker(std::function<void()> job);
 
 // Installs a terminate handler that records the error before the process ends.
 void InstallTerminateHandler();

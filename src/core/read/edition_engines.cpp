@@ -5,8 +5,10 @@
 #include <sstream>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/editions.h"
 #include "catalogue/i18n.h"
 #include "utils/thai_text.h"
+#include "utils/strings.h"
 
 namespace pv {
 
@@ -16,10 +18,7 @@ constexpr const char* COUNT_ID_SQL = "SELECT COUNT(_id) FROM main WHERE volume=?
 
 std::string PathOf(const char* file) { return Cat().DatabasePath(file).string(); }
 
-std::string RightTrim(std::string s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-    return s;
-}
+std::string RightTrim(const std::string& s) { return TrimRight(s); }
 
 std::string WithVolume(const std::string& title, int volume) {
     return title + " เล่มที่ " + ArabicToThai(volume);
@@ -105,10 +104,6 @@ std::string ThaiDorvanEngine::GetTitle(std::optional<int> volume) const {
     return "พุทธวจนปิฎก เล่มที่ " + ArabicToThai(*volume);
 }
 
-int ThaiDorvanEngine::GetSectionBoundary(int position) const {
-    return position == 0 ? 25 : 33;
-}
-
 int ThaiDorvanEngine::GetComparingVolume(int volume, int) {
     return volume <= 25 ? volume + 8 : volume - 25;
 }
@@ -130,10 +125,6 @@ Engine::RowPositions ThaiMahaMakutEngine::Positions() const {
 
 std::string ThaiMahaMakutEngine::GetTitle(std::optional<int> volume) const {
     return Titled("พระไตรปิฎก ฉบับมหามกุฏฯ (ภาษาไทย)", volume);
-}
-
-int ThaiMahaMakutEngine::GetSectionBoundary(int position) const {
-    return position == 0 ? 10 : position == 1 ? 74 : 91;
 }
 
 int ThaiMahaMakutEngine::GetComparingVolume(int volume, int page) {
@@ -447,12 +438,8 @@ std::string RomanScriptEngine::GetBookName(int volume) const {
     return names[std::size_t(volume - 1)];
 }
 
-int RomanScriptEngine::GetSectionBoundary(int position) const {
-    return position == 0 ? 5 : position == 1 ? 48 : 61;
-}
-
 std::string RomanScriptEngine::BookListNumber(int volume) const {
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%2d", volume);
     return number;
 }
@@ -485,21 +472,9 @@ std::string ThaiScriptEngine::GetSubtitle(int volume, std::optional<int>) const 
 // -------------------------------------------------------------------------------------------
 
 std::unique_ptr<Engine> MakeEngine(const std::string& code) {
-    if (code == THAI_ROYAL_CODE) return std::make_unique<ThaiRoyalEngine>();
-    if (code == PALI_SIAM_CODE) return std::make_unique<PaliSiamEngine>();
-    if (code == PALI_SIAM_NEW_CODE) return std::make_unique<PaliSiamNewEngine>();
-    if (code == THAI_DORVAN_CODE) return std::make_unique<ThaiDorvanEngine>();
-    if (code == THAI_MAHAMAKUT_CODE) return std::make_unique<ThaiMahaMakutEngine>();
-    if (code == THAI_MAHACHULA_CODE) return std::make_unique<ThaiMahaChulaEngine>();
-    if (code == THAI_MAHACHULA2_CODE) return std::make_unique<ThaiMahaChula2Engine>();
-    if (code == THAI_SUPREME_CODE) return std::make_unique<ThaiSupremeEngine>();
-    if (code == PALI_MAHACHULA_CODE) return std::make_unique<PaliMahaChulaEngine>();
-    if (code == THAI_POCKET_BOOK_CODE) return std::make_unique<ThaiPocketBookEngine>();
-    if (code == THAI_VINAYA_CODE) return std::make_unique<ThaiVinayaEngine>();
-    if (code == THAI_FIVE_BOOKS_CODE) return std::make_unique<ThaiFiveBooksEngine>();
-    if (code == ROMAN_SCRIPT_CODE) return std::make_unique<RomanScriptEngine>();
-    if (code == THAI_SCRIPT_CODE) return std::make_unique<ThaiScriptEngine>();
-    throw std::invalid_argument("unknown edition code: " + code);
+    const Edition* edition = FindEdition(code);
+    if (!edition) throw std::invalid_argument("unknown edition code: " + code);
+    return edition->makeEngine();
 }
 
 }  // namespace pv

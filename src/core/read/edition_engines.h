@@ -48,7 +48,6 @@ public:
     ThaiDorvanEngine();
     PageStatement PrepareStatement(int volume, int page) const override;
     std::string GetTitle(std::optional<int> volume) const override;
-    int GetSectionBoundary(int position) const override;
     int GetComparingVolume(int volume, int page) override;
     int ConvertVolume(int volume, int item, int sub) override;
 
@@ -60,7 +59,6 @@ class ThaiMahaMakutEngine : public ThaiRoyalEngine {
 public:
     ThaiMahaMakutEngine();
     std::string GetTitle(std::optional<int> volume) const override;
-    int GetSectionBoundary(int position) const override;
     int GetComparingVolume(int volume, int page) override;
     SubItem GetSubItem(int volume, int page, int item) override;
     int ConvertVolume(int volume, int item, int sub) override;
@@ -132,7 +130,6 @@ public:
     int GetFirstPageNumber(int) const override { return 1; }
     std::string GetTitle(std::optional<int> volume) const override;
     std::string GetSubtitle(int volume, std::optional<int> section) const override;
-    int GetSectionBoundary(int) const override { return 20; }
     std::vector<std::string> GetCompareChoices() const override { return {}; }
     SubItem GetSubItem(int, int, int item) override { return {item, 1}; }
     bool CanSelectComparingItem() const override { return false; }
@@ -147,7 +144,6 @@ public:
     ThaiVinayaEngine();
     std::string GetTitle(std::optional<int> volume) const override;
     std::string GetSubtitle(int volume, std::optional<int> section) const override;
-    int GetSectionBoundary(int) const override { return 11; }
     std::vector<std::string> GetCompareChoices() const override;
     std::vector<int> GetItems(int volume, int page) override;
     int GetComparingVolume(int volume, int page) override;
@@ -191,7 +187,6 @@ public:
     std::string GetTitle(std::optional<int> volume) const override;
     std::string GetSubtitle(int volume, std::optional<int> section) const override;
     std::string GetBookName(int volume) const override;
-    int GetSectionBoundary(int position) const override;
     PivotPosition ConvertToPivot(int volume, int page, int item) override;
     VolumeAndPage ConvertFromPivot(int volume, int item, int sub) override;
 

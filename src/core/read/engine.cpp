@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/editions.h"
 #include "utils/thai_text.h"
 #include "utils/utf8.h"
 
@@ -36,12 +37,6 @@ Engine::Engine(std::string code, const std::string& databasePath)
     } catch (const std::exception& e) {
         throw EngineError("เปิดฐานข้อมูล " + path_ + " ไม่ได้: " + e.what());
     }
-}
-
-std::string Engine::Pad2(int n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d", n);
-    return buf;
 }
 
 std::string Engine::Pad4(int n) {
@@ -216,11 +211,11 @@ std::string Engine::GetSubtitle(int volume, std::optional<int>) const {
 }
 
 int Engine::GetSectionBoundary(int position) const {
-    return position == 0 ? 8 : position == 1 ? 33 : 45;
+    return EditionOf(code_).sections[std::size_t(std::clamp(position, 0, 2))];
 }
 
 std::string Engine::BookListNumber(int volume) const {
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%2d", volume);
     return ArabicToThai(number);
 }

@@ -14,6 +14,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "catalogue/resource_tables.h"
+#include "utils/strings.h"
 
 namespace pv {
 
@@ -72,7 +73,7 @@ public:
     const PageRecord& Query(int volume, int page);
 
     virtual int GetTotalPages(int volume);
-    virtual int GetFirstPageNumber(int volume) const { return 0; }
+    virtual int GetFirstPageNumber(int /*volume*/) const { return 0; }
     virtual std::vector<int> GetSubItemsInVolume(int volume) const;
     virtual std::vector<int> GetItemsInVolume(int volume, int sub) const;
     std::string GetFirstPage(int volume);
@@ -90,8 +91,8 @@ public:
     virtual SubItem GetSubItem(int volume, int page, int item);
     virtual std::string ConvertSpecialCharacters(const std::string& text) const { return text; }
     virtual int ConvertItemToPage(int volume, int item, int sub, bool checked);
-    virtual int ConvertVolume(int volume, int item, int sub) { return volume; }
-    virtual int GetComparingVolume(int volume, int page) { return volume; }
+    virtual int ConvertVolume(int volume, int /*item*/, int /*sub*/) { return volume; }
+    virtual int GetComparingVolume(int volume, int /*page*/) { return volume; }
     virtual PivotPosition ConvertToPivot(int volume, int page, int item);
     virtual VolumeAndPage ConvertFromPivot(int volume, int item, int sub);
     virtual bool CanSelectComparingItem() const { return true; }
@@ -120,7 +121,6 @@ protected:
     int Count(const std::string& sql, const SqlValue& volume);
     SQLite::Statement& Cursor(const std::string& sql);
 
-    static std::string Pad2(int n);
     static std::string Pad4(int n);
 
 private:

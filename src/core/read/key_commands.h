@@ -5,6 +5,24 @@
 #include <string>
 #include <utility>
 
+namespace pv {
+
+// The commands of typed keys.
+inline constexpr int CMD_IDLE = 1000;
+inline constexpr int CMD_FORWARD = 1001;
+inline constexpr int CMD_BACKWARD = 1002;
+inline constexpr int CMD_JUMP_TO_PAGE = 1003;
+inline constexpr int CMD_JUMP_TO_ITEM = 1004;
+inline constexpr int CMD_JUMP_TO_VOLUME = 1005;
+inline constexpr int CMD_ZOOM_IN = 1006;
+inline constexpr int CMD_ZOOM_OUT = 1007;
+inline constexpr int CMD_FIND = 1008;
+inline constexpr int CMD_COPY_REFERENCE = 1009;
+inline constexpr int CMD_PRINT = 1010;
+inline constexpr int CMD_SAVE = 1011;
+
+}  // namespace pv
+
 namespace pv::read {
 
 // One character key: its code (a Unicode character, a control code such as 16 for Control-P,

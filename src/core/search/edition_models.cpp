@@ -1,6 +1,7 @@
 #include "search/edition_models.h"
 
 #include "catalogue/catalogue.h"
+#include "catalogue/editions.h"
 #include "catalogue/i18n.h"
 #include "search/highlighter.h"
 #include "utils/thai_text.h"
@@ -13,10 +14,6 @@ std::string Fill(const std::string& pattern, const std::string& value) {
     return at == std::string::npos ? pattern : pattern.substr(0, at) + value + pattern.substr(at + 2);
 }
 }  // namespace
-
-ThaiRoyalSearchModel::ThaiRoyalSearchModel(std::weak_ptr<ModelDelegate> delegate) : Model(std::move(delegate)) {
-    SetVolumeCount(45);
-}
 
 std::string ThaiRoyalSearchModel::NotFound(const std::string& text) const {
     return "<div align=\"center\"><h2>" + Fill(text, EscapeHtml(TypedKeywords())) + "</h2></div>";
@@ -42,10 +39,6 @@ std::shared_ptr<DisplayThread> PaliSiamSearchModel::CreateDisplayThread(std::pai
 std::string PaliSiamSearchModel::GetBookName(int volume) const { return Cat().tables.BookName("pali", volume); }
 std::string PaliSiamSearchModel::NotFoundText() const { return Tr("Not found %s in Pali Siam"); }
 
-ThaiDorvanSearchModel::ThaiDorvanSearchModel(std::weak_ptr<ModelDelegate> delegate)
-    : ThaiRoyalSearchModel(std::move(delegate)) {
-    SetVolumeCount(33);
-}
 std::unique_ptr<SearchThread> ThaiDorvanSearchModel::CreateSearchThread(const std::string& keywords,
                                                                         std::vector<int> volumes, bool buddhawaj) {
     return MakeSearchThread(Code(), keywords, std::move(volumes), Delegate, buddhawaj);
@@ -56,13 +49,6 @@ std::string ThaiDorvanSearchModel::GetEntry(int n, int volume, int page) const {
            ArabicToThai(page);
 }
 
-ThaiMahaMakutSearchModel::ThaiMahaMakutSearchModel(std::weak_ptr<ModelDelegate> delegate)
-    : ThaiRoyalSearchModel(std::move(delegate)) {
-    SetVolumeCount(91);
-}
-int ThaiMahaMakutSearchModel::GetSectionBoundary(int position) const {
-    return position == 0 ? 10 : position == 1 ? 74 : 91;
-}
 std::string ThaiMahaMakutSearchModel::NotFoundText() const { return Tr("Not found %s in Thai MahaMakut"); }
 
 std::string ThaiMahaChulaSearchModel::NotFoundText() const { return Tr("Not found %s in Thai MahaChula"); }
@@ -84,11 +70,6 @@ std::string PaliMahaChulaSearchModel::GetBookName(int volume) const {
 }
 std::string PaliMahaChulaSearchModel::NotFoundText() const { return Tr("Not found %s in Pali MahaChula"); }
 
-ScriptSearchModel::ScriptSearchModel(std::weak_ptr<ModelDelegate> delegate)
-    : ThaiRoyalSearchModel(std::move(delegate)) {
-    SetVolumeCount(61);
-}
-int ScriptSearchModel::GetSectionBoundary(int position) const { return position == 0 ? 5 : position == 1 ? 48 : 61; }
 std::string ScriptSearchModel::GetBookName(int volume) const {
     const auto& titles = Cat().tables.ROMAN_SCRIPT_TITLES;
     auto it = titles.find(volume);
@@ -96,10 +77,6 @@ std::string ScriptSearchModel::GetBookName(int volume) const {
 }
 std::string RomanScriptSearchModel::NotFoundText() const { return Tr("Not found %s in Tipitaka Roman Script"); }
 
-BookSearchModel::BookSearchModel(std::weak_ptr<ModelDelegate> delegate, int volumes)
-    : ThaiRoyalSearchModel(std::move(delegate)) {
-    SetVolumeCount(volumes);
-}
 std::shared_ptr<DisplayThread> BookSearchModel::CreateDisplayThread(std::pair<int, int> mark, int current) {
     std::vector<ResultRecord> range(Results.begin() + mark.first, Results.begin() + mark.second);
     return std::make_shared<BookDisplayThread>(std::move(range), TypedKeywords(), Delegate, mark, current, Cache());
@@ -131,20 +108,9 @@ std::unique_ptr<Model> SearchModelCreator::Create(std::weak_ptr<ModelDelegate> d
 }
 
 std::unique_ptr<Model> SearchModelCreator::CreateForCode(std::weak_ptr<ModelDelegate> d, const std::string& code) {
-    if (code == "thai") return std::make_unique<ThaiRoyalSearchModel>(d);
-    if (code == "pali") return std::make_unique<PaliSiamSearchModel>(d);
-    if (code == "palinew") return std::make_unique<PaliSiamNewSearchModel>(d);
-    if (code == "thaidv") return std::make_unique<ThaiDorvanSearchModel>(d);
-    if (code == "thaimm") return std::make_unique<ThaiMahaMakutSearchModel>(d);
-    if (code == "thaimc") return std::make_unique<ThaiMahaChulaSearchModel>(d);
-    if (code == "thaimc2") return std::make_unique<ThaiMahaChula2SearchModel>(d);
-    if (code == "thaims") return std::make_unique<ThaiSupremeSearchModel>(d);
-    if (code == "palimc") return std::make_unique<PaliMahaChulaSearchModel>(d);
-    if (code == "romanct") return std::make_unique<RomanScriptSearchModel>(d);
-    if (code == "thaipb") return std::make_unique<ThaiPocketBookSearchModel>(d);
-    if (code == "thaivn") return std::make_unique<ThaiVinayaSearchModel>(d);
-    if (code == "thaibt") return std::make_unique<ThaiFiveBooksSearchModel>(d);
-    return nullptr;
+    const Edition* edition = FindEdition(code);
+    if (!edition || !edition->makeSearchModel) return nullptr;
+    return edition->makeSearchModel(std::move(d));
 }
 
 }  // namespace pv::search

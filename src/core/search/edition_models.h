@@ -8,9 +8,11 @@
 
 namespace pv::search {
 
+// Every model's volumes, section boundaries and colours come from the edition table
+// (catalogue/editions.h); the classes hold what differs in behaviour.
 class ThaiRoyalSearchModel : public Model {
 public:
-    explicit ThaiRoyalSearchModel(std::weak_ptr<ModelDelegate> delegate);
+    using Model::Model;
     std::string Code() const override { return "thai"; }
     std::string NotFoundMessage() const override;
 
@@ -43,7 +45,7 @@ public:
 
 class ThaiDorvanSearchModel : public ThaiRoyalSearchModel {
 public:
-    explicit ThaiDorvanSearchModel(std::weak_ptr<ModelDelegate> delegate);
+    using ThaiRoyalSearchModel::ThaiRoyalSearchModel;
     std::string Code() const override { return "thaidv"; }
     bool HasBuddhawaj() const override { return true; }
     bool HasVolumeSelection() const override { return false; }
@@ -57,9 +59,8 @@ protected:
 
 class ThaiMahaMakutSearchModel : public ThaiRoyalSearchModel {
 public:
-    explicit ThaiMahaMakutSearchModel(std::weak_ptr<ModelDelegate> delegate);
+    using ThaiRoyalSearchModel::ThaiRoyalSearchModel;
     std::string Code() const override { return "thaimm"; }
-    int GetSectionBoundary(int position) const override;
 
 protected:
     std::string NotFoundText() const override;
@@ -103,8 +104,7 @@ protected:
 
 class ScriptSearchModel : public ThaiRoyalSearchModel {
 public:
-    explicit ScriptSearchModel(std::weak_ptr<ModelDelegate> delegate);
-    int GetSectionBoundary(int position) const override;
+    using ThaiRoyalSearchModel::ThaiRoyalSearchModel;
     std::string GetBookName(int volume) const override;
 };
 
@@ -120,10 +120,8 @@ protected:
 // Editions without sections, named by their book names.
 class BookSearchModel : public ThaiRoyalSearchModel {
 public:
-    BookSearchModel(std::weak_ptr<ModelDelegate> delegate, int volumes);
+    using ThaiRoyalSearchModel::ThaiRoyalSearchModel;
     bool HasVolumeSelection() const override { return false; }
-    bool HasSections() const override { return false; }
-    int GetSectionBoundary(int) const override { return 0; }
     std::shared_ptr<DisplayThread> CreateDisplayThread(std::pair<int, int> mark, int current) override;
 
 protected:
@@ -132,7 +130,7 @@ protected:
 
 class ThaiPocketBookSearchModel : public BookSearchModel {
 public:
-    explicit ThaiPocketBookSearchModel(std::weak_ptr<ModelDelegate> delegate) : BookSearchModel(delegate, 20) {}
+    using BookSearchModel::BookSearchModel;
     std::string Code() const override { return "thaipb"; }
     bool HasBuddhawaj() const override { return true; }
     std::unique_ptr<SearchThread> CreateSearchThread(const std::string& keywords, std::vector<int> volumes,
@@ -144,7 +142,7 @@ protected:
 
 class ThaiVinayaSearchModel : public BookSearchModel {
 public:
-    explicit ThaiVinayaSearchModel(std::weak_ptr<ModelDelegate> delegate) : BookSearchModel(delegate, 11) {}
+    using BookSearchModel::BookSearchModel;
     std::string Code() const override { return "thaivn"; }
     bool HasBuddhawaj() const override { return true; }
     std::unique_ptr<SearchThread> CreateSearchThread(const std::string& keywords, std::vector<int> volumes,
@@ -156,7 +154,7 @@ protected:
 
 class ThaiFiveBooksSearchModel : public BookSearchModel {
 public:
-    explicit ThaiFiveBooksSearchModel(std::weak_ptr<ModelDelegate> delegate) : BookSearchModel(delegate, 5) {}
+    using BookSearchModel::BookSearchModel;
     std::string Code() const override { return "thaibt"; }
     std::string GetBookName(int volume) const override;
 

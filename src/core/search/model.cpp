@@ -4,10 +4,12 @@
 #include <sstream>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/editions.h"
 #include "catalogue/i18n.h"
 #include "errors/uncaught.h"
 #include "search/highlighter.h"
 #include "search/query.h"
+#include "search/result_links.h"
 #include "threads/ui_post.h"
 #include "utils/appearance_store.h"
 #include "utils/thai_text.h"
@@ -97,10 +99,16 @@ DisplayItem BookDisplayThread::ProcessResult(int number, const ResultRecord& r,
 }
 
 std::vector<DisplayItem> DisplayThread::MakeItems(const std::function<void(int)>& progress) const {
+    return MakeItems(Request(), progress);
+}
+
+std::vector<DisplayItem> DisplayThread::MakeItems(const Request& request,
+                                                  const std::function<void(int)>& progress) const {
     Highlighter highlighter(HighlightTerms(keywords_));
     MyHtmlFormatter formatter("font", "size=\"4\" color=\"purple\"");
     std::vector<DisplayItem> items;
     for (std::size_t i = 0; i < results_.size(); ++i) {
+        if (request.Cancelled()) return {};
         std::string excerpts = ProcessExcerpts(highlighter.Excerpts(results_[i].content, formatter));
         items.push_back(ProcessResult(mark_.first + int(i) + 1, results_[i], excerpts));
         if (progress) progress(int(i) + 1);
@@ -108,37 +116,46 @@ std::vector<DisplayItem> DisplayThread::MakeItems(const std::function<void(int)>
     return items;
 }
 
-void DisplayThread::Run() const {
+void DisplayThread::Run(const std::shared_ptr<Request>& request) const {
     auto delegate = delegate_;
-    PostToUiThread([delegate] {
-        if (auto d = delegate.lock()) d->DisplayWillStart();
-    });
+    // A page that is no longer the model's current request changes nothing on screen: not the
+    // page, not the gauge, not the status bar.
+    auto post = [request, delegate](std::function<void(ModelDelegate&)> call) {
+        PostToUiThread([request, delegate, call = std::move(call)] {
+            if (request->Cancelled()) return;
+            if (auto d = delegate.lock()) call(*d);
+        });
+    };
+    post([](ModelDelegate& d) { d.DisplayWillStart(); });
     std::string key = Model::PageKey(mark_);
     if (!cache_->Has(key)) {
-        auto items = MakeItems([&delegate](int count) {
-            PostToUiThread([delegate, count] {
-                if (auto d = delegate.lock()) d->DisplayDidProgress(count);
-            });
+        auto items = MakeItems(*request, [&post](int count) {
+            post([count](ModelDelegate& d) { d.DisplayDidProgress(count); });
         });
+        if (request->Cancelled()) return;
         cache_->Store(generation_, key, std::move(items));
     }
     int current = current_;
-    PostToUiThread([delegate, key, current] {
-        if (auto d = delegate.lock()) d->DisplayDidFinish(key, current);
-    });
+    post([key, current](ModelDelegate& d) { d.DisplayDidFinish(key, current); });
 }
 
-void DisplayThread::Start(std::shared_ptr<DisplayThread> worker) {
-    StartWorker([worker] { worker->Run(); });
+void DisplayThread::Start(std::shared_ptr<DisplayThread> worker, WorkerGroup& workers,
+                          std::shared_ptr<Request> request) {
+    if (!request) request = std::make_shared<Request>();
+    workers.Start([worker, request] { worker->Run(request); });
 }
 
 // Model -------------------------------------------------------------------------------------
 
 Model::Model(std::weak_ptr<ModelDelegate> delegate) : Delegate(std::move(delegate)) {}
 
-void Model::SetVolumeCount(int count) {
-    Volumes.clear();
-    for (int i = 0; i < count; ++i) Volumes.push_back(i);
+Model::~Model() { Stop(); }
+
+void Model::Stop() {
+    searches_.Cancel();
+    displays_.Cancel();
+    searching_ = false;
+    workers_.Join();
 }
 
 std::string Model::CleanKeywords() const { return search::CleanKeywords(keywords_); }
@@ -151,6 +168,7 @@ void Model::StartNewSearch(const std::string& keywords) {
     skimmed_.clear();
     selected_ = -1;
     historyFailed_ = false;
+    displays_.Cancel();
     cache_->Reset();
 }
 
@@ -159,8 +177,13 @@ std::unique_ptr<SearchThread> Model::MakeWorker(const std::string& keywords, boo
 }
 
 void Model::Search(const std::string& keywords, bool buddhawaj) {
+    auto request = searches_.Next();  // cancels the search before this one
     StartNewSearch(keywords);
-    if (auto worker = MakeWorker(keywords, buddhawaj)) worker->Start();
+    Results.clear();
+    if (auto worker = MakeWorker(keywords, buddhawaj)) {
+        searching_ = true;
+        worker->Start(workers_, std::move(request));
+    }
 }
 
 std::unique_ptr<SearchThread> Model::CreateSearchThread(const std::string& keywords,
@@ -191,7 +214,7 @@ void Model::Display(int current) {
         currentPagination_ = current;
         if (auto d = Delegate.lock()) d->SaveScrollPosition(0);
     }
-    DisplayThread::Start(CreateDisplayThread(GetMark(current), current));
+    DisplayThread::Start(CreateDisplayThread(GetMark(current), current), workers_, displays_.Next());
     if (!Contains(visited_, current)) visited_.push_back(current);
     SaveHistory(Code());
 }
@@ -205,7 +228,11 @@ void Model::DisplayNow(int current) {
     if (!Contains(visited_, current)) visited_.push_back(current);
 }
 
-int Model::GetSectionBoundary(int position) const { return position == 0 ? 8 : position == 1 ? 33 : 45; }
+int Model::GetSectionBoundary(int position) const {
+    return EditionOf(Code()).searchSections[std::size_t(std::clamp(position, 0, 2))];
+}
+
+bool Model::HasSections() const { return EditionOf(Code()).HasSearchSections(); }
 
 std::string Model::SectionName(int index) const {
     static const char* const ids[3] = {"Section 1", "Section 2", "Section 3"};
@@ -213,8 +240,7 @@ std::string Model::SectionName(int index) const {
 }
 
 std::string Model::ColorCode(int index) const {
-    static const char* const colours[3] = {"#1e90ff", "#ff4500", "#a020f0"};
-    return colours[std::clamp(index, 0, 2)];
+    return EditionOf(Code()).colours[std::size_t(std::clamp(index, 0, 2))];
 }
 
 std::string Model::GetBookName(int volume) const { return Cat().tables.BookName(Code(), volume); }
@@ -290,16 +316,14 @@ std::string Model::MakeHtmlEntry(int n, int volume, int page, const std::string&
     } else {
         styled = "<font color=\"black\"><b>" + text + "</b></font>";
     }
-    std::string link = "p:" + volumeText + "_" + pageText + "_" + Code() + "_" + std::to_string(current) +
-                       "_" + std::to_string(ITEMS_PER_PAGE) + "_" + std::to_string(Results.size()) + "_" +
-                       std::to_string(n);
+    std::string link = MakeReadLink(volumeText, pageText, Code(), current, ITEMS_PER_PAGE, Results.size(), n);
     return "<font size=\"4\"><a href=\"" + EscapeHtml(link) + "\">" + styled + "</a> <font color=\"red\">" +
            label + "</font><br></font>";
 }
 
 std::string Model::MakeNoteLink(int n, const std::string& volume, const std::string& page) const {
-    std::string out = "<a href=\"note:" + std::to_string(n) + "_" + EscapeHtml(volume) + "_" + EscapeHtml(page) +
-                      "_" + Code() + "\"><img src=\"memory:edit-notes.png\"></a> ";
+    std::string out = "<a href=\"" + EscapeHtml(search::MakeNoteLink(n, volume, page, Code())) +
+                      "\"><img src=\"memory:edit-notes.png\"></a> ";
     std::string image, remark;
     for (const auto& [number, note] : notes_)
         if (number == n) {
@@ -316,8 +340,8 @@ std::string Model::MakeHtmlPagination(int current) const {
         if (page == current) {
             out += "<span><b><font color=\"blue\">" + ArabicToThai(page) + "</font></b></span> ";
         } else {
-            out += "<span><a href=\"n:" + std::to_string(page) + "_" + std::to_string(ITEMS_PER_PAGE) + "_" +
-                   std::to_string(Results.size()) + "\"><font color=\"" +
+            out += "<span><a href=\"" + MakePaginationLink(page, ITEMS_PER_PAGE, Results.size()) +
+                   "\"><font color=\"" +
                    (Contains(visited_, page) ? "#BFBFBF" : "black") + "\">" + ArabicToThai(page) +
                    "</font></a></span> ";
         }
@@ -327,7 +351,8 @@ std::string Model::MakeHtmlPagination(int current) const {
 
 std::string Model::MakeHtmlResults(int current) const {
     auto mark = GetMark(current);
-    std::string html = "<html><body bgcolor=\"" + LoadThemeBackgroundHex(SEARCH) + "\">";
+    if (background_.empty()) background_ = LoadThemeBackgroundHex(SEARCH);  // read once, not per page
+    std::string html = "<html><body bgcolor=\"" + background_ + "\">";
     html += MakeHtmlSummary();
     // Keywords come from the user: escaped, so they can never become markup or links.
     html += "<div align=\"center\"><font size=\"3\" color=\"brown\">" +
@@ -412,7 +437,7 @@ void Model::TakeNote(int idx, const std::string& text, int state, const std::str
     ReloadDisplay();
 }
 
-void Model::Read(const std::string& code, int volume, int page, int idx) {
+void Model::Read(const std::string& code, int /*volume*/, int /*page*/, int idx) {
     if (code != Code()) return;
     selected_ = idx;
     if (idx > 0 && !Contains(read_, idx)) {
@@ -424,14 +449,17 @@ void Model::Read(const std::string& code, int volume, int page, int idx) {
 
 void Model::Skim(int volume, int page, const std::string& code) {
     if (code != Code()) return;
+    bool marked = false;
     for (std::size_t i = 0; i < Results.size(); ++i) {
         int n = int(i) + 1;
         if (ToInt(Results[i].volume) == volume && ToInt(Results[i].page) == page && !Contains(skimmed_, n) &&
             !Contains(read_, n)) {
             skimmed_.push_back(n);
-            ReloadDisplay();
+            marked = true;
         }
     }
+    // One display (and one history write) for all the results of the page.
+    if (marked) ReloadDisplay();
 }
 
 std::vector<HistoryRow> Model::GetHistories(int index, bool alphabetSort, const std::string& text) {

@@ -15,6 +15,7 @@
 #include "catalogue/constants.h"
 #include "search/history.h"
 #include "search/search_thread.h"
+#include "threads/worker_group.h"
 
 namespace pv::search {
 
@@ -26,13 +27,13 @@ struct DisplayItem {
 // What the model and its workers tell the window; every operation is optional.
 class ModelDelegate : public SearchDelegate {
 public:
-    virtual void SaveScrollPosition(int position) {}
+    virtual void SaveScrollPosition(int /*position*/) {}
     virtual void DisplayWillStart() {}
-    virtual void DisplayDidProgress(int count) {}
-    virtual void DisplayDidFinish(const std::string& key, int current) {}
+    virtual void DisplayDidProgress(int /*count*/) {}
+    virtual void DisplayDidFinish(const std::string& /*key*/, int /*current*/) {}
     // The search history could not be read or written (data.sqlite read-only, full, damaged or
     // of another layout); the search itself goes on. Told once per search.
-    virtual void HistoryDidFail(const std::string& message) {}
+    virtual void HistoryDidFail(const std::string& /*message*/) {}
 };
 
 // Excerpts of result pages, per page key. Shared by the UI thread and display workers: every
@@ -69,10 +70,13 @@ public:
                                       const std::string& excerpts) const;
     // The display items of the page; `progress` is told the count after each result.
     std::vector<DisplayItem> MakeItems(const std::function<void(int)>& progress = {}) const;
-    // The worker's whole run: notifications, cache store; on the calling thread.
-    void Run() const;
-    // Run on a new thread; the object must be owned by a shared_ptr.
-    static void Start(std::shared_ptr<DisplayThread> worker);
+    // The items of the page, stopping early (and returning nothing) once `request` is cancelled.
+    std::vector<DisplayItem> MakeItems(const Request& request, const std::function<void(int)>& progress) const;
+    // The worker's whole run: notifications, cache store; on the calling thread. Notifications
+    // are dropped once `request` is cancelled (a newer page of the model, or the model gone).
+    void Run(const std::shared_ptr<Request>& request) const;
+    // Run on a thread of `workers`.
+    static void Start(std::shared_ptr<DisplayThread> worker, WorkerGroup& workers, std::shared_ptr<Request> request);
 
 private:
     std::vector<ResultRecord> results_;  // the mark's range
@@ -101,11 +105,15 @@ public:
 class Model {
 public:
     explicit Model(std::weak_ptr<ModelDelegate> delegate);
-    virtual ~Model() = default;
+    // Cancels the model's requests and joins its workers: none outlives the model.
+    virtual ~Model();
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
 
     virtual std::string Code() const = 0;
 
     std::weak_ptr<ModelDelegate> Delegate;
+    // Indices 0 .. volumes - 1 of the edition (set by its factory in the edition table).
     std::vector<int> Volumes;
     std::vector<int> SelectedVolumes;
     int Mode = MODE_ALL;
@@ -117,7 +125,17 @@ public:
     int CurrentPagination() const { return currentPagination_; }
     std::string CleanKeywords() const;
 
+    // Starts a search; an earlier search of this model that has not finished is cancelled and
+    // its results are dropped.
     void Search(const std::string& keywords, bool buddhawaj = false);
+    // A search of this model runs (started and neither finished, failed nor cancelled); told by
+    // the model's owner through SearchFinished.
+    bool Searching() const { return searching_; }
+    void SearchFinished() { searching_ = false; }
+    // The model's workers: the owner and tests wait on them.
+    WorkerGroup& Workers() { return workers_; }
+    // Cancels the requests of the model's workers and waits for them to end.
+    void Stop();
     // Step 1 of a search without its worker: keeps the keywords, empties marks and cache.
     void StartNewSearch(const std::string& keywords);
     // The worker that Search would start, for the volumes of the current mode.
@@ -135,13 +153,16 @@ public:
     const std::shared_ptr<DisplayCache>& Cache() const { return cache_; }
 
     std::string MakeHtmlResults(int current) const;
-    std::string MakeHtmlSuggestion(bool found) const { return "<br>"; }
+    // Result pages read the theme's background once; after a theme change, read it again.
+    void ReloadTheme() { background_.clear(); }
+    std::string MakeHtmlSuggestion(bool /*found*/) const { return "<br>"; }
     virtual std::string NotFoundMessage() const = 0;
 
     // Edition hooks.
     virtual std::unique_ptr<SearchThread> CreateSearchThread(const std::string& keywords,
                                                              std::vector<int> volumes, bool buddhawaj);
     virtual std::shared_ptr<DisplayThread> CreateDisplayThread(std::pair<int, int> mark, int current);
+    // From the edition table.
     virtual int GetSectionBoundary(int position) const;
     virtual std::string SectionName(int index) const;
     virtual std::string ColorCode(int index) const;
@@ -150,7 +171,7 @@ public:
     virtual std::string ConvertSpecialCharacters(const std::string& text) const { return text; }
     virtual bool HasBuddhawaj() const { return false; }
     virtual bool HasVolumeSelection() const { return true; }
-    virtual bool HasSections() const { return true; }
+    virtual bool HasSections() const;
 
     // Search history. A failing history store is logged and told to the delegate, never thrown:
     // the results of a search are shown whether or not its history row can be kept.
@@ -183,8 +204,6 @@ protected:
                               const std::string& pageText, int current) const;
     std::string MakeHtmlPagination(int current) const;
     std::string MakeNoteLink(int n, const std::string& volume, const std::string& page) const;
-    // Fills the edition's volume list with 0 .. count - 1.
-    void SetVolumeCount(int count);
 
 private:
     std::string keywords_;
@@ -197,6 +216,11 @@ private:
     // a catch block.
     void HistoryFailed();
     std::shared_ptr<DisplayCache> cache_ = std::make_shared<DisplayCache>();
+    bool searching_ = false;
+    mutable std::string background_;
+    RequestSlot searches_, displays_;
+    // Last member: destroyed first, so the workers are joined while the rest is whole.
+    WorkerGroup workers_;
 };
 
 }  // namespace pv::search

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "utils/thai_text.h"
+#include "utils/strings.h"
 
 namespace pv::search {
 
@@ -23,12 +24,6 @@ std::vector<std::string> SplitAt(const std::string& s, char separator) {
         if (at == std::string::npos) return parts;
         start = at + 1;
     }
-}
-
-std::string Pad2(int n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d", n);
-    return buf;
 }
 
 std::string Like(const std::string& text) { return "%" + text + "%"; }

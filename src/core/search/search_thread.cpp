@@ -1,19 +1,22 @@
 #include "search/search_thread.h"
 
+#include <sqlite3.h>
+
 #include "catalogue/catalogue.h"
-#include "catalogue/database_layouts.h"
+#include "catalogue/editions.h"
 #include "errors/uncaught.h"
 #include "threads/ui_post.h"
 
 namespace pv::search {
 
-SearchThread::SearchThread(std::string keywords, std::vector<int> volumes,
+SearchThread::SearchThread(std::string code, std::string keywords, std::vector<int> volumes,
                            std::weak_ptr<SearchDelegate> delegate, bool buddhawaj)
-    : keywords_(std::move(keywords)), volumes_(std::move(volumes)),
-      delegate_(std::move(delegate)), buddhawaj_(buddhawaj) {}
-
-std::string SearchThread::Database() const {
-    return Cat().DatabasePath(LayoutOf(Code()).file).string();
+    : code_(std::move(code)), keywords_(std::move(keywords)), volumes_(std::move(volumes)),
+      delegate_(std::move(delegate)), buddhawaj_(buddhawaj) {
+    const DatabaseLayout& layout = EditionOf(code_).layout;
+    database_ = Cat().DatabasePath(layout.file).string();
+    table_ = layout.table;
+    columns_ = layout.columns;
 }
 
 Statement SearchThread::PrepareStatement(const std::vector<std::string>& terms) const {
@@ -25,7 +28,7 @@ Statement ThaiFiveBooksSearchThread::PrepareStatement(const std::vector<std::str
 }
 
 ResultRecord SearchThread::ProcessResult(SQLite::Statement& row) const {
-    const auto& columns = LayoutOf(Code()).columns;
+    const auto& columns = columns_;
     ResultRecord r;
     for (int i = 0; i < int(columns.size()) && i < row.getColumnCount(); ++i) {
         const std::string& name = columns[std::size_t(i)];
@@ -46,14 +49,37 @@ SQLite::Database Open(const std::string& path) {
     db.exec("PRAGMA mmap_size=1073741824");
     return db;
 }
+
+// Interrupts the statement of a cancelled search (SQLite calls this every few thousand steps).
+int StopWhenCancelled(void* request) {
+    return static_cast<const Request*>(request)->Cancelled() ? 1 : 0;
+}
+
+// Failures the user caused by the size of the query: SQLite's limits on expression depth, LIKE
+// patterns and the number of terms.
+bool IsQueryTooLarge(const std::string& message) {
+    for (const char* text : {"Expression tree is too large", "LIKE or GLOB pattern too complex",
+                             "too many SQL variables", "too many terms in compound SELECT", "too many columns",
+                             "string or blob too big"})
+        if (message.find(text) != std::string::npos) return true;
+    return false;
+}
 }  // namespace
+
+std::string DescribeSearchFailure(const std::string& message) {
+    if (IsQueryTooLarge(message)) return "คำค้นยาวเกินไปหรือมีคำค้นมากเกินไป กรุณาใช้คำค้นให้สั้นลงหรือน้อยลง";
+    return message;
+}
 
 std::vector<ResultRecord> SearchThread::Run() const {
     SQLite::Database db = Open(Database());
-    return Run(db);
+    return Run(db, nullptr);
 }
 
-std::vector<ResultRecord> SearchThread::Run(SQLite::Database& db) const {
+std::vector<ResultRecord> SearchThread::Run(SQLite::Database& db, const Request* request) const {
+    if (request)
+        sqlite3_progress_handler(db.getHandle(), 10000, StopWhenCancelled,
+                                 const_cast<void*>(static_cast<const void*>(request)));
     Statement statement = PrepareStatement(SplitTerms(keywords_));
     SQLite::Statement query(db, statement.sql);
     for (std::size_t i = 0; i < statement.arguments.size(); ++i) {
@@ -63,61 +89,55 @@ std::vector<ResultRecord> SearchThread::Run(SQLite::Database& db) const {
             query.bind(int(i) + 1, std::get<std::string>(statement.arguments[i]));
     }
     std::vector<ResultRecord> results;
-    while (query.executeStep()) results.push_back(ProcessResult(query));
+    while (query.executeStep()) {
+        if (request && request->Cancelled()) return {};
+        results.push_back(ProcessResult(query));
+    }
     return results;
 }
 
-void SearchThread::RunAndNotify() const {
+void SearchThread::RunAndNotify(const std::shared_ptr<Request>& request) const {
     auto delegate = delegate_;
     std::string keywords = keywords_;
+    // Every notification is dropped when the request was cancelled meanwhile (a newer search of
+    // the model, or the model gone): a stale search changes nothing.
+    auto post = [request, delegate](std::function<void(SearchDelegate&)> call) {
+        PostToUiThread([request, delegate, call = std::move(call)] {
+            if (request->Cancelled()) return;
+            if (auto d = delegate.lock()) call(*d);
+        });
+    };
     std::vector<ResultRecord> results;
     try {
         SQLite::Database db = Open(Database());
-        PostToUiThread([delegate, keywords] {
-            if (auto d = delegate.lock()) d->SearchWillStart(keywords);
-        });
-        results = Run(db);
+        post([keywords](SearchDelegate& d) { d.SearchWillStart(keywords); });
+        results = Run(db, request.get());
     } catch (const std::exception& e) {
+        if (request->Cancelled()) return;  // interrupted on purpose
         ReportCurrentException();
         std::string message = e.what();
-        PostToUiThread([delegate, keywords, message] {
-            if (auto d = delegate.lock()) d->SearchDidFail(message, keywords);
-        });
+        post([keywords, message](SearchDelegate& d) { d.SearchDidFail(message, keywords); });
         return;
     }
+    if (request->Cancelled()) return;
     auto shared = std::make_shared<std::vector<ResultRecord>>(std::move(results));
-    PostToUiThread([delegate, keywords, shared] {
-        if (auto d = delegate.lock()) d->SearchDidFinish(*shared, keywords);
-    });
+    post([keywords, shared](SearchDelegate& d) { d.SearchDidFinish(*shared, keywords); });
 }
 
-void SearchThread::Start() {
-    // The worker keeps its own copy of its inputs; it outlives nothing but itself.
+void SearchThread::Start(WorkerGroup& workers, std::shared_ptr<Request> request) {
+    // The worker keeps its own copy of its inputs (keywords, volumes, database path, layout).
     std::shared_ptr<SearchThread> self(MakeSearchThread(Code(), keywords_, volumes_, delegate_, buddhawaj_));
-    StartWorker([self] { self->RunAndNotify(); });
+    if (!request) request = std::make_shared<Request>();
+    workers.Start([self, request] { self->RunAndNotify(request); });
 }
 
 std::unique_ptr<SearchThread> MakeSearchThread(const std::string& code, std::string keywords,
                                                std::vector<int> volumes,
                                                std::weak_ptr<SearchDelegate> delegate,
                                                bool buddhawaj) {
-    auto make = [&]<typename T>() -> std::unique_ptr<SearchThread> {
-        return std::make_unique<T>(std::move(keywords), std::move(volumes), std::move(delegate), buddhawaj);
-    };
-    if (code == "thai") return make.operator()<ThaiRoyalSearchThread>();
-    if (code == "pali") return make.operator()<PaliSiamSearchThread>();
-    if (code == "palinew") return make.operator()<PaliSiamNewSearchThread>();
-    if (code == "thaidv") return make.operator()<ThaiDorvanSearchThread>();
-    if (code == "thaimm") return make.operator()<ThaiMahaMakutSearchThread>();
-    if (code == "thaimc") return make.operator()<ThaiMahaChulaSearchThread>();
-    if (code == "thaimc2") return make.operator()<ThaiMahaChula2SearchThread>();
-    if (code == "thaims") return make.operator()<ThaiSupremeSearchThread>();
-    if (code == "palimc") return make.operator()<PaliMahaChulaSearchThread>();
-    if (code == "thaipb") return make.operator()<ThaiPocketBookSearchThread>();
-    if (code == "thaivn") return make.operator()<ThaiVinayaSearchThread>();
-    if (code == "thaibt") return make.operator()<ThaiFiveBooksSearchThread>();
-    if (code == "romanct") return make.operator()<RomanScriptSearchThread>();
-    return nullptr;
+    const Edition* edition = FindEdition(code);
+    if (!edition || !edition->makeSearchThread) return nullptr;
+    return edition->makeSearchThread(std::move(keywords), std::move(volumes), std::move(delegate), buddhawaj);
 }
 
 }  // namespace pv::search

@@ -1,5 +1,6 @@
-// Search workers: one per search, on its own thread with its own connection; the rows matching
-// the statement become result records, handed to the delegate on the user-interface thread.
+// Search workers: one per search, on a thread of its model's worker group with its own
+// connection; the rows matching the statement become result records, handed to the delegate on
+// the user-interface thread while the search's request is still current.
 #pragma once
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "search/query.h"
+#include "threads/worker_group.h"
 
 namespace pv::search {
 
@@ -23,27 +25,30 @@ struct ResultRecord {
 class SearchDelegate {
 public:
     virtual ~SearchDelegate() = default;
-    virtual void SearchWillStart(const std::string& keywords) {}
-    virtual void SearchDidFinish(std::vector<ResultRecord>& results, const std::string& keywords) {}
+    virtual void SearchWillStart(const std::string& /*keywords*/) {}
+    virtual void SearchDidFinish(std::vector<ResultRecord>& /*results*/, const std::string& /*keywords*/) {}
     // The search failed (a broken or incomplete database); the message says why.
-    virtual void SearchDidFail(const std::string& message, const std::string& keywords) {}
+    virtual void SearchDidFail(const std::string& /*message*/, const std::string& /*keywords*/) {}
 };
 
 class SearchThread {
 public:
-    SearchThread(std::string keywords, std::vector<int> volumes,
+    // The database path and record layout of the edition are taken here, on the thread that
+    // makes the worker: the worker reads no global while it runs.
+    SearchThread(std::string code, std::string keywords, std::vector<int> volumes,
                  std::weak_ptr<SearchDelegate> delegate, bool buddhawaj = false);
     virtual ~SearchThread() = default;
 
-    virtual std::string Code() const = 0;
-    std::string Database() const;
-    virtual std::string TableName() const { return "main"; }
+    const std::string& Code() const { return code_; }
+    const std::string& Database() const { return database_; }
+    const std::string& TableName() const { return table_; }
     std::string VolumeColumn() const { return "volume"; }
     virtual Statement PrepareStatement(const std::vector<std::string>& terms) const;
     ResultRecord ProcessResult(SQLite::Statement& row) const;
 
-    // Runs the search on a new thread; notifications reach the delegate on the UI thread.
-    void Start();
+    // Runs the search on a thread of `workers`; notifications reach the delegate on the UI
+    // thread unless `request` has been cancelled by then. A cancelled search stops early.
+    void Start(WorkerGroup& workers, std::shared_ptr<Request> request);
     // The search on the calling thread: the records in database order; throws on a database
     // error. Start uses it; tools call it directly.
     std::vector<ResultRecord> Run() const;
@@ -51,9 +56,11 @@ public:
     const std::string& Keywords() const { return keywords_; }
 
 private:
-    std::vector<ResultRecord> Run(SQLite::Database& db) const;
-    void RunAndNotify() const;
+    std::vector<ResultRecord> Run(SQLite::Database& db, const Request* request) const;
+    void RunAndNotify(const std::shared_ptr<Request>& request) const;
 
+    std::string code_, database_, table_;
+    std::vector<std::string> columns_;
     std::string keywords_;
     std::vector<int> volumes_;
     std::weak_ptr<SearchDelegate> delegate_;
@@ -61,12 +68,14 @@ private:
 };
 
 // The workers of the editions: each sets only its code (the database, table and record layout
-// follow from it).
-#define POTHIVAN_SEARCH_THREAD(Name, code_)                            \
-    class Name : public SearchThread {                                 \
-    public:                                                            \
-        using SearchThread::SearchThread;                              \
-        std::string Code() const override { return code_; }            \
+// follow from it in the edition table).
+#define POTHIVAN_SEARCH_THREAD(Name, code_)                                                         \
+    class Name : public SearchThread {                                                              \
+    public:                                                                                         \
+        Name(std::string keywords, std::vector<int> volumes, std::weak_ptr<SearchDelegate> delegate, \
+             bool buddhawaj = false)                                                                \
+            : SearchThread(code_, std::move(keywords), std::move(volumes), std::move(delegate),     \
+                           buddhawaj) {}                                                            \
     }
 POTHIVAN_SEARCH_THREAD(ThaiRoyalSearchThread, "thai");
 POTHIVAN_SEARCH_THREAD(PaliSiamSearchThread, "pali");
@@ -88,19 +97,24 @@ public:
 
 class RomanScriptSearchThread : public ScriptSearchThread {
 public:
-    using ScriptSearchThread::ScriptSearchThread;
-    std::string Code() const override { return "romanct"; }
+    RomanScriptSearchThread(std::string keywords, std::vector<int> volumes, std::weak_ptr<SearchDelegate> delegate,
+                            bool buddhawaj = false)
+        : ScriptSearchThread("romanct", std::move(keywords), std::move(volumes), std::move(delegate), buddhawaj) {}
 };
 
 class ThaiFiveBooksSearchThread : public SearchThread {
 public:
-    using SearchThread::SearchThread;
-    std::string Code() const override { return "thaibt"; }
-    std::string TableName() const override { return "speech"; }
+    ThaiFiveBooksSearchThread(std::string keywords, std::vector<int> volumes,
+                              std::weak_ptr<SearchDelegate> delegate, bool buddhawaj = false)
+        : SearchThread("thaibt", std::move(keywords), std::move(volumes), std::move(delegate), buddhawaj) {}
     Statement PrepareStatement(const std::vector<std::string>& terms) const override;
 };
 
-// The worker of an edition code; nullptr for a code without one.
+// The text shown for a failed search: a query too long or with too many terms (SQLite's limits)
+// gets a Thai explanation; other failures keep SQLite's message.
+std::string DescribeSearchFailure(const std::string& message);
+
+// The worker of an edition code (from the edition table); nullptr for a code without one.
 std::unique_ptr<SearchThread> MakeSearchThread(const std::string& code, std::string keywords,
                                                std::vector<int> volumes,
                                                std::weak_ptr<SearchDelegate> delegate,

@@ -4,6 +4,11 @@
 
 namespace pv::updates {
 
+WorkerGroup& Workers() {
+    static WorkerGroup group;
+    return group;
+}
+
 void check_in_background(std::function<void(PendingList)> on_done, Downloader downloader,
                          std::string index_url) {
     const Catalogue& cat = Cat();

@@ -9,18 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "errors/uncaught.h"
 #include "threads/ui_post.h"
+#include "threads/worker_group.h"
 #include "updates/patcher.h"
 
 namespace pv::updates {
+
+// The owned workers of the update work; the group joins them when the program ends.
+WorkerGroup& Workers();
 
 // Runs `job` on a worker; `onDone` gets its result on the UI thread. When the job throws,
 // `onFailure` gives the result instead (the error is not reported: update checks fail quietly).
 template <class T>
 void RunInBackground(std::function<T()> job, std::function<void(T)> onDone,
                      std::function<T()> onFailure) {
-    StartWorker([job = std::move(job), onDone = std::move(onDone), onFailure = std::move(onFailure)] {
+    Workers().Start([job = std::move(job), onDone = std::move(onDone), onFailure = std::move(onFailure)] {
         auto result = std::make_shared<T>();
         try {
             *result = job();

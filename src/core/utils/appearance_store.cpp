@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "catalogue/catalogue.h"
 #include "utils/file_io.h"
+#include "utils/strings.h"
 
 namespace pv {
 
@@ -14,13 +15,6 @@ constexpr const char* WHITE_FG = "#000000";
 constexpr const char* WHITE_BG = "#FFFFFF";
 constexpr const char* BROWN_FG = "#5E4933";
 constexpr const char* BROWN_BG = "#F9EFD8";
-
-std::string Trim(const std::string& s) {
-    auto b = s.find_first_not_of(" \t\r\n\f\v");
-    if (b == std::string::npos) return {};
-    auto e = s.find_last_not_of(" \t\r\n\f\v");
-    return s.substr(b, e - b + 1);
-}
 
 std::optional<int> ToInt(const std::string& s) {
     std::string t = Trim(s);
@@ -42,9 +36,23 @@ ThemeColours ThemePalette(int theme) {
     return {WHITE_FG, WHITE_BG};
 }
 
+namespace {
+std::mutex g_folderMutex;
+std::filesystem::path g_folder;
+}  // namespace
+
+void SetAppearanceFolder(const std::filesystem::path& configFolder) {
+    std::lock_guard lock(g_folderMutex);
+    g_folder = configFolder;
+}
+
+std::filesystem::path AppearanceFolder() {
+    std::lock_guard lock(g_folderMutex);
+    return g_folder;
+}
+
 std::filesystem::path ThemeFile(const std::string& prefix) {
-    const auto& base = Cat().THEME_CFG;
-    return base.parent_path() / (prefix + "_" + base.filename().string());
+    return AppearanceFolder() / (prefix + "_" + THEME_FILE_NAME);
 }
 
 void SaveTheme(int theme, const std::string& prefix) {
@@ -146,10 +154,10 @@ std::optional<Rect> LoadWindowRect(const std::filesystem::path& file, const Size
 }
 
 bool LoadNoteStatus() {
-    auto text = ReadFileIfExists(Cat().NOTE_STATUS_CFG);
+    auto text = ReadFileIfExists(AppearanceFolder() / NOTE_STATUS_FILE_NAME);
     return !text || Trim(*text) == "1";
 }
 
-void SaveNoteStatus(bool shown) { Save(Cat().NOTE_STATUS_CFG, shown ? "1" : "0"); }
+void SaveNoteStatus(bool shown) { Save(AppearanceFolder() / NOTE_STATUS_FILE_NAME, shown ? "1" : "0"); }
 
 }  // namespace pv

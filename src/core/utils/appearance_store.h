@@ -1,5 +1,6 @@
-// Appearance settings: small files in CONFIG_PATH for themes, fonts, the main window's rectangle
-// and the note-panel flag. No state in memory: every load reads its file, every save rewrites it.
+// Appearance settings: small files in the configuration folder for themes, fonts, the main
+// window's rectangle and the note-panel flag. No state in memory but the folder: every load reads
+// its file, every save rewrites it.
 // The window layer (ui/appearance.h) turns these into toolkit fonts, colours and windows.
 #pragma once
 
@@ -16,6 +17,12 @@ struct ThemeColours {
     std::string background;
 };
 ThemeColours ThemePalette(int theme);
+
+// The folder of the theme and note-panel files (CONFIG_PATH): installing a catalogue sets it.
+void SetAppearanceFolder(const std::filesystem::path& configFolder);
+std::filesystem::path AppearanceFolder();
+inline constexpr const char* THEME_FILE_NAME = "theme.cfg";
+inline constexpr const char* NOTE_STATUS_FILE_NAME = "comment.cfg";
 
 void SaveTheme(int theme, const std::string& prefix);
 int LoadTheme(const std::string& prefix);

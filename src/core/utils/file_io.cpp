@@ -74,8 +74,12 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view con
         p += n;
         left -= std::size_t(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int saved = errno;
+    // The descriptor is closed whether or not fsync succeeds.
+    int synced = ::fsync(fd);
+    int syncError = errno;
+    int closed = ::close(fd);
+    if (synced != 0 || closed != 0) {
+        int saved = synced != 0 ? syncError : errno;
         ::unlink(temp.c_str());
         errno = saved;
         Fail("cannot write", temp);

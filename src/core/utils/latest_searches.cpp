@@ -3,16 +3,10 @@
 #include <algorithm>
 
 #include "utils/file_io.h"
+#include "utils/strings.h"
 
 namespace pv {
 
-namespace {
-std::string Trim(const std::string& s) {
-    auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-}  // namespace
 
 bool IsValidUtf8(const std::string& s) {
     for (std::size_t i = 0; i < s.size();) {

@@ -8,18 +8,19 @@
 
 #include "catalogue/constants.h"
 #include "utils/file_io.h"
+#include "utils/strings.h"
 
 namespace pv {
 
 namespace fs = std::filesystem;
 
 namespace {
-fs::path ToPath(const wxString& s) { return fs::path(s.utf8_string()); }
 
+// The console application object: the core knows no GUI application class.
 void NameTheApp() {
-    if (wxTheApp) {
-        if (wxTheApp->GetAppName() != APP_NAME) wxTheApp->SetAppName(APP_NAME);
-        if (wxTheApp->GetVendorName() != APP_AUTHOR) wxTheApp->SetVendorName(APP_AUTHOR);
+    if (auto* app = wxAppConsole::GetInstance()) {
+        if (app->GetAppName() != APP_NAME) app->SetAppName(APP_NAME);
+        if (app->GetVendorName() != APP_AUTHOR) app->SetVendorName(APP_AUTHOR);
     }
 }
 

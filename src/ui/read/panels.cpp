@@ -5,6 +5,7 @@
 #include <wx/statbox.h>
 
 #include "appearance.h"
+#include "ui_constants.h"
 #include "catalogue/catalogue.h"
 #include "read/page_markup.h"
 #include "read/presenter.h"

@@ -17,6 +17,7 @@
 #include <wx/stattext.h>
 
 #include "appearance.h"
+#include "ui_constants.h"
 #include "dialogs/page_range_dialog.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"

@@ -97,6 +97,13 @@ ParentFrameServices DefaultServices() {
     return services;
 }
 
+void ReportToolkitAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                         const wxString& message) {
+    std::cerr << "toolkit check failed: " << file.utf8_string() << ":" << line << " in "
+              << function.utf8_string() << ": " << condition.utf8_string()
+              << (message.empty() ? "" : " (" + message.utf8_string() + ")") << std::endl;
+}
+
 // A start that cannot go on: a message box and an entry in the error log.
 int FailStart(const std::string& message) {
     ReportUncaught(message);
@@ -218,12 +225,14 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
 
     // Uncaught errors go to the error log from here on.
     InstallTerminateHandler();
-    wxLog::SetLogLevel(wxLOG_FatalError);
+    // The toolkit's messages and failed checks (layout errors among them) go to standard error:
+    // seen, but no message box stops the user.
+    delete wxLog::SetActiveTarget(new wxLogStderr());
+    wxSetAssertHandler(ReportToolkitAssert);
 
     // Workers hand their results to the UI thread through the event queue.
     SetUiPoster([](std::function<void()> call) { PostToUi(std::move(call)); });
     wxInitAllImageHandlers();
-    wxSizerFlags::DisableConsistencyChecks();
     RegisterMemoryImages(cat.RESOURCES_DIR);
     RegisterPrivateFonts(cat.FONTS_DIR);
 
@@ -248,7 +257,11 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     }
     if (options.onShown) options.onShown(*frame);
 
-    return wxTheApp->OnRun();
+    int code = wxTheApp->OnRun();
+    // Update work that ends after the windows have gone hands nothing back: its posts are dropped
+    // (the workers themselves are joined by their group).
+    SetUiPoster([](std::function<void()>) {});
+    return code;
 }
 
 }  // namespace pv::ui

@@ -8,6 +8,7 @@
 #include "read/note_panel.h"
 #include "search/edition_models.h"
 #include "search/highlighter.h"
+#include "search/result_links.h"
 #include "utils/appearance_store.h"
 #include "utils/thai_text.h"
 #include "utils/user_data_dir.h"
@@ -183,6 +184,44 @@ bool Presenter::Search(std::optional<std::string> keywords, std::optional<std::s
 void Presenter::SearchWillStart(SearchModel* model, const std::string&) {
     if (!IsCurrent(model)) return;
     historyProblem_.clear();
+    ShowSearching();
+}
+
+namespace {
+std::string FoundText(std::size_t count) {
+    std::string found = Tr("Found %d pages");
+    auto at = found.find("%d");
+    if (at != std::string::npos) found.replace(at, 2, std::to_string(count));
+    return found;
+}
+}  // namespace
+
+void Presenter::SearchDidFinish(SearchModel* model, std::vector<pv::search::ResultRecord>& results,
+                                const std::string& keywords) {
+    // Only the model's latest search gets here (the workers drop a search that a newer one
+    // replaced). It belongs to `model`, whichever edition is chosen now.
+    model->SearchFinished();
+    model->LoadHistory(model->ConvertSpecialCharacters(keywords), model->Code(), int(results.size()));
+    model->Results = std::move(results);
+    if (!IsCurrent(model)) return;
+    if (!model->Results.empty()) {
+        ShowResults(1);
+    } else {
+        ShowNotFound(*model);
+    }
+    view_.SetStatusText(historyProblem_, 0);
+    view_.SetStatusText(FoundText(model->Results.size()), 1);
+    if (refreshHistory_) RefreshHistoryList(current_, view_.SortingSelection() == 0, view_.FilterText());
+}
+
+void Presenter::ShowNotFound(SearchModel& model) {
+    view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(SEARCH) + "\">" + model.NotFoundMessage() +
+                  "<br></body></html>");
+    view_.EnableSearchControls();
+    view_.EnableHistoryControls();
+}
+
+void Presenter::ShowSearching() {
     view_.DisableSearchControls();
     view_.DisableHistoryControls();
     view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(SEARCH) + "\">" +
@@ -192,38 +231,44 @@ void Presenter::SearchWillStart(SearchModel* model, const std::string&) {
     view_.SetStatusText("", 2);
 }
 
-void Presenter::SearchDidFinish(SearchModel* model, std::vector<pv::search::ResultRecord>& results,
-                                const std::string& keywords) {
-    // The search belongs to `model`, whichever edition is chosen now.
-    model->LoadHistory(model->ConvertSpecialCharacters(keywords), model->Code(), int(results.size()));
-    model->Results = std::move(results);
-    if (!IsCurrent(model)) return;
-    if (!model->Results.empty()) {
-        ShowResults(1);
-    } else {
-        view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(SEARCH) + "\">" +
-                      model->NotFoundMessage() + "<br></body></html>");
-        view_.EnableSearchControls();
-        view_.EnableHistoryControls();
-    }
-    view_.SetStatusText(historyProblem_, 0);
-    std::string found = Tr("Found %d pages");
-    auto at = found.find("%d");
-    if (at != std::string::npos) found.replace(at, 2, std::to_string(model->Results.size()));
-    view_.SetStatusText(found, 1);
-    if (refreshHistory_) RefreshHistoryList(current_, view_.SortingSelection() == 0, view_.FilterText());
+bool Presenter::Busy() const {
+    for (const auto& [position, model] : models_)
+        if (model->Workers().Running() > 0) return true;
+    return false;
 }
 
 void Presenter::SearchDidFail(SearchModel* model, const std::string& message) {
+    model->SearchFinished();
     if (!IsCurrent(model)) return;
     view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(SEARCH) + "\"><div align=\"center\"><h2>" +
-                  pv::search::EscapeHtml("ค้นหาไม่สำเร็จ: " + message) + "</h2></div></body></html>");
+                  pv::search::EscapeHtml("ค้นหาไม่สำเร็จ: " + pv::search::DescribeSearchFailure(message)) +
+                  "</h2></div></body></html>");
     view_.SetStatusText("ค้นหาไม่สำเร็จ", 0);
     view_.EnableSearchControls();
     view_.EnableHistoryControls();
 }
 
 void Presenter::ShowResults(int current) { Model().Display(current); }
+
+void Presenter::OpenResultLink(const std::string& link, int scrollPosition) {
+    auto parsed = pv::search::ParseResultLink(link);
+    if (!parsed) return;
+    using Kind = pv::search::ResultLink::Kind;
+    switch (parsed->kind) {
+    case Kind::Pagination:
+        ShowResults(parsed->page);
+        break;
+    case Kind::Read:
+        SaveScrollPosition(scrollPosition);
+        Read(parsed->code, parsed->volume, parsed->page, parsed->number);
+        break;
+    case Kind::Note:
+        SaveScrollPosition(scrollPosition);
+        TakeNote(parsed->code, parsed->volume, parsed->page, parsed->number);
+        break;
+    }
+}
+
 void Presenter::NextPagination() { Model().DisplayNext(); }
 void Presenter::PreviousPagination() { Model().DisplayPrevious(); }
 
@@ -283,13 +328,25 @@ void Presenter::SelectLanguage(int position) {
     view_.EnableBuddhawaj(model.HasBuddhawaj());
     RefreshHistoryList(position, view_.SortingSelection() == 0, view_.FilterText());
     view_.SetSearchText(model.Keywords());
+    if (model.Searching()) {  // its search goes on: say so, as when it started
+        ShowSearching();
+        return;
+    }
     view_.SetPage(BlankPage());
-    // Controls left disabled by a search of another edition come back with this one.
+    // Controls and status left by a search of another edition give way to this one's.
     view_.EnableSearchControls();
     view_.EnableHistoryControls();
+    view_.SetStatusText("", 0);
+    view_.SetStatusText(model.Results.empty() ? "" : FoundText(model.Results.size()), 1);
+    view_.SetStatusText("", 2);
     view_.EnableBackward(model.CurrentPagination() > 1);
     view_.EnableForward(model.CurrentPagination() > 0 && model.CurrentPagination() < model.GetPages());
-    model.ReloadDisplay();
+    if (model.CurrentPagination() == 0 && !model.Results.empty()) {
+        // A search that finished while another edition was chosen: its first page.
+        model.Display(1);
+    } else {
+        model.ReloadDisplay();
+    }
 }
 
 void Presenter::SelectVolumes(int index) {
@@ -385,6 +442,7 @@ void Presenter::ShowFontDialog() {
 
 void Presenter::SelectTheme(int index) {
     SaveTheme(index, SEARCH);
+    for (auto& [position, model] : models_) model->ReloadTheme();
     view_.ApplyTheme();
     view_.SetPage(BlankPage());
     Model().ReloadDisplay();

@@ -33,7 +33,7 @@ public:
     virtual pv::updates::CheckNewUpdateThread::Fetch ReleaseManifestSource() { return {}; }
 };
 
-class Presenter : public SearchWindowRole, public read::ReadDelegate {
+class Presenter : public SearchWindowRole, public read::ReadDelegate, public ResultLinkHandler {
 public:
     // Status text when data.sqlite cannot keep the search history.
     static constexpr const char* HISTORY_NOT_SAVED = "บันทึกประวัติการค้นหาไม่ได้";
@@ -50,6 +50,8 @@ public:
     void AllowClose() override;
 
     bool CanBeClosed() const { return canBeClosed_; }
+    // Some model's workers are running (tests wait until none is).
+    bool Busy() const;
     pv::search::Model& Model() const { return *models_.at(current_); }
     std::string Code() const { return Model().Code(); }
     int CurrentPosition() const { return current_; }
@@ -82,6 +84,8 @@ public:
     // Appends plain text to a page note (see pv::notes::WriteXmlNoteFile); false when the note
     // was not written, failures logged.
     bool WriteXmlNoteFile(int volume, int page, const std::string& code, const std::string& text);
+    // A link of a result page (search/result_links.h): another page, a result, a result's note.
+    void OpenResultLink(const std::string& link, int scrollPosition) override;
 
     // History list.
     void RefreshHistoryList(int index, bool alphabetSort, const std::string& text);
@@ -124,6 +128,8 @@ private:
     pv::search::Model& ModelAt(int position);
     bool IsCurrent(const pv::search::Model* model) const;
     std::string BlankPage() const;
+    void ShowSearching();
+    void ShowNotFound(pv::search::Model& model);
     void SearchWillStart(pv::search::Model* model, const std::string& keywords);
     void SearchDidFinish(pv::search::Model* model, std::vector<pv::search::ResultRecord>& results,
                          const std::string& keywords);

@@ -45,7 +45,7 @@ private:
 class ResultsWindow : public wxHtmlWindow {
 public:
     explicit ResultsWindow(wxWindow* parent);
-    Presenter* Delegate = nullptr;
+    ResultLinkHandler* Delegate = nullptr;
     void OnLinkClicked(const wxHtmlLinkInfo& link) override;
 };
 

@@ -14,6 +14,14 @@ namespace pv::ui::search {
 // How the newer-release dialog ended.
 enum class UpdateChoice { Download, RemindLater, Skip };
 
+// Where the result view sends the links the user clicks: the raw link and the view's scroll
+// position; the presenter parses them (search/result_links.h).
+class ResultLinkHandler {
+public:
+    virtual ~ResultLinkHandler() = default;
+    virtual void OpenResultLink(const std::string& link, int scrollPosition) = 0;
+};
+
 class SearchViewRole {
 public:
     virtual ~SearchViewRole() = default;

@@ -1,0 +1,95 @@
+// The bindings of the search window's controls to the presenter.
+#include "search/view.h"
+
+#include <wx/fontdlg.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include "appearance.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/i18n.h"
+#include "run/parent_frame.h"
+#include "search/presenter.h"
+#include "utils/appearance_store.h"
+#include "utils/thai_text.h"
+#include "search/view_helpers.h"
+
+namespace pv::ui::search {
+
+using namespace detail;
+
+// Interactor ---------------------------------------------------------------------------------
+
+void Interactor::Install(Presenter& p, View& view) {
+    SearchToolPanel* bar = view.TopBar;
+    auto button = [](wxWindow* w, std::function<void()> action) {
+        w->Bind(wxEVT_BUTTON, [action](wxCommandEvent&) { action(); });
+    };
+    // Enter and the box's own button run the search and an accepted search joins the latest
+    // searches; the tool panel's search button only runs it.
+    auto search = [&p, &view] {
+        std::string text = view.SearchText();
+        if (p.Search(text)) view.AddLatestSearch(text);
+    };
+    button(bar->SearchButton, [&p, &view] { p.Search(view.SearchText()); });
+    bar->SearchCtrl->Bind(wxEVT_TEXT_ENTER, [search](wxCommandEvent&) { search(); });
+    bar->SearchCtrl->Bind(wxEVT_SEARCHCTRL_SEARCH_BTN, [search](wxCommandEvent&) { search(); });
+    bar->SearchCtrl->OnChooseLatest = [&p](const std::string& text) { p.Search(text); };
+    bar->SearchCtrl->Bind(wxEVT_TEXT, [&p, &view](wxCommandEvent&) { p.ShowInputText(view.SearchText()); });
+    bar->LanguagesComboBox->Bind(wxEVT_COMBOBOX, [&p](wxCommandEvent& e) { p.SelectLanguage(e.GetSelection()); });
+    bar->ThemeComboBox->Bind(wxEVT_COMBOBOX, [&p](wxCommandEvent& e) { p.SelectTheme(e.GetSelection()); });
+    button(bar->ForwardButton, [&p] { p.NextPagination(); });
+    button(bar->BackwardButton, [&p] { p.PreviousPagination(); });
+    button(bar->ReadButton, [&p] { p.OpenBook(); });
+    button(bar->FontsButton, [&p] { p.ShowFontDialog(); });
+    button(bar->AboutButton, [&p] { p.ShowAboutDialog(); });
+    button(bar->ExportButton, [&p] { p.NotAvailable(Tr("Export data")); });
+    button(bar->ImportButton, [&p] { p.NotAvailable(Tr("Import data")); });
+    button(bar->AccountButton, [&p] { p.OpenAccount(); });
+    button(bar->SettingButton, [&p] { p.SetUserDataDir(); });
+    button(bar->StarButton, [&p, bar] {
+        wxPoint at = bar->ScreenToClient(bar->StarButton->GetScreenPosition());
+        p.ShowBookmarkPopup(at.x, at.y + bar->StarButton->GetSize().y + 5);
+    });
+    button(bar->NotesButton, [&p] { p.ShowNotesManager(); });
+    button(bar->PaliDictButton, [&p] { p.NotAvailable("พจนานุกรมบาลี-ไทย"); });
+    button(bar->ThaiDictButton, [&p] { p.NotAvailable("พจนานุกรม ภาษาไทย ฉบับราชบัณฑิตยสถาน"); });
+    button(bar->EnglishDictButton, [&p] { p.NotAvailable("พจนานุกรมบาลี-อังกฤษ"); });
+    button(bar->SearchAndCompareButton, [&p] { p.NotAvailable("ค้นหาพร้อมจับคู่เลขข้อ"); });
+    button(bar->NikhahitButton, [&p] { p.InputSpecialCharacter(NIKHAHIT_CHAR); });
+    button(bar->ThothanButton, [&p] { p.InputSpecialCharacter(THOTHAN_CHAR); });
+    button(bar->YoyingButton, [&p] { p.InputSpecialCharacter(YOYING_CHAR); });
+    bar->VolumesRadio->Bind(wxEVT_RADIOBOX, [&p](wxCommandEvent& e) { p.SelectVolumes(e.GetSelection()); });
+    bar->CheckBox->Bind(wxEVT_CHECKBOX, [&p](wxCommandEvent& e) { p.SetOpenNewWindow(e.IsChecked()); });
+    view.SortingRadioBox->Bind(wxEVT_RADIOBOX, [&p](wxCommandEvent& e) { p.SortHistoryList(e.GetSelection()); });
+    auto filter = [&p, &view](wxCommandEvent&) { p.FilterHistoryList(view.FilterText()); };
+    view.FilterCtrl->Bind(wxEVT_TEXT, filter);
+    view.FilterCtrl->Bind(wxEVT_TEXT_ENTER, filter);
+    button(view.DeleteButton, [&p] { p.DeleteSelectedHistoryItem(); });
+    view.HistoryList->Bind(wxEVT_LISTBOX, [&p, &view](wxCommandEvent& e) {
+        view.DeleteButton->Enable(e.GetSelection() != wxNOT_FOUND);
+        if (e.GetSelection() != wxNOT_FOUND) p.ReloadHistory(e.GetSelection());
+    });
+}
+
+std::unique_ptr<SearchWindowRole> CreateSearchWindow(ParentFrame& frame) {
+    auto* view = new View(&frame);
+    auto presenter = std::make_unique<Presenter>(frame, *view);
+    view->SetDelegate(presenter.get());
+    Interactor::Install(*presenter, *view);
+    // The main window is never narrower than the tool panel (or the display): a narrower one
+    // clipped the panel's controls and had GTK allocate them negative sizes.
+    wxSize display = PrimaryDisplaySize();
+    wxSize client = frame.GetClientSize();
+    wxSize minimum(std::min(view->TopBar->GetBestSize().x + 8, display.x), std::min(MIN_WINDOW_HEIGHT, display.y));
+    frame.SetMinClientSize(minimum);
+    if (client.x < minimum.x || client.y < minimum.y) {
+        frame.SetClientSize(std::max(client.x, minimum.x), std::max(client.y, minimum.y));
+        wxRect r = frame.GetRect();  // the larger window still lies on the display
+        frame.Move(std::max(0, std::min(r.x, display.x - r.width)), std::max(0, std::min(r.y, display.y - r.height)));
+    }
+    return presenter;
+}
+
+}  // namespace pv::ui::search

@@ -1,0 +1,127 @@
+// The tool panel above the results.
+#include "search/view.h"
+
+#include <wx/fontdlg.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include "appearance.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/i18n.h"
+#include "run/parent_frame.h"
+#include "search/presenter.h"
+#include "utils/appearance_store.h"
+#include "utils/thai_text.h"
+#include "search/view_helpers.h"
+
+namespace pv::ui::search {
+
+using namespace detail;
+
+// SearchToolPanel ----------------------------------------------------------------------------
+
+SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font) : wxPanel(parent) {
+    SearchCtrl = new MySearchCtrl(this, Cat().LOG_FILE);
+    wxFont boxFont = font.IsOk() ? font : DefaultFont();
+    boxFont.SetPointSize(16);
+    SearchCtrl->SetFont(boxFont.IsOk() ? boxFont : wxFont(16, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
+                                                          wxFONTWEIGHT_NORMAL, false, "Tahoma"));
+    BuddhawajOnly = new wxCheckBox(this, wxID_ANY, U("เฉพาะพุทธวจน"));
+    BuddhawajOnly->Disable();
+    wxArrayString langs;
+    for (const auto& name : Cat().VISIBLE_LANGS) langs.Add(U(name));
+    auto* langBox = new wxStaticBoxSizer(wxVERTICAL, this, U("เลือก"));
+    LanguagesComboBox = new wxComboBox(langBox->GetStaticBox(), wxID_ANY, langs[0], wxDefaultPosition,
+                                       wxDefaultSize, langs, wxCB_READONLY);
+    LanguagesComboBox->SetSelection(0);
+    langBox->Add(LanguagesComboBox, 1, wxEXPAND);
+    wxString volumeChoices[] = {T("All"), T("Custom")};
+    VolumesRadio = new wxRadioBox(this, wxID_ANY, T("Choose volumes"), wxDefaultPosition, wxDefaultSize, 2,
+                                  volumeChoices, 2, wxRA_SPECIFY_COLS);
+    SearchButton = new wxButton(this, wxID_ANY, T("Search"), wxDefaultPosition, wxSize(65, 35));
+    SearchButton->SetBitmap(Image(SEARCH_IMAGE, 16));
+
+    auto* special = new wxStaticBoxSizer(wxHORIZONTAL, this, T("Special characters"));
+    NikhahitButton = ImageButton(special->GetStaticBox(), NIKHAHIT_IMAGE, 16);
+    ThothanButton = ImageButton(special->GetStaticBox(), THOTHAN_IMAGE, 16);
+    YoyingButton = ImageButton(special->GetStaticBox(), YOYING_IMAGE, 16);
+    for (wxWindow* b : {NikhahitButton, ThothanButton, YoyingButton})
+        special->Add(b, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);
+    // The box is as wide as its title: the three small buttons alone would clip it.
+    special->SetMinSize(wxSize(special->GetStaticBox()->GetTextExtent(T("Special characters")).x + 24, -1));
+    FontsButton = ImageButton(this, FONTS_IMAGE, 40, "Change font");
+    BackwardButton = ImageButton(this, LEFT_IMAGE, 32);
+    ForwardButton = ImageButton(this, RIGHT_IMAGE, 32);
+    BackwardButton->Disable();
+    ForwardButton->Disable();
+    ImportButton = ImageButton(this, IMPORT_IMAGE, 32, "Import data");
+    ExportButton = ImageButton(this, EXPORT_IMAGE, 32, "Export data");
+    AccountButton = ImageButton(this, ACCOUNT_IMAGE, 32, "บัญชี / ซิงก์คลาวด์", false);
+    SettingButton = ImageButton(this, SETTING_IMAGE, 32, "ตั้งค่าตำแหน่งเก็บข้อมูล", false);
+    ReadButton = ImageButton(this, READ_IMAGE, 32);
+    AboutButton = ImageButton(this, ABOUT_IMAGE, 32, "About Pothivan");
+    CheckBox = new wxCheckBox(this, wxID_ANY, U("เปิดหน้าใหม่ทุกครั้ง"));
+    StarButton = ImageButton(this, STAR_IMAGE, 32, "ที่คั่นหน้า", false);
+    NotesButton = ImageButton(this, NOTES_IMAGE, 32, "ค้นหาบันทึกข้อความเพิ่มเติม", false);
+    PaliDictButton = ImageButton(this, PALI_DICT_IMAGE, 32, "พจนานุกรมบาลี-ไทย", false);
+    ThaiDictButton = ImageButton(this, THAI_DICT_IMAGE, 32, "พจนานุกรม ภาษาไทย ฉบับราชบัณฑิตยสถาน", false);
+    EnglishDictButton = ImageButton(this, ENGLISH_DICT_IMAGE, 32, "พจนานุกรมบาลี-อังกฤษ", false);
+    SearchAndCompareButton = ImageButton(this, SEARCH_AND_COMPARE_IMAGE, 32, "ค้นหาพร้อมจับคู่เลขข้อ", false);
+    auto* themeBox = new wxStaticBoxSizer(wxVERTICAL, this, U("สีพื้นหลัง"));
+    wxArrayString themes;
+    themes.Add(U("ขาว"));
+    themes.Add(U("น้ำตาลอ่อน"));
+    ThemeComboBox = new wxComboBox(themeBox->GetStaticBox(), wxID_ANY, themes[0], wxDefaultPosition,
+                                   wxDefaultSize, themes, wxCB_READONLY);
+    ThemeComboBox->SetSelection(LoadTheme(SEARCH) == 1 ? 1 : 0);
+    themeBox->Add(ThemeComboBox, 1, wxEXPAND);
+
+    auto* upper = new wxBoxSizer(wxHORIZONTAL);
+#ifdef __WXOSX__
+    special->GetStaticBox()->Hide();
+#else
+    upper->Add(special, 0, wxALIGN_CENTER_VERTICAL);
+#endif
+    upper->Add(FontsButton, 0, wxALIGN_CENTER_VERTICAL);
+    upper->AddSpacer(5);
+    upper->Add(SearchCtrl, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
+    upper->Add(BuddhawajOnly, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    upper->Add(SearchButton, 0, wxALIGN_CENTER_VERTICAL);
+    upper->Add(VolumesRadio, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 5);
+    upper->Add(AboutButton, 0, wxALIGN_CENTER_VERTICAL);
+
+    auto* lower = new wxBoxSizer(wxHORIZONTAL);
+    auto bottom = [&](wxWindow* w) { lower->Add(w, 0, wxALIGN_BOTTOM); };
+    lower->Add(langBox, 0, wxEXPAND);
+    lower->AddSpacer(5);
+    lower->Add(ReadButton, 0, wxALIGN_BOTTOM);
+    lower->AddSpacer(5);
+    lower->Add(CheckBox, 0, wxALIGN_CENTER_VERTICAL);
+    lower->AddSpacer(10);
+    bottom(BackwardButton);
+    bottom(ForwardButton);
+    lower->AddSpacer(10);
+    bottom(StarButton);
+    bottom(NotesButton);
+    lower->AddSpacer(10);
+    bottom(ExportButton);
+    bottom(ImportButton);
+    bottom(AccountButton);
+    bottom(SettingButton);
+    lower->AddSpacer(10);
+    bottom(PaliDictButton);
+    bottom(ThaiDictButton);
+    bottom(EnglishDictButton);
+    lower->AddSpacer(10);
+    bottom(SearchAndCompareButton);
+    lower->AddSpacer(10);
+    lower->Add(themeBox, 0, wxEXPAND);
+
+    auto* rows = new wxBoxSizer(wxVERTICAL);
+    rows->Add(upper, 1, wxEXPAND);
+    rows->Add(lower, 0, wxEXPAND);
+    SetSizer(rows);
+}
+
+}  // namespace pv::ui::search

@@ -1,0 +1,42 @@
+// Small helpers shared by the search window's classes (view_*.cpp): texts, images, fonts.
+#pragma once
+
+#include <string>
+
+#include <wx/bmpbuttn.h>
+#include <wx/html/htmlwin.h>
+#include <wx/image.h>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/i18n.h"
+#include "run/parent_frame.h"
+
+namespace pv::ui::search::detail {
+
+inline wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+inline wxString T(const char* id) { return U(Tr(id)); }
+
+inline wxBitmap Image(const char* file, int size = 0) {
+    wxImage image;
+    if (!image.LoadFile(U((Cat().RESOURCES_DIR / file).string()))) return wxBitmap(size ? size : 16, size ? size : 16);
+    if (size) image = image.Scale(size, size, wxIMAGE_QUALITY_HIGH);
+    return wxBitmap(image);
+}
+
+inline wxBitmapButton* ImageButton(wxWindow* parent, const char* file, int size, const char* tip = nullptr,
+                            bool translate = true) {
+    auto* button = new wxBitmapButton(parent, wxID_ANY, Image(file, size), wxDefaultPosition, wxDefaultSize,
+                                      wxBU_EXACTFIT | wxBORDER_NONE);
+    if (tip) button->SetToolTip(translate ? T(tip) : U(tip));
+    return button;
+}
+
+// The result view's standard faces and sizes from one font.
+inline void SetResultFonts(wxHtmlWindow* html, const wxFont& font) {
+    if (!font.IsOk()) return;
+    html->SetStandardFonts(font.GetPointSize(), font.GetFaceName());
+}
+
+inline ParentFrame* Frame(wxAuiMDIChildFrame* child) { return dynamic_cast<ParentFrame*>(child->GetMDIParentFrame()); }
+
+}  // namespace pv::ui::search::detail
