@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
 
     auto started = Clock::now();
     for (int page = 1; page <= pages; ++page)
-        pv::notes::WriteXmlNoteFile(notesDir, db, 1 + page / 100, page, "thai", "ธมฺม note of page " + std::to_string(page));
+        pv::notes::WriteXmlNoteFile(notesDir, db, 1 + page / 100, page, "thai",
+                                    "ธมฺม note of page " + std::to_string(page));
     double append = Ms(started);
     // A second, longer text on every page: the file is parsed and the note grows.
     started = Clock::now();
@@ -63,11 +64,10 @@ int main(int argc, char** argv) {
     std::printf("note append, existing note:   %8.3f ms each\n", appendAgain / pages);
     std::printf("note append, text already in: %8.3f ms\n", untouched);
     std::printf("note row save:                %8.3f ms each\n", save);
-    std::printf("notes dialog lines:           %8.3f ms for %zu notes (filtered: %.3f ms, %zu)\n", list,
-                lines.size(), filter, filtered.size());
+    std::printf("notes dialog lines:           %8.3f ms for %zu notes (filtered: %.3f ms, %zu)\n", list, lines.size(),
+                filter, filtered.size());
     std::printf("mark file save:               %8.3f ms each (20 steps)\n", markSave / pages);
-    std::printf("mark manager list:            %8.3f ms for %d files, %zu lines\n", markList, pages,
-                markLines.size());
+    std::printf("mark manager list:            %8.3f ms for %d files, %zu lines\n", markList, pages, markLines.size());
     fs::remove_all(work);
     return 0;
 }

@@ -18,19 +18,16 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-double Ms(Clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
+double Ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
 
 // A step that touches every page of volume 1 of an edition (dictionaries: the first 1,000 rows).
 std::string Script(const std::string& key, int from) {
     const auto& layout = pv::LayoutOf(std::string(key) + ".sqlite");
     std::string table = layout.table;
-    std::string where = layout.volumeColumn ? std::string(layout.volumeColumn) + " = 1"
-                                            : "rowid <= 1000";
+    std::string where = layout.volumeColumn ? std::string(layout.volumeColumn) + " = 1" : "rowid <= 1000";
     std::string column = layout.columns.back();
-    return "BEGIN;\nUPDATE \"" + table + "\" SET \"" + column + "\" = \"" + column + "\" || '' WHERE " +
-           where + ";\nPRAGMA user_version = " + std::to_string(from + 1) + ";\nCOMMIT;\n";
+    return "BEGIN;\nUPDATE \"" + table + "\" SET \"" + column + "\" = \"" + column + "\" || '' WHERE " + where +
+           ";\nPRAGMA user_version = " + std::to_string(from + 1) + ";\nCOMMIT;\n";
 }
 }  // namespace
 
@@ -75,8 +72,8 @@ int main(int argc, char** argv) {
 
     // The check over every database (the index download is in-process).
     auto started = Clock::now();
-    auto pending = pv::updates::check_for_updates("bench:index", [&](const std::string&) { return index; },
-                                                  place);
+    auto pending = pv::updates::check_for_updates(
+        "bench:index", [&](const std::string&) { return index; }, place);
     std::printf("check over every database: %.1f ms (%zu pending)\n", Ms(started), pending.size());
     fs::remove_all(work);
     return 0;

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         characters += model.GetFormatter(volume, page).size();
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("pali, %zu pages through the read model: %.3f ms per page (%.1f ms in all, %zu bytes)\n",
-                pages.size(), seconds * 1000 / double(pages.size()), seconds * 1000, characters);
+    std::printf("pali, %zu pages through the read model: %.3f ms per page (%.1f ms in all, %zu bytes)\n", pages.size(),
+                seconds * 1000 / double(pages.size()), seconds * 1000, characters);
     return 0;
 }

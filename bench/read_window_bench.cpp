@@ -68,10 +68,11 @@ int main(int argc, char** argv) {
         }
         std::sort(open.begin(), open.end());
         std::sort(paint.begin(), paint.end());
-        std::printf("%s volume 1 page %d, %d hits of %s: OpenBook median %.1f ms (best %.1f, worst %.1f); "
-                    "paint median %.1f ms\n",
-                    code.c_str(), best, bestHits, term.c_str(), open[open.size() / 2], open.front(), open.back(),
-                    paint[paint.size() / 2]);
+        std::printf(
+            "%s volume 1 page %d, %d hits of %s: OpenBook median %.1f ms (best %.1f, worst %.1f); "
+            "paint median %.1f ms\n",
+            code.c_str(), best, bestHits, term.c_str(), open[open.size() / 2], open.front(), open.back(),
+            paint[paint.size() / 2]);
         if (!compare.empty() && compare != "-") {
             view->AnswerChoice = [](const std::vector<std::string>&) { return std::optional<int>(0); };
             presenter->CompareTo(pv::Cat().ComparePositionOfCode(compare));

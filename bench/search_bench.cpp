@@ -19,9 +19,7 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 // A memory figure of /proc/self/status in kB ("VmHWM:" the peak, "VmRSS:" the current).
 long StatusKb(const std::string& key) {

@@ -88,14 +88,13 @@ int main(int argc, char** argv) {
     pv::CatalogueOptions options;
     options.loadTables = true;
     auto cat = pv::Catalogue::Load(options);
-    double tables =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double tables = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::size_t items = 0;
     for (const auto& [code, t] : cat->tables.BOOK_ITEMS) items += t.Size();
 
     std::printf("start-up to main window shown: median %.3f s, best %.3f s, worst %.3f s (%zu runs)\n",
                 times[times.size() / 2], times.front(), times.back(), times.size());
-    std::printf("catalogue with resource tables: %.1f ms (%zu item entries, %zu book names)\n",
-                tables * 1000, items, cat->tables.BOOK_NAMES.size());
+    std::printf("catalogue with resource tables: %.1f ms (%zu item entries, %zu book names)\n", tables * 1000, items,
+                cat->tables.BOOK_NAMES.size());
     return 0;
 }

@@ -28,11 +28,13 @@ int main(int argc, char** argv) {
     fs::create_directories(work / "favs");
     {
         SQLite::Database db((work / "data.sqlite").string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db.exec("CREATE TABLE History (id INTEGER PRIMARY KEY AUTOINCREMENT, keywords text NOT NULL, total INTEGER "
-                "NOT NULL, code VARCHAR(200) NOT NULL, read TEXT NOT NULL, skimmed TEXT NOT NULL, pages TEXT, notes TEXT)");
+        db.exec(
+            "CREATE TABLE History (id INTEGER PRIMARY KEY AUTOINCREMENT, keywords text NOT NULL, total INTEGER "
+            "NOT NULL, code VARCHAR(200) NOT NULL, read TEXT NOT NULL, skimmed TEXT NOT NULL, pages TEXT, notes TEXT)");
         SQLite::Transaction t(db);
-        SQLite::Statement q(db, "INSERT INTO History (keywords, total, code, read, skimmed) VALUES (?, 100, 'thai', "
-                                "'1,2,3,4,5', '6,7,8')");
+        SQLite::Statement q(db,
+                            "INSERT INTO History (keywords, total, code, read, skimmed) VALUES (?, 100, 'thai', "
+                            "'1,2,3,4,5', '6,7,8')");
         for (int i = 0; i < rows; ++i) {
             q.bind(1, "คำค้น " + std::to_string(i));
             q.exec();
@@ -43,7 +45,8 @@ int main(int argc, char** argv) {
     }
     {
         SQLite::Database db((work / "note.sqlite").string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db.exec("CREATE TABLE Note (id INTEGER PRIMARY KEY, volume INTEGER, page INTEGER, code TEXT, filename TEXT, text TEXT)");
+        db.exec(
+            "CREATE TABLE Note (id INTEGER PRIMARY KEY, volume INTEGER, page INTEGER, code TEXT, filename TEXT, text TEXT)");
         SQLite::Transaction t(db);
         SQLite::Statement q(db, "INSERT INTO Note (volume, page, code, filename, text) VALUES (1, ?, 'thai', 'f', ?)");
         for (int i = 0; i < rows; ++i) {
@@ -64,7 +67,8 @@ int main(int argc, char** argv) {
     }
     for (const auto& code : pv::CODES) pv::WriteFileAtomically(work / "favs" / (code + ".fav"), fav);
 
-    pv::UserDatabasePaths paths{work / "data.sqlite", work / "note.sqlite", work / "fav.sqlite", work / "favs", pv::CODES};
+    pv::UserDatabasePaths paths{work / "data.sqlite", work / "note.sqlite", work / "fav.sqlite", work / "favs",
+                                pv::CODES};
     auto start = Clock::now();
     pv::UpgradeDataDatabase(paths.dataDb);
     double data = Ms(start);

@@ -6,8 +6,8 @@
 #include <wx/textctrl.h>
 
 #include "catalogue/catalogue.h"
-#include "utils/appearance_store.h"
 #include "ui_constants.h"
+#include "utils/appearance_store.h"
 
 namespace pv::ui {
 
@@ -23,14 +23,14 @@ wxFont DefaultFont() {
 
 wxFont ToWxFont(const FontSpec& stored) {
     if (stored.face.empty() || stored.pointSize < 1) return DefaultFont();
-    wxFont font(stored.pointSize, wxFontFamily(stored.family), wxFontStyle(stored.style),
-                wxFontWeight(stored.weight), false, wxString::FromUTF8(stored.face));
+    wxFont font(stored.pointSize, wxFontFamily(stored.family), wxFontStyle(stored.style), wxFontWeight(stored.weight),
+                false, wxString::FromUTF8(stored.face));
     return font.IsOk() ? font : DefaultFont();
 }
 
 FontSpec ToFontSpec(const wxFont& font) {
-    return {font.GetFaceName().utf8_string(), int(font.GetFamily()), int(font.GetStyle()),
-            int(font.GetWeight()), font.GetPointSize()};
+    return {font.GetFaceName().utf8_string(), int(font.GetFamily()), int(font.GetStyle()), int(font.GetWeight()),
+            font.GetPointSize()};
 }
 
 void SaveFont(const wxFont& font, const std::filesystem::path& path, const std::string& code) {
@@ -87,9 +87,7 @@ void ApplyTheme(wxWindow* window, const std::string& prefix) {
     Paint(window, fg, bg);
 }
 
-wxSize PrimaryDisplaySize() {
-    return wxDisplay(static_cast<unsigned>(0)).GetGeometry().GetSize();
-}
+wxSize PrimaryDisplaySize() { return wxDisplay(static_cast<unsigned>(0)).GetGeometry().GetSize(); }
 
 void SaveWindowPosition(wxWindow* view, const std::filesystem::path& file) {
     wxRect r = view->GetScreenRect();

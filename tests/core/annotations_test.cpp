@@ -15,9 +15,9 @@
 namespace pv {
 namespace {
 
-using notes::NoteRow;
 using marks::MarkStep;
 using marks::MarkSteps;
+using notes::NoteRow;
 
 TEST(NoteFiles, PathsAndPlainText) {
     EXPECT_EQ(notes::NoteFilePath("n", "thai", 3, 12), std::filesystem::path("n/thai/03-0012.xml"));
@@ -92,7 +92,8 @@ TEST_F(NoteStoreTest, FilterAndOrder) {
 TEST(NoteList, Lines) {
     std::string thirty = "abcdefghijklmnopqrstuvwxyz1234", twentyFour = "ธมฺมธมฺมธมฺมธมฺมธมฺมธมฺม";
     ASSERT_EQ(twentyFour.size(), 24u * 3);
-    std::vector<NoteRow> rows = {{1, 3, 12, "thai", "", thirty}, {2, 10, 5, "pali", "", twentyFour},
+    std::vector<NoteRow> rows = {{1, 3, 12, "thai", "", thirty},
+                                 {2, 10, 5, "pali", "", twentyFour},
                                  {3, 1, 1, "thai", "", "abcdefghijklmnopqrstuvwxy"}};
     auto one = notes::NoteListItems(rows, false);
     ASSERT_EQ(one.size(), 3u);

@@ -56,9 +56,9 @@ TEST_F(AppearanceStore, FontsPerEditionAndMalformedLines) {
     EXPECT_EQ(LoadFontSpec(cat_->SEARCH_FONT)->pointSize, 16);
     // Values the toolkit would refuse (an assertion at start, then pages without text) read as
     // no stored font, so the default font is used.
-    for (const char* line : {"Sans,x,90,90,16", "Sans,70,90,90,99999999", "Sans,70,90,90,0", "Sans,70,90,-1,16",
-                             "Sans,70,90,3,16", "Sans,70,90,450,16", "Sans,70,90,1100,16", "Sans,70,91,400,16",
-                             "Sans,0,90,400,16", "Sans,70,90,90,-12"}) {
+    for (const char* line :
+         {"Sans,x,90,90,16", "Sans,70,90,90,99999999", "Sans,70,90,90,0", "Sans,70,90,-1,16", "Sans,70,90,3,16",
+          "Sans,70,90,450,16", "Sans,70,90,1100,16", "Sans,70,91,400,16", "Sans,0,90,400,16", "Sans,70,90,90,-12"}) {
         WriteText(cat_->SEARCH_FONT, line);
         EXPECT_FALSE(LoadFontSpec(cat_->SEARCH_FONT)) << line;
     }
@@ -80,9 +80,9 @@ TEST_F(AppearanceStore, WindowRectangleResetRules) {
     const Case cases[] = {
         {{100, 60, 800, 600}, display, Rect{100, 60, 800, 600}},
         {{100, 60, 800, 600}, {1920, 1080}, reset},  // another display, even if it fits
-        {{-4, 60, 800, 600}, display, reset},         // maximised: left edge negative
-        {{0, 10, 800, 600}, display, reset},          // top edge above 25
-        {{1260, 60, 800, 600}, display, reset},       // x + 25 beyond the display
+        {{-4, 60, 800, 600}, display, reset},        // maximised: left edge negative
+        {{0, 10, 800, 600}, display, reset},         // top edge above 25
+        {{1260, 60, 800, 600}, display, reset},      // x + 25 beyond the display
         {{100, 780, 800, 600}, display, reset},
         // Absurd sizes: a collapsed window or one far larger than the display.
         {{100, 60, 0, 600}, display, reset},
@@ -95,8 +95,7 @@ TEST_F(AppearanceStore, WindowRectangleResetRules) {
     };
     for (const auto& c : cases) {
         SaveWindowRect(c.saved, c.savedDisplay, cat_->SEARCH_RECT);
-        EXPECT_EQ(LoadWindowRect(cat_->SEARCH_RECT, display), c.expected)
-            << c.saved.x << "," << c.saved.y;
+        EXPECT_EQ(LoadWindowRect(cat_->SEARCH_RECT, display), c.expected) << c.saved.x << "," << c.saved.y;
     }
     // On a small display the reset rectangle still has the usable minimum size.
     SaveWindowRect({10, 30, 50, 50}, {800, 600}, cat_->SEARCH_RECT);
@@ -106,8 +105,8 @@ TEST_F(AppearanceStore, WindowRectangleResetRules) {
     SaveWindowRect({1, 30, 3, 4}, {5, 6}, cat_->SEARCH_RECT);
     EXPECT_EQ(ReadText(cat_->SEARCH_RECT), "[[1, 30, 3, 4], [5, 6]]");
 
-    for (const char* bad : {"not json", "[[1, 2, 3], [1280, 800]]", "[[1, 2, 3, 4]]",
-                            "[[1, 2, \"3\", 4], [1280, 800]]", "{}"}) {
+    for (const char* bad :
+         {"not json", "[[1, 2, 3], [1280, 800]]", "[[1, 2, 3, 4]]", "[[1, 2, \"3\", 4], [1280, 800]]", "{}"}) {
         WriteText(cat_->SEARCH_RECT, bad);
         EXPECT_FALSE(LoadWindowRect(cat_->SEARCH_RECT, display)) << bad;
     }

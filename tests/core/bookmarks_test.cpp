@@ -65,10 +65,8 @@ TEST_F(Bookmarks, TreesNestInStoredOrderOrByPosition) {
     BookmarkStore(dir_ / "fav.sqlite", "pali").Save("pali only", 4, 4, 0);
     store.Delete(store.Children(0).back().id);
 
-    EXPECT_EQ(Outline(store.Tree()),
-              "เล่มที่ ๙ หน้าที่ ๑ : late, นอก [ใน [เล่มที่ ๒ หน้าที่ ๗ : deep], เล่มที่ ๑ หน้าที่ ๓ : ]");
-    EXPECT_EQ(Outline(store.Tree(0, true)),
-              "นอก [ใน [เล่มที่ ๒ หน้าที่ ๗ : deep], เล่มที่ ๑ หน้าที่ ๓ : ], เล่มที่ ๙ หน้าที่ ๑ : late");
+    EXPECT_EQ(Outline(store.Tree()), "เล่มที่ ๙ หน้าที่ ๑ : late, นอก [ใน [เล่มที่ ๒ หน้าที่ ๗ : deep], เล่มที่ ๑ หน้าที่ ๓ : ]");
+    EXPECT_EQ(Outline(store.Tree(0, true)), "นอก [ใน [เล่มที่ ๒ หน้าที่ ๗ : deep], เล่มที่ ๑ หน้าที่ ๓ : ], เล่มที่ ๙ หน้าที่ ๑ : late");
     EXPECT_EQ(Outline(store.Tree(0, true, true)), "นอก [ใน []]");
     EXPECT_EQ(store.FolderPaths(), (std::vector<std::pair<long long, std::string>>{{outer, "นอก"}, {inner, "นอก>ใน"}}));
 

@@ -35,9 +35,7 @@ TEST(Catalogue, WithoutThaidvTheVisibleListsCloseUp) {
     EXPECT_FALSE(cat.IS_CODE_ENABLED("thaidv"));
     EXPECT_TRUE(cat.IS_CODE_ENABLED("thai"));
     ASSERT_EQ(cat.VISIBLE_LANGS.size(), 12u);
-    EXPECT_EQ(std::count(cat.VISIBLE_LANGS.begin(), cat.VISIBLE_LANGS.end(),
-                         "พุทธวจนปิฎก ๓๓ เล่ม"),
-              0);
+    EXPECT_EQ(std::count(cat.VISIBLE_LANGS.begin(), cat.VISIBLE_LANGS.end(), "พุทธวจนปิฎก ๓๓ เล่ม"), 0);
     EXPECT_EQ(cat.VISIBLE_LANGS[3], "ไทย (มหามกุฏฯ)");
     EXPECT_EQ(cat.CodeOfLangPosition(3), "thaimm");
     EXPECT_EQ(cat.CodeOfComparePosition(3), "thaimm");
@@ -46,8 +44,7 @@ TEST(Catalogue, WithoutThaidvTheVisibleListsCloseUp) {
 }
 
 TEST(Catalogue, UnreadableBuildFileGivesDefaults) {
-    for (const char* text : {"this is = = not toml [", "[other]\nx = 1\n",
-                             "[features]\ninclude_thaidv = \"no\"\n"}) {
+    for (const char* text : {"this is = = not toml [", "[other]\nx = 1\n", "[features]\ninclude_thaidv = \"no\"\n"}) {
         TempDir dir;
         WriteText(dir / "build.toml", text);
         const auto& cat = test::UseCatalogue(dir.Path());
@@ -62,8 +59,7 @@ TEST(Catalogue, ServiceHostsAreSettings) {
     const auto& cat = test::UseCatalogue(dir.Path());
     EXPECT_EQ(cat.ACCOUNT_BASE_URL, "https://acc.example");
     EXPECT_EQ(cat.ACCOUNT_SIGNUP_URL, "https://acc.example/signup/");
-    EXPECT_EQ(cat.PATCH_INDEX_URL,
-              "https://download.pothivan.org/data/pothivan/pc/patches/patches.toml");
+    EXPECT_EQ(cat.PATCH_INDEX_URL, "https://download.pothivan.org/data/pothivan/pc/patches/patches.toml");
     EXPECT_EQ(cat.PALI_PDF_URL_PATTERN, "http://scans.pothivan.org/?volume=%d&start=%d&end=%d");
 }
 

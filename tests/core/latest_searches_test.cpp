@@ -18,7 +18,7 @@ TEST(LatestSearches, LoadKeepsTheLast20AndAppendKeepsPlaces) {
     EXPECT_EQ(list.Items().back(), "term25");
     list.Append(" term10 ");  // known: keeps its place
     EXPECT_EQ(list.Items().back(), "term25");
-    list.Append("ธรรม");      // new: at the end, the oldest goes
+    list.Append("ธรรม");  // new: at the end, the oldest goes
     EXPECT_EQ(list.Items().back(), "ธรรม");
     EXPECT_EQ(list.Items().front(), "term7");
     list.Append("   ");

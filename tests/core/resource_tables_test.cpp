@@ -63,8 +63,7 @@ TEST(ResourceTables, SavingIsDeterministic) {
     SampleTables().Save(a.Path());
     SampleTables().Save(b.Path());
     for (const auto& entry : std::filesystem::directory_iterator(a.Path()))
-        EXPECT_EQ(test::ReadText(entry.path()), test::ReadText(b / entry.path().filename()))
-            << entry.path();
+        EXPECT_EQ(test::ReadText(entry.path()), test::ReadText(b / entry.path().filename())) << entry.path();
 }
 
 TEST(ResourceTables, DamagedFilesAreReportedByName) {
@@ -74,10 +73,10 @@ TEST(ResourceTables, DamagedFilesAreReportedByName) {
     };
     const Case cases[] = {
         {"book_item.pvt", ""},
-        {"book_item.pvt", "PVTB"},                      // truncated header
-        {"mc_map.pvt", "XXXX\1\0\0\0\0\0\0\0"},        // wrong magic
-        {"ct_items.json", "{\"1\": {\"2\": "},          // broken JSON
-        {"bt_toc.json", "{\"1\": 5}"},                  // wrong shape
+        {"book_item.pvt", "PVTB"},                                // truncated header
+        {"mc_map.pvt", "XXXX\1\0\0\0\0\0\0\0"},                   // wrong magic
+        {"ct_items.json", "{\"1\": {\"2\": "},                    // broken JSON
+        {"bt_toc.json", "{\"1\": 5}"},                            // wrong shape
         {"map_cst_r.json", "{\"a\": {\"1\": {\"0\": [1, 2]}}}"},  // key not a number
         // Deep nesting is an error like any other damage, not a stack overflow.
         {"ct_items.json", std::string(1000000, '[')},

@@ -10,9 +10,7 @@
 namespace pv {
 
 // External linkage, so the frame has a name in the exported symbol table.
-[[gnu::noinline]] void FailDeepInsideAWorker() {
-    throw std::runtime_error("worker failed");
-}
+[[gnu::noinline]] void FailDeepInsideAWorker() { throw std::runtime_error("worker failed"); }
 
 namespace {
 
@@ -22,8 +20,7 @@ TEST(Uncaught, TimestampHasMicroseconds) {
     using namespace std::chrono;
     auto when = system_clock::time_point(seconds(1700000000)) + microseconds(123456);
     auto text = FormatLogTimestamp(when);
-    EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.123456)")))
-        << text;
+    EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.123456)"))) << text;
 }
 
 TEST(Uncaught, WorkerErrorAddsOneEntryWithTheThrowersStack) {
@@ -33,8 +30,7 @@ TEST(Uncaught, WorkerErrorAddsOneEntryWithTheThrowersStack) {
     worker.join();
     std::string log = test::ReadText(dir / "error.log");
     EXPECT_EQ(CountEntries(log), 1);
-    EXPECT_TRUE(std::regex_search(
-        log, std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{6} Uncaught exception:\n)")))
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{6} Uncaught exception:\n)")))
         << log;
     EXPECT_NE(log.find("std::runtime_error: worker failed"), std::string::npos) << log;
     // The stack is the thrower's, recorded at the throw.

@@ -51,8 +51,10 @@ const std::string HISTORY7 =
 const std::string HISTORY8 =
     "CREATE TABLE History (id INTEGER PRIMARY KEY AUTOINCREMENT, keywords text NOT NULL, total INTEGER NOT NULL, "
     "code VARCHAR(200) NOT NULL, read TEXT NOT NULL, skimmed TEXT NOT NULL, pages TEXT, notes TEXT)";
-const std::string COMPARE = "CREATE TABLE SearchAndCompareHistory (id INTEGER PRIMARY KEY AUTOINCREMENT, keywords1 text)";
-const std::string ROW = "INSERT INTO History (keywords, total, code, read, skimmed) VALUES ('ธรรม', 7, 'thai', '1,2', '3')";
+const std::string COMPARE =
+    "CREATE TABLE SearchAndCompareHistory (id INTEGER PRIMARY KEY AUTOINCREMENT, keywords1 text)";
+const std::string ROW =
+    "INSERT INTO History (keywords, total, code, read, skimmed) VALUES ('ธรรม', 7, 'thai', '1,2', '3')";
 const std::vector<std::string> FULL = {"id", "keywords", "total", "code", "read", "skimmed", "pages", "notes"};
 
 TEST(DataDatabaseUpgrade, EveryOldVersionEndsAtTheCurrentLayoutWithItsRows) {
@@ -80,7 +82,8 @@ TEST(DataDatabaseUpgrade, EveryOldVersionEndsAtTheCurrentLayoutWithItsRows) {
         UpgradeDataDatabase(file);
         EXPECT_EQ(ReadUserVersion(file), DATA_DB_VERSION);
         EXPECT_EQ(Columns(file, "History"), FULL);
-        EXPECT_EQ(Count(file, "SELECT count(*) FROM History WHERE keywords = 'ธรรม' AND read = '1,2' AND total = 7"), 1);
+        EXPECT_EQ(Count(file, "SELECT count(*) FROM History WHERE keywords = 'ธรรม' AND read = '1,2' AND total = 7"),
+                  1);
         EXPECT_EQ(HasTable(file, "temp_table"), c.leftoverTempTable);
         if (c.leftoverTempTable) {
             EXPECT_EQ(Count(file, "SELECT count(*) FROM temp_table"), 0);
@@ -112,7 +115,8 @@ TEST(DataDatabaseUpgrade, ATableJustMadeByTheObjectMapperIsRebuiltOnce) {
 TEST(NoteDatabaseUpgrade, OldVersionsAreRebuiltAndOthersLeftAlone) {
     const std::string note6 =
         "CREATE TABLE Note (id INTEGER PRIMARY KEY, volume INTEGER, page INTEGER, code TEXT, filename TEXT, text TEXT)";
-    const std::string row = "INSERT INTO Note (volume, page, code, filename, text) VALUES (1, 23, 'thai', 'f', 'อนิจจา')";
+    const std::string row =
+        "INSERT INTO Note (volume, page, code, filename, text) VALUES (1, 23, 'thai', 'f', 'อนิจจา')";
     struct Case {
         const char* name;
         int version;
@@ -125,10 +129,12 @@ TEST(NoteDatabaseUpgrade, OldVersionsAreRebuiltAndOthersLeftAlone) {
         {"version 1", 1, {note6, row}, 2, true},
         {"version 2 stays as it is", 2, {note6, row}, 2, false},
         // Another number of columns: the rebuild is undone, the notes stay, the version too.
-        {"version 1, five columns", 1,
+        {"version 1, five columns",
+         1,
          {"CREATE TABLE Note (id INTEGER PRIMARY KEY, volume INTEGER, page INTEGER, code TEXT, text TEXT)",
           "INSERT INTO Note (volume, page, code, text) VALUES (1, 23, 'thai', 'อนิจจา')"},
-         1, false},
+         1,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,10 +170,8 @@ TEST_F(UpdateDatabasesTest, NewerOrUnreadableFilesAreNamedAndNeverChanged) {
         int version;  // -1: not a database
     };
     const Case cases[] = {
-        {"data.sqlite newer", "data.sqlite", 6},
-        {"note.sqlite newer", "note.sqlite", 3},
-        {"fav.sqlite newer", "fav.sqlite", 2},
-        {"data.sqlite unreadable", "data.sqlite", -1},
+        {"data.sqlite newer", "data.sqlite", 6},       {"note.sqlite newer", "note.sqlite", 3},
+        {"fav.sqlite newer", "fav.sqlite", 2},         {"data.sqlite unreadable", "data.sqlite", -1},
         {"note.sqlite unreadable", "note.sqlite", -1},
     };
     for (const auto& c : cases) {
@@ -177,8 +181,10 @@ TEST_F(UpdateDatabasesTest, NewerOrUnreadableFilesAreNamedAndNeverChanged) {
         // An old data.sqlite beside it must not be upgraded either.
         if (std::string(c.file) != "data.sqlite") MakeDb(paths.dataDb, 1, {HISTORY6});
         fs::path file = dir / c.file;
-        if (c.version < 0) WriteText(file, "this is not a database, it is a text file of some length.....");
-        else MakeDb(file, c.version, {HISTORY6});
+        if (c.version < 0)
+            WriteText(file, "this is not a database, it is a text file of some length.....");
+        else
+            MakeDb(file, c.version, {HISTORY6});
         std::string bytes = ReadText(file);
         try {
             UpdateDatabases(paths);
@@ -203,8 +209,9 @@ TEST_F(UpdateDatabasesTest, CurrentFilesAreLeftAloneAndMissingOnesNotCreated) {
     ASSERT_TRUE(fs::exists(dir_ / "fav.sqlite"));
     EXPECT_FALSE(fs::exists(dir_ / "fav.sqlite.part"));
     EXPECT_EQ(ReadUserVersion(dir_ / "fav.sqlite"), 1);
-    for (const auto& code : CODES) EXPECT_EQ(Columns(dir_ / "fav.sqlite", code),
-                                             (std::vector<std::string>{"note", "volume", "page", "parent_id"}));
+    for (const auto& code : CODES)
+        EXPECT_EQ(Columns(dir_ / "fav.sqlite", code),
+                  (std::vector<std::string>{"note", "volume", "page", "parent_id"}));
 }
 
 TEST_F(UpdateDatabasesTest, LegacyFavFilesAreConvertedWithNestingAndSkippedLines) {
@@ -293,7 +300,8 @@ TEST(UserDataFiles, TreesAreListedAndCopiedButNeverIntoThemselves) {
     WriteText(dir / "to" / "only-here", "kept");
     auto files = GetFilePaths(dir / "from");
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<fs::path>{dir / "from" / "data.sqlite", dir / "from" / "notes" / "thai" / "01-0001.xml"}));
+    EXPECT_EQ(files,
+              (std::vector<fs::path>{dir / "from" / "data.sqlite", dir / "from" / "notes" / "thai" / "01-0001.xml"}));
     EXPECT_TRUE(GetFilePaths(dir / "missing").empty());
 
     CopyDataTree(dir / "from", dir / "to");
@@ -323,7 +331,8 @@ TEST(UserDataFiles, VirtualStoreCleanUpTakesOnlyTheProgramsFiles) {
     CleanVirtualStore(store, "Pothivan", base);
     auto left = GetFilePaths(store);
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<fs::path>{store / "PothivanX" / "w", store / "Program Files" / "Other" / "bin" / "z.dll"}));
+    EXPECT_EQ(left,
+              (std::vector<fs::path>{store / "PothivanX" / "w", store / "Program Files" / "Other" / "bin" / "z.dll"}));
     CleanVirtualStore(dir / "no-such-store", "Pothivan", base);  // nothing to do
     CleanVirtualStore({}, "Pothivan", base);
 }

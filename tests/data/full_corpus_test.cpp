@@ -24,8 +24,7 @@ int CountOf(const std::filesystem::path& database, const std::string& sql) {
 // corpus (POTHIVAN_FULL_DATA_DIR) is checked when there is one; otherwise it is built here.
 TEST(FullCorpus, BuildsASoundDataSet) {
     std::filesystem::path corpusDir = POTHIVAN_CORPUS_DIR;
-    if (!std::filesystem::is_directory(corpusDir / "cst-velthuis"))
-        GTEST_SKIP() << "no corpus at " << corpusDir;
+    if (!std::filesystem::is_directory(corpusDir / "cst-velthuis")) GTEST_SKIP() << "no corpus at " << corpusDir;
     test::TempDir built;
     std::filesystem::path out = built.Path();
     if (const char* prepared = std::getenv("POTHIVAN_FULL_DATA_DIR"); prepared && *prepared) {

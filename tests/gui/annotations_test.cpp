@@ -7,6 +7,7 @@
 
 #include "annotations/marks.h"
 #include "annotations/notes.h"
+#include "appearance.h"
 #include "catalogue/catalogue.h"
 #include "dialogs/annotation_dialogs.h"
 #include "gui_support.h"
@@ -16,7 +17,6 @@
 #include "run/parent_frame.h"
 #include "search/presenter.h"
 #include "test_support.h"
-#include "appearance.h"
 #include "utils/appearance_store.h"
 
 namespace pv::ui::read {
@@ -171,8 +171,7 @@ TEST(Annotations, AMarkSavedIsPaintedWhenThePageIsOpenedAgain) {
                  return panel->ClearMarksButton->IsEnabled();
              }},
             // Close the reading window, and open the page again in a new one.
-            {[view] { view()->Close(); },
-             [&frame] { return frame.Registry().Count("thai") == 0; }},
+            {[view] { view()->Close(); }, [&frame] { return frame.Registry().Count("thai") == 0; }},
             {[&frame] { ASSERT_NE(OpenThai(frame, 1, 2), nullptr); },
              [view] {
                  View* v = view();

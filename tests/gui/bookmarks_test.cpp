@@ -68,8 +68,9 @@ TEST(Bookmarks, BookmarkAPageIntoAFolderAndOpenItFromTheStarMenus) {
     std::filesystem::create_directories(dataDir);
     {
         SQLite::Database db((dataDir / "data.sqlite").string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db.exec("CREATE TABLE History (id INTEGER PRIMARY KEY AUTOINCREMENT, keywords text NOT NULL, total INTEGER "
-                "NOT NULL, code VARCHAR(200) NOT NULL, read TEXT NOT NULL, skimmed TEXT NOT NULL)");
+        db.exec(
+            "CREATE TABLE History (id INTEGER PRIMARY KEY AUTOINCREMENT, keywords text NOT NULL, total INTEGER "
+            "NOT NULL, code VARCHAR(200) NOT NULL, read TEXT NOT NULL, skimmed TEXT NOT NULL)");
         db.exec("INSERT INTO History (keywords, total, code, read, skimmed) VALUES ('ธมฺม', 1, 'pali', '', '')");
         db.exec("PRAGMA user_version = 1");
     }
@@ -203,11 +204,15 @@ TEST(Bookmarks, ManagerFolderAndDataDirectoryDialogs) {
             EXPECT_EQ(store.Tree().size(), 2u);
             // A new folder with a bookmark selected goes into the bookmark's folder.
             ASSERT_TRUE(dialog.SelectRow(deep));
-            dialog.AnswerText = [](const std::string&, const std::string&) { return std::optional<std::string>("ใหม่"); };
+            dialog.AnswerText = [](const std::string&, const std::string&) {
+                return std::optional<std::string>("ใหม่");
+            };
             dialog.NewFolder();
             EXPECT_EQ(store.FolderPaths().back().second, "นอก>ใน>ใหม่");
             // A folder never gets a blank name; a bookmark's remark may be cleared.
-            dialog.AnswerText = [](const std::string&, const std::string&) { return std::optional<std::string>("   "); };
+            dialog.AnswerText = [](const std::string&, const std::string&) {
+                return std::optional<std::string>("   ");
+            };
             ASSERT_TRUE(dialog.SelectRow(inner));
             dialog.EditSelected();
             EXPECT_EQ(store.Find(inner)->note, "ใน");

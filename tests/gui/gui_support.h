@@ -39,7 +39,10 @@ struct Script {
         steps[i].first();
         Poll(steps[i].second, [this, i](bool ok) {
             EXPECT_TRUE(ok) << "step " << i;
-            if (ok) Run(i + 1); else finish();
+            if (ok)
+                Run(i + 1);
+            else
+                finish();
         });
     }
 };

@@ -3,11 +3,11 @@
 // ctest runs every test in its own process, so each has a fresh toolkit.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
+#include <cstdlib>
 #include <fstream>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -21,8 +21,8 @@
 #include "run/app.h"
 #include "run/parent_frame.h"
 #include "search/presenter.h"
-#include "threads/worker_group.h"
 #include "test_support.h"
+#include "threads/worker_group.h"
 #include "utils/appearance_store.h"
 
 namespace pv::ui {
@@ -34,9 +34,7 @@ class MainWindow : public testing::Test {
 protected:
     void SetUp() override { test::UseTemporaryHome(home_); }
     std::filesystem::path DataDir() const { return home_ / "data-home" / "Pothivan"; }
-    std::filesystem::path ErrorLog() const {
-        return home_ / "state-home" / "Pothivan" / "log" / "error.log";
-    }
+    std::filesystem::path ErrorLog() const { return home_ / "state-home" / "Pothivan" / "log" / "error.log"; }
 
     // Starts the application; `body` runs once the window is shown and its layout settled.
     int Run(std::function<void(ParentFrame&)> body, std::function<void()> before = {}) {
@@ -63,9 +61,7 @@ protected:
 
 using pv::test::Poll;
 
-int CountEntries(const std::filesystem::path& log) {
-    return test::CountErrorLogEntries(test::ReadText(log));
-}
+int CountEntries(const std::filesystem::path& log) { return test::CountErrorLogEntries(test::ReadText(log)); }
 
 TEST_F(MainWindow, StartsOnAnEmptyDataFolderAndStoresItsRectangleOnClose) {
     bool checked = false;
@@ -102,15 +98,15 @@ TEST_F(MainWindow, StartsOnAnEmptyDataFolderAndStoresItsRectangleOnClose) {
 TEST_F(MainWindow, RestoresTheStoredRectangle) {
     wxRect stored(100, 60, 1100, 600);  // wider than the tool panel
     wxRect seen;
-    Run([&](ParentFrame& frame) {
+    Run(
+        [&](ParentFrame& frame) {
             seen = frame.GetScreenRect();
             frame.Close();
         },
         [&] {
             wxSize d = PrimaryDisplaySize();
             std::filesystem::create_directories(Cat().DATA_PATH);
-            SaveWindowRect({stored.x, stored.y, stored.width, stored.height}, {d.x, d.y},
-                           Cat().SEARCH_RECT);
+            SaveWindowRect({stored.x, stored.y, stored.width, stored.height}, {d.x, d.y}, Cat().SEARCH_RECT);
         });
     EXPECT_EQ(seen, stored);
 }
@@ -119,7 +115,8 @@ TEST_F(MainWindow, ResetsAStoredRectangleFromAnotherDisplay) {
     wxRect seen;
     wxSize display;
     bool ran = false;
-    int code = Run([&](ParentFrame& frame) {
+    int code = Run(
+        [&](ParentFrame& frame) {
             ran = true;
             seen = frame.GetScreenRect();
             display = PrimaryDisplaySize();
@@ -147,10 +144,11 @@ TEST_F(MainWindow, ADamagedHistoryLayoutIsNamedLeftAloneAndSearchesStillWork) {
     const auto file = DataDir() / "data.sqlite";
     {
         SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db.exec("PRAGMA user_version = 5;"
-                "CREATE TABLE History (id INTEGER PRIMARY KEY AUTOINCREMENT, keywords text NOT NULL, "
-                "total INTEGER NOT NULL, code VARCHAR(200) NOT NULL, read TEXT, skimmed TEXT);"
-                "INSERT INTO History (keywords, total, code, read, skimmed) VALUES ('ธมฺม', 3, 'thai', '1,2', '3');");
+        db.exec(
+            "PRAGMA user_version = 5;"
+            "CREATE TABLE History (id INTEGER PRIMARY KEY AUTOINCREMENT, keywords text NOT NULL, "
+            "total INTEGER NOT NULL, code VARCHAR(200) NOT NULL, read TEXT, skimmed TEXT);"
+            "INSERT INTO History (keywords, total, code, read, skimmed) VALUES ('ธมฺม', 3, 'thai', '1,2', '3');");
     }
     const std::string before = test::ReadText(file);
     bool shown = false;
@@ -158,9 +156,8 @@ TEST_F(MainWindow, ADamagedHistoryLayoutIsNamedLeftAloneAndSearchesStillWork) {
         auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
         ASSERT_NE(presenter, nullptr);
         ASSERT_TRUE(presenter->Search(std::string("ธมฺม")));
-        Poll([presenter, &frame] {
-                 return !presenter->Model().Results.empty() && frame.StatusBar()->GetStatusText(2) != "";
-             },
+        Poll([presenter,
+              &frame] { return !presenter->Model().Results.empty() && frame.StatusBar()->GetStatusText(2) != ""; },
              [&](bool ok) {
                  shown = ok;
                  frame.Close();
@@ -179,8 +176,8 @@ TEST_F(MainWindow, UncaughtErrorsAreLoggedAndTheApplicationGoesOn) {
     bool stillRunning = false;
     WorkerGroup workers;
     int code = Run([&](ParentFrame& frame) {
-        frame.Bind(wxEVT_MENU, [](wxCommandEvent&) { throw std::logic_error("handler failed"); },
-                   ID_FAIL);
+        frame.Bind(
+            wxEVT_MENU, [](wxCommandEvent&) { throw std::logic_error("handler failed"); }, ID_FAIL);
         frame.GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, ID_FAIL));
         workers.Start([] { throw std::runtime_error("worker failed"); });
         Poll([&] { return CountEntries(ErrorLog()) >= 2; },
@@ -255,8 +252,8 @@ TEST_F(MainWindow, MissingResourceTableStopsTheStartWithAMessageAndALogEntry) {
     bool logged = false;
     for (int i = 0; i < 100 && !logged; ++i) {
         usleep(50000);
-        logged = std::filesystem::exists(ErrorLog()) &&
-                 test::ReadText(ErrorLog()).find("book_name") != std::string::npos;
+        logged =
+            std::filesystem::exists(ErrorLog()) && test::ReadText(ErrorLog()).find("book_name") != std::string::npos;
     }
     // The program waits at its message box: it has neither crashed nor gone on.
     int status = 0;

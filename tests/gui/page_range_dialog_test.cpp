@@ -16,8 +16,8 @@ TEST(PageRangeDialog, PageKeys) {
         int key;
         bool accepted;
     };
-    const Case cases[] = {{"", '9', false}, {"", '8', true}, {"", '0', false}, {"1", '0', false},
-                          {"", 'x', false}, {"8", WXK_BACK, true}};
+    const Case cases[] = {{"", '9', false},  {"", '8', true},  {"", '0', false},
+                          {"1", '0', false}, {"", 'x', false}, {"8", WXK_BACK, true}};
     for (const auto& c : cases)  // a volume of 8 pages
         EXPECT_EQ(DataXferPagesValidator::AcceptsKey(c.text, c.key, 8), c.accepted) << c.text << " + " << c.key;
 }

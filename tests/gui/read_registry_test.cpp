@@ -18,8 +18,8 @@ struct FakeRead : ReadWindowRole {
     std::optional<std::string> keywords;
     void SetKeywords(const std::optional<std::string>& k) override { keywords = k; }
     bool OpenBook(int volume, int page, int section, bool, bool showBookList) override {
-        calls.push_back("open " + std::to_string(volume) + "/" + std::to_string(page) + "/" +
-                        std::to_string(section) + (showBookList ? " list" : ""));
+        calls.push_back("open " + std::to_string(volume) + "/" + std::to_string(page) + "/" + std::to_string(section) +
+                        (showBookList ? " list" : ""));
         return true;
     }
     int AddReadPanel(const std::string& c) override {
@@ -28,8 +28,8 @@ struct FakeRead : ReadWindowRole {
     }
     void OpenAnotherBook(const std::string& c, int index, int volume, int page,
                          const std::optional<std::string>& k) override {
-        calls.push_back("compare " + c + ":" + std::to_string(index) + " " +
-                        std::to_string(volume) + "/" + std::to_string(page) + " " + k.value_or(""));
+        calls.push_back("compare " + c + ":" + std::to_string(index) + " " + std::to_string(volume) + "/" +
+                        std::to_string(page) + " " + k.value_or(""));
     }
     void BringToFront() override { ++fronted; }
 };
@@ -59,9 +59,7 @@ protected:
                 timer->Stop();
                 ran = true;
                 ParentFrameServices services;
-                services.makeSearchWindow = [this](ParentFrame&) {
-                    return std::make_unique<FakeSearch>(&closing);
-                };
+                services.makeSearchWindow = [this](ParentFrame&) { return std::make_unique<FakeSearch>(&closing); };
                 services.makeReadWindow = [this](ParentFrame&, const std::string& code) {
                     auto w = std::make_shared<FakeRead>();
                     w->code = code;
@@ -112,8 +110,7 @@ TEST_F(ReadRequests, OneWindowPerEditionUnlessANewOneIsAsked) {
 
 TEST_F(ReadRequests, KeywordsOnlyWhenHighlighting) {
     WithFrame([&](ParentFrame& f) {
-        auto w = std::static_pointer_cast<FakeRead>(
-            f.Read("pali", 1, 1, 0, false, false, false, std::string("สติ")));
+        auto w = std::static_pointer_cast<FakeRead>(f.Read("pali", 1, 1, 0, false, false, false, std::string("สติ")));
         EXPECT_FALSE(w->keywords);
         f.Read("pali", 1, 1, 0, true, false, false, std::string("สติ"));
         EXPECT_EQ(w->keywords, "สติ");
@@ -124,11 +121,9 @@ TEST_F(ReadRequests, KeywordsOnlyWhenHighlighting) {
 
 TEST_F(ReadRequests, ReadAndCompareOpensTheSecondEditionInAPanel) {
     WithFrame([&](ParentFrame& f) {
-        f.ReadAndCompare("thai", 1, 10, 0, true, false, false, std::string("a"), "pali", 1, 12,
-                         std::string("b"));
+        f.ReadAndCompare("thai", 1, 10, 0, true, false, false, std::string("a"), "pali", 1, 12, std::string("b"));
         ASSERT_EQ(made.size(), 1u);
-        EXPECT_EQ(made[0]->calls,
-                  (std::vector<std::string>{"open 1/10/0", "panel pali", "compare pali:1 1/12 b"}));
+        EXPECT_EQ(made[0]->calls, (std::vector<std::string>{"open 1/10/0", "panel pali", "compare pali:1 1/12 b"}));
     });
 }
 
@@ -137,8 +132,7 @@ TEST_F(ReadRequests, ClosingSavesTheHistoryOfEveryEditionWithAReadingWindow) {
         f.Read("thai", 1, 1, 0, false, false, false);
         f.Read("pali", 1, 1, 0, false, false, false);
     });
-    EXPECT_EQ(closing,
-              (std::vector<std::string>{"allow", "searches", "history pali", "history thai"}));
+    EXPECT_EQ(closing, (std::vector<std::string>{"allow", "searches", "history pali", "history thai"}));
 }
 
 }  // namespace

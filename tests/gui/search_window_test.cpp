@@ -40,8 +40,10 @@ TEST(SearchWindow, SearchPagesHistoryAndEditions) {
                  enter.SetEventObject(box);
                  box->ProcessWindowEvent(enter);
              },
-             [has] { return has("ธมฺม\"</font></div>") && has("class=\"match term0\">ธมฺม</font>") &&
-                            has("<font color=\"blue\">๑</font>") && has("<table cellpadding=\"0\">"); }},
+             [has] {
+                 return has("ธมฺม\"</font></div>") && has("class=\"match term0\">ธมฺม</font>") &&
+                        has("<font color=\"blue\">๑</font>") && has("<table cellpadding=\"0\">");
+             }},
             {[view] { view->Results->OnLinkClicked(wxHtmlLinkInfo("n:2_20_0")); },
              [has] { return has("<font color=\"blue\">๒</font>") && has("<font color=\"#BFBFBF\">๑</font>"); }},
             {[view] {
@@ -54,7 +56,9 @@ TEST(SearchWindow, SearchPagesHistoryAndEditions) {
                  pick.SetInt(1);
                  combo->ProcessWindowEvent(pick);
              },
-             [presenter, view] { return presenter->Code() == "pali" && view->LastPage.find("ผลการค้นหา") == std::string::npos; }},
+             [presenter, view] {
+                 return presenter->Code() == "pali" && view->LastPage.find("ผลการค้นหา") == std::string::npos;
+             }},
             {[view] {
                  auto* combo = view->TopBar->LanguagesComboBox;
                  combo->SetSelection(0);

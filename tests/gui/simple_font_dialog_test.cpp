@@ -19,8 +19,8 @@ TEST(SimpleFontDialog, SizeFieldKeys) {
         bool accepted;
     };
     const Case cases[] = {
-        {"", '0', false}, {"", '2', true},  {"2", '0', true},       {"20", '1', false},
-        {"20", '0', true}, {"19", '9', true}, {"", 'a', false},     {"12", WXK_BACK, true},
+        {"", '0', false},  {"", '2', true},   {"2", '0', true},    {"20", '1', false},
+        {"20", '0', true}, {"19", '9', true}, {"", 'a', false},    {"12", WXK_BACK, true},
         {"1", ' ', false}, {"5", '0', true},  {"200", '0', false},
     };
     for (const auto& c : cases)

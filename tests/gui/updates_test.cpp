@@ -52,7 +52,8 @@ void Click(wxButton* button) {
 std::string EditionScript(int from) {
     std::string to = std::to_string(from + 1);
     return "BEGIN;\nCREATE TABLE IF NOT EXISTS patch_steps(step INTEGER);\n"
-           "INSERT INTO patch_steps VALUES(" + to + ");\nPRAGMA user_version = " + to + ";\nCOMMIT;\n";
+           "INSERT INTO patch_steps VALUES(" +
+           to + ");\nPRAGMA user_version = " + to + ";\nCOMMIT;\n";
 }
 
 class Updates : public testing::Test {
@@ -79,9 +80,7 @@ protected:
                     {}, indexUrl);
             };
             if (release)
-                services.fetchRelease = [m = *release] {
-                    return std::optional<pv::updates::ReleaseManifest>(m);
-                };
+                services.fetchRelease = [m = *release] { return std::optional<pv::updates::ReleaseManifest>(m); };
             services.showMessage = [this](wxWindow* parent, const wxString& message, const wxString& title) {
                 messages.push_back({parent, message, title});
             };
@@ -119,8 +118,8 @@ protected:
     };
     std::vector<Message> messages;
     std::optional<pv::updates::ReleaseManifest> release;  // what the release check finds
-    int checks = 0;                          // patch checks started
-    std::shared_ptr<bool> reported;          // whether the last one has reported
+    int checks = 0;                                       // patch checks started
+    std::shared_ptr<bool> reported;                       // whether the last one has reported
     test::TempDir home_;
     test::PatchServer server_;
 };
@@ -207,7 +206,7 @@ TEST_F(Updates, DialogGoesFromReadyThroughInstallingToDoneWithOneFailure) {
         [&](ParentFrame& frame) {
             ServeOneStepEach({"thai", "pali", "romanct"}, "pali");
             auto pending = pv::updates::check_for_updates(server_.Url("/patches.toml"));
-            ASSERT_EQ(pending.size(), 3u);  // pali, romanct, thai
+            ASSERT_EQ(pending.size(), 3u);      // pali, romanct, thai
             std::swap(pending[0], pending[1]);  // romanct, pali, thai: the second one fails
             // Every download waits a little, so the busy state can be seen.
             pv::updates::Downloader slow = [](const std::string& url) {
@@ -228,8 +227,7 @@ TEST_F(Updates, DialogGoesFromReadyThroughInstallingToDoneWithOneFailure) {
                  [&, dialog](bool finished) {
                      EXPECT_TRUE(finished);
                      EXPECT_EQ(dialog->Cell(0, 3), U("สำเร็จ"));
-                     EXPECT_EQ(dialog->Cell(1, 3).rfind(U("ผิดพลาด: download failed for ")), 0u)
-                         << dialog->Cell(1, 3);
+                     EXPECT_EQ(dialog->Cell(1, 3).rfind(U("ผิดพลาด: download failed for ")), 0u) << dialog->Cell(1, 3);
                      EXPECT_EQ(dialog->Cell(2, 3), U("สำเร็จ"));
                      EXPECT_EQ(dialog->StatusText(), U("สำเร็จ ๒ ผิดพลาด ๑"));
                      EXPECT_FALSE(dialog->InstallButton()->IsEnabled());
@@ -259,8 +257,8 @@ TEST_F(Updates, AutomaticCheckOpensTheDialogThreeSecondsAfterStart) {
             auto started = std::chrono::steady_clock::now();  // about 300 ms after the start
             Poll([] { return FindTopLevel<UpdatesDialog>() != nullptr; },
                  [&, started](bool ok) {
-                     waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::steady_clock::now() - started);
+                     waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                    started);
                      auto* dialog = FindTopLevel<UpdatesDialog>();
                      shown = ok && dialog;
                      if (dialog) {
@@ -268,8 +266,7 @@ TEST_F(Updates, AutomaticCheckOpensTheDialogThreeSecondsAfterStart) {
                          EXPECT_EQ(dialog->Cell(0, 0), "thai");
                          Click(dialog->CloseButton());
                      }
-                     Poll([] { return FindTopLevel<UpdatesDialog>() == nullptr; },
-                          [&](bool) { frame.Close(); });
+                     Poll([] { return FindTopLevel<UpdatesDialog>() == nullptr; }, [&](bool) { frame.Close(); });
                  });
         },
         server_.Url("/patches.toml"), true);
@@ -284,17 +281,17 @@ TEST_F(Updates, AutomaticCheckWithTheNetworkDownShowsNothing) {
         [&](ParentFrame& frame) {
             auto ticks = std::make_shared<int>(0);
             // Until the check (3 s after the start) has reported, and a little longer.
-            Poll([this, ticks] {
-                     return FindTopLevel<UpdatesDialog>() != nullptr ||
-                            (reported && *reported && ++*ticks >= 10);
-                 },
-                 [&](bool) {
-                     watched = true;
-                     EXPECT_EQ(checks, 1);
-                     EXPECT_TRUE(reported && *reported);
-                     EXPECT_EQ(FindTopLevel<UpdatesDialog>(), nullptr);
-                     frame.Close();
-                 });
+            Poll(
+                [this, ticks] {
+                    return FindTopLevel<UpdatesDialog>() != nullptr || (reported && *reported && ++*ticks >= 10);
+                },
+                [&](bool) {
+                    watched = true;
+                    EXPECT_EQ(checks, 1);
+                    EXPECT_TRUE(reported && *reported);
+                    EXPECT_EQ(FindTopLevel<UpdatesDialog>(), nullptr);
+                    frame.Close();
+                });
         },
         "http://127.0.0.1:1/patches.toml", true);
     EXPECT_TRUE(watched);
@@ -316,8 +313,7 @@ TEST_F(Updates, ReleaseCheckAtStartOffersTheNewerVersion) {
                              if (text->GetLabel() == "3.10.0") latest = text->GetLabel();
                          }
                      Click(dialog->RemindButton);
-                     Poll([] { return FindTopLevel<UpdateDialog>() == nullptr; },
-                          [&](bool) { frame.Close(); });
+                     Poll([] { return FindTopLevel<UpdateDialog>() == nullptr; }, [&](bool) { frame.Close(); });
                  });
         },
         "http://127.0.0.1:1/patches.toml");

@@ -30,7 +30,6 @@ protected:
         edit(cat->tables);
         SetCatalogue(std::move(cat));
     }
-
 };
 
 TEST_F(Engines, ModelCodesAndMissingPages) {
@@ -74,10 +73,10 @@ TEST_F(Engines, FormatterAddsHeaderAndFooterTokens) {
     std::filesystem::remove(dir / "resources" / "thaimc.sqlite");
     {
         data::DbWriter db(dir / "resources", LayoutOf("thaimc"));
-        db.Row({1LL, 1LL, 1LL, std::string("1"), std::string("ก\nข"), std::string("abc"),
-                std::string("eh1|5|10"), std::string("0123456789ab  \n")});
-        db.Row({2LL, 1LL, 2LL, std::string(""), std::string("ก\nข"), std::string("abc"),
-                std::string(""), std::string("0123456789ab")});
+        db.Row({1LL, 1LL, 1LL, std::string("1"), std::string("ก\nข"), std::string("abc"), std::string("eh1|5|10"),
+                std::string("0123456789ab  \n")});
+        db.Row({2LL, 1LL, 2LL, std::string(""), std::string("ก\nข"), std::string("abc"), std::string(""),
+                std::string("0123456789ab")});
         db.Finish();
     }
     test::UseCatalogue(dir.Path(), true);
@@ -136,8 +135,8 @@ TEST_F(Engines, FiveBooksSectionsAndPages) {
     EXPECT_EQ(model.GetTotalPages(3), 1572);
     EXPECT_EQ(model.GetFirstPageNumber(3), 819);
     EXPECT_EQ(model.GetFirstPageNumber(1), 1);
-    EXPECT_EQ(model.GetSection(1, 1), 1);   // label "ภาค 1.1"
-    EXPECT_EQ(model.GetSection(2, 1), 0);   // label "ภาค 2.0"
+    EXPECT_EQ(model.GetSection(1, 1), 1);  // label "ภาค 1.1"
+    EXPECT_EQ(model.GetSection(2, 1), 0);  // label "ภาค 2.0"
     EXPECT_EQ(model.GetPage(1, 0), model.GetPage(1, 1));
     EXPECT_EQ(model.GetTitles(1, 1).second, FIVE_BOOKS_SECTIONS.at(1)[1]);
     EXPECT_EQ(model.GetTitles(1).second, "");
@@ -211,8 +210,8 @@ TEST_F(Engines, RomanPageWithAnEmptyMappingListHasNoPosition) {
 
 TEST_F(Engines, ComparisonsOfTheDemoSetLandOnTheItem) {
     // Every comparison target, a few pages each: to the pivot and back into pali.
-    for (const char* code : {"thai", "palinew", "thaidv", "thaimm", "thaimc", "thaimc2", "thaims",
-                             "palimc", "romanct"}) {
+    for (const char* code :
+         {"thai", "palinew", "thaidv", "thaimm", "thaimc", "thaimc2", "thaims", "palimc", "romanct"}) {
         Model model(code);
         // Demo volumes: pivot 9 is thaidv 1, the first part of pivot 2 is thaimm 3, and the
         // first Digha book is romanct 6.

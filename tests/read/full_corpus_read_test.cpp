@@ -14,8 +14,7 @@ namespace {
 
 TEST(FullCorpusRead, EveryComparisonTargetMapsBackToTheItemInPali) {
     std::filesystem::path corpusDir = POTHIVAN_CORPUS_DIR;
-    if (!std::filesystem::is_directory(corpusDir / "cst-velthuis"))
-        GTEST_SKIP() << "no corpus at " << corpusDir;
+    if (!std::filesystem::is_directory(corpusDir / "cst-velthuis")) GTEST_SKIP() << "no corpus at " << corpusDir;
     // The data folder the test script prepared, when there is one: the full set is built once
     // per run.
     test::TempDir root;
@@ -44,9 +43,9 @@ TEST(FullCorpusRead, EveryComparisonTargetMapsBackToTheItemInPali) {
                 auto onPage = pali.GetItems(at.volume, at.page);
                 bool found = std::find(onPage.begin(), onPage.end(), pivot.item) != onPage.end();
                 if (!found && missed++ < 3)
-                    ADD_FAILURE() << code << " " << volume << "/" << page << " item " << item
-                                  << " -> pivot " << pivot.volume << "/" << pivot.item << "/"
-                                  << pivot.sub << " -> pali " << at.volume << "/" << at.page;
+                    ADD_FAILURE() << code << " " << volume << "/" << page << " item " << item << " -> pivot "
+                                  << pivot.volume << "/" << pivot.item << "/" << pivot.sub << " -> pali " << at.volume
+                                  << "/" << at.page;
                 ++checked;
             }
         }

@@ -22,8 +22,9 @@ TEST(PageExport, PrintDocumentOrderHeadingsAndLineBreaks) {
     EXPECT_NE(html.find("charset=utf-8"), std::string::npos);
     EXPECT_NE(html.find("src: url(\"file:///opt/p%20v/fonts/Loma.ttf\")"), std::string::npos);
     EXPECT_NE(html.find("body { font-family: \"Loma\"; font-size: 26px; line-height: 1; }"), std::string::npos);
-    EXPECT_NE(html.find("<div align=\"center\" style=\"text-align: center\"><b>T</b><br><b>S</b><br>หน้าที่ ๗ ถึง ๕</div><hr>"),
-              std::string::npos);
+    EXPECT_NE(
+        html.find("<div align=\"center\" style=\"text-align: center\"><b>T</b><br><b>S</b><br>หน้าที่ ๗ ถึง ๕</div><hr>"),
+        std::string::npos);
     EXPECT_NE(html.find("a&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;b<br>c"), std::string::npos);
     EXPECT_NE(html.find("&lt;x&gt; &amp; y"), std::string::npos);
     EXPECT_LT(html.find("หน้าที่ ๗</div>"), html.find("หน้าที่ ๖</div>"));

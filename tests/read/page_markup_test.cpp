@@ -23,7 +23,7 @@ TEST(PageMarkup, FormatterTokensAndTheirStyles) {
         int start, end;
     };
     const Case cases[] = {
-        {"s3", 16, "#3CBF3F", 17, 20}, {"p3", 16, "#3CBF3F", 17, 20}, {"h2", 20, "blue", 17, 21},
+        {"s3", 16, "#3CBF3F", 17, 20},  {"p3", 16, "#3CBF3F", 17, 20},  {"h2", 20, "blue", 17, 21},
         {"eh1", 24, "#5E4933", 17, 21}, {"eh2", 17, "#888888", 17, 21}, {"eh3", 15, "#888888", 17, 21},
         {"er", 14, "#919394", 17, 21},  {"fn", 16, "#3CBF3F", 17, 21},
     };
@@ -126,8 +126,7 @@ TEST(PageMarkup, LabelsEntriesIndexesAndJumpFields) {
     EXPECT_FALSE(ParseItemJump("abc"));
     EXPECT_FALSE(ParseItemJump("1.2.3"));
 
-    EXPECT_EQ(ReferenceText("T", "S", 12, {20, 21, 22}),
-              "T  S  " + Tr("Page") + " ๑๒  " + Tr("Item") + " ๒๐ - ๒๒");
+    EXPECT_EQ(ReferenceText("T", "S", 12, {20, 21, 22}), "T  S  " + Tr("Page") + " ๑๒  " + Tr("Item") + " ๒๐ - ๒๒");
     EXPECT_EQ(ReferenceText("T", "", 3, {}), "T  " + Tr("Page") + " ๓");
 }
 

@@ -3,10 +3,10 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/constants.h"
 #include "annotations/marks.h"
 #include "annotations/notes.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/constants.h"
 #include "catalogue/i18n.h"
 #include "demo_data.h"
 #include "read/presenter.h"
@@ -96,7 +96,8 @@ struct FakeView : ReadViewRole {
     void BringToFront() override {}
     void ApplyTheme() override {}
     bool IsSmallScreen() const override { return false; }
-    std::optional<int> ChooseOne(const std::string&, const std::string&, const std::vector<std::string>& choices) override {
+    std::optional<int> ChooseOne(const std::string&, const std::string&,
+                                 const std::vector<std::string>& choices) override {
         offered = choices;
         return answer;
     }
@@ -157,7 +158,8 @@ struct FakeView : ReadViewRole {
     std::optional<std::pair<std::string, std::string>> SaveNote(const PanelId& p) override {
         return std::make_pair(noteFiles[Key(p)], noteText);
     }
-    std::pair<int, int> MarkText(const PanelId& p, std::optional<std::pair<int, int>> r, const std::string& c) override {
+    std::pair<int, int> MarkText(const PanelId& p, std::optional<std::pair<int, int>> r,
+                                 const std::string& c) override {
         auto range = r.value_or(selectionRange);
         painted.emplace_back(Key(p), true, range.first, range.second, c);
         return range;
@@ -605,8 +607,7 @@ TEST_F(ReadPresenterAnnotations, ComparePanelsKeepTheirOwnEditionsMarks) {
     presenter_->SaveMarkedText(std::string("pali"), index);
     EXPECT_TRUE(std::filesystem::exists(marks::MarkFilePath(Cat().MARKS_PATH, "pali", 1, 2)));
     EXPECT_FALSE(presenter_->HasMarkText(std::nullopt, 1));
-    EXPECT_EQ(view_.noteFiles[MakeKey("pali", index)],
-              notes::NoteFilePath(Cat().NOTES_PATH, "pali", 1, 2).string());
+    EXPECT_EQ(view_.noteFiles[MakeKey("pali", index)], notes::NoteFilePath(Cat().NOTES_PATH, "pali", 1, 2).string());
 }
 
 TEST_F(ReadPresenterAnnotations, SavedNotesAreMirroredAndAnEmptyNoteIsRemoved) {

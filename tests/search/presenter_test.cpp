@@ -4,21 +4,20 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <thread>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
 #include "demo_data.h"
 #include "errors/uncaught.h"
 #include "search/presenter.h"
+#include "search/result_links.h"
 #include "test_support.h"
 #include "threads/ui_post.h"
-#include "utils/bookmarks.h"
 #include "threads/worker_group.h"
-#include "errors/uncaught.h"
-#include "search/result_links.h"
+#include "utils/bookmarks.h"
 #include "utils/thai_text.h"
 #include "utils/user_data_dir.h"
 #include "utils/user_databases.h"
@@ -95,12 +94,18 @@ struct FakeView : SearchViewRole {
     void EnableHistoryControls() override { historyEnabled = true; }
     void EnableBackward(bool e) override { backward = e; }
     void EnableForward(bool e) override { forward = e; }
-    void SetPage(const std::string& html) override { page = html; ++pagesShown; }
+    void SetPage(const std::string& html) override {
+        page = html;
+        ++pagesShown;
+    }
     void SetProgress(int p) override { progress = p; }
     void SetStatusText(const std::string& t, int f) override { status[f] = t; }
     int ScrollPosition() const override { return scroll; }
     void ScrollTo(int p) override { scroll = p; }
-    void SetHistoryListItems(const std::vector<std::string>& items) override { history = items; selectedLine = -1; }
+    void SetHistoryListItems(const std::vector<std::string>& items) override {
+        history = items;
+        selectedLine = -1;
+    }
     int SelectedHistoryLine() const override { return selectedLine; }
     void SelectHistoryLine(int line) override { selectedLine = line; }
     int SortingSelection() const override { return sorting; }
@@ -183,9 +188,7 @@ struct FakeHost : SearchHost {
 
 class SearchPresenter : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        SetUpMessageCatalogue(ExecutableDir() / "resources");
-    }
+    static void SetUpTestSuite() { SetUpMessageCatalogue(ExecutableDir() / "resources"); }
     void SetUp() override {
         test::UseCatalogue(test::DemoRoot(), true);
         std::filesystem::remove_all(test::DemoRoot() / "data");
@@ -243,7 +246,8 @@ TEST_F(SearchPresenter, ResultPagesButtonsAndHistory) {
 
     int last = presenter_->Model().GetPages();
     presenter_->ShowResults(last);
-    ASSERT_TRUE(queue_.RunUntil([&] { return view_.page.find("<font color=\"blue\">" + ArabicToThai(last)) != std::string::npos; }));
+    ASSERT_TRUE(queue_.RunUntil(
+        [&] { return view_.page.find("<font color=\"blue\">" + ArabicToThai(last)) != std::string::npos; }));
     EXPECT_TRUE(view_.backward);
     EXPECT_FALSE(view_.forward);
 
@@ -280,10 +284,10 @@ TEST_F(SearchPresenter, ResultNotesAreStoredWithTheHistoryAndShownOnTheResultPag
     EXPECT_EQ(presenter_->Model().GetNote(3), std::make_pair(std::string("see | this ~ one"), 2));
 
     // The history row keeps the note for the next search of the keywords.
-    auto row = pv::search::HistoryStore(Cat().DATA_DB.string()).Find(presenter_->Model().ConvertSpecialCharacters(presenter_->Model().TypedKeywords()), "thai");
+    auto row = pv::search::HistoryStore(Cat().DATA_DB.string())
+                   .Find(presenter_->Model().ConvertSpecialCharacters(presenter_->Model().TypedKeywords()), "thai");
     ASSERT_TRUE(row);
-    EXPECT_EQ(pv::search::DecodeNotes(row->notes),
-              (pv::search::ResultNotes{{3, {"see | this ~ one", 2}}}));
+    EXPECT_EQ(pv::search::DecodeNotes(row->notes), (pv::search::ResultNotes{{3, {"see | this ~ one", 2}}}));
 }
 
 TEST_F(SearchPresenter, ANoteChosenInTheNotesDialogOpensItsPage) {
@@ -297,8 +301,11 @@ TEST_F(SearchPresenter, ANoteChosenInTheNotesDialogOpensItsPage) {
 
 TEST_F(SearchPresenter, NothingFoundShowsTheEditionsText) {
     SearchAndWait("ไม่มีคำนี้");
-    EXPECT_NE(view_.page.find("<h2>" + Tr("Not found %s in Thai Royal").replace(
-                  Tr("Not found %s in Thai Royal").find("%s"), 2, "ไม่มีคำนี้")), std::string::npos) << view_.page;
+    EXPECT_NE(view_.page.find(
+                  "<h2>" +
+                  Tr("Not found %s in Thai Royal").replace(Tr("Not found %s in Thai Royal").find("%s"), 2, "ไม่มีคำนี้")),
+              std::string::npos)
+        << view_.page;
     EXPECT_TRUE(view_.searchEnabled);
     EXPECT_TRUE(view_.historyEnabled);
     EXPECT_EQ(view_.status[1], "พบ 0 หน้า");
@@ -320,14 +327,14 @@ TEST_F(SearchPresenter, SwitchingEditionsKeepsEachModelsPage) {
 TEST_F(SearchPresenter, ASearchThatFinishesAfterASwitchStaysWithItsEdition) {
     auto& thai = presenter_->Model();
     ASSERT_TRUE(presenter_->Search(std::string("ธมฺม")));  // thai's worker runs
-    presenter_->SelectLanguage(1);                          // the user picks pali meanwhile
+    presenter_->SelectLanguage(1);                        // the user picks pali meanwhile
     ASSERT_TRUE(queue_.RunUntil([&] { return !thai.Results.empty(); }));
     queue_.Drain();
     EXPECT_EQ(presenter_->Code(), "pali");
     EXPECT_TRUE(presenter_->Model().Results.empty());
     EXPECT_EQ(view_.page.find("ผลการค้นหา"), std::string::npos);  // thai's page is not shown over pali
     EXPECT_TRUE(pv::search::Model::GetHistoryListItems(1).empty());
-    ASSERT_EQ(pv::search::Model::GetHistoryListItems(0).size(), 1u);       // the row belongs to thai
+    ASSERT_EQ(pv::search::Model::GetHistoryListItems(0).size(), 1u);  // the row belongs to thai
     presenter_->SelectLanguage(0);
     EXPECT_FALSE(presenter_->Model().Results.empty());
 }
@@ -538,7 +545,7 @@ TEST_F(SearchPresenter, ChangingTheDataDirectory) {
     const Case cases[] = {
         {"empty", "", true, false, ""},
         {"the same folder", current.string(), true, false, ""},
-        {"the same folder written differently", (current / "." ).string(), true, false, ""},
+        {"the same folder written differently", (current / ".").string(), true, false, ""},
         {"a folder inside the current one", (current / "sub").string(), true, false, "พบข้อผิดพลาด: ไม่สามารถ"},
         {"a relative path", "relative/folder", true, false, "พบข้อผิดพลาด: กรุณา"},
         {"a new folder with a copy", (home / "copied").string(), true, true, "การตั้งค่าใหม่สำเร็จแล้ว: "},
@@ -601,8 +608,8 @@ TEST_F(SearchPresenter, AnEarlierSearchThatFinishesLastChangesNothing) {
         EXPECT_EQ(model.Results[i].volume, expected[i].volume);
         EXPECT_EQ(model.Results[i].page, expected[i].page);
     }
-    EXPECT_NE(view_.page.find("จาก " + ArabicToThai(long(expected.size())) + " สำหรับคำค้น \"สติ\""),
-              std::string::npos) << view_.page;
+    EXPECT_NE(view_.page.find("จาก " + ArabicToThai(long(expected.size())) + " สำหรับคำค้น \"สติ\""), std::string::npos)
+        << view_.page;
     EXPECT_EQ(view_.status[1], FoundPages(expected.size()));
     EXPECT_EQ(model.ReadItems(), std::vector<int>{4});
 
@@ -714,7 +721,7 @@ TEST_F(SearchPresenter, ResultLinksRoundTrip) {
         {pv::search::MakeReadLink("๑๒", "0034", "thaimm", 2, 20, 45, 27), ResultLink{Kind::Read, "thaimm", 12, 34, 27}},
         {pv::search::MakeReadLink("3", "5", "romanct", 1, 20, 7, 1), ResultLink{Kind::Read, "romanct", 3, 5, 1}},
         {pv::search::MakeNoteLink(4, "02", "๑๐", "pali"), ResultLink{Kind::Note, "pali", 2, 10, 4}},
-        {"p:1_2_thai", std::nullopt},          // too few fields
+        {"p:1_2_thai", std::nullopt},         // too few fields
         {"note:1_2_3_pali_x", std::nullopt},  // too many
         {"http://example.org/", std::nullopt},
         {"no link at all", std::nullopt},

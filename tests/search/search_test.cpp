@@ -31,9 +31,15 @@ TEST(Query, Statements) {
     const std::string base = "SELECT * FROM main WHERE ";
     const Case cases[] = {
         {"ธรรม+วินัย", {}, false, base + "content LIKE ?", {std::string("%ธรรม วินัย%")}},
-        {"ธรรม ~วินัย", {}, false, base + "content LIKE ? AND content NOT LIKE ?",
+        {"ธรรม ~วินัย",
+         {},
+         false,
+         base + "content LIKE ? AND content NOT LIKE ?",
          {std::string("%ธรรม%"), std::string("%วินัย%")}},
-        {"ก|ข ค", {}, false, base + "(content LIKE ? OR content LIKE ?) AND content LIKE ?",
+        {"ก|ข ค",
+         {},
+         false,
+         base + "(content LIKE ? OR content LIKE ?) AND content LIKE ?",
          {std::string("%ก%"), std::string("%ข%"), std::string("%ค%")}},
         {"~", {}, false, base + "content NOT LIKE ?", {std::string("%%")}},
         {"|", {0, 2}, false, base + "(volume = ? OR volume = ?)", {std::string("01"), std::string("03")}},
@@ -60,8 +66,7 @@ TEST(Query, FiveBookStatements) {
 }
 
 TEST(Query, HighlightTermsAndCleanKeywords) {
-    EXPECT_EQ(HighlightTerms("v:1-2 ธรรม|  ~ก ข+ค"),
-              (std::vector<std::string>{"ธรรม", "~ก", "ข", "ค"}));
+    EXPECT_EQ(HighlightTerms("v:1-2 ธรรม|  ~ก ข+ค"), (std::vector<std::string>{"ธรรม", "~ก", "ข", "ค"}));
     EXPECT_EQ(HighlightTerms("เอวํ+เม"), (std::vector<std::string>{"เอวํ", "เม"}));
     EXPECT_EQ(HighlightTerms("ธมฺม\uF711"), std::vector<std::string>{"ธมฺมํ"});
     EXPECT_EQ(CleanKeywords("v:1-2  ธรรม"), "ธรรม");
@@ -77,14 +82,12 @@ TEST(Highlighter, TokensAndFormatter) {
               "<font size=\"4\" color=\"purple\" class=\"match term1\">ก</font>");
     // Default settings; escaping of the matched text only; nothing after the last match.
     Highlighter h2({"a<b"});
-    EXPECT_EQ(h2.Excerpts("x&y a<b z", MyHtmlFormatter()),
-              "x&y <strong  class=\"match term0\">a&lt;b</strong>");
+    EXPECT_EQ(h2.Excerpts("x&y a<b z", MyHtmlFormatter()), "x&y <strong  class=\"match term0\">a&lt;b</strong>");
     // Fragments of about 70 characters joined by the separator; one term table for all.
     std::string text = "ก" + std::string(100, '.') + "ก";
     std::string two = Highlighter({"ก"}).Excerpts(text, MyHtmlFormatter("b"));
     // The separator, then the second fragment from offset 70 up to its match at 101.
-    EXPECT_EQ(two, "<b  class=\"match term0\">ก</b>..." + std::string(31, '.') +
-                       "<b  class=\"match term0\">ก</b>");
+    EXPECT_EQ(two, "<b  class=\"match term0\">ก</b>..." + std::string(31, '.') + "<b  class=\"match term0\">ก</b>");
     EXPECT_EQ(Highlighter({}).Excerpts("anything", MyHtmlFormatter()), "");
     // A fragment boundary on a vowel sign moves back to its letter.
     std::string marks = std::string(69, '.') + "ปิ ก";
@@ -158,17 +161,16 @@ protected:
         auto model = SearchModelCreator::CreateForCode({}, code);
         model->StartNewSearch(keywords);
         for (int i = 0; i < count; ++i)
-            model->Results.push_back({std::to_string(i % 45 + 1), std::to_string(i + 1), "12 13 14",
-                                      "ธรรม วินัย ธรรม", {}});
+            model->Results.push_back(
+                {std::to_string(i % 45 + 1), std::to_string(i + 1), "12 13 14", "ธรรม วินัย ธรรม", {}});
         return model;
     }
-
 };
 
 TEST_F(SearchData, WorkersReadEveryRecordLayout) {
     // Every edition's worker over the demo set: records carry the layout's keys.
-    for (const char* code : {"thai", "pali", "palinew", "thaidv", "thaimm", "thaimc", "thaimc2", "thaims",
-                             "palimc", "thaipb", "thaivn", "thaibt", "romanct"}) {
+    for (const char* code : {"thai", "pali", "palinew", "thaidv", "thaimm", "thaimc", "thaimc2", "thaims", "palimc",
+                             "thaipb", "thaivn", "thaibt", "romanct"}) {
         auto worker = MakeSearchThread(code, std::string(code) == "romanct" ? "dhamma" : "ธมฺม", {}, {}, false);
         ASSERT_TRUE(worker) << code;
         auto results = worker->Run();
@@ -177,8 +179,8 @@ TEST_F(SearchData, WorkersReadEveryRecordLayout) {
             EXPECT_FALSE(r.volume.empty());
             EXPECT_FALSE(r.page.empty());
         }
-        EXPECT_NE(results.front().content.find(std::string(code) == "romanct" ? "dhamma" : "ธมฺม"),
-                  std::string::npos) << code;
+        EXPECT_NE(results.front().content.find(std::string(code) == "romanct" ? "dhamma" : "ธมฺม"), std::string::npos)
+            << code;
     }
     // Volume selection and the words of the Buddha.
     auto v9 = MakeSearchThread("pali", "|", {8}, {}, false)->Run();
@@ -209,7 +211,7 @@ TEST_F(SearchData, AFailedSearchTellsTheDelegate) {
     test::UseCatalogue(broken.Path(), true);
     auto delegate = std::make_shared<Delegate>();
     auto model = SearchModelCreator::CreateForCode(delegate, "thai");
-    model->Search("ธรรม");  // without a poster, notifications run on the worker's thread
+    model->Search("ธรรม");    // without a poster, notifications run on the worker's thread
     model->Workers().Join();  // the worker's writes are seen after the join
     EXPECT_NE(delegate->failure.find("main"), std::string::npos) << delegate->failure;
     EXPECT_FALSE(delegate->finished);
@@ -247,7 +249,9 @@ TEST_F(SearchData, EntriesMarksAndEscaping) {
     model->Notes().push_back({4, {"<b>see</b>", 2}});
     std::string html = model->MakeHtmlResults(1);
     EXPECT_NE(html.find("<font color=\"grey\" bgcolor=\"#00FF00\">๒. พระไตรปิฎก เล่มที่ ๒ หน้าที่ ๒</font></a> "
-                        "<font color=\"red\">(อ่านแล้ว)</font>"), std::string::npos) << html;
+                        "<font color=\"red\">(อ่านแล้ว)</font>"),
+              std::string::npos)
+        << html;
     EXPECT_NE(html.find("<td bgcolor=\"#4688DF\"><font color=\"white\"><b>๓."), std::string::npos);
     EXPECT_EQ(html.find("<a href=\"p:1\">"), std::string::npos);  // the keyword is shown, not linked
     EXPECT_NE(html.find("&lt;a href=&quot;p:1&quot;&gt;x&lt;/a&gt;"), std::string::npos);
@@ -273,8 +277,11 @@ TEST_F(SearchData, EditionModels) {
     dv->DisplayNow(1);
     std::string dvHtml = dv->MakeHtmlResults(1);
     EXPECT_NE(dvHtml.find("๑. พุทธวจนปิฎก เล่มที่ ๒๐ หน้าที่ ๑"), std::string::npos);
-    EXPECT_NE(dvHtml.find("<td align=\"center\">๐ หน้า</td><td>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</td><td align=\"center\">๑ หน้า</td>"),
-              std::string::npos) << dvHtml;
+    EXPECT_NE(
+        dvHtml.find(
+            "<td align=\"center\">๐ หน้า</td><td>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</td><td align=\"center\">๑ หน้า</td>"),
+        std::string::npos)
+        << dvHtml;
     // No sections: no summary, no item line, the book name form.
     auto vn = WithResults("thaivn", 0);
     vn->Results.push_back({"2", "12", "", "ธรรม", {}});
@@ -299,7 +306,7 @@ TEST_F(SearchData, HistoryRoundTrips) {
     model->DisplayNow(1);
     model->Read("thai", 1, 3, 3);
     model->Read("thai", 1, 5, 5);
-    model->Skim(8, 8, "thai");   // result 8 (volume 8, page 8) seen in a reading window
+    model->Skim(8, 8, "thai");     // result 8 (volume 8, page 8) seen in a reading window
     model->Read("thai", 8, 8, 8);  // then opened: read only
     model->DisplayNow(2);
     model->Notes() = {{3, {"a|b~c\\d", 1}}};

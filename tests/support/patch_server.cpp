@@ -3,8 +3,8 @@
 #include <chrono>
 #include <stdexcept>
 
-#include <httplib.h>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <httplib.h>
 
 namespace pv::test {
 
@@ -29,8 +29,7 @@ PatchServer::PatchServer() : server_(std::make_unique<httplib::Server>()) {
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("the stand-in server cannot bind a loopback port");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    for (int i = 0; i < 200 && !server_->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 200 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 PatchServer::~PatchServer() {
@@ -61,8 +60,10 @@ std::string GoodScript(int from) {
 
 std::string FailingScript(int from) {
     std::string to = std::to_string(from + 1);
-    return "BEGIN;\nINSERT INTO t VALUES(" + to + ");\nINSERT INTO missing VALUES(1);\n"
-           "PRAGMA user_version = " + to + ";\nCOMMIT;\n";
+    return "BEGIN;\nINSERT INTO t VALUES(" + to +
+           ");\nINSERT INTO missing VALUES(1);\n"
+           "PRAGMA user_version = " +
+           to + ";\nCOMMIT;\n";
 }
 
 std::string StuckScript(int from) {

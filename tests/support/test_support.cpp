@@ -1,10 +1,10 @@
 #include "test_support.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace pv::test {
 

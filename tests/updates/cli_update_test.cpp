@@ -1,8 +1,8 @@
 // pothivan-cli update check / apply, run as a program against the loopback stand-in server.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sys/wait.h>
+#include <cstdio>
 
 #include "patch_server.h"
 #include "test_support.h"
@@ -37,12 +37,12 @@ protected:
     void SetUp() override {
         test::UseTemporaryHome(home_);
         std::filesystem::create_directories(root_ / "resources");
-        for (const char* file : {"thai.sqlite", "pali.sqlite"})
-            MakeDatabase((root_ / "resources" / file).string(), 1);
-        server_.Serve("/patches.toml",
-                      "[thai]\nversion = 2\nfrom = { 1 = \"" + server_.Url("/thai-1-2.sql") + "\" }\n"
-                      "[pali]\nversion = 3\n[pali.from]\n1 = \"" + server_.Url("/pali-1-2.sql") +
-                          "\"\n2 = \"" + server_.Url("/pali-2-3.sql") + "\"\n");
+        for (const char* file : {"thai.sqlite", "pali.sqlite"}) MakeDatabase((root_ / "resources" / file).string(), 1);
+        server_.Serve("/patches.toml", "[thai]\nversion = 2\nfrom = { 1 = \"" + server_.Url("/thai-1-2.sql") +
+                                           "\" }\n"
+                                           "[pali]\nversion = 3\n[pali.from]\n1 = \"" +
+                                           server_.Url("/pali-1-2.sql") + "\"\n2 = \"" + server_.Url("/pali-2-3.sql") +
+                                           "\"\n");
         server_.Serve("/thai-1-2.sql", GoodScript(1));
         server_.Serve("/pali-1-2.sql", GoodScript(1));
         server_.Serve("/pali-2-3.sql", test::FailingScript(2));
@@ -57,10 +57,9 @@ protected:
 };
 
 TEST_F(CliUpdate, WrongUsageExitsTwoBeforeAnyOutput) {
-    for (const std::string args : {"update", "update frob", "update check extra",
-                                   "update check --index-url http://example.org/patches.toml",
-                                   "update check --index-url ftp://127.0.0.1/p.toml",
-                                   "page thai 1 1 --user-dir /tmp"}) {
+    for (const std::string args :
+         {"update", "update frob", "update check extra", "update check --index-url http://example.org/patches.toml",
+          "update check --index-url ftp://127.0.0.1/p.toml", "page thai 1 1 --user-dir /tmp"}) {
         CliRun run = RunCli(args);
         EXPECT_EQ(run.code, 2) << args;
         EXPECT_EQ(run.out, "") << args;
@@ -98,7 +97,7 @@ TEST_F(CliUpdate, CheckListsThenApplyReportsEachDatabase) {
 
 TEST_F(CliUpdate, UnreachableIndexFails) {
     CliRun run = RunCli("update check --data " + (root_ / "resources").string() +
-                     " --index-url http://127.0.0.1:1/patches.toml");
+                        " --index-url http://127.0.0.1:1/patches.toml");
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "");
 }

@@ -12,9 +12,9 @@
 #include "patch_server.h"
 #include "read/model.h"
 #include "test_support.h"
+#include "threads/ui_post.h"
 #include "updates/background.h"
 #include "updates/patcher.h"
-#include "threads/ui_post.h"
 
 namespace pv::updates {
 namespace {
@@ -87,8 +87,10 @@ TEST(PendingPatches, ChainsByVersion) {
 }
 
 TEST(PendingPatches, SkipsIgnoredAndAbsentDatabasesInKeyOrder) {
-    PatchIndex index{{"thaimc2", {2, {{1, "a"}}}}, {"thaidv", {2, {{1, "b"}}}},
-                     {"thai", {2, {{1, "c"}}}},    {"pali", {2, {{1, "d"}}}},
+    PatchIndex index{{"thaimc2", {2, {{1, "a"}}}},
+                     {"thaidv", {2, {{1, "b"}}}},
+                     {"thai", {2, {{1, "c"}}}},
+                     {"pali", {2, {{1, "d"}}}},
                      {"palimc", {2, {{1, "e"}}}}};
     std::map<std::string, int> local{{"thaimc2", 1}, {"thaidv", 1}, {"thai", 1}, {"pali", 1}};
     auto pending = compute_pending(index, local, {"thaimc2", "thaidv"});
@@ -142,7 +144,8 @@ protected:
     std::vector<PatchStep> Steps(int from, int to) const {
         std::vector<PatchStep> steps;
         for (int v = from; v < to; ++v)
-            steps.push_back({v, v + 1, server_.Url("/thai-" + std::to_string(v) + "-" + std::to_string(v + 1) + ".sql")});
+            steps.push_back(
+                {v, v + 1, server_.Url("/thai-" + std::to_string(v) + "-" + std::to_string(v + 1) + ".sql")});
         return steps;
     }
     void ServeStep(int from, const std::string& script) {
@@ -186,8 +189,7 @@ TEST_F(ApplyChain, SecondOfThreeFailingStopsTheChainAtVersionTwo) {
 TEST_F(ApplyChain, ScriptThatDoesNotAdvanceTheVersionKeepsItsChanges) {
     ServeStep(1, test::StuckScript(1));
     auto steps = Steps(1, 2);
-    EXPECT_EQ(ApplyError(steps),
-              "patch " + steps[0].url + " did not advance user_version (still 1, expected 2)");
+    EXPECT_EQ(ApplyError(steps), "patch " + steps[0].url + " did not advance user_version (still 1, expected 2)");
     EXPECT_EQ(Rows(Copy().string()), "1,2");
 }
 
@@ -210,8 +212,9 @@ TEST_F(ApplyChain, ScriptsCannotReachOtherFilesOrTheSchemaDirectly) {
         {"attach", "ATTACH DATABASE '" + other + "' AS o; CREATE TABLE o.x(y); PRAGMA user_version = 2;"},
         {"vacuum into", "VACUUM INTO '" + other + "'; PRAGMA user_version = 2;"},
         {"extension", "SELECT load_extension('/tmp/none.so'); PRAGMA user_version = 2;"},
-        {"writable schema", "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = 'x' "
-                            "WHERE name = 't'; PRAGMA user_version = 2;"},
+        {"writable schema",
+         "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = 'x' "
+         "WHERE name = 't'; PRAGMA user_version = 2;"},
         {"journal off", "PRAGMA journal_mode = OFF; PRAGMA user_version = 2;"},
     };
     for (const auto& [name, script] : scripts) {
@@ -243,10 +246,17 @@ protected:
 
 TEST_F(CheckAndApply, ListsInstalledPatchableDatabasesThenFindsNothingAfterTheApply) {
     ServeIndex("[thai]\nversion = 3\n[thai.from]\n1 = \"" + Script("thai-1-2.sql") + "\"\n2 = \"" +
-               Script("thai-2-3.sql") + "\"\n"
-               "[thaimc2]\nversion = 2\nfrom = { 1 = \"" + Script("thaimc2-1-2.sql") + "\" }\n"
-               "[palimc]\nversion = 2\nfrom = { 1 = \"" + Script("palimc-1-2.sql") + "\" }\n"
-               "[nosuchdb]\nversion = 2\nfrom = { 1 = \"" + Script("x.sql") + "\" }\n"
+               Script("thai-2-3.sql") +
+               "\"\n"
+               "[thaimc2]\nversion = 2\nfrom = { 1 = \"" +
+               Script("thaimc2-1-2.sql") +
+               "\" }\n"
+               "[palimc]\nversion = 2\nfrom = { 1 = \"" +
+               Script("palimc-1-2.sql") +
+               "\" }\n"
+               "[nosuchdb]\nversion = 2\nfrom = { 1 = \"" +
+               Script("x.sql") +
+               "\" }\n"
                "[romanct]\nversion = 1\n");
     server_.Serve("/thai-1-2.sql", GoodScript(1));
     server_.Serve("/thai-2-3.sql", GoodScript(2));
@@ -266,9 +276,13 @@ TEST_F(CheckAndApply, ListsInstalledPatchableDatabasesThenFindsNothingAfterTheAp
 }
 
 TEST_F(CheckAndApply, EachDatabaseIsPatchedOnItsOwn) {
-    ServeIndex("[pali]\nversion = 2\nfrom = { 1 = \"" + Script("pali-1-2.sql") + "\" }\n"
-               "[romanct]\nversion = 2\nfrom = { 1 = \"" + Script("romanct-1-2.sql") + "\" }\n"
-               "[thai]\nversion = 2\nfrom = { 1 = \"" + Script("thai-1-2.sql") + "\" }\n");
+    ServeIndex("[pali]\nversion = 2\nfrom = { 1 = \"" + Script("pali-1-2.sql") +
+               "\" }\n"
+               "[romanct]\nversion = 2\nfrom = { 1 = \"" +
+               Script("romanct-1-2.sql") +
+               "\" }\n"
+               "[thai]\nversion = 2\nfrom = { 1 = \"" +
+               Script("thai-1-2.sql") + "\" }\n");
     server_.Serve("/pali-1-2.sql", GoodScript(1));
     server_.Serve("/thai-1-2.sql", GoodScript(1));  // romanct's script is missing
     auto pending = check_for_updates(server_.Url("/patches.toml"));
@@ -283,7 +297,7 @@ TEST_F(CheckAndApply, EachDatabaseIsPatchedOnItsOwn) {
 }
 
 TEST_F(CheckAndApply, UnreachableIndexIsNothingPendingAndABrokenOneFails) {
-    EXPECT_TRUE(check_for_updates(server_.Url("/patches.toml")).empty());  // 404
+    EXPECT_TRUE(check_for_updates(server_.Url("/patches.toml")).empty());       // 404
     EXPECT_TRUE(check_for_updates("http://127.0.0.1:1/patches.toml").empty());  // refused
     ServeIndex("[thai]\nversion = \"three\"\n");
     EXPECT_THROW(check_for_updates(server_.Url("/patches.toml")), std::runtime_error);
@@ -298,8 +312,7 @@ TEST_F(CheckAndApply, UnreadableLocalDatabaseFailsTheCheck) {
 TEST_F(CheckAndApply, BackgroundCheckCountsAFailureAsNothingPending) {
     ServeIndex("[thai]\nversion = \"three\"\n");
     std::promise<PendingList> done;
-    check_in_background([&](PendingList list) { done.set_value(std::move(list)); }, {},
-                        server_.Url("/patches.toml"));
+    check_in_background([&](PendingList list) { done.set_value(std::move(list)); }, {}, server_.Url("/patches.toml"));
     auto future = done.get_future();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_TRUE(future.get().empty());
@@ -335,7 +348,8 @@ TEST(PatchedEditions, OpenTheUserCopyFromNowOn) {
                                       "\" }\n");
     server.Serve("/thai-" + step + ".sql",
                  "BEGIN;\nUPDATE main SET content = 'ฉบับแก้ไข ' || content WHERE volume = 1 AND page = 1;\n"
-                 "PRAGMA user_version = " + std::to_string(version + 1) + ";\nCOMMIT;\n");
+                 "PRAGMA user_version = " +
+                     std::to_string(version + 1) + ";\nCOMMIT;\n");
     read::Model openBefore("thai");
     ASSERT_EQ(openBefore.GetPage(1, 1), before);
     auto results = apply_pending(check_for_updates(server.Url("/patches.toml")));

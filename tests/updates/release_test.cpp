@@ -24,9 +24,11 @@ TEST(ReleaseVersions, CompareAsDottedReleaseNumbers) {
         std::optional<int> order;
     };
     const Case cases[] = {
-        {"3.10.0", "3.9.2", 1}, {"3.2.3", "3.2.3.0", 0}, {"3.2", "3.2.1", -1}, {"10", "9.9.9", 1},
-        {"3.2.3", "3.2.3", 0},  {"3.3.0-beta", "3.2.3", std::nullopt},        {"", "1", std::nullopt},
-        {"3..1", "3.1", std::nullopt}, {"v3.3", "3.2", std::nullopt},          {"3.2.", "3.2", std::nullopt},
+        {"3.10.0", "3.9.2", 1},        {"3.2.3", "3.2.3.0", 0},
+        {"3.2", "3.2.1", -1},          {"10", "9.9.9", 1},
+        {"3.2.3", "3.2.3", 0},         {"3.3.0-beta", "3.2.3", std::nullopt},
+        {"", "1", std::nullopt},       {"3..1", "3.1", std::nullopt},
+        {"v3.3", "3.2", std::nullopt}, {"3.2.", "3.2", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(CompareVersions(c.a, c.b), c.order) << c.a << " vs " << c.b;
 }
@@ -38,13 +40,12 @@ TEST(ReleaseVersions, OfferOnlyNewerAndNotSkipped) {
         bool offered;
     };
     const Case cases[] = {
-        {"3.2.3", std::nullopt, false},  // equal to the installed one
-        {"3.2.2", std::nullopt, false},  // older
-        {"3.2.4", std::nullopt, true},
-        {"3.2.4", "3.2.4", false},       // skipped
-        {"3.2.5", "3.2.4", true},        // a newer one than the skipped
-        {"3.2.4", "3.2.4\n", true},      // compared as whole text
-        {"next", std::nullopt, false},   // not a version: ignored, no failure
+        {"3.2.3", std::nullopt, false},                             // equal to the installed one
+        {"3.2.2", std::nullopt, false},                             // older
+        {"3.2.4", std::nullopt, true},  {"3.2.4", "3.2.4", false},  // skipped
+        {"3.2.5", "3.2.4", true},                                   // a newer one than the skipped
+        {"3.2.4", "3.2.4\n", true},                                 // compared as whole text
+        {"next", std::nullopt, false},                              // not a version: ignored, no failure
     };
     for (const auto& c : cases)
         EXPECT_EQ(ShouldOfferRelease({c.latest, {}}, "3.2.3", c.skipped), c.offered)
@@ -56,8 +57,7 @@ TEST(ReleaseManifests, ParseOnlyObjectsWithALatestVersion) {
     ASSERT_TRUE(m);
     EXPECT_EQ(m->latest_version, "3.3");
     EXPECT_EQ(m->downloads, (std::map<std::string, std::string>{{"windows", "https://w"}}));
-    for (const char* bad : {"[1]", "{}", R"({"latest_version": ""})", R"({"latest_version": 3})", "{",
-                            "\xff{}"})
+    for (const char* bad : {"[1]", "{}", R"({"latest_version": ""})", R"({"latest_version": 3})", "{", "\xff{}"})
         EXPECT_FALSE(ParseManifest(bad)) << bad;
 }
 
@@ -82,8 +82,8 @@ TEST(ReleaseManifests, FallbackServesWhenTheSiteIsSlowOrIncomplete) {
 }
 
 TEST(ReleaseDownloads, ChooseByPlatformAndOnlyWebAddresses) {
-    std::map<std::string, std::string> all{{"windows", "https://w"}, {"mac_arm", "https://a"},
-                                           {"mac_intel", "http://i"}, {"linux", "https://l"}};
+    std::map<std::string, std::string> all{
+        {"windows", "https://w"}, {"mac_arm", "https://a"}, {"mac_intel", "http://i"}, {"linux", "https://l"}};
     EXPECT_EQ(ChooseDownload(all, Platform::Windows), "https://w");
     EXPECT_EQ(ChooseDownload(all, Platform::MacArm), "https://a");
     EXPECT_EQ(ChooseDownload(all, Platform::MacIntel), "http://i");

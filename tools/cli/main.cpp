@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <wx/init.h>
+#include <nlohmann/json.hpp>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
 #include "read/model.h"
 #include "read/page_export.h"
-#include "utils/file_io.h"
 #include "search/edition_models.h"
 #include "updates/patcher.h"
+#include "utils/file_io.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ int Usage() {
 // The patch index is fetched over https; plain http only from this machine (test servers).
 bool AcceptedIndexUrl(const std::string& url) {
     if (url.starts_with("https://") && url.size() > 8) return true;
-    for (const char* local : {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:",
-                              "http://localhost/", "http://[::1]:", "http://[::1]/"})
+    for (const char* local : {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://localhost/",
+                              "http://[::1]:", "http://[::1]/"})
         if (url.starts_with(local)) return true;
     return false;
 }
@@ -96,8 +96,7 @@ int RunUpdate(const std::string& command, const std::optional<std::string>& user
         }
         std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     }
-    std::cout << nlohmann::json{{"applied", int(pending.size()) - failed}, {"failed", failed}}.dump()
-              << "\n";
+    std::cout << nlohmann::json{{"applied", int(pending.size()) - failed}, {"failed", failed}}.dump() << "\n";
     return failed ? 1 : 0;
 }
 
@@ -171,7 +170,8 @@ int main(int argc, char** argv) {
     if (!update && (userDir || indexUrl)) return Usage();
     const bool print = args[0] == "print", save = args[0] == "save";
     if ((print || save) && args.size() != 5) return Usage();
-    if ((print && (!pdfFile || textFile)) || (save && (!textFile || pdfFile)) || (!print && !save && (pdfFile || textFile)))
+    if ((print && (!pdfFile || textFile)) || (save && (!textFile || pdfFile)) ||
+        (!print && !save && (pdfFile || textFile)))
         return Usage();
     if (indexUrl && !AcceptedIndexUrl(*indexUrl)) {
         std::cerr << "pothivan-cli: the index URL must be https (http only on this machine)\n";
@@ -214,14 +214,17 @@ int main(int argc, char** argv) {
                                      std::to_string(pages) + ", not " + std::to_string(page));
             pv::read::PageRange range{first - 1, last - 1, separators, false};
             if (print) {
-                std::string error = pv::read::ConvertHtmlToPdf(pv::read::MakePrintDocument(model, volume, range), *pdfFile);
+                std::string error =
+                    pv::read::ConvertHtmlToPdf(pv::read::MakePrintDocument(model, volume, range), *pdfFile);
                 if (!error.empty()) throw std::runtime_error("printing failed: " + error);
             } else {
                 pv::WriteFileAtomically(*textFile, pv::read::MakeSavedText(model, volume, range));
             }
-            std::cout << nlohmann::json{{"edition", model.Code()}, {"volume", volume},
+            std::cout << nlohmann::json{{"edition", model.Code()},
+                                        {"volume", volume},
                                         {"pages", pv::read::PageNumbers(range)},
-                                        {"file", print ? *pdfFile : *textFile}}.dump()
+                                        {"file", print ? *pdfFile : *textFile}}
+                             .dump()
                       << "\n";
             return 0;
         }
@@ -252,8 +255,8 @@ int main(int argc, char** argv) {
                 const int count = int(model->Volumes.size());
                 for (std::size_t start = 0;;) {
                     auto comma = list.find(',', start);
-                    int volume = Number(list.substr(start, comma == std::string::npos ? comma : comma - start),
-                                        "--volumes");
+                    int volume =
+                        Number(list.substr(start, comma == std::string::npos ? comma : comma - start), "--volumes");
                     if (volume < 1 || volume > count)
                         throw UsageError("--volumes: " + args[1] + " has volumes 1 to " + std::to_string(count) +
                                          ", not " + std::to_string(volume));
@@ -277,8 +280,11 @@ int main(int argc, char** argv) {
                 std::istringstream words(r.items);
                 std::string word;
                 while (words >> word) items.push_back(Number(word));
-                std::cout << nlohmann::json{{"number", ++number}, {"volume", Number(r.volume)},
-                                            {"page", Number(r.page)}, {"items", items}}.dump()
+                std::cout << nlohmann::json{{"number", ++number},
+                                            {"volume", Number(r.volume)},
+                                            {"page", Number(r.page)},
+                                            {"items", items}}
+                                 .dump()
                           << "\n";
             }
             if (page) {

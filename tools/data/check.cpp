@@ -9,9 +9,9 @@
 
 #include "catalogue/constants.h"
 #include "catalogue/database_layouts.h"
+#include "catalogue/editions.h"
 #include "catalogue/resource_tables.h"
 #include "utils/thai_text.h"
-#include "catalogue/editions.h"
 
 namespace pv::data {
 
@@ -86,12 +86,10 @@ private:
             }
             if (!layout.volumeColumn) return;
             for (const char* c : {layout.volumeColumn, "page"})
-                if (types[c] != "INTEGER")
-                    Problem(std::string(layout.file) + ": column " + c + " is not INTEGER");
+                if (types[c] != "INTEGER") Problem(std::string(layout.file) + ": column " + c + " is not INTEGER");
             std::string code = layout.code;
             auto& sets = pages_[code];
-            SQLite::Statement rows(db, std::string("SELECT ") + layout.volumeColumn + ", page FROM " +
-                                           layout.table);
+            SQLite::Statement rows(db, std::string("SELECT ") + layout.volumeColumn + ", page FROM " + layout.table);
             while (rows.executeStep()) sets[rows.getColumn(0).getInt()].insert(rows.getColumn(1).getInt());
             CheckFullStops(db, layout);
             // The edition table says how many volumes the search offers: none may lie beyond.
@@ -101,13 +99,11 @@ private:
                         std::to_string(edition->volumes) + " volumes");
             for (const auto& [volume, pages] : sets) {
                 int first = code == THAI_FIVE_BOOKS_CODE && volume == 3 ? 819 : 1;
-                int last = code == THAI_FIVE_BOOKS_CODE ? FIVE_BOOKS_PAGES.at(volume)
-                                                        : int(pages.size());
-                if (*pages.begin() != first || *pages.rbegin() != last ||
-                    int(pages.size()) != last - first + 1)
+                int last = code == THAI_FIVE_BOOKS_CODE ? FIVE_BOOKS_PAGES.at(volume) : int(pages.size());
+                if (*pages.begin() != first || *pages.rbegin() != last || int(pages.size()) != last - first + 1)
                     Problem(code + " volume " + std::to_string(volume) + ": pages run from " +
-                            std::to_string(*pages.begin()) + " to " + std::to_string(*pages.rbegin()) +
-                            " in " + std::to_string(pages.size()) + " rows");
+                            std::to_string(*pages.begin()) + " to " + std::to_string(*pages.rbegin()) + " in " +
+                            std::to_string(pages.size()) + " rows");
             }
         } catch (const std::exception& e) {
             Problem(std::string(layout.file) + ": " + e.what());
@@ -150,13 +146,13 @@ private:
 
     void CheckFullStops(SQLite::Database& db, const DatabaseLayout& layout) {
         if (layout.Position("content") < 0) return;
-        SQLite::Statement rows(db, std::string("SELECT ") + layout.volumeColumn + ", page, content FROM " +
-                                       layout.table);
+        SQLite::Statement rows(db,
+                               std::string("SELECT ") + layout.volumeColumn + ", page, content FROM " + layout.table);
         int found = 0;
         while (rows.executeStep())
             if (HasPointPair(rows.getColumn(2).getString()) && found++ < 3)
-                Problem(std::string(layout.code) + " volume " + std::to_string(rows.getColumn(0).getInt()) +
-                        " page " + std::to_string(rows.getColumn(1).getInt()) + ": a full stop written \"..\"");
+                Problem(std::string(layout.code) + " volume " + std::to_string(rows.getColumn(0).getInt()) + " page " +
+                        std::to_string(rows.getColumn(1).getInt()) + ": a full stop written \"..\"");
     }
 
     bool HasPage(const std::string& code, int volume, int page) const {
@@ -186,8 +182,7 @@ private:
                     }
                     if (!ok && reported++ < 5)
                         Problem("book_item " + key + ": item " + std::to_string(KeyPart(table.KeyAt(i), 2)) +
-                                " of volume " + std::to_string(volume) + " on missing page " +
-                                std::to_string(page));
+                                " of volume " + std::to_string(volume) + " on missing page " + std::to_string(page));
                 }
             }
             // A volume with a single sub-volume has it numbered 1 (the summary page lists the
@@ -219,7 +214,8 @@ private:
             auto key = map.pageToPivot.KeyAt(i);
             int volume = int(KeyPart(key, 0)), page = int(KeyPart(key, 1));
             if (!HasPage(code, volume, page))
-                Problem(std::string(name) + ": entry for missing page v" + std::to_string(volume) + "-p" + std::to_string(page));
+                Problem(std::string(name) + ": entry for missing page v" + std::to_string(volume) + "-p" +
+                        std::to_string(page));
         }
         for (std::size_t i = 0; i < map.pivotToPage.Size(); ++i) {
             auto key = map.pivotToPage.KeyAt(i);
@@ -263,8 +259,8 @@ private:
             auto flat = tables_.ROMAN_MAPPING_TABLE.ValuesAt(i);
             for (std::size_t p = 0; p + 2 < flat.size(); p += 3)
                 if (!PivotHasItem(flat[p], flat[p + 1], flat[p + 2]))
-                    Problem("map_cst: pivot item " + std::to_string(flat[p]) + "/" +
-                            std::to_string(flat[p + 1]) + "/" + std::to_string(flat[p + 2]) + " does not exist");
+                    Problem("map_cst: pivot item " + std::to_string(flat[p]) + "/" + std::to_string(flat[p + 1]) + "/" +
+                            std::to_string(flat[p + 2]) + " does not exist");
         }
         for (std::size_t i = 0; i < tables_.ROMAN_REVERSE_MAPPING_TABLE.Size(); ++i) {
             auto at = tables_.ROMAN_REVERSE_MAPPING_TABLE.ValuesAt(i);

@@ -16,8 +16,7 @@ namespace fs = std::filesystem;
 int BasketOfPivotVolume(int volume) { return volume <= 8 ? 0 : volume <= 33 ? 1 : 2; }
 
 const std::array<std::string, 3>& BasketRomanNames() {
-    static const std::array<std::string, 3> names = {"Vinayapiṭake", "Suttantapiṭake",
-                                                     "Abhidhammapiṭake"};
+    static const std::array<std::string, 3> names = {"Vinayapiṭake", "Suttantapiṭake", "Abhidhammapiṭake"};
     return names;
 }
 
@@ -30,18 +29,16 @@ struct Route {
     int siamVolume;
 };
 const Route ROUTES[] = {
-    {"v1m", 1, 1}, {"v1m", 2, 2}, {"v2m", 2, 2}, {"v3m", -1, 3}, {"v4m", 1, 4}, {"v4m", 2, 5},
-    {"v5m", 1, 6}, {"v5m", 2, 7}, {"v6m", -1, 8}, {"d1m", -1, 9}, {"d2m", -1, 10},
-    {"d3m", -1, 11}, {"m1m", -1, 12}, {"m2m", -1, 13}, {"m3m", -1, 14},
-    {"s1m", -1, 15}, {"s2m", -1, 16}, {"s3m", -1, 17}, {"s4m", -1, 18}, {"s5m", -1, 19},
-    {"k1m", -1, 25}, {"k2m", -1, 25}, {"k3m", -1, 25}, {"k4m", -1, 25}, {"k5m", -1, 25},
-    {"k6m", -1, 26}, {"k7m", -1, 26}, {"k8m", -1, 26}, {"k9m", -1, 26},
-    {"k14m", 1, 27}, {"k15m", 1, 27}, {"k15m", 2, 28}, {"k16m", -1, 29}, {"k17m", -1, 30},
-    {"k18m", -1, 31}, {"k10m", 1, 32}, {"k10m", 2, 33}, {"k11m", -1, 33}, {"k12m", -1, 33},
-    {"k13m", -1, 33}, {"y1m", -1, 34}, {"y2m", -1, 35}, {"y3m", -1, 36}, {"y4m", -1, 36},
-    {"y5m", -1, 37}, {"y6m", 1, 38}, {"y7m", 1, 38}, {"y8m", 1, 38}, {"y6m", 2, 39},
-    {"y7m", 2, 39}, {"y8m", 2, 39}, {"y9m", -1, 40}, {"y10m", -1, 41}, {"y11m", 3, 42},
-    {"y11m", 4, 43}, {"y12m", 4, 43}, {"y13m", 5, 44}, {"y14m", 5, 44}, {"y14m", 6, 45},
+    {"v1m", 1, 1},   {"v1m", 2, 2},    {"v2m", 2, 2},    {"v3m", -1, 3},   {"v4m", 1, 4},    {"v4m", 2, 5},
+    {"v5m", 1, 6},   {"v5m", 2, 7},    {"v6m", -1, 8},   {"d1m", -1, 9},   {"d2m", -1, 10},  {"d3m", -1, 11},
+    {"m1m", -1, 12}, {"m2m", -1, 13},  {"m3m", -1, 14},  {"s1m", -1, 15},  {"s2m", -1, 16},  {"s3m", -1, 17},
+    {"s4m", -1, 18}, {"s5m", -1, 19},  {"k1m", -1, 25},  {"k2m", -1, 25},  {"k3m", -1, 25},  {"k4m", -1, 25},
+    {"k5m", -1, 25}, {"k6m", -1, 26},  {"k7m", -1, 26},  {"k8m", -1, 26},  {"k9m", -1, 26},  {"k14m", 1, 27},
+    {"k15m", 1, 27}, {"k15m", 2, 28},  {"k16m", -1, 29}, {"k17m", -1, 30}, {"k18m", -1, 31}, {"k10m", 1, 32},
+    {"k10m", 2, 33}, {"k11m", -1, 33}, {"k12m", -1, 33}, {"k13m", -1, 33}, {"y1m", -1, 34},  {"y2m", -1, 35},
+    {"y3m", -1, 36}, {"y4m", -1, 36},  {"y5m", -1, 37},  {"y6m", 1, 38},   {"y7m", 1, 38},   {"y8m", 1, 38},
+    {"y6m", 2, 39},  {"y7m", 2, 39},   {"y8m", 2, 39},   {"y9m", -1, 40},  {"y10m", -1, 41}, {"y11m", 3, 42},
+    {"y11m", 4, 43}, {"y12m", 4, 43},  {"y13m", 5, 44},  {"y14m", 5, 44},  {"y14m", 6, 45},
 };
 
 int RouteAnchor(const std::string& file, int anchorVolume) {
@@ -50,8 +47,7 @@ int RouteAnchor(const std::string& file, int anchorVolume) {
         return anchorVolume >= 1 && anchorVolume <= 5 ? 19 + anchorVolume : 0;
     }
     for (const auto& r : ROUTES)
-        if (file == r.file && (r.anchorVolume == -1 || r.anchorVolume == anchorVolume))
-            return r.siamVolume;
+        if (file == r.file && (r.anchorVolume == -1 || r.anchorVolume == anchorVolume)) return r.siamVolume;
     return 0;
 }
 
@@ -68,9 +64,7 @@ std::vector<std::string> BookOrder() {
     return order;
 }
 
-int BasketOfFile(const std::string& file) {
-    return file[0] == 'v' ? 0 : file[0] == 'y' ? 2 : 1;
-}
+int BasketOfFile(const std::string& file) { return file[0] == 'v' ? 0 : file[0] == 'y' ? 2 : 1; }
 
 // Folds runs of white space into one blank; with `keepEdges` a blank at either end stays.
 std::string FoldSpaces(const std::string& s, bool keepEdges) {
@@ -204,7 +198,8 @@ private:
                 i = after + m.length(0);
             }
             book_.tokens.push_back(para);
-        } else if (tag == "/p" || tag == "/h" || tag == "/han" || (tag.size() >= 3 && tag[0] == '/' && tag.back() == 'n')) {
+        } else if (tag == "/p" || tag == "/h" || tag == "/han" ||
+                   (tag.size() >= 3 && tag[0] == '/' && tag.back() == 'n')) {
             Flush();
             inParagraph_ = false;
         } else if (tag == "h" || tag == "han" || (tag.size() == 3 && tag[0] == 'h' && tag[2] == 'n')) {
@@ -261,8 +256,7 @@ private:
         // Keep single spaces; an all-blank run still separates words.
         std::string clean = FoldSpaces(roman, true);
         if (clean.empty() || clean == " ") {
-            if (!book_.tokens.empty() && book_.tokens.back().kind == Token::Text)
-                book_.tokens.back().text += ' ';
+            if (!book_.tokens.empty() && book_.tokens.back().kind == Token::Text) book_.tokens.back().text += ' ';
             return;
         }
         book_.tokens.push_back({Token::Text, clean, speech_});
@@ -366,8 +360,7 @@ void AssemblePivot(Corpus& corpus) {
                 }
                 if (named.insert(volume).second) {
                     auto& name = corpus.pivotNames[volume];
-                    if (name.find(book.name) == std::string::npos)
-                        name += (name.empty() ? "" : " ") + book.name;
+                    if (name.find(book.name) == std::string::npos) name += (name.empty() ? "" : " ") + book.name;
                 }
             }
             if (volume)

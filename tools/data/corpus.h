@@ -36,14 +36,14 @@ struct PivotPosition {
 };
 
 struct Corpus {
-    std::vector<Book> books;             // in the order of the Roman-script edition
-    std::map<int, Tokens> pivot;         // Siam volume -> tokens with its page breaks
-    std::map<int, std::string> pivotNames;  // Siam volume -> Roman names of its books
+    std::vector<Book> books;                        // in the order of the Roman-script edition
+    std::map<int, Tokens> pivot;                    // Siam volume -> tokens with its page breaks
+    std::map<int, std::string> pivotNames;          // Siam volume -> Roman names of its books
     std::map<int, PivotPosition> pivotOfParagraph;  // paragraph id -> position of its first item
     bool demo = false;
 };
 
-int BasketOfPivotVolume(int volume);  // 0, 1, 2 by the boundaries 8 and 33
+int BasketOfPivotVolume(int volume);                   // 0, 1, 2 by the boundaries 8 and 33
 const std::array<std::string, 3>& BasketRomanNames();  // "Vinayapiṭake", ...
 
 // Parses one source file's text as book `file` (v1m, ...), its Thai anchors routed to Siam

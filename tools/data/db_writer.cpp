@@ -6,8 +6,7 @@ DbWriter::DbWriter(const std::filesystem::path& out, const DatabaseLayout& layou
     : target_(out / layout.file), temp_(out / layout.file) {
     temp_ += ".building";
     std::filesystem::remove(temp_);
-    db_ = std::make_unique<SQLite::Database>(temp_.string(),
-                                             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db_ = std::make_unique<SQLite::Database>(temp_.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db_->exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=4096;");
     db_->exec(layout.CreateSql());
     transaction_ = std::make_unique<SQLite::Transaction>(*db_);

@@ -8,11 +8,11 @@
 namespace pv::data {
 
 namespace {
-const char* const WORDS[] = {
-    "dhamma", "buddha", "bhikkhu", "nibbāna", "sīla", "samādhi", "paññā", "sati", "saṅgha",
-    "mettā", "karuṇā", "dukkha", "anicca", "anattā", "magga", "phala", "jhāna", "citta",
-    "kāya", "vedanā", "saññā", "saṅkhāra", "viññāṇa", "rūpa", "kusala", "akusala", "bhagavā",
-    "tathāgata", "ānanda", "sāvatthi", "ṭhāna", "ñāṇa", "puñña", "dāna", "sacca", "khandha"};
+const char* const WORDS[] = {"dhamma", "buddha",  "bhikkhu", "nibbāna",   "sīla",   "samādhi",  "paññā",   "sati",
+                             "saṅgha", "mettā",   "karuṇā",  "dukkha",    "anicca", "anattā",   "magga",   "phala",
+                             "jhāna",  "citta",   "kāya",    "vedanā",    "saññā",  "saṅkhāra", "viññāṇa", "rūpa",
+                             "kusala", "akusala", "bhagavā", "tathāgata", "ānanda", "sāvatthi", "ṭhāna",   "ñāṇa",
+                             "puñña",  "dāna",    "sacca",   "khandha"};
 
 // A fixed linear congruential sequence: the same set on every machine.
 class Sequence {
@@ -45,12 +45,9 @@ struct DemoBook {
     int restartAt;  // item index where the numbering restarts (a second sub-volume), 0: none
 };
 const DemoBook BOOKS[] = {
-    {"v1m", "pārājikapāḷi", 1, 40, 0},
-    {"v2m", "pācittiyapāḷi", 2, 40, 0},
-    {"d1m", "sīlakkhandhavaggapāḷi", 9, 60, 0},
-    {"d2m", "mahāvaggapāḷi", 10, 60, 30},
-    {"y1m", "dhammasaṅgaṇīpāḷi", 34, 40, 0},
-    {"y2m", "vibhaṅgapāḷi", 35, 40, 0},
+    {"v1m", "pārājikapāḷi", 1, 40, 0},          {"v2m", "pācittiyapāḷi", 2, 40, 0},
+    {"d1m", "sīlakkhandhavaggapāḷi", 9, 60, 0}, {"d2m", "mahāvaggapāḷi", 10, 60, 30},
+    {"y1m", "dhammasaṅgaṇīpāḷi", 34, 40, 0},    {"y2m", "vibhaṅgapāḷi", 35, 40, 0},
 };
 }  // namespace
 

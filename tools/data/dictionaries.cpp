@@ -68,16 +68,22 @@ std::string Unescape(const std::string& s) {
         }
         std::string name = s.substr(i + 1, semi - i - 1);
         std::u32string cp;
-        if (name == "lt") out += '<';
-        else if (name == "gt") out += '>';
-        else if (name == "amp") out += '&';
-        else if (name == "quot") out += '"';
-        else if (name == "apos") out += '\'';
-        else if (name == "nbsp") out += ' ';
+        if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "amp")
+            out += '&';
+        else if (name == "quot")
+            out += '"';
+        else if (name == "apos")
+            out += '\'';
+        else if (name == "nbsp")
+            out += ' ';
         else if (!name.empty() && name[0] == '#') {
             try {
-                char32_t c = char32_t(name[1] == 'x' ? std::stoul(name.substr(2), nullptr, 16)
-                                                     : std::stoul(name.substr(1)));
+                char32_t c =
+                    char32_t(name[1] == 'x' ? std::stoul(name.substr(2), nullptr, 16) : std::stoul(name.substr(1)));
                 out += ToUtf8(std::u32string(1, c));
             } catch (const std::exception&) {
                 out += s.substr(i, semi - i + 1);
@@ -94,15 +100,20 @@ std::string StripTags(const std::string& html) {
     std::string out;
     bool inTag = false;
     for (char c : html) {
-        if (c == '<') inTag = true;
-        else if (c == '>') { inTag = false; out += ' '; }
-        else if (!inTag) out += c;
+        if (c == '<')
+            inTag = true;
+        else if (c == '>') {
+            inTag = false;
+            out += ' ';
+        } else if (!inTag)
+            out += c;
     }
     // Collapse white space.
     std::string clean;
     bool space = false;
     for (char c : out) {
-        if (c == ' ' || c == '\n' || c == '\t' || c == '\r') space = !clean.empty();
+        if (c == ' ' || c == '\n' || c == '\t' || c == '\r')
+            space = !clean.empty();
         else {
             if (space) clean += ' ';
             space = false;
@@ -116,8 +127,10 @@ std::string LowerPali(const std::string& s) {
     std::u32string u = ToU32(s);
     static const std::u32string upper = U"ĀĪŪṄṂÑṬḌṆḶ", lower = U"āīūṅṃñṭḍṇḷ";
     for (auto& c : u) {
-        if (c >= U'A' && c <= U'Z') c += 32;
-        else if (auto at = upper.find(c); at != std::u32string::npos) c = lower[at];
+        if (c >= U'A' && c <= U'Z')
+            c += 32;
+        else if (auto at = upper.find(c); at != std::u32string::npos)
+            c = lower[at];
     }
     return ToUtf8(u);
 }
@@ -147,8 +160,7 @@ std::vector<Entry> ReadPed(const fs::path& dir) {
         std::stringstream buffer;
         buffer << in.rdbuf();
         const std::string text = buffer.str();
-        for (auto open = text.find("<sdata>"); open != std::string::npos;
-             open = text.find("<sdata>", open + 7)) {
+        for (auto open = text.find("<sdata>"); open != std::string::npos; open = text.find("<sdata>", open + 7)) {
             auto close = text.find("</sdata>", open);
             if (close == std::string::npos) break;
             std::string html = Unescape(text.substr(open + 7, close - open - 7));
@@ -178,11 +190,9 @@ void WritePaliThai(const std::vector<Entry>& entries, const std::string& source,
         std::string thai = RomanToThai(e.head);
         std::string english = e.definition.size() > 600 ? e.definition.substr(0, 600) : e.definition;
         // Keep whole UTF-8 characters at the cut.
-        while (!english.empty() && (static_cast<unsigned char>(english.back()) & 0xC0) == 0x80)
-            english.pop_back();
+        while (!english.empty() && (static_cast<unsigned char>(english.back()) & 0xC0) == 0x80) english.pop_back();
         if (!english.empty() && static_cast<unsigned char>(english.back()) >= 0xC0) english.pop_back();
-        db.Row({++id, ConvertToPaliSearch(thai, true), "", "", "", "", "", "", thai, "", e.head,
-                english, source});
+        db.Row({++id, ConvertToPaliSearch(thai, true), "", "", "", "", "", "", thai, "", e.head, english, source});
     }
     db.Finish();
 }
@@ -205,12 +215,15 @@ long WriteDictionaries(const fs::path& corpusDir, const fs::path& out) {
 }
 
 void WriteDemoDictionaries(const fs::path& out) {
-    const std::vector<Entry> demo = {
-        {"buddha", "[demo] the awakened one"}, {"dhamma", "[demo] the teaching; truth"},
-        {"nibbāna", "[demo] the going out of the fires of craving"},
-        {"paññā", "[demo] wisdom, understanding"}, {"sati", "[demo] mindfulness"},
-        {"saṅgha", "[demo] the community of monks"}, {"sīla", "[demo] virtue, good conduct"},
-        {"ṭhāna", "[demo] place; case"}, {"ñāṇa", "[demo] knowledge"}};
+    const std::vector<Entry> demo = {{"buddha", "[demo] the awakened one"},
+                                     {"dhamma", "[demo] the teaching; truth"},
+                                     {"nibbāna", "[demo] the going out of the fires of craving"},
+                                     {"paññā", "[demo] wisdom, understanding"},
+                                     {"sati", "[demo] mindfulness"},
+                                     {"saṅgha", "[demo] the community of monks"},
+                                     {"sīla", "[demo] virtue, good conduct"},
+                                     {"ṭhāna", "[demo] place; case"},
+                                     {"ñāṇa", "[demo] knowledge"}};
     WriteEnglish(demo, out);
     WritePaliThai(demo, "demo", out);
     WriteThai(out);

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "catalogue/constants.h"
-#include "catalogue/resource_tables.h"
 #include "catalogue/database_layouts.h"
+#include "catalogue/resource_tables.h"
 #include "db_writer.h"
 #include "pages.h"
 #include "script.h"
@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Page sizes (bytes of source text) of the editions with their own pagination.
-constexpr std::size_t THAI_PAGE = 1800, MC_PAGE = 1500, MS_PAGE = 1700, DV_PAGE = 1600,
-                      MM_PAGE = 1500, VN_PAGE = 1600, ROMAN_PAGE = 2000;
+constexpr std::size_t THAI_PAGE = 1800, MC_PAGE = 1500, MS_PAGE = 1700, DV_PAGE = 1600, MM_PAGE = 1500, VN_PAGE = 1600,
+                      ROMAN_PAGE = 2000;
 
 const char* const THAI_BASKETS[3] = {"วินยปิฏเก", "สุตฺตนฺตปิฏเก", "อภิธมฺมปิฏเก"};
 
@@ -62,16 +62,14 @@ private:
     std::string PivotName(int volume) {
         auto it = corpus_.pivotNames.find(volume);
         std::string roman = it == corpus_.pivotNames.end() ? "" : it->second;
-        for (auto at = roman.find(" (demo)"); at != std::string::npos; at = roman.find(" (demo)"))
-            roman.erase(at, 7);
+        for (auto at = roman.find(" (demo)"); at != std::string::npos; at = roman.find(" (demo)")) roman.erase(at, 7);
         std::string name = RomanToThai(roman);
         std::string label = corpus_.demo ? "[ตัวอย่าง] " : "";
         return label + THAI_BASKETS[BasketOfPivotVolume(volume)] + " " + name;
     }
 
     void Items(const std::string& key, int volume, int page, const PageOut& out) {
-        for (const auto& ref : out.items)
-            pending_[key][PackKey(volume, ref.sub, ref.item)].push_back(page);
+        for (const auto& ref : out.items) pending_[key][PackKey(volume, ref.sub, ref.item)].push_back(page);
     }
     void FlushItems() {
         for (auto& [key, entries] : pending_)
@@ -93,8 +91,7 @@ private:
         for (auto& [page, toks] : pages) {
             int next = full.empty() ? 1 : full.back().first + 1;
             if (page < next) {  // a repeated page: its text joins the page before
-                if (!full.empty())
-                    full.back().second.insert(full.back().second.end(), toks.begin(), toks.end());
+                if (!full.empty()) full.back().second.insert(full.back().second.end(), toks.begin(), toks.end());
                 continue;
             }
             while (next < page) full.emplace_back(next++, Tokens{});
@@ -129,8 +126,7 @@ private:
             auto render = Renderer({.thai = true, .footnotes = true, .headingTokens = true});
             for (const auto& [page, toks] : PivotPages(tokens)) {
                 PageOut p = render.Render(toks);
-                db.Row({++id, volume, page, p.ItemsText(), p.content, p.display, p.buddhawaj,
-                        p.footer});
+                db.Row({++id, volume, page, p.ItemsText(), p.content, p.display, p.buddhawaj, p.footer});
                 Count("palinew", volume);
             }
         }
@@ -155,8 +151,7 @@ private:
     }
 
     // Page map entries of one page of an edition paged on its own over pivot volumes.
-    static void MapPage(PageMap& map, int volume, int page, const PageOut& p,
-                        std::set<std::uint64_t>& begun) {
+    static void MapPage(PageMap& map, int volume, int page, const PageOut& p, std::set<std::uint64_t>& begun) {
         if (p.items.empty()) return;
         map.pageToPivot.Put(PackKey(volume, page), {p.items.front().item, p.items.front().sub});
         for (const auto& ref : p.items) {
@@ -176,8 +171,8 @@ private:
             std::string name = PivotName(volume);
             tables_.BOOK_NAMES["thaimc_" + std::to_string(volume)] = name;
             std::string header = name + "\n";
-            auto withHeader = Renderer({.thai = true, .footnotes = true, .headingTokens = true,
-                                        .offset = CodePoints(header)});
+            auto withHeader =
+                Renderer({.thai = true, .footnotes = true, .headingTokens = true, .offset = CodePoints(header)});
             auto plain = Renderer({.thai = true, .footnotes = true, .headingTokens = true});
             int page = 0;
             for (const auto& toks : Paginate(tokens, MC_PAGE)) {
@@ -186,8 +181,7 @@ private:
                 ++page;
                 ++id;
                 mc.Row({id, volume, page, p.ItemsText(), header, p.footer, h.display, p.content});
-                mc2.Row({id, volume, page, p.ItemsText(), p.content, p.display, p.buddhawaj,
-                         p.footer});
+                mc2.Row({id, volume, page, p.ItemsText(), p.content, p.display, p.buddhawaj, p.footer});
                 pmc.Row({id, volume, page, p.ItemsText(), p.content, p.footer, p.display});
                 for (const char* key : {"thaimc", "thaimc2", "palimc"}) {
                     Items(key, volume, page, p);
@@ -212,8 +206,7 @@ private:
             int page = 0;
             for (const auto& toks : Paginate(tokens, MS_PAGE)) {
                 PageOut p = render.Render(toks);
-                db.Row({++id, volume, ++page, p.ItemsText(), p.content, p.display, p.buddhawaj,
-                        p.footer});
+                db.Row({++id, volume, ++page, p.ItemsText(), p.content, p.display, p.buddhawaj, p.footer});
                 Items("thaims", volume, page, p);
                 Count("thaims", volume);
                 MapPage(tables_.MAP_MS_TO_SIAM, volume, page, p, begun);
@@ -291,8 +284,7 @@ private:
                     for (const auto& ref : p.items) {
                         pending_["thaimm_orig"][PackKey(pivot, ref.sub, ref.item)].push_back(page);
                         auto key = PackKey(pivot, ref.sub, ref.item);
-                        if (placed.insert(key).second)
-                            tables_.VOLUME_TABLE["thaimm"].Put(key, {volume});
+                        if (placed.insert(key).second) tables_.VOLUME_TABLE["thaimm"].Put(key, {volume});
                     }
                     Count("thaimm", volume);
                 }
@@ -360,8 +352,7 @@ private:
                     current = &passages_.back();
                     std::string items = Thai(t.items.front());
                     if (t.items.size() > 1) items += "-" + Thai(t.items.back());
-                    current->reference =
-                        "(" + Thai(volume) + "/" + Thai(page->second) + "/" + items + ")";
+                    current->reference = "(" + Thai(volume) + "/" + Thai(page->second) + "/" + items + ")";
                 } else if (t.kind == Token::Text && current) {
                     std::string text = RomanToThai(t.text);
                     std::size_t from = CodePoints(current->text);
@@ -392,8 +383,7 @@ private:
                 if (!page.display.empty()) page.display += ' ';
                 page.display += "eh1|" + std::to_string(base + from) + "|" + std::to_string(base + end);
             }
-            if (!p->speech.empty())
-                page.buddhawaj += (page.buddhawaj.empty() ? "" : " ") + p->speech;
+            if (!p->speech.empty()) page.buddhawaj += (page.buddhawaj.empty() ? "" : " ") + p->speech;
         }
         return page;
     }
@@ -410,12 +400,10 @@ private:
                 if (p.volume == pivot && !p.speech.empty() && chosen.size() < 300) chosen.push_back(&p);
             if (chosen.empty()) continue;
             ++volume;
-            tables_.BOOK_NAMES["thaipb_" + std::to_string(volume)] =
-                "หมวดธรรมจาก " + PivotName(pivot);
+            tables_.BOOK_NAMES["thaipb_" + std::to_string(volume)] = "หมวดธรรมจาก " + PivotName(pivot);
             int page = 0;
             for (std::size_t i = 0; i < chosen.size(); i += 3) {
-                std::vector<const Passage*> list(chosen.begin() + i,
-                                                 chosen.begin() + std::min(i + 3, chosen.size()));
+                std::vector<const Passage*> list(chosen.begin() + i, chosen.begin() + std::min(i + 3, chosen.size()));
                 auto out = Compose(list);
                 db.Row({++id, volume, ++page, out.content, out.buddhawaj, out.display});
                 Count("thaipb", volume);
@@ -511,8 +499,7 @@ private:
                     int pv = pivot->second.volume, ps = pivot->second.sub;
                     positions.insert(positions.end(), {pv, ref.item, ps});
                     auto back = PackKey(pv, ref.item, ps);
-                    if (mappedBack.insert(back).second)
-                        tables_.ROMAN_REVERSE_MAPPING_TABLE.Put(back, {volume, page});
+                    if (mappedBack.insert(back).second) tables_.ROMAN_REVERSE_MAPPING_TABLE.Put(back, {volume, page});
                 }
                 tables_.ROMAN_MAPPING_TABLE.Put(PackKey(volume, page), positions);
             }
@@ -539,9 +526,7 @@ int RomanVolumeOfFile(const std::string& file) {
     static const std::map<std::string, int> volumes = [] {
         std::map<std::string, int> v;
         int n = 0;
-        auto add = [&](const std::string& f, bool shareWithPrevious = false) {
-            v[f] = shareWithPrevious ? n : ++n;
-        };
+        auto add = [&](const std::string& f, bool shareWithPrevious = false) { v[f] = shareWithPrevious ? n : ++n; };
         for (int i = 1; i <= 6; ++i) add("v" + std::to_string(i) + "m", i == 3);
         for (int i = 1; i <= 3; ++i) add("d" + std::to_string(i) + "m");
         for (int i = 1; i <= 3; ++i) add("m" + std::to_string(i) + "m");

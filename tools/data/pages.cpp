@@ -98,44 +98,42 @@ PageOut PageRenderer::Render(const Tokens& page) {
     int notes = 0;
     for (const auto& t : page) {
         switch (t.kind) {
-            case Token::Paragraph:
-                if (!out.content.empty()) append("\n");
-                heading = t.heading;
-                if (!t.items.empty()) {
-                    int sub = subOf_(t);
-                    current_.clear();
-                    for (int item : t.items) {
-                        ItemRef ref{item, sub, t.id};
-                        current_.push_back(ref);
-                        if (std::find(out.items.begin(), out.items.end(), ref) == out.items.end())
-                            out.items.push_back(ref);
-                    }
-                    if (options_.bracketItems) append("[" + digits(t.items.front()) + "] ");
+        case Token::Paragraph:
+            if (!out.content.empty()) append("\n");
+            heading = t.heading;
+            if (!t.items.empty()) {
+                int sub = subOf_(t);
+                current_.clear();
+                for (int item : t.items) {
+                    ItemRef ref{item, sub, t.id};
+                    current_.push_back(ref);
+                    if (std::find(out.items.begin(), out.items.end(), ref) == out.items.end()) out.items.push_back(ref);
                 }
-                break;
-            case Token::Text: {
-                std::string text = script(t.text);
-                std::size_t from = length;
-                append(text);
-                if (heading && options_.headingTokens) token("h1", from, length);
-                if (t.speech) {
-                    if (options_.speechTokens) token("eh1", from, length);
-                    out.buddhawaj += (out.buddhawaj.empty() ? "" : " ") + text;
-                }
-                break;
+                if (options_.bracketItems) append("[" + digits(t.items.front()) + "] ");
             }
-            case Token::Variant:
-                if (options_.footnotes) {
-                    std::string mark = "(" + digits(++notes) + ")";
-                    std::size_t from = length;
-                    append(mark);
-                    token("fn", from, length);
-                    out.footer += (out.footer.empty() ? "" : "\n") + digits(notes) + " " +
-                                  script(t.text);
-                }
-                break;
-            case Token::PageBreak:
-                break;
+            break;
+        case Token::Text: {
+            std::string text = script(t.text);
+            std::size_t from = length;
+            append(text);
+            if (heading && options_.headingTokens) token("h1", from, length);
+            if (t.speech) {
+                if (options_.speechTokens) token("eh1", from, length);
+                out.buddhawaj += (out.buddhawaj.empty() ? "" : " ") + text;
+            }
+            break;
+        }
+        case Token::Variant:
+            if (options_.footnotes) {
+                std::string mark = "(" + digits(++notes) + ")";
+                std::size_t from = length;
+                append(mark);
+                token("fn", from, length);
+                out.footer += (out.footer.empty() ? "" : "\n") + digits(notes) + " " + script(t.text);
+            }
+            break;
+        case Token::PageBreak:
+            break;
         }
     }
     return out;

@@ -17,12 +17,12 @@ std::vector<std::pair<int, Tokens>> PagesAtBreaks(const Tokens& tokens);
 std::vector<Tokens> Paginate(const Tokens& tokens, std::size_t target);
 
 struct RenderOptions {
-    bool thai = true;              // Thai script, else Roman
-    bool footnotes = false;        // variant readings as numbered notes in the footer
-    bool speechTokens = false;     // eh1 over direct speech
-    bool headingTokens = false;    // h1 over headings
-    bool bracketItems = false;     // "[๑๒] " before each numbered paragraph (Thai digits)
-    std::size_t offset = 0;        // characters before the content in the page text (a header)
+    bool thai = true;            // Thai script, else Roman
+    bool footnotes = false;      // variant readings as numbered notes in the footer
+    bool speechTokens = false;   // eh1 over direct speech
+    bool headingTokens = false;  // h1 over headings
+    bool bracketItems = false;   // "[๑๒] " before each numbered paragraph (Thai digits)
+    std::size_t offset = 0;      // characters before the content in the page text (a header)
 };
 
 struct ItemRef {
@@ -33,7 +33,7 @@ struct ItemRef {
 
 struct PageOut {
     std::string content, display, footer, buddhawaj;
-    std::vector<ItemRef> items;  // on this page, in order, continuing item first
+    std::vector<ItemRef> items;     // on this page, in order, continuing item first
     std::string ItemsText() const;  // "12 13" in Arabic digits
 };
 

@@ -11,9 +11,8 @@ std::string VelthuisToRoman(std::string_view v) {
     std::string out;
     out.reserve(v.size());
     auto put = [&](char32_t c) { out += ToUtf8(std::u32string(1, c)); };
-    static const std::map<char, char32_t> dots = {
-        {'m', U'ṃ'}, {'n', U'ṇ'}, {'t', U'ṭ'}, {'d', U'ḍ'}, {'l', U'ḷ'},
-        {'M', U'Ṃ'}, {'N', U'Ṇ'}, {'T', U'Ṭ'}, {'D', U'Ḍ'}, {'L', U'Ḷ'}};
+    static const std::map<char, char32_t> dots = {{'m', U'ṃ'}, {'n', U'ṇ'}, {'t', U'ṭ'}, {'d', U'ḍ'}, {'l', U'ḷ'},
+                                                  {'M', U'Ṃ'}, {'N', U'Ṇ'}, {'T', U'Ṭ'}, {'D', U'Ḍ'}, {'L', U'Ḷ'}};
     for (std::size_t i = 0; i < v.size(); ++i) {
         char c = v[i];
         char next = i + 1 < v.size() ? v[i + 1] : '\0';
@@ -46,12 +45,11 @@ struct Consonant {
 };
 // Aspirates first so that the longest match wins.
 const Consonant CONSONANTS[] = {
-    {U"kh", U'ข'}, {U"gh", U'ฆ'}, {U"ch", U'ฉ'}, {U"jh", U'ฌ'}, {U"ṭh", U'ฐ'}, {U"ḍh", U'ฒ'},
-    {U"th", U'ถ'}, {U"dh", U'ธ'}, {U"ph", U'ผ'}, {U"bh", U'ภ'},
-    {U"k", U'ก'}, {U"g", U'ค'}, {U"ṅ", U'ง'}, {U"c", U'จ'}, {U"j", U'ช'}, {U"ñ", U'ญ'},
-    {U"ṭ", U'ฏ'}, {U"ḍ", U'ฑ'}, {U"ṇ", U'ณ'}, {U"t", U'ต'}, {U"d", U'ท'}, {U"n", U'น'},
-    {U"p", U'ป'}, {U"b", U'พ'}, {U"m", U'ม'}, {U"y", U'ย'}, {U"r", U'ร'}, {U"l", U'ล'},
-    {U"v", U'ว'}, {U"s", U'ส'}, {U"h", U'ห'}, {U"ḷ", U'ฬ'},
+    {U"kh", U'ข'}, {U"gh", U'ฆ'}, {U"ch", U'ฉ'}, {U"jh", U'ฌ'}, {U"ṭh", U'ฐ'}, {U"ḍh", U'ฒ'}, {U"th", U'ถ'},
+    {U"dh", U'ธ'}, {U"ph", U'ผ'}, {U"bh", U'ภ'}, {U"k", U'ก'},  {U"g", U'ค'},  {U"ṅ", U'ง'},  {U"c", U'จ'},
+    {U"j", U'ช'},  {U"ñ", U'ญ'},  {U"ṭ", U'ฏ'},  {U"ḍ", U'ฑ'},  {U"ṇ", U'ณ'},  {U"t", U'ต'},  {U"d", U'ท'},
+    {U"n", U'น'},  {U"p", U'ป'},  {U"b", U'พ'},  {U"m", U'ม'},  {U"y", U'ย'},  {U"r", U'ร'},  {U"l", U'ล'},
+    {U"v", U'ว'},  {U"s", U'ส'},  {U"h", U'ห'},  {U"ḷ", U'ฬ'},
 };
 
 char32_t Lower(char32_t c) {
@@ -66,12 +64,18 @@ bool IsVowel(char32_t c) { return std::u32string_view(U"aāiīuūeo").find(c) !=
 // The dependent sign of a vowel after a consonant ("a" has none; e and o go before it).
 std::u32string_view VowelSign(char32_t v) {
     switch (v) {
-        case U'ā': return U"า";
-        case U'i': return U"ิ";
-        case U'ī': return U"ี";
-        case U'u': return U"ุ";
-        case U'ū': return U"ู";
-        default: return U"";
+    case U'ā':
+        return U"า";
+    case U'i':
+        return U"ิ";
+    case U'ī':
+        return U"ี";
+    case U'u':
+        return U"ุ";
+    case U'ū':
+        return U"ู";
+    default:
+        return U"";
     }
 }
 }  // namespace

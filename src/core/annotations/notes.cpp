@@ -156,7 +156,8 @@ void NoteStore::SaveText(int volume, int page, const std::string& code, const st
         update.bind(3, page);
         update.bind(4, code);
         if (update.exec() == 0) {
-            SQLite::Statement insert(db, "INSERT INTO Note (volume, page, code, filename, text) VALUES (?, ?, ?, ?, ?)");
+            SQLite::Statement insert(db,
+                                     "INSERT INTO Note (volume, page, code, filename, text) VALUES (?, ?, ?, ?, ?)");
             insert.bind(1, volume);
             insert.bind(2, page);
             insert.bind(3, code);
@@ -186,8 +187,7 @@ std::vector<std::string> NoteListItems(const std::vector<NoteRow>& rows, bool al
                 name = row.code;
             }
         }
-        std::string line = name + " เล่มที่ " + volume + " ข้อที่ " +
-                           page + " : " + shown;
+        std::string line = name + " เล่มที่ " + volume + " ข้อที่ " + page + " : " + shown;
         lines.push_back(ArabicToThai(line));
     }
     return lines;

@@ -64,7 +64,7 @@ std::vector<std::string> NoteListItems(const std::vector<NoteRow>& rows, bool al
 // true when the file was written. Nothing happens for volume or page 0, empty text or a code
 // that is not an edition code's form. A note file that cannot be parsed is left as it is (the
 // call throws std::runtime_error naming it), so no user text is replaced.
-bool WriteXmlNoteFile(const std::filesystem::path& notesDir, const std::filesystem::path& noteDb, int volume,
-                      int page, const std::string& code, const std::string& text);
+bool WriteXmlNoteFile(const std::filesystem::path& notesDir, const std::filesystem::path& noteDb, int volume, int page,
+                      const std::string& code, const std::string& text);
 
 }  // namespace pv::notes

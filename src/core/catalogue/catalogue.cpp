@@ -7,15 +7,14 @@
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
-#include "utils/user_data_dir.h"
-#include "utils/strings.h"
 #include "utils/appearance_store.h"
+#include "utils/strings.h"
+#include "utils/user_data_dir.h"
 
 namespace pv {
 
 namespace {
 std::unique_ptr<Catalogue> g_catalogue;
-
 
 std::string CodeAt(const std::vector<int>& order, int position) {
     if (position < 0 || position >= int(order.size())) return {};
@@ -53,9 +52,7 @@ BuildFeatures BuildFeatures::Read(const fs::path& file) {
     return features;
 }
 
-fs::path ExecutableDir() {
-    return ToPath(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
-}
+fs::path ExecutableDir() { return ToPath(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath()); }
 
 std::unique_ptr<Catalogue> Catalogue::Load(const CatalogueOptions& options) {
     auto cat = std::make_unique<Catalogue>();
@@ -76,8 +73,7 @@ void Catalogue::SetFeatures(const BuildFeatures& features) {
     DISABLED_CODES.clear();
     if (!features.includeThaidv) DISABLED_CODES.insert(THAI_DORVAN_CODE);
 
-    auto visible = [&](const std::vector<int>& order, std::vector<int>& outOrder,
-                       std::vector<std::string>& outNames) {
+    auto visible = [&](const std::vector<int>& order, std::vector<int>& outOrder, std::vector<std::string>& outNames) {
         outOrder.clear();
         outNames.clear();
         for (int index : order)
@@ -133,18 +129,10 @@ void Catalogue::SetPaths(const fs::path& dataPath, const fs::path& logPath) {
     ACCOUNT_CFG = CONFIG_PATH / "account.cfg";
 }
 
-std::string Catalogue::CodeOfLangPosition(int position) const {
-    return CodeAt(VISIBLE_LANGS_ORDER, position);
-}
-int Catalogue::LangPositionOfCode(const std::string& code) const {
-    return PositionOf(VISIBLE_LANGS_ORDER, code);
-}
-std::string Catalogue::CodeOfComparePosition(int position) const {
-    return CodeAt(VISIBLE_COMPARE_ORDER, position);
-}
-int Catalogue::ComparePositionOfCode(const std::string& code) const {
-    return PositionOf(VISIBLE_COMPARE_ORDER, code);
-}
+std::string Catalogue::CodeOfLangPosition(int position) const { return CodeAt(VISIBLE_LANGS_ORDER, position); }
+int Catalogue::LangPositionOfCode(const std::string& code) const { return PositionOf(VISIBLE_LANGS_ORDER, code); }
+std::string Catalogue::CodeOfComparePosition(int position) const { return CodeAt(VISIBLE_COMPARE_ORDER, position); }
+int Catalogue::ComparePositionOfCode(const std::string& code) const { return PositionOf(VISIBLE_COMPARE_ORDER, code); }
 
 fs::path Catalogue::resolve_db(const fs::path& defaultPath) const {
     fs::path copy = USER_DB_DIR / defaultPath.filename();

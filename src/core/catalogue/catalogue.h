@@ -34,11 +34,11 @@ struct BuildFeatures {
 };
 
 struct CatalogueOptions {
-    fs::path baseDir;                 // the folder of the program; empty: the executable's folder
+    fs::path baseDir;                      // the folder of the program; empty: the executable's folder
     std::optional<fs::path> resourcesDir;  // another data folder than baseDir/resources
-    std::optional<fs::path> dataPath;  // tests: a fixed user data directory
-    std::optional<fs::path> logPath;   // tests: a fixed log directory
-    bool loadTables = true;            // tools that only need paths skip the tables
+    std::optional<fs::path> dataPath;      // tests: a fixed user data directory
+    std::optional<fs::path> logPath;       // tests: a fixed log directory
+    bool loadTables = true;                // tools that only need paths skip the tables
 };
 
 class Catalogue {

@@ -18,15 +18,15 @@ std::string DatabaseLayout::CreateSql() const {
     std::string sql = std::string("CREATE TABLE ") + table + " (";
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i) sql += ", ";
-        sql += columns[i] + (columns[i] == "_id"       ? " INTEGER PRIMARY KEY"
+        sql += columns[i] + (columns[i] == "_id"           ? " INTEGER PRIMARY KEY"
                              : IsIntegerColumn(columns[i]) ? " INTEGER"
                                                            : " TEXT");
     }
     sql += ");";
     // Pages are looked up by volume and page: an index keeps that from scanning the table.
     if (volumeColumn)
-        sql += std::string("CREATE INDEX ") + table + "_" + volumeColumn + "_page ON " + table + " (" +
-               volumeColumn + ", page);";
+        sql += std::string("CREATE INDEX ") + table + "_" + volumeColumn + "_page ON " + table + " (" + volumeColumn +
+               ", page);";
     return sql + extraSql;
 }
 
@@ -40,12 +40,19 @@ const std::vector<DatabaseLayout>& DatabaseLayouts() {
     static const std::vector<DatabaseLayout> layouts = [] {
         std::vector<DatabaseLayout> all;
         for (const auto& edition : Editions()) all.push_back(edition.layout);
-        all.push_back({"p2t_dict", PALI_DICT_DB, "p2t",
-                       {"_id", "headword", "thai", "word_type", "link", "number", "ending", "category",
-                        "pronunciation", "explanation", "roman", "english", "source"},
-                       nullptr, "CREATE INDEX p2t_headword ON p2t (headword);"});
+        all.push_back({"p2t_dict",
+                       PALI_DICT_DB,
+                       "p2t",
+                       {"_id", "headword", "thai", "word_type", "link", "number", "ending", "category", "pronunciation",
+                        "explanation", "roman", "english", "source"},
+                       nullptr,
+                       "CREATE INDEX p2t_headword ON p2t (headword);"});
         all.push_back({"thaidict", THAI_DICT_DB, "thai", {"_id", "head", "translation"}, nullptr, ""});
-        all.push_back({"pali-english", ENGLISH_DICT_DB, "english", {"_id", "head", "translation"}, nullptr,
+        all.push_back({"pali-english",
+                       ENGLISH_DICT_DB,
+                       "english",
+                       {"_id", "head", "translation"},
+                       nullptr,
                        "CREATE INDEX english_head ON english (head);"});
         return all;
     }();

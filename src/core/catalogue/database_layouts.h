@@ -9,8 +9,8 @@
 namespace pv {
 
 struct DatabaseLayout {
-    const char* code;      // edition code, or the dictionary's base name
-    const char* file;      // database file in RESOURCES_DIR
+    const char* code;  // edition code, or the dictionary's base name
+    const char* file;  // database file in RESOURCES_DIR
     const char* table;
     std::vector<std::string> columns;
     const char* volumeColumn;  // nullptr for dictionaries

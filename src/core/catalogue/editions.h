@@ -29,8 +29,7 @@ struct Edition {
     using EngineFactory = std::unique_ptr<Engine> (*)();
     using SearchModelFactory = std::unique_ptr<search::Model> (*)(std::weak_ptr<search::ModelDelegate>);
     using SearchThreadFactory = std::unique_ptr<search::SearchThread> (*)(
-        std::string keywords, std::vector<int> volumes, std::weak_ptr<search::SearchDelegate> delegate,
-        bool buddhawaj);
+        std::string keywords, std::vector<int> volumes, std::weak_ptr<search::SearchDelegate> delegate, bool buddhawaj);
 
     DatabaseLayout layout;  // code, database file, table and record layout
     // Volumes the search offers and searches (indices 0 .. volumes - 1); 0 without a search.

@@ -7,16 +7,13 @@
 namespace pv {
 
 bool SetUpMessageCatalogue(const std::filesystem::path& resourcesDir) {
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(
-        wxString::FromUTF8((resourcesDir / "locale").string()));
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8((resourcesDir / "locale").string()));
     auto* translations = new wxTranslations();
     wxTranslations::Set(translations);  // owns it
     translations->SetLanguage("th");
     return translations->AddCatalog(APP_NAME);
 }
 
-std::string Tr(const char* messageId) {
-    return wxGetTranslation(wxString::FromUTF8(messageId)).utf8_string();
-}
+std::string Tr(const char* messageId) { return wxGetTranslation(wxString::FromUTF8(messageId)).utf8_string(); }
 
 }  // namespace pv

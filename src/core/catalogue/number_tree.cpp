@@ -51,8 +51,7 @@ private:
         Space();
         int whole = 0;
         auto [end, error] = std::from_chars(s_.data() + pos_, s_.data() + s_.size(), whole);
-        if (error == std::errc() && end < s_.data() + s_.size() && *end != '.' && *end != 'e' &&
-            *end != 'E') {
+        if (error == std::errc() && end < s_.data() + s_.size() && *end != '.' && *end != 'e' && *end != 'E') {
             pos_ = std::size_t(end - s_.data());
             return whole;
         }
@@ -80,8 +79,10 @@ private:
             return;
         }
         while (true) {
-            if (Peek() == '[') Numbers(out);
-            else out.push_back(Number());
+            if (Peek() == '[')
+                Numbers(out);
+            else
+                out.push_back(Number());
             char c = Peek();
             ++pos_;
             if (c == ']') return;
@@ -110,8 +111,10 @@ private:
             }
         }
         numbers_.clear();
-        if (c == '[') Numbers(numbers_);
-        else numbers_.push_back(Number());
+        if (c == '[')
+            Numbers(numbers_);
+        else
+            numbers_.push_back(Number());
         leaf_(keys_, numbers_);
     }
 

@@ -28,8 +28,8 @@ std::string ResourceTables::BookName(const std::string& code, int volume) const 
     return it == BOOK_NAMES.end() ? std::string() : it->second;
 }
 
-std::span<const std::int32_t> ResourceTables::ItemPages(const std::string& key, int volume,
-                                                        int subVolume, int item) const {
+std::span<const std::int32_t> ResourceTables::ItemPages(const std::string& key, int volume, int subVolume,
+                                                        int item) const {
     auto it = BOOK_ITEMS.find(key);
     if (it == BOOK_ITEMS.end() || volume < 0 || subVolume < 0 || item < 0) return {};
     return it->second.Find(PackKey(volume, subVolume, item));
@@ -80,8 +80,7 @@ TocNode ReadToc(const json& node) {
 
 std::map<int, std::array<std::string, 2>> ReadTitles(const json& j) {
     std::map<int, std::array<std::string, 2>> out;
-    for (auto& [k, v] : j.items())
-        out[std::stoi(k)] = {v.at(0).get<std::string>(), v.at(1).get<std::string>()};
+    for (auto& [k, v] : j.items()) out[std::stoi(k)] = {v.at(0).get<std::string>(), v.at(1).get<std::string>()};
     return out;
 }
 
@@ -134,10 +133,8 @@ ResourceTables ResourceTables::Load(const std::filesystem::path& dir) {
         }
     });
     LoadOne(dir / TOC_TH_FILE, [&](const auto& p) { t.THAI_SCRIPT_TOC = ReadToc(ReadJson(p)); });
-    LoadOne(dir / TITLES_RM_FILE,
-            [&](const auto& p) { t.ROMAN_SCRIPT_TITLES = ReadTitles(ReadJson(p)); });
-    LoadOne(dir / TITLES_TH_FILE,
-            [&](const auto& p) { t.THAI_SCRIPT_TITLES = ReadTitles(ReadJson(p)); });
+    LoadOne(dir / TITLES_RM_FILE, [&](const auto& p) { t.ROMAN_SCRIPT_TITLES = ReadTitles(ReadJson(p)); });
+    LoadOne(dir / TITLES_TH_FILE, [&](const auto& p) { t.THAI_SCRIPT_TITLES = ReadTitles(ReadJson(p)); });
     LoadOne(dir / ROMAN_NAMES_FILE, [&](const auto& p) {
         std::string text;
         try {
@@ -150,8 +147,7 @@ ResourceTables ResourceTables::Load(const std::filesystem::path& dir) {
             auto end = text.find('\n', start);
             if (end == std::string::npos) end = text.size();
             std::string line = text.substr(start, end - start);
-            while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
-                line.pop_back();
+            while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
             t.ROMAN_BOOK_NAMES.push_back(std::move(line));
             start = end + 1;
         }
@@ -178,9 +174,7 @@ ResourceTables ResourceTables::Load(const std::filesystem::path& dir) {
 namespace pv {
 
 namespace {
-void WriteJson(const std::filesystem::path& path, const json& j) {
-    WriteFileAtomically(path, j.dump() + "\n");
-}
+void WriteJson(const std::filesystem::path& path, const json& j) { WriteFileAtomically(path, j.dump() + "\n"); }
 
 json TocToJson(const TocNode& node, bool root) {
     json j = json::object();
@@ -232,16 +226,15 @@ void ResourceTables::Save(const std::filesystem::path& dir) {
     json items = json::object();
     for (std::size_t i = 0; i < SCRIPT_ITEMS.Size(); ++i) {
         auto key = SCRIPT_ITEMS.KeyAt(i);
-        items[std::to_string(KeyPart(key, 0))][std::to_string(KeyPart(key, 1))]
-             [std::to_string(KeyPart(key, 2))] = SCRIPT_ITEMS.ValuesAt(i)[0];
+        items[std::to_string(KeyPart(key, 0))][std::to_string(KeyPart(key, 1))][std::to_string(KeyPart(key, 2))] =
+            SCRIPT_ITEMS.ValuesAt(i)[0];
     }
     WriteJson(dir / CT_ITEMS_FILE, items);
 
     json toc = json::object();
     for (const auto& [book, entry] : FIVE_BOOKS_TOC) {
         json sections = json::object();
-        for (const auto& [section, start] : entry.sections)
-            sections[std::to_string(section)] = {start[0], start[1]};
+        for (const auto& [section, start] : entry.sections) sections[std::to_string(section)] = {start[0], start[1]};
         toc[std::to_string(book)] = {json{entry.start[0], entry.start[1]}, sections};
     }
     WriteJson(dir / BT_TOC_FILE, toc);
@@ -259,8 +252,7 @@ void ResourceTables::Save(const std::filesystem::path& dir) {
         auto key = ROMAN_MAPPING_TABLE.KeyAt(i);
         auto flat = ROMAN_MAPPING_TABLE.ValuesAt(i);
         json positions = json::array();
-        for (std::size_t p = 0; p + 2 < flat.size(); p += 3)
-            positions.push_back({flat[p], flat[p + 1], flat[p + 2]});
+        for (std::size_t p = 0; p + 2 < flat.size(); p += 3) positions.push_back({flat[p], flat[p + 1], flat[p + 2]});
         map[std::to_string(KeyPart(key, 0))][std::to_string(KeyPart(key, 1))] = positions;
     }
     WriteJson(dir / MAP_CST_FILE, map);
@@ -270,8 +262,8 @@ void ResourceTables::Save(const std::filesystem::path& dir) {
     for (std::size_t i = 0; i < ROMAN_REVERSE_MAPPING_TABLE.Size(); ++i) {
         auto key = ROMAN_REVERSE_MAPPING_TABLE.KeyAt(i);
         auto at = ROMAN_REVERSE_MAPPING_TABLE.ValuesAt(i);
-        reverse[std::to_string(KeyPart(key, 0))][std::to_string(KeyPart(key, 1))]
-               [std::to_string(KeyPart(key, 2))] = {at[0], at[1]};
+        reverse[std::to_string(KeyPart(key, 0))][std::to_string(KeyPart(key, 1))][std::to_string(KeyPart(key, 2))] = {
+            at[0], at[1]};
     }
     WriteJson(dir / MAP_CST_R_FILE, reverse);
 }

@@ -68,8 +68,7 @@ struct ResourceTables {
     // The book name of an edition's volume, or empty.
     std::string BookName(const std::string& code, int volume) const;
     // Pages of an item, empty when the edition key or item is unknown.
-    std::span<const std::int32_t> ItemPages(const std::string& key, int volume, int subVolume,
-                                            int item) const;
+    std::span<const std::int32_t> ItemPages(const std::string& key, int volume, int subVolume, int item) const;
 };
 
 }  // namespace pv

@@ -50,9 +50,7 @@ public:
         out.resize(n);
         Bytes(out.data(), n * sizeof(T));
     }
-    [[noreturn]] void Fail(const std::string& why) const {
-        throw ResourceError(path_.string() + ": " + why);
-    }
+    [[noreturn]] void Fail(const std::string& why) const { throw ResourceError(path_.string() + ": " + why); }
 
 private:
     const std::string& data_;
@@ -114,8 +112,7 @@ void IntKeyTable::Finish() {
 
     std::vector<std::uint32_t> order(keys.size());
     for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
     keys_.clear();
     offsets_.assign(1, 0);
     values_.clear();

@@ -51,8 +51,7 @@ std::string FormatFrames(void* const* frames, int count, int skip) {
 
 std::string FormatLogTimestamp(std::chrono::system_clock::time_point when) {
     auto seconds = std::chrono::system_clock::to_time_t(when);
-    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                      when.time_since_epoch()).count() % 1000000;
+    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(when.time_since_epoch()).count() % 1000000;
     if (micros < 0) micros += 1000000;
     std::tm local{};
     localtime_r(&seconds, &local);
@@ -95,15 +94,14 @@ void SetErrorLogPath(const std::filesystem::path& path) {
 
 void ReportUncaught(const std::string& report) {
     try {
-        std::string entry = FormatLogTimestamp(std::chrono::system_clock::now()) +
-                            " Uncaught exception:\n" + report + "\n";
+        std::string entry =
+            FormatLogTimestamp(std::chrono::system_clock::now()) + " Uncaught exception:\n" + report + "\n";
         std::lock_guard lock(g_logMutex);
         std::cerr << entry << std::flush;
         if (!g_logPath.empty()) AppendToFile(g_logPath, entry);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cannot write the error log: %s\n", e.what());
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void ReportCurrentException() {

@@ -7,8 +7,8 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/editions.h"
 #include "catalogue/i18n.h"
-#include "utils/thai_text.h"
 #include "utils/strings.h"
+#include "utils/thai_text.h"
 
 namespace pv {
 
@@ -20,9 +20,7 @@ std::string PathOf(const char* file) { return Cat().DatabasePath(file).string();
 
 std::string RightTrim(const std::string& s) { return TrimRight(s); }
 
-std::string WithVolume(const std::string& title, int volume) {
-    return title + " เล่มที่ " + ArabicToThai(volume);
-}
+std::string WithVolume(const std::string& title, int volume) { return title + " เล่มที่ " + ArabicToThai(volume); }
 
 template <typename Map>
 std::string TitlePart(const Map& titles, std::optional<int> volume, int part) {
@@ -88,9 +86,7 @@ std::string PaliSiamNewEngine::GetTitle(std::optional<int> volume) const {
 
 ThaiDorvanEngine::ThaiDorvanEngine() : Engine(THAI_DORVAN_CODE, PathOf(THAI_DORVAN_DB)) {}
 
-PageStatement ThaiDorvanEngine::PrepareStatement(int volume, int page) const {
-    return {PAGE_SQL, volume, page};
-}
+PageStatement ThaiDorvanEngine::PrepareStatement(int volume, int page) const { return {PAGE_SQL, volume, page}; }
 
 Engine::RowPositions ThaiDorvanEngine::Positions() const {
     RowPositions p{1, 2, 3, 4};
@@ -104,18 +100,13 @@ std::string ThaiDorvanEngine::GetTitle(std::optional<int> volume) const {
     return "พุทธวจนปิฎก เล่มที่ " + ArabicToThai(*volume);
 }
 
-int ThaiDorvanEngine::GetComparingVolume(int volume, int) {
-    return volume <= 25 ? volume + 8 : volume - 25;
-}
+int ThaiDorvanEngine::GetComparingVolume(int volume, int) { return volume <= 25 ? volume + 8 : volume - 25; }
 
-int ThaiDorvanEngine::ConvertVolume(int volume, int, int) {
-    return volume <= 8 ? volume + 25 : volume - 8;
-}
+int ThaiDorvanEngine::ConvertVolume(int volume, int, int) { return volume <= 8 ? volume + 25 : volume - 8; }
 
 // thaimm -----------------------------------------------------------------------------------
 
-ThaiMahaMakutEngine::ThaiMahaMakutEngine()
-    : ThaiRoyalEngine(THAI_MAHAMAKUT_CODE, PathOf(THAI_MAHAMAKUT_DB)) {}
+ThaiMahaMakutEngine::ThaiMahaMakutEngine() : ThaiRoyalEngine(THAI_MAHAMAKUT_CODE, PathOf(THAI_MAHAMAKUT_DB)) {}
 
 Engine::RowPositions ThaiMahaMakutEngine::Positions() const {
     RowPositions p{0, 2, 3, 4};
@@ -135,8 +126,7 @@ int ThaiMahaMakutEngine::GetComparingVolume(int volume, int page) {
 }
 
 SubItem ThaiMahaMakutEngine::GetSubItem(int volume, int page, int item) {
-    return FindSubItem(std::string(THAI_MAHAMAKUT_CODE) + "_orig", GetComparingVolume(volume, page),
-                       page, item);
+    return FindSubItem(std::string(THAI_MAHAMAKUT_CODE) + "_orig", GetComparingVolume(volume, page), page, item);
 }
 
 int ThaiMahaMakutEngine::ConvertVolume(int volume, int item, int sub) {
@@ -155,8 +145,7 @@ int ThaiMahaMakutEngine::ConvertItemToPage(int volume, int item, int sub, bool c
 
 // thaimc, thaimc2, thaims, palimc -----------------------------------------------------------
 
-ThaiMahaChulaEngine::ThaiMahaChulaEngine()
-    : Engine(THAI_MAHACHULA_CODE, PathOf(THAI_MAHACHULA_DB)) {}
+ThaiMahaChulaEngine::ThaiMahaChulaEngine() : Engine(THAI_MAHACHULA_CODE, PathOf(THAI_MAHACHULA_DB)) {}
 
 PageStatement ThaiMahaChulaEngine::PrepareStatement(int volume, int page) const {
     if (textArguments_) return {PAGE_SQL, Pad2(volume), Pad4(page)};
@@ -217,8 +206,7 @@ std::string ThaiMahaChula2Engine::GetTitle(std::optional<int> volume) const {
     return volume ? WithVolume(title, *volume) : title;
 }
 
-ThaiSupremeEngine::ThaiSupremeEngine()
-    : ThaiMahaChulaEngine(THAI_SUPREME_CODE, PathOf(THAI_SUPREME_DB)) {
+ThaiSupremeEngine::ThaiSupremeEngine() : ThaiMahaChulaEngine(THAI_SUPREME_CODE, PathOf(THAI_SUPREME_DB)) {
     textArguments_ = false;
 }
 
@@ -231,8 +219,7 @@ std::string ThaiSupremeEngine::GetTitle(std::optional<int> volume) const {
 
 const PageMap& ThaiSupremeEngine::Map() const { return Cat().tables.MAP_MS_TO_SIAM; }
 
-PaliMahaChulaEngine::PaliMahaChulaEngine()
-    : ThaiMahaChulaEngine(PALI_MAHACHULA_CODE, PathOf(PALI_MAHACHULA_DB)) {
+PaliMahaChulaEngine::PaliMahaChulaEngine() : ThaiMahaChulaEngine(PALI_MAHACHULA_CODE, PathOf(PALI_MAHACHULA_DB)) {
     textArguments_ = false;
 }
 
@@ -265,12 +252,9 @@ std::string PaliMahaChulaEngine::ConvertSpecialCharacters(const std::string& tex
 
 // thaipb, thaivn -----------------------------------------------------------------------------
 
-ThaiPocketBookEngine::ThaiPocketBookEngine()
-    : Engine(THAI_POCKET_BOOK_CODE, PathOf(THAI_POCKET_BOOK_DB)) {}
+ThaiPocketBookEngine::ThaiPocketBookEngine() : Engine(THAI_POCKET_BOOK_CODE, PathOf(THAI_POCKET_BOOK_DB)) {}
 
-PageStatement ThaiPocketBookEngine::PrepareStatement(int volume, int page) const {
-    return {PAGE_SQL, volume, page};
-}
+PageStatement ThaiPocketBookEngine::PrepareStatement(int volume, int page) const { return {PAGE_SQL, volume, page}; }
 
 Engine::RowPositions ThaiPocketBookEngine::Positions() const {
     RowPositions p{1, 2, -1, 3};
@@ -291,8 +275,7 @@ std::string ThaiPocketBookEngine::GetSubtitle(int volume, std::optional<int>) co
     return GetBookName(volume);
 }
 
-ThaiVinayaEngine::ThaiVinayaEngine()
-    : ThaiPocketBookEngine(THAI_VINAYA_CODE, PathOf(THAI_VINAYA_DB)) {}
+ThaiVinayaEngine::ThaiVinayaEngine() : ThaiPocketBookEngine(THAI_VINAYA_CODE, PathOf(THAI_VINAYA_DB)) {}
 
 std::string ThaiVinayaEngine::GetTitle(std::optional<int>) const { return "อริยวินัย"; }
 
@@ -302,9 +285,7 @@ std::string ThaiVinayaEngine::GetSubtitle(int volume, std::optional<int>) const 
     return blank == std::string::npos ? std::string() : name.substr(blank + 1);
 }
 
-std::vector<std::string> ThaiVinayaEngine::GetCompareChoices() const {
-    return Cat().VISIBLE_COMPARE_CHOICES;
-}
+std::vector<std::string> ThaiVinayaEngine::GetCompareChoices() const { return Cat().VISIBLE_COMPARE_CHOICES; }
 
 std::vector<int> ThaiVinayaEngine::GetItems(int volume, int page) {
     std::vector<int> items;
@@ -338,8 +319,7 @@ int ThaiVinayaEngine::GetComparingVolume(int volume, int) { return volume == 1 ?
 
 // thaibt -----------------------------------------------------------------------------------
 
-ThaiFiveBooksEngine::ThaiFiveBooksEngine()
-    : Engine(THAI_FIVE_BOOKS_CODE, PathOf(THAI_FIVE_BOOKS_DB)) {}
+ThaiFiveBooksEngine::ThaiFiveBooksEngine() : Engine(THAI_FIVE_BOOKS_CODE, PathOf(THAI_FIVE_BOOKS_DB)) {}
 
 PageStatement ThaiFiveBooksEngine::PrepareStatement(int volume, int page) const {
     return {"SELECT * FROM speech WHERE book=? AND page=?", volume, page};
@@ -360,8 +340,7 @@ PageRecord ThaiFiveBooksEngine::ProcessResult(SQLite::Statement& row) const {
     if (dot != std::string::npos) {
         try {
             r.section = std::stoi(second.substr(dot + 1));
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     return r;
 }
@@ -384,8 +363,7 @@ std::string ThaiFiveBooksEngine::GetTitle(std::optional<int> volume) const {
 std::string ThaiFiveBooksEngine::GetSubtitle(int volume, std::optional<int> section) const {
     if (!section) return {};
     auto it = FIVE_BOOKS_SECTIONS.find(volume);
-    if (it == FIVE_BOOKS_SECTIONS.end() || *section < 0 || *section >= int(it->second.size()))
-        return {};
+    if (it == FIVE_BOOKS_SECTIONS.end() || *section < 0 || *section >= int(it->second.size())) return {};
     return it->second[std::size_t(*section)];
 }
 

@@ -27,11 +27,9 @@ void Bind(SQLite::Statement& s, int index, const SqlValue& value) {
 }
 }  // namespace
 
-Engine::Engine(std::string code, const std::string& databasePath)
-    : code_(std::move(code)), path_(databasePath) {
+Engine::Engine(std::string code, const std::string& databasePath) : code_(std::move(code)), path_(databasePath) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path_, ec))
-        throw EngineError("ไม่พบฐานข้อมูล " + path_);
+    if (!std::filesystem::is_regular_file(path_, ec)) throw EngineError("ไม่พบฐานข้อมูล " + path_);
     try {
         db_ = std::make_unique<SQLite::Database>(path_, SQLite::OPEN_READONLY);
     } catch (const std::exception& e) {
@@ -102,9 +100,7 @@ int Engine::Count(const std::string& sql, const SqlValue& volume) {
     }
 }
 
-int Engine::GetTotalPages(int volume) {
-    return Count("SELECT COUNT(page) FROM main WHERE volume=?", Pad2(volume));
-}
+int Engine::GetTotalPages(int volume) { return Count("SELECT COUNT(page) FROM main WHERE volume=?", Pad2(volume)); }
 
 const IntKeyTable* Engine::ItemTable(const std::string& key) const {
     const auto& items = Cat().tables.BOOK_ITEMS;
@@ -148,8 +144,7 @@ std::string Engine::GetFirstPage(int volume) {
             auto items = GetItemsInVolume(volume, sub);
             std::sort(items.begin(), items.end());
             if (items.empty()) continue;
-            out << "\n\t\t " << sub << ") " << items.front() << "." << sub << " - " << items.back()
-                << "." << sub;
+            out << "\n\t\t " << sub << ") " << items.front() << "." << sub << " - " << items.back() << "." << sub;
         }
     }
     return ArabicToThai(out.str());
@@ -165,12 +160,10 @@ std::string Engine::GetFormatter(int volume, int page) {
     if (!record.found) return {};
     std::string text = GetContent(record).value_or("");
     std::string formatter = record.display;
-    if (!record.header.empty())
-        formatter += " h1|0|" + std::to_string(CodePoints(record.header));
+    if (!record.header.empty()) formatter += " h1|0|" + std::to_string(CodePoints(record.header));
     if (!record.footer.empty()) {
         std::size_t length = CodePoints(text);
-        formatter += " s3|" + std::to_string(length - CodePoints(record.footer)) + "|" +
-                     std::to_string(length + 1);
+        formatter += " s3|" + std::to_string(length - CodePoints(record.footer)) + "|" + std::to_string(length + 1);
     }
     return formatter;
 }
@@ -182,8 +175,7 @@ std::vector<int> Engine::GetItems(int volume, int page) {
     while (words >> word) {
         try {
             items.push_back(std::stoi(word));
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     return items;
 }
@@ -249,9 +241,7 @@ SubItem Engine::FindSubItem(const std::string& key, int volume, int page, int it
     return {item, 1};
 }
 
-SubItem Engine::GetSubItem(int volume, int page, int item) {
-    return FindSubItem(BookCode(), volume, page, item);
-}
+SubItem Engine::GetSubItem(int volume, int page, int item) { return FindSubItem(BookCode(), volume, page, item); }
 
 int Engine::ConvertItemToPage(int volume, int item, int sub, bool) {
     return FirstItemPage(BookCode(), volume, sub, item);

@@ -9,7 +9,7 @@ namespace pv::read {
 namespace {
 // The number row of a Thai keyboard read as digits and the full stop.
 const std::map<int, int> KEY_FILTER = {
-    {0x0E08, '.'}, {0x0E43, '0'}, {0x0E45, '1'}, {'/', '2'}, {'_', '3'}, {0x0E20, '4'},
+    {0x0E08, '.'}, {0x0E43, '0'}, {0x0E45, '1'}, {'/', '2'},    {'_', '3'},    {0x0E20, '4'},
     {0x0E16, '5'}, {0x0E38, '6'}, {0x0E36, '7'}, {0x0E04, '8'}, {0x0E15, '9'},
 };
 constexpr int CONTROL_P = 16, CONTROL_S = 19, CONTROL_F = 6, CONTROL_C = 3;
@@ -35,8 +35,8 @@ int KeyCommandHandler::Handle(const KeyPress& key) {
         return CMD_IDLE;
     }
     static const std::map<int, int> JUMPS = {
-        {'i', CMD_JUMP_TO_ITEM},   {0x0E23, CMD_JUMP_TO_ITEM},   {'p', CMD_JUMP_TO_PAGE},
-        {0x0E22, CMD_JUMP_TO_PAGE}, {'v', CMD_JUMP_TO_VOLUME}, {0x0E2D, CMD_JUMP_TO_VOLUME},
+        {'i', CMD_JUMP_TO_ITEM},    {0x0E23, CMD_JUMP_TO_ITEM}, {'p', CMD_JUMP_TO_PAGE},
+        {0x0E22, CMD_JUMP_TO_PAGE}, {'v', CMD_JUMP_TO_VOLUME},  {0x0E2D, CMD_JUMP_TO_VOLUME},
     };
     if (auto jump = JUMPS.find(code); jump != JUMPS.end()) {
         result_ = buffer_;
@@ -52,8 +52,7 @@ void FindTextHandler::Reset() {
     position_ = 0;
 }
 
-std::pair<int, bool> FindTextHandler::Handle(const std::u32string& text, const std::u32string& content,
-                                             int direction) {
+std::pair<int, bool> FindTextHandler::Handle(const std::u32string& text, const std::u32string& content, int direction) {
     if (!hasContent_ || content != content_) {
         content_ = content;
         hasContent_ = true;

@@ -22,29 +22,21 @@ std::pair<std::string, std::string> Model::GetTitles(int volume, std::optional<i
     return {CurrentEngine().GetTitle(volume), CurrentEngine().GetSubtitle(volume, section)};
 }
 
-std::string Model::GetPage(int volume, int page) {
-    return CurrentEngine().GetPage(volume, page).value_or("");
-}
+std::string Model::GetPage(int volume, int page) { return CurrentEngine().GetPage(volume, page).value_or(""); }
 
 std::string Model::GetFormatter(int volume, int page) { return CurrentEngine().GetFormatter(volume, page); }
 std::vector<int> Model::GetItems(int volume, int page) { return CurrentEngine().GetItems(volume, page); }
 int Model::GetSection(int volume, int page) { return CurrentEngine().GetSection(volume, page); }
-SubItem Model::GetSubItem(int volume, int page, int item) {
-    return CurrentEngine().GetSubItem(volume, page, item);
-}
+SubItem Model::GetSubItem(int volume, int page, int item) { return CurrentEngine().GetSubItem(volume, page, item); }
 int Model::GetTotalPages(int volume) { return CurrentEngine().GetTotalPages(volume); }
 int Model::GetFirstPageNumber(int volume) const { return CurrentEngine().GetFirstPageNumber(volume); }
 std::vector<std::string> Model::GetBookListItems() const { return CurrentEngine().GetBookListItems(); }
 std::vector<std::string> Model::GetCompareChoices() const { return CurrentEngine().GetCompareChoices(); }
-int Model::GetComparingVolume(int volume, int page) {
-    return CurrentEngine().GetComparingVolume(volume, page);
-}
+int Model::GetComparingVolume(int volume, int page) { return CurrentEngine().GetComparingVolume(volume, page); }
 int Model::ConvertItemToPage(int volume, int item, int sub, bool checked) {
     return CurrentEngine().ConvertItemToPage(volume, item, sub, checked);
 }
-int Model::ConvertVolume(int volume, int item, int sub) {
-    return CurrentEngine().ConvertVolume(volume, item, sub);
-}
+int Model::ConvertVolume(int volume, int item, int sub) { return CurrentEngine().ConvertVolume(volume, item, sub); }
 std::string Model::ConvertSpecialCharacters(const std::string& text) const {
     return CurrentEngine().ConvertSpecialCharacters(text);
 }

@@ -25,8 +25,7 @@ public:
 
     bool HasPdf() const;
     std::string GetTitle(std::optional<int> volume = std::nullopt) const;
-    std::pair<std::string, std::string> GetTitles(int volume,
-                                                  std::optional<int> section = std::nullopt) const;
+    std::pair<std::string, std::string> GetTitles(int volume, std::optional<int> section = std::nullopt) const;
     // The page text, or empty text when the edition has no such page.
     std::string GetPage(int volume, int page);
     std::string GetFormatter(int volume, int page);

@@ -72,16 +72,22 @@ std::string FileUrl(const fs::path& file) {
 }  // namespace
 
 std::string BuildPrintDocument(const std::string& title, const std::string& subtitle, const PageRange& range,
-                               const std::vector<ExportPage>& pages, const fs::path& fontFile, const std::string& face) {
-    std::string head = "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"><style>"
-                       "@font-face { font-family: \"" + face + "\"; src: url(\"" + FileUrl(fontFile) + "\"); } "
-                       "body { font-family: \"" + face + "\"; font-size: 26px; line-height: 1; }</style></head>";
-    std::string body = "<body><div align=\"center\" style=\"text-align: center\"><b>" + search::EscapeHtml(title) + "</b><br><b>" +
-                       search::EscapeHtml(subtitle) + "</b><br>" + PrintHeading(range) + "</div><hr>";
+                               const std::vector<ExportPage>& pages, const fs::path& fontFile,
+                               const std::string& face) {
+    std::string head =
+        "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"><style>"
+        "@font-face { font-family: \"" +
+        face + "\"; src: url(\"" + FileUrl(fontFile) +
+        "\"); } "
+        "body { font-family: \"" +
+        face + "\"; font-size: 26px; line-height: 1; }</style></head>";
+    std::string body = "<body><div align=\"center\" style=\"text-align: center\"><b>" + search::EscapeHtml(title) +
+                       "</b><br><b>" + search::EscapeHtml(subtitle) + "</b><br>" + PrintHeading(range) + "</div><hr>";
     for (const auto& page : pages) {
         std::string text = PageHtml(search::EscapeHtml(page.text));
         if (range.separators)
-            body += "<div align=\"right\" style=\"text-align: right\">หน้าที่ " + ArabicToThai(page.number) + "</div>" + text + "<br><br>";
+            body += "<div align=\"right\" style=\"text-align: right\">หน้าที่ " + ArabicToThai(page.number) + "</div>" +
+                    text + "<br><br>";
         else
             body += text + "<br>";
     }
@@ -171,15 +177,18 @@ std::string ConvertHtmlToPdf(const std::string& html, const fs::path& pdf) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const char* program = "weasyprint";
-    std::vector<char*> args = {const_cast<char*>(program), const_cast<char*>("--encoding"),
-                               const_cast<char*>("utf-8"), in.data(), out.data(), nullptr};
+    std::vector<char*> args = {const_cast<char*>(program),
+                               const_cast<char*>("--encoding"),
+                               const_cast<char*>("utf-8"),
+                               in.data(),
+                               out.data(),
+                               nullptr};
     pid_t pid = 0;
     int spawned = posix_spawnp(&pid, program, &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return "the HTML-to-PDF converter (weasyprint) cannot be started";
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     std::ifstream messages(errors);
     std::stringstream text;
     text << messages.rdbuf();

@@ -16,8 +16,7 @@ bool IsThaiDigit(char32_t c) { return c >= U'\u0E50' && c <= U'\u0E59'; }
 bool IsArabicDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 // Thai vowel and tone marks written above or below a consonant, and the Pali nikkhahit form.
 bool IsCombiningMark(char32_t c) {
-    return c == U'\u0E31' || (c >= U'\u0E34' && c <= U'\u0E3A') || (c >= U'\u0E47' && c <= U'\u0E4E') ||
-           c == U'\uF711';
+    return c == U'\u0E31' || (c >= U'\u0E34' && c <= U'\u0E3A') || (c >= U'\u0E47' && c <= U'\u0E4E') || c == U'\uF711';
 }
 
 std::optional<int> ParseInt(const std::string& text) {
@@ -56,7 +55,8 @@ std::vector<FormatToken> ParseFormatter(const std::string& formatter) {
 
 std::optional<TokenStyle> StyleOfToken(const FormatToken& t, int base, const std::string& textColour) {
     const std::string& tag = t.tag;
-    if (tag == "s3" || tag == "p3") return TokenStyle{base - FOOTER_STYLE.smaller, FOOTER_STYLE.colour, t.start, t.end - 1};
+    if (tag == "s3" || tag == "p3")
+        return TokenStyle{base - FOOTER_STYLE.smaller, FOOTER_STYLE.colour, t.start, t.end - 1};
     if (tag == "h1" || tag == "h2" || tag == "h3") return TokenStyle{base, "blue", t.start, t.end};
     if (tag == "eh1") return TokenStyle{int(base * 1.2), textColour, t.start, t.end};
     if (tag == "eh2") return TokenStyle{int(base * 0.85), "#888888", t.start, t.end};
@@ -78,8 +78,7 @@ std::vector<std::string> SplitHighlightTerms(const std::string& keywords) {
 }
 
 std::vector<KeywordHit> FindKeywordHits(const std::u32string& content, const std::string& keywords,
-                                        const std::vector<FormatToken>& tokens, int baseSize,
-                                        bool buddhawajOnly,
+                                        const std::vector<FormatToken>& tokens, int baseSize, bool buddhawajOnly,
                                         const std::function<std::string(const std::string&)>& convert) {
     std::vector<KeywordHit> hits;
     if (content.empty()) return hits;
@@ -107,7 +106,8 @@ std::vector<KeywordHit> FindKeywordHits(const std::u32string& content, const std
             // A hit ends with a whole letter: a mark written on its last consonant is styled with it,
             // or the text shaper would draw the mark apart on a dotted circle.
             int styled = length;
-            while (n + std::size_t(styled) < content.size() && IsCombiningMark(content[n + std::size_t(styled)])) ++styled;
+            while (n + std::size_t(styled) < content.size() && IsCombiningMark(content[n + std::size_t(styled)]))
+                ++styled;
             hits.push_back({int(n), styled, size});
         }
     }
@@ -116,9 +116,7 @@ std::vector<KeywordHit> FindKeywordHits(const std::u32string& content, const std
 
 std::vector<std::pair<int, int>> FindItemMarks(const std::u32string& content) {
     std::vector<std::pair<int, int>> marks;
-    auto inside = [](char32_t c) {
-        return IsThaiDigit(c) || IsArabicDigit(c) || c == U'.' || c == U':' || c == U';';
-    };
+    auto inside = [](char32_t c) { return IsThaiDigit(c) || IsArabicDigit(c) || c == U'.' || c == U':' || c == U';'; };
     for (std::size_t i = 0; i < content.size(); ++i) {
         if (content[i] != U'{') continue;
         std::size_t j = i + 1;
@@ -142,16 +140,15 @@ std::string Label(const std::string& text, const char* align, const std::string&
 #else
     const char* size = "3";
 #endif
-    return Body(background, std::string("<div align=\"") + align + "\"><font color=\"#378000\" size=\"" + size +
-                                "\">" + search::EscapeHtml(text) + "</font></div>");
+    return Body(background, std::string("<div align=\"") + align + "\"><font color=\"#378000\" size=\"" + size + "\">" +
+                                search::EscapeHtml(text) + "</font></div>");
 }
 }  // namespace
 
 std::string TitleHtml(const std::string& title, const std::string& subtitle, bool smallScreen,
                       const std::string& background) {
     auto block = [](const std::string& text) {
-        return "<div align=\"center\"><font color=\"#0000FF\" size=\"4\">" + search::EscapeHtml(text) +
-               "</font></div>";
+        return "<div align=\"center\"><font color=\"#0000FF\" size=\"4\">" + search::EscapeHtml(text) + "</font></div>";
     };
     return Body(background, smallScreen ? block(title) : block(title) + block(subtitle));
 }
@@ -183,9 +180,7 @@ int NextCompareIndex(const std::vector<int>& openIndices) {
     return openIndices.empty() ? 1 : *std::max_element(openIndices.begin(), openIndices.end()) + 1;
 }
 
-std::optional<int> ParseWholeNumber(const std::string& text) {
-    return ParseInt(Trimmed(ThaiToArabic(text)));
-}
+std::optional<int> ParseWholeNumber(const std::string& text) { return ParseInt(Trimmed(ThaiToArabic(text))); }
 
 std::optional<ItemJump> ParseItemJump(const std::string& text) {
     std::string arabic = Trimmed(ThaiToArabic(text));

@@ -42,8 +42,7 @@ std::vector<std::string> SplitHighlightTerms(const std::string& keywords);
 // `buddhawajOnly` only hits inside an eh1 range are kept. A hit's length takes in the marks
 // written on its last letter.
 std::vector<KeywordHit> FindKeywordHits(const std::u32string& content, const std::string& keywords,
-                                        const std::vector<FormatToken>& tokens, int baseSize,
-                                        bool buddhawajOnly,
+                                        const std::vector<FormatToken>& tokens, int baseSize, bool buddhawajOnly,
                                         const std::function<std::string(const std::string&)>& convert);
 
 // The item marks "{...}" of Thai or Arabic digits, ".", ":" and ";": (start, end) pairs.

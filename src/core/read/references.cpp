@@ -42,8 +42,8 @@ std::vector<std::string> FindReferences(const std::string& utf8) {
                 std::size_t end3 = run(end2 + 1);
                 if (end3 > end2 + 1) {
                     std::u32string reference = text.substr(i, end3 - i);
-                    for (const auto& chars : {SPACES, std::u32string(U")"), std::u32string(U"("),
-                                              std::u32string(U","), SPACES})
+                    for (const auto& chars :
+                         {SPACES, std::u32string(U")"), std::u32string(U"("), std::u32string(U","), SPACES})
                         reference = Strip(reference, chars);
                     found.push_back(ToUtf8(reference));
                     i = end3;

@@ -33,8 +33,7 @@ std::unique_ptr<SearchThread> PaliSiamSearchModel::CreateSearchThread(const std:
 }
 std::shared_ptr<DisplayThread> PaliSiamSearchModel::CreateDisplayThread(std::pair<int, int> mark, int current) {
     std::vector<ResultRecord> range(Results.begin() + mark.first, Results.begin() + mark.second);
-    return std::make_shared<PaliSiamDisplayThread>(std::move(range), TypedKeywords(), Delegate, mark, current,
-                                                   Cache());
+    return std::make_shared<PaliSiamDisplayThread>(std::move(range), TypedKeywords(), Delegate, mark, current, Cache());
 }
 std::string PaliSiamSearchModel::GetBookName(int volume) const { return Cat().tables.BookName("pali", volume); }
 std::string PaliSiamSearchModel::NotFoundText() const { return Tr("Not found %s in Pali Siam"); }
@@ -45,16 +44,13 @@ std::unique_ptr<SearchThread> ThaiDorvanSearchModel::CreateSearchThread(const st
 }
 std::string ThaiDorvanSearchModel::NotFoundText() const { return Tr("Not found %s in Buddhawajana Pitaka"); }
 std::string ThaiDorvanSearchModel::GetEntry(int n, int volume, int page) const {
-    return ArabicToThai(n) + ". พุทธวจนปิฎก เล่มที่ " + ArabicToThai(volume) + " " + Tr("Page") + " " +
-           ArabicToThai(page);
+    return ArabicToThai(n) + ". พุทธวจนปิฎก เล่มที่ " + ArabicToThai(volume) + " " + Tr("Page") + " " + ArabicToThai(page);
 }
 
 std::string ThaiMahaMakutSearchModel::NotFoundText() const { return Tr("Not found %s in Thai MahaMakut"); }
 
 std::string ThaiMahaChulaSearchModel::NotFoundText() const { return Tr("Not found %s in Thai MahaChula"); }
-std::string ThaiMahaChula2SearchModel::GetBookName(int volume) const {
-    return Cat().tables.BookName("thaimc", volume);
-}
+std::string ThaiMahaChula2SearchModel::GetBookName(int volume) const { return Cat().tables.BookName("thaimc", volume); }
 
 std::string ThaiSupremeSearchModel::NotFoundText() const {
     return "ไม่พบ %s ในพระไตรปิฎก (ภาษาไทย ฉบับเฉลิมพระเกียรติ ๒๕๔๙)";
@@ -62,12 +58,10 @@ std::string ThaiSupremeSearchModel::NotFoundText() const {
 
 std::shared_ptr<DisplayThread> PaliMahaChulaSearchModel::CreateDisplayThread(std::pair<int, int> mark, int current) {
     std::vector<ResultRecord> range(Results.begin() + mark.first, Results.begin() + mark.second);
-    return std::make_shared<PaliMahaChulaDisplayThread>(std::move(range), TypedKeywords(), Delegate, mark,
-                                                        current, Cache());
+    return std::make_shared<PaliMahaChulaDisplayThread>(std::move(range), TypedKeywords(), Delegate, mark, current,
+                                                        Cache());
 }
-std::string PaliMahaChulaSearchModel::GetBookName(int volume) const {
-    return Cat().tables.BookName("pali", volume);
-}
+std::string PaliMahaChulaSearchModel::GetBookName(int volume) const { return Cat().tables.BookName("pali", volume); }
 std::string PaliMahaChulaSearchModel::NotFoundText() const { return Tr("Not found %s in Pali MahaChula"); }
 
 std::string ScriptSearchModel::GetBookName(int volume) const {
@@ -86,8 +80,7 @@ std::string BookSearchModel::GetEntry(int n, int volume, int page) const {
 }
 
 std::unique_ptr<SearchThread> ThaiPocketBookSearchModel::CreateSearchThread(const std::string& keywords,
-                                                                            std::vector<int> volumes,
-                                                                            bool buddhawaj) {
+                                                                            std::vector<int> volumes, bool buddhawaj) {
     return MakeSearchThread(Code(), keywords, std::move(volumes), Delegate, buddhawaj);
 }
 std::string ThaiPocketBookSearchModel::NotFoundText() const { return Tr("Not found %s in Thai Pocket Book"); }

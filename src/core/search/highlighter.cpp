@@ -11,19 +11,29 @@ std::string EscapeHtml(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
 }
 
-Highlighter::Highlighter(std::vector<std::string> terms, std::size_t fragmentSize,
-                         std::size_t maxFragments)
+Highlighter::Highlighter(std::vector<std::string> terms, std::size_t fragmentSize, std::size_t maxFragments)
     : fragmentSize_(fragmentSize), maxFragments_(maxFragments) {
     for (const auto& t : terms) {
         auto u = ToU32(t);
@@ -31,8 +41,7 @@ Highlighter::Highlighter(std::vector<std::string> terms, std::size_t fragmentSiz
         terms_.push_back(u);
     }
     // Longer terms first, so that at one position the longest match wins.
-    std::sort(terms_.begin(), terms_.end(),
-              [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    std::sort(terms_.begin(), terms_.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
     for (const auto& t : terms_) {
         shortest_ = shortest_ ? std::min(shortest_, t.size()) : t.size();
         longest_ = std::max(longest_, t.size());
@@ -95,8 +104,7 @@ std::vector<Fragment> Highlighter::Fragments(const std::u32string& text) const {
         for (const auto& m : f.matches) distinct.insert(text.substr(m.start, m.end - m.start));
         return std::make_pair(distinct.size(), f.matches.size());
     };
-    std::stable_sort(all.begin(), all.end(),
-                     [&](const Fragment& a, const Fragment& b) { return score(a) > score(b); });
+    std::stable_sort(all.begin(), all.end(), [&](const Fragment& a, const Fragment& b) { return score(a) > score(b); });
     if (all.size() > maxFragments_) all.resize(maxFragments_);
     std::sort(all.begin(), all.end(), [](const Fragment& a, const Fragment& b) { return a.start < b.start; });
     return all;
@@ -109,11 +117,13 @@ std::string Highlighter::Excerpts(const std::string& text, const MyHtmlFormatter
 
 MyHtmlFormatter::MyHtmlFormatter(std::string tagName, std::string attributes, std::string separator,
                                  std::string className, std::string termClass)
-    : tag_(std::move(tagName)), attributes_(std::move(attributes)), separator_(std::move(separator)),
-      className_(std::move(className)), termClass_(std::move(termClass)) {}
+    : tag_(std::move(tagName)),
+      attributes_(std::move(attributes)),
+      separator_(std::move(separator)),
+      className_(std::move(className)),
+      termClass_(std::move(termClass)) {}
 
-std::string MyHtmlFormatter::Format(const std::u32string& text,
-                                    const std::vector<Fragment>& fragments) const {
+std::string MyHtmlFormatter::Format(const std::u32string& text, const std::vector<Fragment>& fragments) const {
     std::map<std::u32string, int> termNumbers;  // shared by the fragments of one call
     std::string out;
     for (std::size_t f = 0; f < fragments.size(); ++f) {

@@ -21,8 +21,7 @@ struct Fragment {
 
 class Highlighter {
 public:
-    explicit Highlighter(std::vector<std::string> terms, std::size_t fragmentSize = 70,
-                         std::size_t maxFragments = 3);
+    explicit Highlighter(std::vector<std::string> terms, std::size_t fragmentSize = 70, std::size_t maxFragments = 3);
     // The chosen fragments of the text, in text order.
     std::vector<Fragment> Fragments(const std::u32string& text) const;
     // The excerpts of a UTF-8 text, written by the formatter; empty when nothing matches.
@@ -35,9 +34,8 @@ private:
 
 class MyHtmlFormatter {
 public:
-    MyHtmlFormatter(std::string tagName = "strong", std::string attributes = "",
-                    std::string separator = "...", std::string className = "match",
-                    std::string termClass = "term");
+    MyHtmlFormatter(std::string tagName = "strong", std::string attributes = "", std::string separator = "...",
+                    std::string className = "match", std::string termClass = "term");
     std::string Format(const std::u32string& text, const std::vector<Fragment>& fragments) const;
 
 private:

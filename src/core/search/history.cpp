@@ -159,8 +159,9 @@ std::optional<HistoryRow> HistoryStore::Find(const std::string& keywords, const 
 
 HistoryRow HistoryStore::Create(const std::string& keywords, const std::string& code, int total) const {
     SQLite::Database db(path_, SQLite::OPEN_READWRITE);
-    SQLite::Statement q(db, "INSERT INTO History (keywords, total, code, read, skimmed, pages, notes) "
-                            "VALUES (?, ?, ?, '', '', '', '')");
+    SQLite::Statement q(db,
+                        "INSERT INTO History (keywords, total, code, read, skimmed, pages, notes) "
+                        "VALUES (?, ?, ?, '', '', '', '')");
     q.bind(1, keywords);
     q.bind(2, total);
     q.bind(3, code);
@@ -173,8 +174,8 @@ HistoryRow HistoryStore::Create(const std::string& keywords, const std::string& 
     return row;
 }
 
-void HistoryStore::Update(long long id, const std::string& read, const std::string& skimmed,
-                          const std::string& pages, const std::string& notes) const {
+void HistoryStore::Update(long long id, const std::string& read, const std::string& skimmed, const std::string& pages,
+                          const std::string& notes) const {
     SQLite::Database db(path_, SQLite::OPEN_READWRITE);
     SQLite::Statement q(db, "UPDATE History SET read = ?, skimmed = ?, pages = ?, notes = ? WHERE id = ?");
     q.bind(1, read);
@@ -185,8 +186,7 @@ void HistoryStore::Update(long long id, const std::string& read, const std::stri
     q.exec();
 }
 
-std::vector<HistoryRow> HistoryStore::List(const std::string& code, bool alphabetSort,
-                                           const std::string& text) const {
+std::vector<HistoryRow> HistoryStore::List(const std::string& code, bool alphabetSort, const std::string& text) const {
     SQLite::Database db(path_, SQLite::OPEN_READONLY);
     std::string sql = std::string("SELECT ") + COLUMNS +
                       " FROM History WHERE code = ? AND instr(keywords, ?) > 0 ORDER BY " +

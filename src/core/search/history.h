@@ -43,8 +43,8 @@ public:
     explicit HistoryStore(std::string databasePath);
     std::optional<HistoryRow> Find(const std::string& keywords, const std::string& code) const;
     HistoryRow Create(const std::string& keywords, const std::string& code, int total) const;
-    void Update(long long id, const std::string& read, const std::string& skimmed,
-                const std::string& pages, const std::string& notes) const;
+    void Update(long long id, const std::string& read, const std::string& skimmed, const std::string& pages,
+                const std::string& notes) const;
     // Rows of a code whose keywords contain `text`: alphabetical, or newest first.
     std::vector<HistoryRow> List(const std::string& code, bool alphabetSort, const std::string& text) const;
     void Delete(long long id) const;

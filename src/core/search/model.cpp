@@ -40,9 +40,7 @@ int ToInt(const std::string& s) {
     }
 }
 
-bool Contains(const std::vector<int>& list, int n) {
-    return std::find(list.begin(), list.end(), n) != list.end();
-}
+bool Contains(const std::vector<int>& list, int n) { return std::find(list.begin(), list.end(), n) != list.end(); }
 }  // namespace
 
 // DisplayCache --------------------------------------------------------------------------------
@@ -79,13 +77,17 @@ bool DisplayCache::Store(int generation, const std::string& key, std::vector<Dis
 // Display workers ---------------------------------------------------------------------------
 
 DisplayThread::DisplayThread(std::vector<ResultRecord> results, std::string keywords,
-                             std::weak_ptr<ModelDelegate> delegate, std::pair<int, int> mark,
-                             int current, std::shared_ptr<DisplayCache> cache)
-    : results_(std::move(results)), keywords_(std::move(keywords)), delegate_(std::move(delegate)),
-      mark_(mark), current_(current), cache_(std::move(cache)), generation_(cache_->Generation()) {}
+                             std::weak_ptr<ModelDelegate> delegate, std::pair<int, int> mark, int current,
+                             std::shared_ptr<DisplayCache> cache)
+    : results_(std::move(results)),
+      keywords_(std::move(keywords)),
+      delegate_(std::move(delegate)),
+      mark_(mark),
+      current_(current),
+      cache_(std::move(cache)),
+      generation_(cache_->Generation()) {}
 
-DisplayItem DisplayThread::ProcessResult(int number, const ResultRecord& r,
-                                         const std::string& excerpts) const {
+DisplayItem DisplayThread::ProcessResult(int number, const ResultRecord& r, const std::string& excerpts) const {
     return {number, r.volume, r.page, r.items, excerpts};
 }
 
@@ -93,8 +95,7 @@ std::string PaliSiamDisplayThread::ProcessExcerpts(const std::string& excerpts) 
     return ConvertToThaiSearch(excerpts, true);
 }
 
-DisplayItem BookDisplayThread::ProcessResult(int number, const ResultRecord& r,
-                                             const std::string& excerpts) const {
+DisplayItem BookDisplayThread::ProcessResult(int number, const ResultRecord& r, const std::string& excerpts) const {
     return {number, r.volume, r.page, "0", excerpts};
 }
 
@@ -129,9 +130,8 @@ void DisplayThread::Run(const std::shared_ptr<Request>& request) const {
     post([](ModelDelegate& d) { d.DisplayWillStart(); });
     std::string key = Model::PageKey(mark_);
     if (!cache_->Has(key)) {
-        auto items = MakeItems(*request, [&post](int count) {
-            post([count](ModelDelegate& d) { d.DisplayDidProgress(count); });
-        });
+        auto items = MakeItems(
+            *request, [&post](int count) { post([count](ModelDelegate& d) { d.DisplayDidProgress(count); }); });
         if (request->Cancelled()) return;
         cache_->Store(generation_, key, std::move(items));
     }
@@ -186,8 +186,7 @@ void Model::Search(const std::string& keywords, bool buddhawaj) {
     }
 }
 
-std::unique_ptr<SearchThread> Model::CreateSearchThread(const std::string& keywords,
-                                                        std::vector<int> volumes, bool) {
+std::unique_ptr<SearchThread> Model::CreateSearchThread(const std::string& keywords, std::vector<int> volumes, bool) {
     return MakeSearchThread(Code(), keywords, std::move(volumes), Delegate, false);
 }
 
@@ -277,8 +276,7 @@ std::string Model::MakeHtmlSummary() const {
             names += spacer;
             numbers += spacer;
         }
-        names += "<td align=\"center\"><b><font color=\"" + ColorCode(i) + "\">" + SectionName(i) +
-                 "</font></b></td>";
+        names += "<td align=\"center\"><b><font color=\"" + ColorCode(i) + "\">" + SectionName(i) + "</font></b></td>";
         numbers += "<td align=\"center\">" + ArabicToThai(counts[std::size_t(i)]) + " " + Tr("Page unit") + "</td>";
     }
     return "<div align=\"center\"><table cellpadding=\"0\"><tr>" + names + "</tr><tr>" + numbers +
@@ -286,8 +284,8 @@ std::string Model::MakeHtmlSummary() const {
 }
 
 std::string Model::GetEntry(int n, int volume, int page) const {
-    return ArabicToThai(n) + ". " + Tr("Tipitaka volume") + " " + ArabicToThai(volume) + " " +
-           Tr("Page") + " " + ArabicToThai(page);
+    return ArabicToThai(n) + ". " + Tr("Tipitaka volume") + " " + ArabicToThai(volume) + " " + Tr("Page") + " " +
+           ArabicToThai(page);
 }
 
 std::string Model::MakeHtmlItemInfo(int volume, const std::string& items) const {
@@ -296,7 +294,9 @@ std::string Model::MakeHtmlItemInfo(int volume, const std::string& items) const 
     std::vector<std::string> numbers;
     std::string word;
     while (in >> word) numbers.push_back(ArabicToThai(word));
-    std::string label = numbers.empty() ? "" : numbers.size() == 1 ? numbers[0] : numbers.front() + " - " + numbers.back();
+    std::string label = numbers.empty()       ? ""
+                        : numbers.size() == 1 ? numbers[0]
+                                              : numbers.front() + " - " + numbers.back();
     return "<font size=\"4\" color=\"" + GetColorCode(volume) + "\">" + EscapeHtml(GetBookName(volume)) + " " +
            Tr("Item") + " " + label + "</font>";
 }
@@ -308,8 +308,8 @@ std::string Model::MakeHtmlEntry(int n, int volume, int page, const std::string&
     std::string label = read ? Tr("(read)") : skimmed ? Tr("(skimmed)") : "";
     std::string styled;
     if (n == selected_) {
-        styled = "<table><tr><td bgcolor=\"#4688DF\"><font color=\"white\"><b>" + text +
-                 "</b></font></td></tr></table>";
+        styled =
+            "<table><tr><td bgcolor=\"#4688DF\"><font color=\"white\"><b>" + text + "</b></font></td></tr></table>";
         label.clear();
     } else if (read || skimmed) {
         styled = "<font color=\"grey\" bgcolor=\"#00FF00\">" + text + "</font>";
@@ -317,8 +317,8 @@ std::string Model::MakeHtmlEntry(int n, int volume, int page, const std::string&
         styled = "<font color=\"black\"><b>" + text + "</b></font>";
     }
     std::string link = MakeReadLink(volumeText, pageText, Code(), current, ITEMS_PER_PAGE, Results.size(), n);
-    return "<font size=\"4\"><a href=\"" + EscapeHtml(link) + "\">" + styled + "</a> <font color=\"red\">" +
-           label + "</font><br></font>";
+    return "<font size=\"4\"><a href=\"" + EscapeHtml(link) + "\">" + styled + "</a> <font color=\"red\">" + label +
+           "</font><br></font>";
 }
 
 std::string Model::MakeNoteLink(int n, const std::string& volume, const std::string& page) const {
@@ -340,8 +340,7 @@ std::string Model::MakeHtmlPagination(int current) const {
         if (page == current) {
             out += "<span><b><font color=\"blue\">" + ArabicToThai(page) + "</font></b></span> ";
         } else {
-            out += "<span><a href=\"" + MakePaginationLink(page, ITEMS_PER_PAGE, Results.size()) +
-                   "\"><font color=\"" +
+            out += "<span><a href=\"" + MakePaginationLink(page, ITEMS_PER_PAGE, Results.size()) + "\"><font color=\"" +
                    (Contains(visited_, page) ? "#BFBFBF" : "black") + "\">" + ArabicToThai(page) +
                    "</font></a></span> ";
         }
@@ -364,8 +363,8 @@ std::string Model::MakeHtmlResults(int current) const {
     for (const auto& item : cache_->Get(PageKey(mark))) {
         int volume = ToInt(item.volume), page = ToInt(item.page);
         html += "<div>" + MakeHtmlEntry(item.number, volume, page, item.volume, item.page, current) +
-                "<font size=\"4\">" + item.excerpts + "</font><br>" + MakeHtmlItemInfo(volume, item.items) +
-                "</div> " + MakeNoteLink(item.number, item.volume, item.page) + " <br>";
+                "<font size=\"4\">" + item.excerpts + "</font><br>" + MakeHtmlItemInfo(volume, item.items) + "</div> " +
+                MakeNoteLink(item.number, item.volume, item.page) + " <br>";
     }
     html += "<br>" + MakeHtmlPagination(current) + "</body></html>";
     return html;
@@ -382,8 +381,7 @@ void Model::HistoryFailed() {
         throw;
     } catch (const std::exception& e) {
         message = e.what();
-    } catch (...) {
-    }
+    } catch (...) {}
     if (auto d = Delegate.lock()) d->HistoryDidFail(message);
 }
 
@@ -412,8 +410,7 @@ void Model::SaveHistory(const std::string& code) {
         HistoryStore store(Cat().DATA_DB.string());
         auto row = store.Find(ConvertSpecialCharacters(keywords_), code);
         if (!row) return;
-        store.Update(row->id, JoinNumbers(read_), JoinNumbers(skimmed_), JoinNumbers(visited_),
-                     EncodeNotes(notes_));
+        store.Update(row->id, JoinNumbers(read_), JoinNumbers(skimmed_), JoinNumbers(visited_), EncodeNotes(notes_));
     } catch (...) {
         HistoryFailed();
     }

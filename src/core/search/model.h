@@ -60,14 +60,12 @@ class Model;
 // Makes the excerpts of one result page.
 class DisplayThread {
 public:
-    DisplayThread(std::vector<ResultRecord> results, std::string keywords,
-                  std::weak_ptr<ModelDelegate> delegate, std::pair<int, int> mark, int current,
-                  std::shared_ptr<DisplayCache> cache);
+    DisplayThread(std::vector<ResultRecord> results, std::string keywords, std::weak_ptr<ModelDelegate> delegate,
+                  std::pair<int, int> mark, int current, std::shared_ptr<DisplayCache> cache);
     virtual ~DisplayThread() = default;
 
     virtual std::string ProcessExcerpts(const std::string& excerpts) const { return excerpts; }
-    virtual DisplayItem ProcessResult(int number, const ResultRecord& record,
-                                      const std::string& excerpts) const;
+    virtual DisplayItem ProcessResult(int number, const ResultRecord& record, const std::string& excerpts) const;
     // The display items of the page; `progress` is told the count after each result.
     std::vector<DisplayItem> MakeItems(const std::function<void(int)>& progress = {}) const;
     // The items of the page, stopping early (and returning nothing) once `request` is cancelled.
@@ -98,8 +96,7 @@ using PaliMahaChulaDisplayThread = PaliSiamDisplayThread;
 class BookDisplayThread : public DisplayThread {
 public:
     using DisplayThread::DisplayThread;
-    DisplayItem ProcessResult(int number, const ResultRecord& record,
-                              const std::string& excerpts) const override;
+    DisplayItem ProcessResult(int number, const ResultRecord& record, const std::string& excerpts) const override;
 };
 
 class Model {
@@ -159,8 +156,8 @@ public:
     virtual std::string NotFoundMessage() const = 0;
 
     // Edition hooks.
-    virtual std::unique_ptr<SearchThread> CreateSearchThread(const std::string& keywords,
-                                                             std::vector<int> volumes, bool buddhawaj);
+    virtual std::unique_ptr<SearchThread> CreateSearchThread(const std::string& keywords, std::vector<int> volumes,
+                                                             bool buddhawaj);
     virtual std::shared_ptr<DisplayThread> CreateDisplayThread(std::pair<int, int> mark, int current);
     // From the edition table.
     virtual int GetSectionBoundary(int position) const;
@@ -179,8 +176,7 @@ public:
     void SaveHistory(const std::string& code);
     void Read(const std::string& code, int volume, int page, int idx);
     void Skim(int volume, int page, const std::string& code);
-    static std::vector<HistoryRow> GetHistories(int index, bool alphabetSort = true,
-                                                const std::string& text = "");
+    static std::vector<HistoryRow> GetHistories(int index, bool alphabetSort = true, const std::string& text = "");
     static std::vector<std::string> GetHistoryListItems(int index, bool alphabetSort = true,
                                                         const std::string& text = "");
     const std::vector<int>& ReadItems() const { return read_; }
@@ -200,8 +196,8 @@ protected:
     std::string MakeHtmlSummary() const;
     std::string GetColorCode(int volume) const;
     std::vector<int> GetResultSectionCounts() const;
-    std::string MakeHtmlEntry(int n, int volume, int page, const std::string& volumeText,
-                              const std::string& pageText, int current) const;
+    std::string MakeHtmlEntry(int n, int volume, int page, const std::string& volumeText, const std::string& pageText,
+                              int current) const;
     std::string MakeHtmlPagination(int current) const;
     std::string MakeNoteLink(int n, const std::string& volume, const std::string& page) const;
 

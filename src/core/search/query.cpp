@@ -3,8 +3,8 @@
 #include <cctype>
 #include <sstream>
 
-#include "utils/thai_text.h"
 #include "utils/strings.h"
+#include "utils/thai_text.h"
 
 namespace pv::search {
 

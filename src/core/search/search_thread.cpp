@@ -11,8 +11,11 @@ namespace pv::search {
 
 SearchThread::SearchThread(std::string code, std::string keywords, std::vector<int> volumes,
                            std::weak_ptr<SearchDelegate> delegate, bool buddhawaj)
-    : code_(std::move(code)), keywords_(std::move(keywords)), volumes_(std::move(volumes)),
-      delegate_(std::move(delegate)), buddhawaj_(buddhawaj) {
+    : code_(std::move(code)),
+      keywords_(std::move(keywords)),
+      volumes_(std::move(volumes)),
+      delegate_(std::move(delegate)),
+      buddhawaj_(buddhawaj) {
     const DatabaseLayout& layout = EditionOf(code_).layout;
     database_ = Cat().DatabasePath(layout.file).string();
     table_ = layout.table;
@@ -33,11 +36,16 @@ ResultRecord SearchThread::ProcessResult(SQLite::Statement& row) const {
     for (int i = 0; i < int(columns.size()) && i < row.getColumnCount(); ++i) {
         const std::string& name = columns[std::size_t(i)];
         std::string value = row.getColumn(i).getString();
-        if (name == "volume" || name == "book") r.volume = std::move(value);
-        else if (name == "page") r.page = std::move(value);
-        else if (name == "items") r.items = std::move(value);
-        else if (name == "content") r.content = std::move(value);
-        else if (name != "_id" && name != "label") r.extras.emplace_back(name, std::move(value));
+        if (name == "volume" || name == "book")
+            r.volume = std::move(value);
+        else if (name == "page")
+            r.page = std::move(value);
+        else if (name == "items")
+            r.items = std::move(value);
+        else if (name == "content")
+            r.content = std::move(value);
+        else if (name != "_id" && name != "label")
+            r.extras.emplace_back(name, std::move(value));
     }
     return r;
 }
@@ -51,16 +59,14 @@ SQLite::Database Open(const std::string& path) {
 }
 
 // Interrupts the statement of a cancelled search (SQLite calls this every few thousand steps).
-int StopWhenCancelled(void* request) {
-    return static_cast<const Request*>(request)->Cancelled() ? 1 : 0;
-}
+int StopWhenCancelled(void* request) { return static_cast<const Request*>(request)->Cancelled() ? 1 : 0; }
 
 // Failures the user caused by the size of the query: SQLite's limits on expression depth, LIKE
 // patterns and the number of terms.
 bool IsQueryTooLarge(const std::string& message) {
-    for (const char* text : {"Expression tree is too large", "LIKE or GLOB pattern too complex",
-                             "too many SQL variables", "too many terms in compound SELECT", "too many columns",
-                             "string or blob too big"})
+    for (const char* text :
+         {"Expression tree is too large", "LIKE or GLOB pattern too complex", "too many SQL variables",
+          "too many terms in compound SELECT", "too many columns", "string or blob too big"})
         if (message.find(text) != std::string::npos) return true;
     return false;
 }
@@ -131,10 +137,8 @@ void SearchThread::Start(WorkerGroup& workers, std::shared_ptr<Request> request)
     workers.Start([self, request] { self->RunAndNotify(request); });
 }
 
-std::unique_ptr<SearchThread> MakeSearchThread(const std::string& code, std::string keywords,
-                                               std::vector<int> volumes,
-                                               std::weak_ptr<SearchDelegate> delegate,
-                                               bool buddhawaj) {
+std::unique_ptr<SearchThread> MakeSearchThread(const std::string& code, std::string keywords, std::vector<int> volumes,
+                                               std::weak_ptr<SearchDelegate> delegate, bool buddhawaj) {
     const Edition* edition = FindEdition(code);
     if (!edition || !edition->makeSearchThread) return nullptr;
     return edition->makeSearchThread(std::move(keywords), std::move(volumes), std::move(delegate), buddhawaj);

@@ -69,13 +69,12 @@ private:
 
 // The workers of the editions: each sets only its code (the database, table and record layout
 // follow from it in the edition table).
-#define POTHIVAN_SEARCH_THREAD(Name, code_)                                                         \
-    class Name : public SearchThread {                                                              \
-    public:                                                                                         \
-        Name(std::string keywords, std::vector<int> volumes, std::weak_ptr<SearchDelegate> delegate, \
-             bool buddhawaj = false)                                                                \
-            : SearchThread(code_, std::move(keywords), std::move(volumes), std::move(delegate),     \
-                           buddhawaj) {}                                                            \
+#define POTHIVAN_SEARCH_THREAD(Name, code_)                                                                   \
+    class Name : public SearchThread {                                                                        \
+    public:                                                                                                   \
+        Name(std::string keywords, std::vector<int> volumes, std::weak_ptr<SearchDelegate> delegate,          \
+             bool buddhawaj = false)                                                                          \
+            : SearchThread(code_, std::move(keywords), std::move(volumes), std::move(delegate), buddhawaj) {} \
     }
 POTHIVAN_SEARCH_THREAD(ThaiRoyalSearchThread, "thai");
 POTHIVAN_SEARCH_THREAD(PaliSiamSearchThread, "pali");
@@ -104,8 +103,8 @@ public:
 
 class ThaiFiveBooksSearchThread : public SearchThread {
 public:
-    ThaiFiveBooksSearchThread(std::string keywords, std::vector<int> volumes,
-                              std::weak_ptr<SearchDelegate> delegate, bool buddhawaj = false)
+    ThaiFiveBooksSearchThread(std::string keywords, std::vector<int> volumes, std::weak_ptr<SearchDelegate> delegate,
+                              bool buddhawaj = false)
         : SearchThread("thaibt", std::move(keywords), std::move(volumes), std::move(delegate), buddhawaj) {}
     Statement PrepareStatement(const std::vector<std::string>& terms) const override;
 };
@@ -115,9 +114,7 @@ public:
 std::string DescribeSearchFailure(const std::string& message);
 
 // The worker of an edition code (from the edition table); nullptr for a code without one.
-std::unique_ptr<SearchThread> MakeSearchThread(const std::string& code, std::string keywords,
-                                               std::vector<int> volumes,
-                                               std::weak_ptr<SearchDelegate> delegate,
-                                               bool buddhawaj);
+std::unique_ptr<SearchThread> MakeSearchThread(const std::string& code, std::string keywords, std::vector<int> volumes,
+                                               std::weak_ptr<SearchDelegate> delegate, bool buddhawaj);
 
 }  // namespace pv::search

@@ -9,29 +9,24 @@ WorkerGroup& Workers() {
     return group;
 }
 
-void check_in_background(std::function<void(PendingList)> on_done, Downloader downloader,
-                         std::string index_url) {
+void check_in_background(std::function<void(PendingList)> on_done, Downloader downloader, std::string index_url) {
     const Catalogue& cat = Cat();
     if (index_url.empty()) index_url = cat.PATCH_INDEX_URL;
-    check_in_background(std::move(on_done), std::move(downloader), std::move(index_url),
-                        PatchPlace::Of(cat));
+    check_in_background(std::move(on_done), std::move(downloader), std::move(index_url), PatchPlace::Of(cat));
 }
 
-void check_in_background(std::function<void(PendingList)> on_done, Downloader downloader,
-                         std::string index_url, PatchPlace place) {
-    RunInBackground<PendingList>(
-        [downloader = std::move(downloader), url = std::move(index_url), place = std::move(place)] {
-            return check_for_updates(url, downloader, place);
-        },
-        std::move(on_done), [] { return PendingList{}; });
+void check_in_background(std::function<void(PendingList)> on_done, Downloader downloader, std::string index_url,
+                         PatchPlace place) {
+    RunInBackground<PendingList>([downloader = std::move(downloader), url = std::move(index_url),
+                                  place = std::move(place)] { return check_for_updates(url, downloader, place); },
+                                 std::move(on_done), [] { return PendingList{}; });
 }
 
-void apply_in_background(PendingList pending, std::function<void(ApplyResults)> on_done,
-                         Downloader downloader, std::filesystem::path user_db_dir) {
-    RunInBackground<ApplyResults>(
-        [pending = std::move(pending), downloader = std::move(downloader),
-         dir = std::move(user_db_dir)] { return apply_pending(pending, downloader, dir); },
-        std::move(on_done), [] { return ApplyResults{}; });
+void apply_in_background(PendingList pending, std::function<void(ApplyResults)> on_done, Downloader downloader,
+                         std::filesystem::path user_db_dir) {
+    RunInBackground<ApplyResults>([pending = std::move(pending), downloader = std::move(downloader),
+                                   dir = std::move(user_db_dir)] { return apply_pending(pending, downloader, dir); },
+                                  std::move(on_done), [] { return ApplyResults{}; });
 }
 
 }  // namespace pv::updates

@@ -21,8 +21,7 @@ WorkerGroup& Workers();
 // Runs `job` on a worker; `onDone` gets its result on the UI thread. When the job throws,
 // `onFailure` gives the result instead (the error is not reported: update checks fail quietly).
 template <class T>
-void RunInBackground(std::function<T()> job, std::function<void(T)> onDone,
-                     std::function<T()> onFailure) {
+void RunInBackground(std::function<T()> job, std::function<void(T)> onDone, std::function<T()> onFailure) {
     Workers().Start([job = std::move(job), onDone = std::move(onDone), onFailure = std::move(onFailure)] {
         auto result = std::make_shared<T>();
         try {
@@ -41,11 +40,11 @@ using ApplyResults = std::map<std::string, std::string>;
 void check_in_background(std::function<void(PendingList)> on_done, Downloader downloader = {},
                          std::string index_url = {});
 // The same with an explicit place (tools and tests).
-void check_in_background(std::function<void(PendingList)> on_done, Downloader downloader,
-                         std::string index_url, PatchPlace place);
+void check_in_background(std::function<void(PendingList)> on_done, Downloader downloader, std::string index_url,
+                         PatchPlace place);
 
 // apply_pending on a worker; the per-database results arrive on the UI thread.
-void apply_in_background(PendingList pending, std::function<void(ApplyResults)> on_done,
-                         Downloader downloader, std::filesystem::path user_db_dir);
+void apply_in_background(PendingList pending, std::function<void(ApplyResults)> on_done, Downloader downloader,
+                         std::filesystem::path user_db_dir);
 
 }  // namespace pv::updates

@@ -37,10 +37,8 @@ void InitCurlOnce() {
 
 bool IsWebAddress(const std::string& url) {
     std::string lower = url.substr(0, 8);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return (lower.starts_with("http://") && url.size() > 7) ||
-           (lower.starts_with("https://") && url.size() > 8);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return (lower.starts_with("http://") && url.size() > 7) || (lower.starts_with("https://") && url.size() > 8);
 }
 
 std::string http_get(const std::string& url, std::chrono::milliseconds timeout) {
@@ -70,8 +68,7 @@ std::string http_get(const std::string& url, std::chrono::milliseconds timeout) 
     curl_easy_setopt(h, CURLOPT_USERAGENT, "Pothivan");
     CURLcode rc = curl_easy_perform(h);
     if (body.tooLarge) throw HttpError("response larger than the limit");
-    if (rc != CURLE_OK)
-        throw HttpError(error[0] ? std::string(error) : std::string(curl_easy_strerror(rc)));
+    if (rc != CURLE_OK) throw HttpError(error[0] ? std::string(error) : std::string(curl_easy_strerror(rc)));
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 400) throw HttpError("HTTP status " + std::to_string(status));

@@ -72,9 +72,8 @@ int DenyOtherFiles(void*, int action, const char* arg1, const char*, const char*
         std::string pragma = arg1;
         std::transform(pragma.begin(), pragma.end(), pragma.begin(),
                        [](unsigned char c) { return char(std::tolower(c)); });
-        static const char* const refused[] = {"writable_schema", "trusted_schema", "journal_mode",
-                                              "locking_mode", "temp_store_directory",
-                                              "data_store_directory"};
+        static const char* const refused[] = {"writable_schema", "trusted_schema",       "journal_mode",
+                                              "locking_mode",    "temp_store_directory", "data_store_directory"};
         for (const char* name : refused)
             if (pragma == name) return SQLITE_DENY;
     }
@@ -103,8 +102,7 @@ PatchIndex parse_index(const std::string& raw) {
     try {
         doc = toml::parse(raw);
     } catch (const toml::parse_error& e) {
-        throw std::runtime_error(std::string("the patch index is not TOML: ") +
-                                 std::string(e.description()));
+        throw std::runtime_error(std::string("the patch index is not TOML: ") + std::string(e.description()));
     }
     PatchIndex index;
     for (const auto& [key, node] : doc) {
@@ -134,8 +132,7 @@ PatchIndex parse_index(const std::string& raw) {
     return index;
 }
 
-std::vector<PendingPatch> compute_pending(const PatchIndex& index,
-                                          const std::map<std::string, int>& local,
+std::vector<PendingPatch> compute_pending(const PatchIndex& index, const std::map<std::string, int>& local,
                                           const std::vector<std::string>& ignore) {
     std::vector<PendingPatch> pending;
     for (const auto& [key, entry] : index) {  // std::map: ascending text order
@@ -163,12 +160,10 @@ int get_local_version(const fs::path& db_path) {
     Db db = Open(db_path, SQLITE_OPEN_READONLY);
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db.get(), "PRAGMA user_version", -1, &raw, nullptr) != SQLITE_OK)
-        throw std::runtime_error("cannot read the version of " + db_path.string() + ": " +
-                                 sqlite3_errmsg(db.get()));
+        throw std::runtime_error("cannot read the version of " + db_path.string() + ": " + sqlite3_errmsg(db.get()));
     std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(raw, sqlite3_finalize);
     if (sqlite3_step(raw) != SQLITE_ROW)
-        throw std::runtime_error("cannot read the version of " + db_path.string() + ": " +
-                                 sqlite3_errmsg(db.get()));
+        throw std::runtime_error("cannot read the version of " + db_path.string() + ": " + sqlite3_errmsg(db.get()));
     return sqlite3_column_int(raw, 0);
 }
 
@@ -180,8 +175,8 @@ fs::path ensure_user_copy(const fs::path& shipped_path, const fs::path& user_dir
     // it exists, so a half-written one must never carry its name.
     static std::atomic<int> counter{0};
     auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    fs::path partial = user_dir / (copy.filename().string() + ".part-" + std::to_string(stamp) + "-" +
-                                   std::to_string(counter++));
+    fs::path partial =
+        user_dir / (copy.filename().string() + ".part-" + std::to_string(stamp) + "-" + std::to_string(counter++));
     try {
         fs::copy_file(shipped_path, partial, fs::copy_options::overwrite_existing);
         fs::last_write_time(partial, fs::last_write_time(shipped_path));
@@ -194,8 +189,8 @@ fs::path ensure_user_copy(const fs::path& shipped_path, const fs::path& user_dir
     return copy;
 }
 
-fs::path apply_chain(const fs::path& shipped_path, const fs::path& user_dir,
-                     const std::vector<PatchStep>& chain, const Downloader& downloader) {
+fs::path apply_chain(const fs::path& shipped_path, const fs::path& user_dir, const std::vector<PatchStep>& chain,
+                     const Downloader& downloader) {
     fs::path copy = ensure_user_copy(shipped_path, user_dir);
     const std::string base = copy.filename().string();
     for (const PatchStep& step : chain) {
@@ -205,8 +200,7 @@ fs::path apply_chain(const fs::path& shipped_path, const fs::path& user_dir,
         } catch (const std::exception& e) {
             throw PatchError("download failed for " + step.url + ": " + e.what());
         }
-        if (!IsValidUtf8(script))
-            throw PatchError("download failed for " + step.url + ": the script is not UTF-8");
+        if (!IsValidUtf8(script)) throw PatchError("download failed for " + step.url + ": the script is not UTF-8");
         {
             Db db = Open(copy, SQLITE_OPEN_READWRITE);
             Restrict(db.get());
@@ -222,14 +216,14 @@ fs::path apply_chain(const fs::path& shipped_path, const fs::path& user_dir,
         }
         int found = get_local_version(copy);
         if (found != step.to)
-            throw PatchError("patch " + step.url + " did not advance user_version (still " +
-                             std::to_string(found) + ", expected " + std::to_string(step.to) + ")");
+            throw PatchError("patch " + step.url + " did not advance user_version (still " + std::to_string(found) +
+                             ", expected " + std::to_string(step.to) + ")");
     }
     return copy;
 }
 
-std::vector<PendingEntry> check_for_updates(const std::string& index_url,
-                                            const Downloader& downloader, const PatchPlace& place) {
+std::vector<PendingEntry> check_for_updates(const std::string& index_url, const Downloader& downloader,
+                                            const PatchPlace& place) {
     std::string raw;
     try {
         raw = Download(downloader, index_url);
@@ -256,13 +250,11 @@ std::vector<PendingEntry> check_for_updates(const std::string& index_url,
     return entries;
 }
 
-std::vector<PendingEntry> check_for_updates(const std::string& index_url,
-                                            const Downloader& downloader) {
+std::vector<PendingEntry> check_for_updates(const std::string& index_url, const Downloader& downloader) {
     return check_for_updates(index_url, downloader, PatchPlace::Of(Cat()));
 }
 
-std::map<std::string, std::string> apply_pending(const std::vector<PendingEntry>& pending,
-                                                 const Downloader& downloader,
+std::map<std::string, std::string> apply_pending(const std::vector<PendingEntry>& pending, const Downloader& downloader,
                                                  const fs::path& user_db_dir) {
     std::map<std::string, std::string> results;
     for (const PendingEntry& entry : pending) {

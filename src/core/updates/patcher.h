@@ -83,8 +83,7 @@ PatchIndex parse_index(const std::string& raw_bytes);
 
 // The pending patches of the databases in `local` (key -> user_version), in ascending key
 // order. Version 0 counts as 1; no downgrades; a gap in the chain drops the key.
-std::vector<PendingPatch> compute_pending(const PatchIndex& index,
-                                          const std::map<std::string, int>& local,
+std::vector<PendingPatch> compute_pending(const PatchIndex& index, const std::map<std::string, int>& local,
                                           const std::vector<std::string>& ignore);
 
 // The file's user_version. Throws when the file cannot be opened or read.
@@ -96,20 +95,18 @@ fs::path ensure_user_copy(const fs::path& shipped_path, const fs::path& user_dir
 
 // Applies the steps in order to the per-user copy; the first failing step throws PatchError and
 // leaves the copy at the last version a step reached. Returns the copy's path.
-fs::path apply_chain(const fs::path& shipped_path, const fs::path& user_dir,
-                     const std::vector<PatchStep>& chain, const Downloader& downloader = {});
+fs::path apply_chain(const fs::path& shipped_path, const fs::path& user_dir, const std::vector<PatchStep>& chain,
+                     const Downloader& downloader = {});
 
 // The pending databases of this installation; empty when the index cannot be downloaded. Throws
 // when the index is malformed or a local version cannot be read.
-std::vector<PendingEntry> check_for_updates(const std::string& index_url,
-                                            const Downloader& downloader, const PatchPlace& place);
+std::vector<PendingEntry> check_for_updates(const std::string& index_url, const Downloader& downloader,
+                                            const PatchPlace& place);
 // The same for the loaded catalogue.
-std::vector<PendingEntry> check_for_updates(const std::string& index_url,
-                                            const Downloader& downloader = {});
+std::vector<PendingEntry> check_for_updates(const std::string& index_url, const Downloader& downloader = {});
 
 // Applies every entry's chain; key -> "ok" or that database's error message.
-std::map<std::string, std::string> apply_pending(const std::vector<PendingEntry>& pending,
-                                                 const Downloader& downloader,
+std::map<std::string, std::string> apply_pending(const std::vector<PendingEntry>& pending, const Downloader& downloader,
                                                  const fs::path& user_db_dir);
 std::map<std::string, std::string> apply_pending(const std::vector<PendingEntry>& pending,
                                                  const Downloader& downloader = {});

@@ -36,8 +36,7 @@ std::optional<ReleaseManifest> ParseManifest(const std::string& bytes) {
     auto json = nlohmann::json::parse(bytes, nullptr, false);
     if (json.is_discarded() || !json.is_object()) return std::nullopt;
     auto latest = json.find("latest_version");
-    if (latest == json.end() || !latest->is_string() || latest->get<std::string>().empty())
-        return std::nullopt;
+    if (latest == json.end() || !latest->is_string() || latest->get<std::string>().empty()) return std::nullopt;
     ReleaseManifest manifest;
     manifest.latest_version = latest->get<std::string>();
     auto downloads = json.find("downloads");
@@ -100,16 +99,14 @@ Platform CurrentPlatform() {
     // The machine's processor, also when this build runs translated on an Apple processor.
     int arm64 = 0;
     std::size_t size = sizeof arm64;
-    if (sysctlbyname("hw.optional.arm64", &arm64, &size, nullptr, 0) == 0 && arm64)
-        return Platform::MacArm;
+    if (sysctlbyname("hw.optional.arm64", &arm64, &size, nullptr, 0) == 0 && arm64) return Platform::MacArm;
     return Platform::MacIntel;
 #else
     return Platform::Other;
 #endif
 }
 
-std::optional<std::string> ChooseDownload(const std::map<std::string, std::string>& downloads,
-                                          Platform platform) {
+std::optional<std::string> ChooseDownload(const std::map<std::string, std::string>& downloads, Platform platform) {
     const char* key = platform == Platform::Windows    ? "windows"
                       : platform == Platform::MacArm   ? "mac_arm"
                       : platform == Platform::MacIntel ? "mac_intel"

@@ -48,8 +48,7 @@ void WriteSkippedVersion(const std::filesystem::path& skipFile, const std::strin
 enum class Platform { Windows, MacArm, MacIntel, Other };
 Platform CurrentPlatform();
 // The download address for the platform, when the manifest has one that is http or https.
-std::optional<std::string> ChooseDownload(const std::map<std::string, std::string>& downloads,
-                                          Platform platform);
+std::optional<std::string> ChooseDownload(const std::map<std::string, std::string>& downloads, Platform platform);
 
 class ReleaseCheckDelegate {
 public:

@@ -55,9 +55,7 @@ std::filesystem::path ThemeFile(const std::string& prefix) {
     return AppearanceFolder() / (prefix + "_" + THEME_FILE_NAME);
 }
 
-void SaveTheme(int theme, const std::string& prefix) {
-    Save(ThemeFile(prefix), std::to_string(theme));
-}
+void SaveTheme(int theme, const std::string& prefix) { Save(ThemeFile(prefix), std::to_string(theme)); }
 
 int LoadTheme(const std::string& prefix) {
     auto text = ReadFileIfExists(ThemeFile(prefix));
@@ -66,17 +64,13 @@ int LoadTheme(const std::string& prefix) {
     return ToInt(*text).value_or(0);
 }
 
-std::string LoadThemeForegroundHex(const std::string& prefix) {
-    return ThemePalette(LoadTheme(prefix)).foreground;
-}
+std::string LoadThemeForegroundHex(const std::string& prefix) { return ThemePalette(LoadTheme(prefix)).foreground; }
 
-std::string LoadThemeBackgroundHex(const std::string& prefix) {
-    return ThemePalette(LoadTheme(prefix)).background;
-}
+std::string LoadThemeBackgroundHex(const std::string& prefix) { return ThemePalette(LoadTheme(prefix)).background; }
 
 std::string FormatFontLine(const FontSpec& f) {
-    return f.face + "," + std::to_string(f.family) + "," + std::to_string(f.style) + "," +
-           std::to_string(f.weight) + "," + std::to_string(f.pointSize);
+    return f.face + "," + std::to_string(f.family) + "," + std::to_string(f.style) + "," + std::to_string(f.weight) +
+           "," + std::to_string(f.pointSize);
 }
 
 std::optional<FontSpec> ParseFontLine(const std::string& line) {
@@ -89,15 +83,14 @@ std::optional<FontSpec> ParseFontLine(const std::string& line) {
         start = comma + 1;
     }
     if (fields.size() != 5) return std::nullopt;
-    auto family = ToInt(fields[1]), style = ToInt(fields[2]), weight = ToInt(fields[3]),
-         size = ToInt(fields[4]);
+    auto family = ToInt(fields[1]), style = ToInt(fields[2]), weight = ToInt(fields[3]), size = ToInt(fields[4]);
     // Numbers that do not read as numbers, or lie outside what the toolkit takes, only come from
     // hand-editing or damage: use the default font.
     if (!family || !style || !weight || !size) return std::nullopt;
     if (*size < MIN_FONT_POINT_SIZE || *size > MAX_FONT_POINT_SIZE) return std::nullopt;
-    if (*family < 70 || *family > 76) return std::nullopt;          // default .. teletype
+    if (*family < 70 || *family > 76) return std::nullopt;                  // default .. teletype
     if (*style != 90 && *style != 93 && *style != 94) return std::nullopt;  // normal, italic, slant
-    bool oldWeight = *weight >= 90 && *weight <= 92;                  // normal, light, bold
+    bool oldWeight = *weight >= 90 && *weight <= 92;                        // normal, light, bold
     if (!oldWeight && (*weight < 100 || *weight > 1000 || *weight % 100 != 0)) return std::nullopt;
     return FontSpec{fields[0], *family, *style, *weight, *size};
 }
@@ -120,9 +113,9 @@ std::optional<FontSpec> LoadFontSpec(const std::filesystem::path& path, const st
 }
 
 void SaveWindowRect(const Rect& r, const Size& display, const std::filesystem::path& file) {
-    Save(file, "[[" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " +
-                   std::to_string(r.width) + ", " + std::to_string(r.height) + "], [" +
-                   std::to_string(display.width) + ", " + std::to_string(display.height) + "]]");
+    Save(file, "[[" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.width) + ", " +
+                   std::to_string(r.height) + "], [" + std::to_string(display.width) + ", " +
+                   std::to_string(display.height) + "]]");
 }
 
 std::optional<Rect> LoadWindowRect(const std::filesystem::path& file, const Size& display) {
@@ -135,8 +128,7 @@ std::optional<Rect> LoadWindowRect(const std::filesystem::path& file, const Size
     if (!rect.is_array() || rect.size() != 4) return std::nullopt;
     for (const auto& v : rect)
         if (!v.is_number()) return std::nullopt;
-    if (!saved.is_array() || saved.size() != 2 || !saved[0].is_number() || !saved[1].is_number())
-        return std::nullopt;
+    if (!saved.is_array() || saved.size() != 2 || !saved[0].is_number() || !saved[1].is_number()) return std::nullopt;
     const int W = display.width, H = display.height;
     // Absurd numbers (1e20) are cut down before they become whole pixels; the rules below reset them.
     auto pixels = [](const nlohmann::json& v) { return int(std::clamp(v.get<double>(), -1e6, 1e6)); };

@@ -49,11 +49,9 @@ inline constexpr int MAX_FONT_POINT_SIZE = 200;
 std::optional<FontSpec> ParseFontLine(const std::string& line);
 // The file of a font path constant with an optional edition code suffix.
 std::filesystem::path FontFile(const std::filesystem::path& path, const std::string& code);
-void SaveFontSpec(const FontSpec& font, const std::filesystem::path& path,
-                  const std::string& code = {});
+void SaveFontSpec(const FontSpec& font, const std::filesystem::path& path, const std::string& code = {});
 // The stored font, or nothing when absent or malformed (the caller uses the default font).
-std::optional<FontSpec> LoadFontSpec(const std::filesystem::path& path,
-                                     const std::string& code = {});
+std::optional<FontSpec> LoadFontSpec(const std::filesystem::path& path, const std::string& code = {});
 
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;

@@ -117,8 +117,8 @@ std::vector<std::pair<long long, std::string>> BookmarkStore::FolderPaths() cons
     if (fs::exists(database_, ec)) {
         SQLite::Database db(database_.string(), SQLite::OPEN_READONLY);
         if (TableExists(db, code_)) {
-            SQLite::Statement q(db, std::string("SELECT ") + COLUMNS + " FROM " + table_ +
-                                        " WHERE volume = 0 ORDER BY ROWID");
+            SQLite::Statement q(
+                db, std::string("SELECT ") + COLUMNS + " FROM " + table_ + " WHERE volume = 0 ORDER BY ROWID");
             while (q.executeStep()) folders.push_back(RowOf(q));
         }
     }

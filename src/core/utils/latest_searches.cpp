@@ -7,7 +7,6 @@
 
 namespace pv {
 
-
 bool IsValidUtf8(const std::string& s) {
     for (std::size_t i = 0; i < s.size();) {
         auto c = static_cast<unsigned char>(s[i]);

@@ -91,9 +91,7 @@ std::string ArabicToThai(std::string_view text) {
 
 std::string ArabicToThai(long long number) { return ArabicToThai(std::to_string(number)); }
 
-std::string MakeKey(std::string_view code, int index) {
-    return std::string(code) + ":" + std::to_string(index);
-}
+std::string MakeKey(std::string_view code, int index) { return std::string(code) + ":" + std::to_string(index); }
 
 std::pair<std::optional<std::string>, int> SplitKey(const std::optional<std::string>& key) {
     if (!key) return {std::nullopt, 0};

@@ -79,8 +79,8 @@ int CurrentVersion(SQLite::Database& db) { return db.execAndGet("PRAGMA user_ver
 void CheckKnownVersion(const fs::path& database, int newest) {
     int version = ReadUserVersion(database);
     if (version > newest)
-        throw UserDatabaseError(database, "ไฟล์ข้อมูลนี้มาจากโปรแกรมรุ่นที่ใหม่กว่า (รุ่น " + std::to_string(version) +
-                                              ") โปรแกรมจึงไม่แก้ไขไฟล์นี้");
+        throw UserDatabaseError(
+            database, "ไฟล์ข้อมูลนี้มาจากโปรแกรมรุ่นที่ใหม่กว่า (รุ่น " + std::to_string(version) + ") โปรแกรมจึงไม่แก้ไขไฟล์นี้");
 }
 
 int ConvertLegacyFavFile(SQLite::Database& db, const std::string& code, const fs::path& file) {
@@ -102,7 +102,8 @@ int ConvertLegacyFavFile(SQLite::Database& db, const std::string& code, const fs
         auto depth = static_cast<std::size_t>(entry->depth);
         if (depth >= parents.size()) continue;  // no open folder at this depth
         try {
-            SQLite::Statement insert(db, "INSERT INTO " + table + " (note, volume, page, parent_id) VALUES (?, ?, ?, ?)");
+            SQLite::Statement insert(db,
+                                     "INSERT INTO " + table + " (note, volume, page, parent_id) VALUES (?, ?, ?, ?)");
             insert.bind(1, entry->note);
             insert.bind(2, entry->volume);
             insert.bind(3, entry->page);
@@ -114,8 +115,10 @@ int ConvertLegacyFavFile(SQLite::Database& db, const std::string& code, const fs
         ++stored;
         if (entry->folder) {
             long long id = db.getLastInsertRowid();
-            if (parents.size() == depth + 1) parents.push_back(id);
-            else parents[depth + 1] = id;
+            if (parents.size() == depth + 1)
+                parents.push_back(id);
+            else
+                parents[depth + 1] = id;
         }
     }
     return stored;
@@ -185,8 +188,9 @@ void UpgradeDataDatabase(const fs::path& database) {
         version = CurrentVersion(db);
     }
     if (version == 4) {
-        RunStep(db, 5, {"ALTER TABLE SearchAndCompareHistory ADD COLUMN count1 INTEGER",
-                        "ALTER TABLE SearchAndCompareHistory ADD COLUMN count2 INTEGER"});
+        RunStep(db, 5,
+                {"ALTER TABLE SearchAndCompareHistory ADD COLUMN count1 INTEGER",
+                 "ALTER TABLE SearchAndCompareHistory ADD COLUMN count2 INTEGER"});
     }
 }
 
@@ -198,8 +202,9 @@ void UpgradeNoteDatabase(const fs::path& database) {
     if (!HasTable(db, "Note")) return;
     try {
         SQLite::Transaction transaction(db);
-        db.exec("CREATE TABLE IF NOT EXISTS temp_table (id INTEGER PRIMARY KEY AUTOINCREMENT, volume INTEGER NOT NULL, "
-                "page INTEGER NOT NULL, code VARCHAR(200) NOT NULL, filename VARCHAR(255) NOT NULL, text TEXT NOT NULL)");
+        db.exec(
+            "CREATE TABLE IF NOT EXISTS temp_table (id INTEGER PRIMARY KEY AUTOINCREMENT, volume INTEGER NOT NULL, "
+            "page INTEGER NOT NULL, code VARCHAR(200) NOT NULL, filename VARCHAR(255) NOT NULL, text TEXT NOT NULL)");
         db.exec("INSERT INTO temp_table SELECT * FROM Note");
         db.exec("DROP TABLE Note");
         db.exec("ALTER TABLE temp_table RENAME TO Note");
@@ -305,7 +310,8 @@ void MoveOldUserData() {
             } else {
                 fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing, copyError);
             }
-            if (copyError) ReportUncaught("legacy data not copied: " + entry.path().string() + ": " + copyError.message());
+            if (copyError)
+                ReportUncaught("legacy data not copied: " + entry.path().string() + ": " + copyError.message());
         }
     }
     WriteFileAtomically(cat.IMPORTED_MARK_FILE, "");
@@ -313,13 +319,14 @@ void MoveOldUserData() {
 }
 
 void CopyDataTree(const fs::path& from, const fs::path& to) {
-    if (IsSameOrInside(to, from))
-        throw std::runtime_error("ตำแหน่งใหม่อยู่ภายในตำแหน่งเก็บข้อมูลเดิม: " + to.string());
+    if (IsSameOrInside(to, from)) throw std::runtime_error("ตำแหน่งใหม่อยู่ภายในตำแหน่งเก็บข้อมูลเดิม: " + to.string());
     fs::create_directories(to);
     for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
         fs::path target = to / it->path().lexically_relative(from);
-        if (it->is_directory()) fs::create_directories(target);
-        else if (it->is_regular_file()) fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing);
+        if (it->is_directory())
+            fs::create_directories(target);
+        else if (it->is_regular_file())
+            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing);
     }
 }
 

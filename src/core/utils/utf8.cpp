@@ -9,10 +9,19 @@ std::u32string ToU32(std::string_view s) {
         unsigned char c = s[i];
         char32_t cp;
         int n;
-        if (c < 0x80) { cp = c; n = 1; }
-        else if ((c >> 5) == 6) { cp = c & 0x1F; n = 2; }
-        else if ((c >> 4) == 14) { cp = c & 0x0F; n = 3; }
-        else { cp = c & 0x07; n = 4; }
+        if (c < 0x80) {
+            cp = c;
+            n = 1;
+        } else if ((c >> 5) == 6) {
+            cp = c & 0x1F;
+            n = 2;
+        } else if ((c >> 4) == 14) {
+            cp = c & 0x0F;
+            n = 3;
+        } else {
+            cp = c & 0x07;
+            n = 4;
+        }
         for (int k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
         out += cp;
         i += n;
@@ -24,9 +33,12 @@ std::string ToUtf8(std::u32string_view s) {
     std::string out;
     out.reserve(s.size() * 2);
     for (char32_t cp : s) {
-        if (cp < 0x80) out += char(cp);
-        else if (cp < 0x800) { out += char(0xC0 | (cp >> 6)); out += char(0x80 | (cp & 0x3F)); }
-        else if (cp < 0x10000) {
+        if (cp < 0x80)
+            out += char(cp);
+        else if (cp < 0x800) {
+            out += char(0xC0 | (cp >> 6));
+            out += char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
             out += char(0xE0 | (cp >> 12));
             out += char(0x80 | ((cp >> 6) & 0x3F));
             out += char(0x80 | (cp & 0x3F));
@@ -56,11 +68,21 @@ bool IsValidUtf8(std::string_view s) {
         unsigned char c = s[i];
         int n;
         char32_t cp;
-        if (c < 0x80) { ++i; continue; }
-        if ((c >> 5) == 6) { n = 2; cp = c & 0x1F; }
-        else if ((c >> 4) == 14) { n = 3; cp = c & 0x0F; }
-        else if ((c >> 3) == 30) { n = 4; cp = c & 0x07; }
-        else return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((c >> 5) == 6) {
+            n = 2;
+            cp = c & 0x1F;
+        } else if ((c >> 4) == 14) {
+            n = 3;
+            cp = c & 0x0F;
+        } else if ((c >> 3) == 30) {
+            n = 4;
+            cp = c & 0x07;
+        } else
+            return false;
         if (i + n > s.size()) return false;
         for (int k = 1; k < n; ++k) {
             unsigned char next = s[i + k];

@@ -13,7 +13,9 @@ namespace {
 wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 #ifdef __WXOSX__
-void UseTahoma(wxWindow* window) { window->SetFont(wxFont(14, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma")); }
+void UseTahoma(wxWindow* window) {
+    window->SetFont(wxFont(14, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma"));
+}
 #else
 void UseTahoma(wxWindow*) {}
 #endif
@@ -119,9 +121,8 @@ MarkManagerDialog::MarkManagerDialog(wxWindow* parent, const std::string& code, 
 
     try {
         if (model.Code() != code) model.SetCode(code);
-        lines_ = marks::MarkManagerLines(Cat().MARKS_PATH, code, [&model](int volume, int page) {
-            return model.GetPage(volume, page);
-        });
+        lines_ = marks::MarkManagerLines(Cat().MARKS_PATH, code,
+                                         [&model](int volume, int page) { return model.GetPage(volume, page); });
     } catch (...) {
         ReportCurrentException();
     }
@@ -154,14 +155,13 @@ void MarkManagerDialog::Read() {
 
 // --- result note ---------------------------------------------------------------------------------
 
-NoteDialog::NoteDialog(wxWindow* parent, const std::string& text, int state)
-    : wxDialog(parent, wxID_ANY, U("จดบันทึก")) {
+NoteDialog::NoteDialog(wxWindow* parent, const std::string& text, int state) : wxDialog(parent, wxID_ANY, U("จดบันทึก")) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* states = new wxBoxSizer(wxHORIZONTAL);
     const char* labels[3] = {"", "✕", "✔\uFE0E"};
     for (int i = 0; i < 3; ++i) {
-        States[i] = new wxRadioButton(this, wxID_ANY, U(labels[i]), wxDefaultPosition, wxDefaultSize,
-                                      i == 0 ? wxRB_GROUP : 0);
+        States[i] =
+            new wxRadioButton(this, wxID_ANY, U(labels[i]), wxDefaultPosition, wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
         states->Add(States[i], 0, wxALL, 5);
     }
     States[(state >= 0 && state <= 2) ? state : 0]->SetValue(true);

@@ -83,7 +83,8 @@ void BookmarkManager::MakeMenu(wxMenu* menu, std::function<void(int id)> handler
                 into->AppendSubMenu(sub, MenuLabel(node.row.note));
             } else {
                 wxMenuItem* item = into->Append(wxID_ANY, MenuLabel(node.row.Label()));
-                into->Bind(wxEVT_MENU, [handler](wxCommandEvent& event) { handler(event.GetId()); }, item->GetId());
+                into->Bind(
+                    wxEVT_MENU, [handler](wxCommandEvent& event) { handler(event.GetId()); }, item->GetId());
             }
         }
     };
@@ -95,8 +96,8 @@ BookmarkDialog::BookmarkDialog(wxWindow* parent, const std::string& code)
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxFlexGridSizer(2, 2, 5, 5);
     grid->AddGrowableCol(1);
-    grid->Add(new wxStaticText(this, wxID_ANY, U("หมายเหตุ :"), wxDefaultPosition, wxSize(70, -1), wxALIGN_RIGHT),
-              0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, U("หมายเหตุ :"), wxDefaultPosition, wxSize(70, -1), wxALIGN_RIGHT), 0,
+              wxALIGN_CENTER_VERTICAL);
     RemarkText = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1));
     grid->Add(RemarkText, 1, wxEXPAND);
     grid->Add(new wxStaticText(this, wxID_ANY, U("กลุ่ม :"), wxDefaultPosition, wxSize(70, -1), wxALIGN_RIGHT), 0,
@@ -117,7 +118,8 @@ BookmarkDialog::BookmarkDialog(wxWindow* parent, const std::string& code)
     sizer->Add(ButtonRow(SaveButton, cancel), 0, wxALIGN_CENTER | wxBOTTOM, 5);
     SaveButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         int selection = FolderList->GetSelection();
-        long long folder = selection >= 0 && selection < static_cast<int>(folderIds_.size()) ? folderIds_[selection] : 0;
+        long long folder =
+            selection >= 0 && selection < static_cast<int>(folderIds_.size()) ? folderIds_[selection] : 0;
         value_ = std::make_pair(folder, Trimmed(RemarkText->GetValue()));
         EndModal(wxID_OK);
     });
@@ -138,7 +140,8 @@ BookmarkFolderDialog::BookmarkFolderDialog(wxWindow* parent, const std::string& 
     std::function<void(const wxTreeItemId&, const std::vector<BookmarkNode>&)> fill =
         [&](const wxTreeItemId& parentItem, const std::vector<BookmarkNode>& nodes) {
             for (const auto& node : nodes) {
-                auto item = Tree->AppendItem(parentItem, U(node.row.note), ICON_FOLDER, ICON_FOLDER, new RowData(node.row));
+                auto item =
+                    Tree->AppendItem(parentItem, U(node.row.note), ICON_FOLDER, ICON_FOLDER, new RowData(node.row));
                 Tree->SetItemImage(item, ICON_FOLDER_OPEN, wxTreeItemIcon_Expanded);
                 fill(item, node.children);
             }
@@ -207,8 +210,8 @@ void BookmarkManagerDialog::Reload() {
         [&](const wxTreeItemId& parentItem, const std::vector<BookmarkNode>& nodes) {
             for (const auto& node : nodes) {
                 if (node.row.IsFolder()) {
-                    auto item = Tree->AppendItem(parentItem, U(node.row.note), ICON_FOLDER, ICON_FOLDER,
-                                                 new RowData(node.row));
+                    auto item =
+                        Tree->AppendItem(parentItem, U(node.row.note), ICON_FOLDER, ICON_FOLDER, new RowData(node.row));
                     Tree->SetItemImage(item, ICON_FOLDER_OPEN, wxTreeItemIcon_Expanded);
                     fill(item, node.children);
                 } else {
@@ -279,10 +282,9 @@ void BookmarkManagerDialog::MoveSelected() {
 void BookmarkManagerDialog::DeleteSelected() {
     auto row = Selected();
     if (!row) return;
-    bool yes = AnswerConfirm
-                   ? AnswerConfirm()
-                   : wxMessageBox(U("คุณต้องการลบการจดจำนี้หรือไม่? (ถ้าลบกลุ่ม การจดจำทั้งหมดในกลุ่มจะถูกลบไปด้วย)"),
-                                  U("ยืนยันการลบ"), wxYES_NO | wxICON_INFORMATION | wxCENTRE, this) == wxYES;
+    bool yes = AnswerConfirm ? AnswerConfirm()
+                             : wxMessageBox(U("คุณต้องการลบการจดจำนี้หรือไม่? (ถ้าลบกลุ่ม การจดจำทั้งหมดในกลุ่มจะถูกลบไปด้วย)"),
+                                            U("ยืนยันการลบ"), wxYES_NO | wxICON_INFORMATION | wxCENTRE, this) == wxYES;
     if (!yes) return;
     store_.Delete(row->id);
     Reload();

@@ -45,14 +45,14 @@ SettingUserDataDirDialog::SettingUserDataDirDialog(wxWindow* parent, DialogTexts
     : wxDialog(parent, wxID_ANY, U("โปรดเลือกตำแหน่งเก็บข้อมูลใหม่"), wxDefaultPosition, wxSize(600, 150)) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    PathText = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(500, -1), 0,
-                              DataXferPathValidator("path", texts));
+    PathText =
+        new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(500, -1), 0, DataXferPathValidator("path", texts));
     ChooseButton = new wxButton(this, wxID_ANY, U("เลือก"));
     row->Add(PathText, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     row->Add(ChooseButton, 0, wxALIGN_CENTER_VERTICAL);
     sizer->Add(row, 0, wxALL, 10);
-    CopyCheckBox = new wxCheckBox(this, wxID_ANY, U("สำเนาข้อมูลเดิมไปยังตำแหน่งใหม่"), wxDefaultPosition,
-                                  wxDefaultSize, 0, DataXferCheckboxValidator("copy", values));
+    CopyCheckBox = new wxCheckBox(this, wxID_ANY, U("สำเนาข้อมูลเดิมไปยังตำแหน่งใหม่"), wxDefaultPosition, wxDefaultSize, 0,
+                                  DataXferCheckboxValidator("copy", values));
     sizer->Add(CopyCheckBox, 0, wxLEFT | wxRIGHT, 10);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     OkButton = new wxButton(this, wxID_OK, U("ตกลง"));
@@ -68,7 +68,8 @@ SettingUserDataDirDialog::SettingUserDataDirDialog(wxWindow* parent, DialogTexts
     sizer->Add(buttons, 0, wxALIGN_CENTER | wxTOP, 5);
     SetSizer(sizer);
     ChooseButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        wxDirDialog chooser(this, "Choose a directory:", PathText->GetValue(), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+        wxDirDialog chooser(this, "Choose a directory:", PathText->GetValue(),
+                            wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
         if (chooser.ShowModal() == wxID_OK) PathText->SetValue(chooser.GetPath());
     });
     Centre();

@@ -21,8 +21,7 @@ using DialogTexts = std::map<std::string, std::string>;
 class DataXferPathValidator : public wxValidator {
 public:
     DataXferPathValidator(std::string key, DialogTexts& texts) : key_(std::move(key)), texts_(&texts) {}
-    DataXferPathValidator(const DataXferPathValidator& other)
-        : wxValidator(), key_(other.key_), texts_(other.texts_) {
+    DataXferPathValidator(const DataXferPathValidator& other) : wxValidator(), key_(other.key_), texts_(other.texts_) {
         Copy(other);
     }
     wxObject* Clone() const override { return new DataXferPathValidator(*this); }

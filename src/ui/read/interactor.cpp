@@ -41,7 +41,8 @@ void Interactor::Install(Presenter& presenter, View& view) {
     // Commands whose windows come with later versions.
     const std::pair<wxWindow*, const char*> notReady[] = {
         {tools->PaliDictButton, "พจนานุกรมบาลี-ไทย"},
-        {tools->ThaiDictButton, "พจนานุกรม ภาษาไทย"},       {tools->EnglishDictButton, "พจนานุกรมบาลี-อังกฤษ"},
+        {tools->ThaiDictButton, "พจนานุกรม ภาษาไทย"},
+        {tools->EnglishDictButton, "พจนานุกรมบาลี-อังกฤษ"},
     };
     for (const auto& [control, feature] : notReady) {
         std::string name = feature;

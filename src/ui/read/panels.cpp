@@ -1,15 +1,15 @@
 #include "read/panels.h"
 
 #include <wx/choicdlg.h>
-#include <wx/stattext.h>
 #include <wx/statbox.h>
+#include <wx/stattext.h>
 
 #include "appearance.h"
-#include "ui_constants.h"
 #include "catalogue/catalogue.h"
 #include "read/page_markup.h"
 #include "read/presenter.h"
 #include "read/references.h"
+#include "ui_constants.h"
 #include "utils/appearance_store.h"
 #include "widgets/images.h"
 
@@ -58,8 +58,8 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource) : wxPanel(
     paging->Add(ForwardButton, 0, wxALIGN_CENTER_VERTICAL);
 
     auto* compare = box("เทียบเคียงกับ");
-    CompareComboBox = ReadOnlyChoice(compare->GetStaticBox(), dataSource ? dataSource->GetCompareChoices()
-                                                                         : std::vector<std::string>{});
+    CompareComboBox = ReadOnlyChoice(compare->GetStaticBox(),
+                                     dataSource ? dataSource->GetCompareChoices() : std::vector<std::string>{});
     compare->Add(CompareComboBox, 0, wxALIGN_CENTER_VERTICAL);
 
     auto* tools = box("เครื่องมือ");
@@ -147,8 +147,9 @@ void ReadPanel::MakeControls(bool smallScreen) {
                                wxRE_MULTILINE | wxRE_READONLY | wxBORDER_NONE);
     // The page is read-only: nothing to undo, and keeping undo records slows styling.
     body_->BeginSuppressUndo();
-    if (!smallScreen) slider_ = new wxSlider(this, wxID_ANY, 1, 1, 100, wxDefaultPosition, wxDefaultSize,
-                                             wxSL_HORIZONTAL | wxSL_AUTOTICKS);
+    if (!smallScreen)
+        slider_ =
+            new wxSlider(this, wxID_ANY, 1, 1, 100, wxDefaultPosition, wxDefaultSize, wxSL_HORIZONTAL | wxSL_AUTOTICKS);
 
     marksBar_ = new wxPanel(this);
     auto* bar = new wxBoxSizer(wxHORIZONTAL);
@@ -259,9 +260,11 @@ void ReadPanel::BindEvents() {
 }
 
 void ReadPanel::BindMarkButtons() {
-    const std::pair<wxBitmapButton*, const char*> colours[] = {
-        {MarkButton, "yellow"}, {MarkButton2, "#99CCFF"}, {MarkButton3, "#99FFFF"},
-        {MarkButton4, "#99FFCC"}, {MarkButton5, "#FF9999"}};
+    const std::pair<wxBitmapButton*, const char*> colours[] = {{MarkButton, "yellow"},
+                                                               {MarkButton2, "#99CCFF"},
+                                                               {MarkButton3, "#99FFFF"},
+                                                               {MarkButton4, "#99FFCC"},
+                                                               {MarkButton5, "#FF9999"}};
     for (const auto& [button, colour] : colours) {
         std::string c = colour;
         button->Bind(wxEVT_BUTTON, [this, c](wxCommandEvent&) {
@@ -277,12 +280,10 @@ void ReadPanel::BindMarkButtons() {
     ClearMarksButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (Delegate) Delegate->ClearMarkedText(code_, index_);
     });
-    SaveMarksButton->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
-        e.Enable(Delegate && Delegate->HasMarkText(code_, index_));
-    });
-    ClearMarksButton->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
-        e.Enable(Delegate && Delegate->HasSavedMark(code_, index_));
-    });
+    SaveMarksButton->Bind(wxEVT_UPDATE_UI,
+                          [this](wxUpdateUIEvent& e) { e.Enable(Delegate && Delegate->HasMarkText(code_, index_)); });
+    ClearMarksButton->Bind(wxEVT_UPDATE_UI,
+                           [this](wxUpdateUIEvent& e) { e.Enable(Delegate && Delegate->HasSavedMark(code_, index_)); });
 }
 
 void ReadPanel::OnKey(wxKeyEvent& event) {
@@ -424,9 +425,8 @@ void ReferencesWindow::OnLinkClicked(const wxHtmlLinkInfo& link) {
     if (target && Delegate && !code.empty()) Delegate->OnLinkToReference(code, target->volume, target->item);
 }
 
-ReadWithReferencesPanel::ReadWithReferencesPanel(wxWindow* parent, const std::optional<std::string>& code,
-                                                 int index, const wxFont& font, Presenter* delegate,
-                                                 bool smallScreen)
+ReadWithReferencesPanel::ReadWithReferencesPanel(wxWindow* parent, const std::optional<std::string>& code, int index,
+                                                 const wxFont& font, Presenter* delegate, bool smallScreen)
     : ReadPanel(parent, code, index, font, delegate, smallScreen) {
     references_ = new ReferencesWindow(this, delegate);
     AddUnderBody(references_);

@@ -14,8 +14,8 @@
 #include <wx/html/htmlwin.h>
 #include <wx/panel.h>
 #include <wx/richtext/richtextctrl.h>
-#include <wx/slider.h>
 #include <wx/sizer.h>
+#include <wx/slider.h>
 
 #include "read/note_panel.h"
 
@@ -29,8 +29,8 @@ public:
 
     Presenter* DataSource = nullptr;
     wxBitmapButton *BackwardButton, *ForwardButton, *BookListButton, *SearchButton, *StarButton, *NotesButton,
-        *MarkButton, *FontsButton, *IncreaseFontButton, *DecreaseFontButton, *SaveButton, *PrintButton,
-        *PaliDictButton, *ThaiDictButton, *EnglishDictButton;
+        *MarkButton, *FontsButton, *IncreaseFontButton, *DecreaseFontButton, *SaveButton, *PrintButton, *PaliDictButton,
+        *ThaiDictButton, *EnglishDictButton;
     wxComboBox* CompareComboBox;
     wxComboBox* ThemeComboBox;
 };
@@ -51,8 +51,8 @@ public:
     wxHtmlWindow* PageLabel() const { return pageLabel_; }
     wxHtmlWindow* ItemLabel() const { return itemLabel_; }
     wxButton* CloseButton() const { return closeButton_; }
-    wxBitmapButton *MarkButton, *MarkButton2, *MarkButton3, *MarkButton4, *MarkButton5, *UnmarkButton,
-        *SaveMarksButton, *ClearMarksButton, *ToggleNoteButton, *HeaderButton;
+    wxBitmapButton *MarkButton, *MarkButton2, *MarkButton3, *MarkButton4, *MarkButton5, *UnmarkButton, *SaveMarksButton,
+        *ClearMarksButton, *ToggleNoteButton, *HeaderButton;
 
     // Styles a range of the body. The layout is done once for all the styles of a page, after
     // the current event, instead of after each style.
@@ -119,8 +119,8 @@ public:
 
 class ReadWithReferencesPanel : public ReadPanel {
 public:
-    ReadWithReferencesPanel(wxWindow* parent, const std::optional<std::string>& code, int index,
-                            const wxFont& font, Presenter* delegate, bool smallScreen);
+    ReadWithReferencesPanel(wxWindow* parent, const std::optional<std::string>& code, int index, const wxFont& font,
+                            Presenter* delegate, bool smallScreen);
     ReferencesWindow* References() const { return references_; }
     void SetContentFont(const wxFont& font) override;
     void SetBody(const std::string& text, bool focus) override;

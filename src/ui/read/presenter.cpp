@@ -7,16 +7,16 @@
 #include <iostream>
 
 #include "annotations/notes.h"
+#include "appearance.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/constants.h"
 #include "errors/uncaught.h"
-#include "appearance.h"
-#include "read/page_export.h"
 #include "read/note_panel.h"
+#include "read/page_export.h"
 #include "read/page_markup.h"
 #include "updates/http.h"
-#include "utils/file_io.h"
 #include "utils/appearance_store.h"
+#include "utils/file_io.h"
 #include "utils/thai_text.h"
 #include "utils/utf8.h"
 
@@ -207,12 +207,10 @@ void Presenter::HighlightKeywords(const std::string& content, const std::string&
     if (content.empty() || keywords.empty()) return;
     auto tokens = pv::read::ParseFormatter(model_->GetFormatter(volume, page));
     bool buddhawaj = delegate_ && delegate_->SearchingBuddhawaj();
-    auto hits = pv::read::FindKeywordHits(ToU32(content), keywords, tokens, view_.BodyFontSize(panel), buddhawaj,
-                                          [this](const std::string& term) {
-                                              return model_->ConvertSpecialCharacters(term);
-                                          });
-    for (const auto& hit : hits)
-        view_.StyleKeyword(panel, hit.start, hit.start + hit.length, "purple", hit.pointSize);
+    auto hits =
+        pv::read::FindKeywordHits(ToU32(content), keywords, tokens, view_.BodyFontSize(panel), buddhawaj,
+                                  [this](const std::string& term) { return model_->ConvertSpecialCharacters(term); });
+    for (const auto& hit : hits) view_.StyleKeyword(panel, hit.start, hit.start + hit.length, "purple", hit.pointSize);
 }
 
 void Presenter::HighlightItems(const std::string& content, const PanelId& panel) {
@@ -251,46 +249,46 @@ void Presenter::ProcessKeyCommand(const pv::read::KeyPress& key, const std::opti
     int command = keys_.Handle(key);
     auto number = [this] { return pv::read::ParseWholeNumber(keys_.Result()); };
     switch (command) {
-        case CMD_FIND:
-            Find(code, index);
-            break;
-        case CMD_FORWARD:
-            Step(+1, panel);
-            break;
-        case CMD_BACKWARD:
-            Step(-1, panel);
-            break;
-        case CMD_JUMP_TO_PAGE:
-            if (auto page = number()) JumpToPage(*page, code, index);
-            break;
-        case CMD_JUMP_TO_ITEM:
-            if (!keys_.Result().empty()) JumpToItem(keys_.Result(), code, index);
-            break;
-        case CMD_JUMP_TO_VOLUME:
-            if (auto volume = number()) {
-                if (code)
-                    OpenAnotherBook(*code, index, *volume, 1, std::nullopt, true);
-                else
-                    OpenBook(*volume, 1, std::nullopt, true, std::nullopt, true);
-            }
-            break;
-        case CMD_ZOOM_IN:
-            IncreaseFontSize();
-            break;
-        case CMD_ZOOM_OUT:
-            DecreaseFontSize();
-            break;
-        case CMD_COPY_REFERENCE:
-            CopyReference();
-            break;
-        case CMD_SAVE:
-            ShowSaveDialog();
-            break;
-        case CMD_PRINT:
-            ShowPrintDialog();
-            break;
-        default:
-            break;
+    case CMD_FIND:
+        Find(code, index);
+        break;
+    case CMD_FORWARD:
+        Step(+1, panel);
+        break;
+    case CMD_BACKWARD:
+        Step(-1, panel);
+        break;
+    case CMD_JUMP_TO_PAGE:
+        if (auto page = number()) JumpToPage(*page, code, index);
+        break;
+    case CMD_JUMP_TO_ITEM:
+        if (!keys_.Result().empty()) JumpToItem(keys_.Result(), code, index);
+        break;
+    case CMD_JUMP_TO_VOLUME:
+        if (auto volume = number()) {
+            if (code)
+                OpenAnotherBook(*code, index, *volume, 1, std::nullopt, true);
+            else
+                OpenBook(*volume, 1, std::nullopt, true, std::nullopt, true);
+        }
+        break;
+    case CMD_ZOOM_IN:
+        IncreaseFontSize();
+        break;
+    case CMD_ZOOM_OUT:
+        DecreaseFontSize();
+        break;
+    case CMD_COPY_REFERENCE:
+        CopyReference();
+        break;
+    case CMD_SAVE:
+        ShowSaveDialog();
+        break;
+    case CMD_PRINT:
+        ShowPrintDialog();
+        break;
+    default:
+        break;
     }
 }
 
@@ -625,8 +623,10 @@ void Presenter::OpenBookmark(const std::string& label, const std::optional<std::
     auto position = ParseBookmarkLabel(label);
     if (!position) return;
     auto [volume, page] = *position;
-    if (code) OpenAnotherBook(*code, index, volume, page, std::nullopt, true);
-    else OpenBook(volume, page, std::nullopt, true, std::nullopt, true);
+    if (code)
+        OpenAnotherBook(*code, index, volume, page, std::nullopt, true);
+    else
+        OpenBook(volume, page, std::nullopt, true, std::nullopt, true);
 }
 
 // --- notes ---------------------------------------------------------------------------------------
@@ -659,8 +659,8 @@ void Presenter::KeepUnsavedNote(const PanelId& panel) {
         if (!saved) return;
         auto place = pv::notes::ParseNoteFilePath(saved->first);
         if (!place) return;
-        pv::notes::NoteStore(Cat().NOTE_DB).SaveText(place->volume, place->page, place->code, saved->first,
-                                                     saved->second);
+        pv::notes::NoteStore(Cat().NOTE_DB)
+            .SaveText(place->volume, place->page, place->code, saved->first, saved->second);
     });
 }
 

@@ -73,8 +73,8 @@ public:
     void BringToFront() override;
 
     // Opens a page in the main panel; true when the page is shown.
-    bool OpenBook(int volume, int page, std::optional<int> section, bool selectItem,
-                  std::optional<bool> showBookList, bool focus);
+    bool OpenBook(int volume, int page, std::optional<int> section, bool selectItem, std::optional<bool> showBookList,
+                  bool focus);
     // Opens a page in a compare panel; true when the page is shown.
     bool OpenAnotherBook(const std::string& code, int index, int volume, int page,
                          const std::optional<std::string>& keywords, bool focus);
@@ -114,8 +114,8 @@ public:
     // Keys typed into a panel's text, and find.
     void ProcessKeyCommand(const pv::read::KeyPress& key, const std::optional<std::string>& code, int index);
     void Find(const std::optional<std::string>& code, int index);
-    void DoFind(const std::optional<std::string>& code, int index, const std::string& text,
-                const std::string& content, int direction);
+    void DoFind(const std::optional<std::string>& code, int index, const std::string& text, const std::string& content,
+                int direction);
 
     // Fonts: the chooser for the reading font (focused panel) or the book-list font, and size steps.
     enum class FontTarget { Read, Book };

@@ -8,26 +8,26 @@
 #include <wx/clipbrd.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
-#include <wx/mimetype.h>
-#include <wx/utils.h>
 #include <wx/fontdlg.h>
 #include <wx/menu.h>
+#include <wx/mimetype.h>
 #include <wx/msgdlg.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 #include "appearance.h"
-#include "ui_constants.h"
-#include "dialogs/page_range_dialog.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
 #include "dialogs/annotation_dialogs.h"
+#include "dialogs/page_range_dialog.h"
 #include "errors/uncaught.h"
 #include "read/interactor.h"
 #include "read/note_panel.h"
 #include "read/page_markup.h"
 #include "read/presenter.h"
 #include "run/parent_frame.h"
+#include "ui_constants.h"
 #include "utils/appearance_store.h"
 #include "utils/thai_text.h"
 #include "widgets/images.h"
@@ -98,8 +98,8 @@ wxWindow* ViewComponents::MakeBookList(wxWindow* parent, Presenter& presenter, c
     wxArrayString entries;
     for (const auto& entry : presenter.GetBookListItems())
         entries.Add(U(rearrange ? pv::read::RearrangeBookListEntry(entry) : entry));
-    auto* list = new wxListBox(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, entries,
-                               wxLB_SINGLE | wxBORDER_NONE);
+    auto* list =
+        new wxListBox(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, entries, wxLB_SINGLE | wxBORDER_NONE);
     wxFont font = LoadFont(Cat().BOOK_FONT, code_);
 #ifdef __WXGTK__
     font.SetPointSize(12);
@@ -212,8 +212,15 @@ void View::Start() {
     tool.Name(TOOL_PANE).Top().Layer(0).CaptionVisible(false).Resizable(false).FloatingSize(740, 75).MinSize(740, 75);
     AuiManager().AddPane(ToolPanel, tool);
     wxAuiPaneInfo books;
-    books.Name(BOOK_LIST_PANE).Left().Layer(1).CaptionVisible(false).TopDockable(false).BottomDockable(false)
-        .BestSize(250, 768).FloatingSize(250, 768).MinSize(0, 0);
+    books.Name(BOOK_LIST_PANE)
+        .Left()
+        .Layer(1)
+        .CaptionVisible(false)
+        .TopDockable(false)
+        .BottomDockable(false)
+        .BestSize(250, 768)
+        .FloatingSize(250, 768)
+        .MinSize(0, 0);
     AuiManager().AddPane(BookListPane, books);
 
     components_->Filter(*BookListPane, *ToolPanel);
@@ -361,7 +368,9 @@ void View::SetBookListSelection(int volume) {
         if (volume >= 1 && volume <= int(list->GetCount())) list->SetSelection(volume - 1);
 }
 
-bool View::ItemCheckBoxTicked() const { return BookListPane->CheckBox->IsShown() && BookListPane->CheckBox->GetValue(); }
+bool View::ItemCheckBoxTicked() const {
+    return BookListPane->CheckBox->IsShown() && BookListPane->CheckBox->GetValue();
+}
 
 void View::SetStatusText(const std::string& text, int field) {
     auto* frame = Frame(this);
@@ -395,12 +404,16 @@ void View::ShowBookmarkPopup(int x, int y, const PanelId& panel) {
     bookmarkMenu_ = std::make_unique<wxMenu>();
     wxMenuItem* add = bookmarkMenu_->Append(wxID_ANY, U("คั่นหน้านี้"));
     wxMenuItem* manage = bookmarkMenu_->Append(wxID_ANY, U("จัดการคั่นหน้า"));
-    bookmarkMenu_->Bind(wxEVT_MENU, [this, panel](wxCommandEvent&) { BookmarkThisPage(panel); }, add->GetId());
-    bookmarkMenu_->Bind(wxEVT_MENU, [this, panel, code](wxCommandEvent&) {
-        wxWindow* parent = GetReadPanel(panel);
-        BookmarkManagerDialog dialog(parent ? parent : this, code);
-        dialog.ShowModal();
-    }, manage->GetId());
+    bookmarkMenu_->Bind(
+        wxEVT_MENU, [this, panel](wxCommandEvent&) { BookmarkThisPage(panel); }, add->GetId());
+    bookmarkMenu_->Bind(
+        wxEVT_MENU,
+        [this, panel, code](wxCommandEvent&) {
+            wxWindow* parent = GetReadPanel(panel);
+            BookmarkManagerDialog dialog(parent ? parent : this, code);
+            dialog.ShowModal();
+        },
+        manage->GetId());
     bookmarkMenu_->AppendSeparator();
     delegate_->LoadBookmarks(bookmarkMenu_.get(), panel.code, panel.index);
     if (PopupHook) return PopupHook(*bookmarkMenu_);
@@ -671,8 +684,7 @@ std::shared_ptr<ReadWindowRole> CreateReadWindow(ParentFrame& frame, const std::
         model = std::make_unique<pv::read::Model>(code);
     } catch (const std::exception& e) {
         ReportCurrentException();
-        wxMessageBox(U(std::string("ฐานข้อมูลยังจัดทำไม่เสร็จ\n\n") + e.what()), U(APP_NAME), wxOK | wxICON_ERROR,
-                     &frame);
+        wxMessageBox(U(std::string("ฐานข้อมูลยังจัดทำไม่เสร็จ\n\n") + e.what()), U(APP_NAME), wxOK | wxICON_ERROR, &frame);
         return nullptr;
     }
     auto* view = new View(&frame, U(ShortName(code)), code);

@@ -44,8 +44,7 @@ public:
     // The point size of the panel's body font, the base of the highlight sizes.
     virtual int BodyFontSize(const PanelId& panel) const = 0;
     // Keyword hits: bold text in `colour` at the size; background unchanged.
-    virtual void StyleKeyword(const PanelId& panel, int start, int end, const std::string& colour,
-                              int pointSize) = 0;
+    virtual void StyleKeyword(const PanelId& panel, int start, int end, const std::string& colour, int pointSize) = 0;
     // Item marks: text in `colour` in the panel's current font; background unchanged.
     virtual void StyleItemMark(const PanelId& panel, int start, int end, const std::string& colour) = 0;
     // A panel that is open (the main panel always is).
@@ -86,8 +85,7 @@ public:
     // cancel), the system's PDF viewer and the web browser, and the busy cursor.
     virtual std::optional<pv::read::PageRange> ChoosePageRange(const std::string& title, const std::string& line1,
                                                                const std::string& line2, int pages,
-                                                               const pv::read::PageRange& initial,
-                                                               bool pdfOption) = 0;
+                                                               const pv::read::PageRange& initial, bool pdfOption) = 0;
     virtual std::optional<std::string> ChooseSaveFile(const std::string& message, const std::string& directory,
                                                       const std::string& name, const std::string& filter) = 0;
     virtual void OpenDocument(const std::string& path) = 0;

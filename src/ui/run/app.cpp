@@ -15,12 +15,12 @@
 #include "catalogue/i18n.h"
 #include "db/object_mapper.h"
 #include "errors/uncaught.h"
-#include "search/history.h"
+#include "read/view.h"
 #include "run/parent_frame.h"
 #include "run/post.h"
-#include "threads/ui_post.h"
-#include "read/view.h"
+#include "search/history.h"
 #include "search/presenter.h"
+#include "threads/ui_post.h"
 #include "updates/background.h"
 #include "updates/dialogs.h"
 #include "updates/release.h"
@@ -48,8 +48,7 @@ void RegisterMemoryImages(const fs::path& resources) {
             std::cerr << "cannot load image " << (resources / file) << std::endl;
             continue;
         }
-        wxMemoryFSHandler::AddFile(name, image.Scale(24, 24, wxIMAGE_QUALITY_HIGH),
-                                   wxBITMAP_TYPE_PNG);
+        wxMemoryFSHandler::AddFile(name, image.Scale(24, 24, wxIMAGE_QUALITY_HIGH), wxBITMAP_TYPE_PNG);
     }
 }
 
@@ -78,9 +77,7 @@ void EnsureLightAppearance(int argc, char** argv) {
 
 ParentFrameServices DefaultServices() {
     ParentFrameServices services;
-    services.makeSearchWindow = [](ParentFrame& frame) {
-        return search::CreateSearchWindow(frame);
-    };
+    services.makeSearchWindow = [](ParentFrame& frame) { return search::CreateSearchWindow(frame); };
     services.makeReadWindow = [](ParentFrame& frame, const std::string& code) {
         return read::CreateReadWindow(frame, code);
     };
@@ -99,9 +96,9 @@ ParentFrameServices DefaultServices() {
 
 void ReportToolkitAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
                          const wxString& message) {
-    std::cerr << "toolkit check failed: " << file.utf8_string() << ":" << line << " in "
-              << function.utf8_string() << ": " << condition.utf8_string()
-              << (message.empty() ? "" : " (" + message.utf8_string() + ")") << std::endl;
+    std::cerr << "toolkit check failed: " << file.utf8_string() << ":" << line << " in " << function.utf8_string()
+              << ": " << condition.utf8_string() << (message.empty() ? "" : " (" + message.utf8_string() + ")")
+              << std::endl;
 }
 
 // A start that cannot go on: a message box and an entry in the error log.
@@ -121,8 +118,7 @@ int FailUserDatabase(const StartOptions& options, const UserDatabaseError& error
 }
 }  // namespace
 
-void PothivanApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor,
-                                   wxEvent& event) const {
+void PothivanApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const {
     try {
         wxApp::CallEventHandler(handler, functor, event);
     } catch (...) {

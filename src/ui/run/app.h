@@ -16,8 +16,7 @@ class PothivanApp : public wxApp {
 public:
     bool OnInit() override { return true; }
     // Errors escaping an event handler: recorded, and the application goes on.
-    void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor,
-                          wxEvent& event) const override;
+    void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const override;
     void ProcessPendingEvents() override;
     bool OnExceptionInMainLoop() override;
     void OnUnhandledException() override;

@@ -9,10 +9,10 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include "appearance.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
 #include "errors/uncaught.h"
-#include "appearance.h"
 #include "updates/dialogs.h"
 #include "widgets/tab_art.h"
 
@@ -41,8 +41,7 @@ ParentFrame::ParentFrame(ParentFrameServices services)
         SetSize(DefaultSize(PrimaryDisplaySize()));
 
     wxIcon icon;
-    if (icon.LoadFile(U((Cat().RESOURCES_DIR / ICON_IMAGE).string()), wxBITMAP_TYPE_ICO))
-        SetIcon(icon);
+    if (icon.LoadFile(U((Cat().RESOURCES_DIR / ICON_IMAGE).string()), wxBITMAP_TYPE_ICO)) SetIcon(icon);
     Bind(wxEVT_CLOSE_WINDOW, &ParentFrame::OnClose, this);
 
     GetNotebook()->SetArtProvider(new TabArt());
@@ -102,9 +101,7 @@ bool ParentFrame::ProcessEvent(wxEvent& event) {
     return wxAuiMDIParentFrame::ProcessEvent(event);
 }
 
-void ParentFrame::ShowNotAvailable(const wxString& what) {
-    SetStatusText(what + U(": ยังไม่พร้อมใช้งานในรุ่นนี้"), 0);
-}
+void ParentFrame::ShowNotAvailable(const wxString& what) { SetStatusText(what + U(": ยังไม่พร้อมใช้งานในรุ่นนี้"), 0); }
 
 void ParentFrame::OnAccount(wxCommandEvent&) {
     if (presenter_) presenter_->OpenAccount();
@@ -156,11 +153,9 @@ void ParentFrame::StartAutomaticPatchCheck() {
     timer->StartOnce(AUTOMATIC_PATCH_CHECK_DELAY_MS);
 }
 
-std::shared_ptr<ReadWindowRole> ParentFrame::Read(const std::string& code, int volume, int page,
-                                                  int section, bool shouldHighlight,
-                                                  bool showBookList, bool shouldOpenNewWindow,
-                                                  const std::optional<std::string>& keywords,
-                                                  bool* shown) {
+std::shared_ptr<ReadWindowRole> ParentFrame::Read(const std::string& code, int volume, int page, int section,
+                                                  bool shouldHighlight, bool showBookList, bool shouldOpenNewWindow,
+                                                  const std::optional<std::string>& keywords, bool* shown) {
     if (shown) *shown = false;
     if (presenter_) presenter_->SetFocus();
     auto window = registry_.First(code);
@@ -183,12 +178,13 @@ std::shared_ptr<ReadWindowRole> ParentFrame::Read(const std::string& code, int v
     return window;
 }
 
-std::shared_ptr<ReadWindowRole> ParentFrame::ReadAndCompare(
-    const std::string& code, int volume, int page, int section, bool shouldHighlight,
-    bool showBookList, bool shouldOpenNewWindow, const std::optional<std::string>& keywords,
-    const std::string& code2, int volume2, int page2, const std::optional<std::string>& keywords2) {
-    auto window = Read(code, volume, page, section, shouldHighlight, showBookList,
-                       shouldOpenNewWindow, keywords);
+std::shared_ptr<ReadWindowRole> ParentFrame::ReadAndCompare(const std::string& code, int volume, int page, int section,
+                                                            bool shouldHighlight, bool showBookList,
+                                                            bool shouldOpenNewWindow,
+                                                            const std::optional<std::string>& keywords,
+                                                            const std::string& code2, int volume2, int page2,
+                                                            const std::optional<std::string>& keywords2) {
+    auto window = Read(code, volume, page, section, shouldHighlight, showBookList, shouldOpenNewWindow, keywords);
     if (!window) return nullptr;
     int index = window->AddReadPanel(code2);
     window->OpenAnotherBook(code2, index, volume2, page2, keywords2);
@@ -207,8 +203,8 @@ void ParentFrame::OnClose(wxCloseEvent&) {
         try {
             f();
         } catch (...) {
-            std::cerr << "error while closing (" << step << "): "
-                      << DescribeException(std::current_exception()) << std::endl;
+            std::cerr << "error while closing (" << step << "): " << DescribeException(std::current_exception())
+                      << std::endl;
         }
     };
     guarded("allow close", [&] {
@@ -225,14 +221,13 @@ void ParentFrame::OnClose(wxCloseEvent&) {
     guarded("child windows", [&] {
         std::vector<wxWindow*> children;
         if (auto* notebook = GetNotebook())
-            for (std::size_t i = 0; i < notebook->GetPageCount(); ++i)
-                children.push_back(notebook->GetPage(i));
+            for (std::size_t i = 0; i < notebook->GetPageCount(); ++i) children.push_back(notebook->GetPage(i));
         for (wxWindow* child : children) {
             try {
                 child->Close(true);
             } catch (...) {
-                std::cerr << "error while closing a window: "
-                          << DescribeException(std::current_exception()) << std::endl;
+                std::cerr << "error while closing a window: " << DescribeException(std::current_exception())
+                          << std::endl;
             }
         }
     });

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include <wx/frame.h>
 #include <wx/aui/aui.h>
+#include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/statusbr.h>
 
@@ -40,7 +40,7 @@ struct ParentFrameServices {
     ReadWindowFactory makeReadWindow;      // absent: reading is not available yet
     PatchCheck checkPatches;               // absent: no patch checks
     ShowUpdates showUpdates;
-    ShowMessage showMessage;               // absent: wxMessageBox
+    ShowMessage showMessage;                                // absent: wxMessageBox
     pv::updates::CheckNewUpdateThread::Fetch fetchRelease;  // absent: no release check
 };
 
@@ -55,21 +55,17 @@ public:
     const ReadRegistry& Registry() const { return registry_; }
 
     std::shared_ptr<ReadWindowRole> Read(const std::string& code, int volume, int page, int section,
-                                         bool shouldHighlight, bool showBookList,
-                                         bool shouldOpenNewWindow,
-                                         const std::optional<std::string>& keywords = {},
-                                         bool* shown = nullptr);
-    std::shared_ptr<ReadWindowRole> ReadAndCompare(
-        const std::string& code, int volume, int page, int section, bool shouldHighlight,
-        bool showBookList, bool shouldOpenNewWindow, const std::optional<std::string>& keywords,
-        const std::string& code2, int volume2, int page2,
-        const std::optional<std::string>& keywords2);
+                                         bool shouldHighlight, bool showBookList, bool shouldOpenNewWindow,
+                                         const std::optional<std::string>& keywords = {}, bool* shown = nullptr);
+    std::shared_ptr<ReadWindowRole> ReadAndCompare(const std::string& code, int volume, int page, int section,
+                                                   bool shouldHighlight, bool showBookList, bool shouldOpenNewWindow,
+                                                   const std::optional<std::string>& keywords, const std::string& code2,
+                                                   int volume2, int page2, const std::optional<std::string>& keywords2);
     void OnReadWindowClose(const std::string& code, const ReadWindowRole* presenter);
 
     // SearchHost: what the search window asks of the main window.
-    bool ReadPage(const std::string& code, int volume, int page, int section, bool shouldHighlight,
-                  bool showBookList, bool shouldOpenNewWindow,
-                  const std::optional<std::string>& keywords) override {
+    bool ReadPage(const std::string& code, int volume, int page, int section, bool shouldHighlight, bool showBookList,
+                  bool shouldOpenNewWindow, const std::optional<std::string>& keywords) override {
         bool shown = false;
         Read(code, volume, page, section, shouldHighlight, showBookList, shouldOpenNewWindow, keywords, &shown);
         return shown;
@@ -77,12 +73,8 @@ public:
     void ReadWindowClosed(const std::string& code, const ReadWindowRole* presenter) override {
         OnReadWindowClose(code, presenter);
     }
-    void ShowNotAvailable(const std::string& feature) override {
-        ShowNotAvailable(wxString::FromUTF8(feature));
-    }
-    pv::updates::CheckNewUpdateThread::Fetch ReleaseManifestSource() override {
-        return services_.fetchRelease;
-    }
+    void ShowNotAvailable(const std::string& feature) override { ShowNotAvailable(wxString::FromUTF8(feature)); }
+    pv::updates::CheckNewUpdateThread::Fetch ReleaseManifestSource() override { return services_.fetchRelease; }
 
     // Starts the automatic patch check, 3000 ms from now.
     void StartAutomaticPatchCheck();

@@ -25,9 +25,7 @@ void ReadRegistry::Remove(const std::string& code, const ReadWindowRole* window)
     auto it = windows_.find(code);
     if (it == windows_.end()) return;
     auto& list = it->second;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const auto& w) { return w.get() == window; }),
-               list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& w) { return w.get() == window; }), list.end());
     if (list.empty()) windows_.erase(it);
 }
 

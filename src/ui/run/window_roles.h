@@ -31,8 +31,7 @@ public:
     virtual ~ReadWindowRole() = default;
     virtual void SetKeywords(const std::optional<std::string>& keywords) = 0;
     // Opens the page in the main panel; true when the page is shown.
-    virtual bool OpenBook(int volume, int page, int section, bool selectVolume,
-                          bool showBookList) = 0;
+    virtual bool OpenBook(int volume, int page, int section, bool selectVolume, bool showBookList) = 0;
     // Adds a compare panel for the code to the view; returns the panel's index.
     virtual int AddReadPanel(const std::string& code) = 0;
     virtual void OpenAnotherBook(const std::string& code, int index, int volume, int page,
@@ -42,7 +41,6 @@ public:
 
 // Creates a reading window of an edition inside the main window (model, view titled with the
 // edition's short name, interactor, presenter with the search presenter as its delegate).
-using ReadWindowFactory =
-    std::function<std::shared_ptr<ReadWindowRole>(ParentFrame& frame, const std::string& code)>;
+using ReadWindowFactory = std::function<std::shared_ptr<ReadWindowRole>(ParentFrame& frame, const std::string& code)>;
 
 }  // namespace pv::ui

@@ -11,9 +11,9 @@
 #include "catalogue/i18n.h"
 #include "run/parent_frame.h"
 #include "search/presenter.h"
+#include "search/view_helpers.h"
 #include "utils/appearance_store.h"
 #include "utils/thai_text.h"
-#include "search/view_helpers.h"
 
 namespace pv::ui::search {
 

@@ -124,9 +124,14 @@ void Presenter::CheckNewUpdateDidFinish(const pv::updates::ReleaseManifest& mani
     auto skipped = pv::updates::ReadSkippedVersion(Cat().SKIP_VERSION_FILE);
     if (!pv::updates::ShouldOfferRelease(manifest, VERSION, skipped)) return;
     switch (view_.ShowUpdateDialog(VERSION, manifest.latest_version)) {
-    case UpdateChoice::Download: Download(); break;
-    case UpdateChoice::Skip: SkipThisVersion(manifest.latest_version); break;
-    case UpdateChoice::RemindLater: break;  // asked again at the next start
+    case UpdateChoice::Download:
+        Download();
+        break;
+    case UpdateChoice::Skip:
+        SkipThisVersion(manifest.latest_version);
+        break;
+    case UpdateChoice::RemindLater:
+        break;  // asked again at the next start
     }
 }
 
@@ -163,8 +168,7 @@ bool Presenter::WriteXmlNoteFile(int volume, int page, const std::string& code, 
     }
 }
 
-bool Presenter::Search(std::optional<std::string> keywords, std::optional<std::string> code,
-                       bool refreshHistoryList) {
+bool Presenter::Search(std::optional<std::string> keywords, std::optional<std::string> code, bool refreshHistoryList) {
     refreshHistory_ = refreshHistoryList;
     std::string text = keywords ? *keywords : view_.SearchText();
     if (IsBlankQuery(text)) return false;
@@ -293,8 +297,8 @@ void Presenter::DisplayDidFinish(SearchModel* model, const std::string&, int cur
     view_.SetProgress(0);
     view_.SetStatusText(historyProblem_, 0);
     auto mark = model->GetMark(current);
-    view_.SetStatusText(Tr("Search results") + " " + std::to_string(mark.first + 1) + " - " +
-                            std::to_string(mark.second), 2);
+    view_.SetStatusText(
+        Tr("Search results") + " " + std::to_string(mark.first + 1) + " - " + std::to_string(mark.second), 2);
     view_.EnableSearchControls();
     view_.EnableHistoryControls();
     view_.EnableBackward(current > 1);
@@ -359,15 +363,16 @@ void Presenter::SelectVolumes(int index) {
     std::vector<int> boundaries = {model.GetSectionBoundary(0), model.GetSectionBoundary(1),
                                    model.GetSectionBoundary(2)};
     SearchModel* target = &model;
-    view_.ShowVolumesDialog(model.GetBookNames(), boundaries, ticked, [this, target](bool ok, std::vector<int> volumes) {
-        if (ok) {
-            target->SelectedVolumes = std::move(volumes);
-            target->Mode = MODE_CUSTOM;
-        } else {
-            view_.SetVolumesRadio(0);
-            target->Mode = MODE_ALL;
-        }
-    });
+    view_.ShowVolumesDialog(model.GetBookNames(), boundaries, ticked,
+                            [this, target](bool ok, std::vector<int> volumes) {
+                                if (ok) {
+                                    target->SelectedVolumes = std::move(volumes);
+                                    target->Mode = MODE_CUSTOM;
+                                } else {
+                                    view_.SetVolumesRadio(0);
+                                    target->Mode = MODE_ALL;
+                                }
+                            });
 }
 
 void Presenter::InputSpecialCharacter(char32_t character) { view_.InsertSearchText(Utf8(character)); }
@@ -377,8 +382,7 @@ void Presenter::ShowInputText(const std::string& text) {
         view_.SetPage(BlankPage());
         return;
     }
-    view_.SetPage("<div align=\"center\"><h1>" + Tr("Search") + ": " + pv::search::EscapeHtml(text) +
-                  "</h1></div>");
+    view_.SetPage("<div align=\"center\"><h1>" + Tr("Search") + ": " + pv::search::EscapeHtml(text) + "</h1></div>");
 }
 
 void Presenter::BringToFront() { view_.BringToFront(); }
@@ -493,8 +497,10 @@ bool Presenter::ChangeUserDataDir(const std::string& path, bool copy) {
         return false;
     }
     try {
-        if (copy) CopyDataTree(current, path);
-        else fs::create_directories(path);
+        if (copy)
+            CopyDataTree(current, path);
+        else
+            fs::create_directories(path);
         SaveUserDataDir(path);
     } catch (const std::exception& e) {
         ReportUncaught(std::string("data directory not changed: ") + e.what());

@@ -25,8 +25,7 @@ public:
     virtual ~SearchHost() = default;
     // Shows a page in a reading window; true when a reading window shows it.
     virtual bool ReadPage(const std::string& code, int volume, int page, int section, bool shouldHighlight,
-                          bool showBookList, bool shouldOpenNewWindow,
-                          const std::optional<std::string>& keywords) = 0;
+                          bool showBookList, bool shouldOpenNewWindow, const std::optional<std::string>& keywords) = 0;
     virtual void ReadWindowClosed(const std::string& code, const ReadWindowRole* presenter) = 0;
     virtual void ShowNotAvailable(const std::string& feature) = 0;
     // Where the release check gets the newest release's manifest; empty: no release check.
@@ -56,11 +55,11 @@ public:
     std::string Code() const { return Model().Code(); }
     int CurrentPosition() const { return current_; }
 
-    bool Search(std::optional<std::string> keywords = std::nullopt,
-                std::optional<std::string> code = std::nullopt, bool refreshHistoryList = true);
+    bool Search(std::optional<std::string> keywords = std::nullopt, std::optional<std::string> code = std::nullopt,
+                bool refreshHistoryList = true);
     void OpenBook(int volume = 1, int page = 0, std::optional<std::string> code = std::nullopt);
-    void Read(const std::string& code, int volume, int page, int idx, int section = 0,
-              bool shouldHighlight = true, bool showBookList = false);
+    void Read(const std::string& code, int volume, int page, int idx, int section = 0, bool shouldHighlight = true,
+              bool showBookList = false);
     void ShowResults(int current);
     void NextPagination();
     void PreviousPagination();

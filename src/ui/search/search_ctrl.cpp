@@ -11,10 +11,10 @@
 #include "catalogue/i18n.h"
 #include "run/parent_frame.h"
 #include "search/presenter.h"
-#include "utils/appearance_store.h"
-#include "utils/thai_text.h"
 #include "search/view_helpers.h"
 #include "ui_constants.h"
+#include "utils/appearance_store.h"
+#include "utils/thai_text.h"
 
 namespace pv::ui::search {
 
@@ -42,7 +42,8 @@ void MySearchCtrl::AppendSearch(const std::string& text) {
 
 wxMenu* MySearchCtrl::MakeMenu() {
     auto* menu = new wxMenu();
-    [[maybe_unused]] wxFont font(13, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, U(DEFAULT_FONT));
+    [[maybe_unused]] wxFont font(13, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                                 U(DEFAULT_FONT));
     auto* title = new wxMenuItem(menu, wxID_ANY, T("Latest search"));
 #ifdef __WXMSW__  // menu fonts can be set only where menu items are drawn by the program
     title->SetFont(font);
@@ -56,10 +57,13 @@ wxMenu* MySearchCtrl::MakeMenu() {
 #endif
         menu->Append(entry);
         std::string text = items[i];
-        menu->Bind(wxEVT_MENU, [this, text](wxCommandEvent&) {
-            SetValue(U(text));
-            if (OnChooseLatest) OnChooseLatest(text);
-        }, entry->GetId());
+        menu->Bind(
+            wxEVT_MENU,
+            [this, text](wxCommandEvent&) {
+                SetValue(U(text));
+                if (OnChooseLatest) OnChooseLatest(text);
+            },
+            entry->GetId());
     }
     return menu;
 }

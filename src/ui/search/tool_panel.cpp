@@ -11,9 +11,9 @@
 #include "catalogue/i18n.h"
 #include "run/parent_frame.h"
 #include "search/presenter.h"
+#include "search/view_helpers.h"
 #include "utils/appearance_store.h"
 #include "utils/thai_text.h"
-#include "search/view_helpers.h"
 
 namespace pv::ui::search {
 
@@ -25,15 +25,16 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font) : wxPanel
     SearchCtrl = new MySearchCtrl(this, Cat().LOG_FILE);
     wxFont boxFont = font.IsOk() ? font : DefaultFont();
     boxFont.SetPointSize(16);
-    SearchCtrl->SetFont(boxFont.IsOk() ? boxFont : wxFont(16, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
-                                                          wxFONTWEIGHT_NORMAL, false, "Tahoma"));
+    SearchCtrl->SetFont(
+        boxFont.IsOk() ? boxFont
+                       : wxFont(16, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma"));
     BuddhawajOnly = new wxCheckBox(this, wxID_ANY, U("เฉพาะพุทธวจน"));
     BuddhawajOnly->Disable();
     wxArrayString langs;
     for (const auto& name : Cat().VISIBLE_LANGS) langs.Add(U(name));
     auto* langBox = new wxStaticBoxSizer(wxVERTICAL, this, U("เลือก"));
-    LanguagesComboBox = new wxComboBox(langBox->GetStaticBox(), wxID_ANY, langs[0], wxDefaultPosition,
-                                       wxDefaultSize, langs, wxCB_READONLY);
+    LanguagesComboBox = new wxComboBox(langBox->GetStaticBox(), wxID_ANY, langs[0], wxDefaultPosition, wxDefaultSize,
+                                       langs, wxCB_READONLY);
     LanguagesComboBox->SetSelection(0);
     langBox->Add(LanguagesComboBox, 1, wxEXPAND);
     wxString volumeChoices[] = {T("All"), T("Custom")};
@@ -72,8 +73,8 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font) : wxPanel
     wxArrayString themes;
     themes.Add(U("ขาว"));
     themes.Add(U("น้ำตาลอ่อน"));
-    ThemeComboBox = new wxComboBox(themeBox->GetStaticBox(), wxID_ANY, themes[0], wxDefaultPosition,
-                                   wxDefaultSize, themes, wxCB_READONLY);
+    ThemeComboBox = new wxComboBox(themeBox->GetStaticBox(), wxID_ANY, themes[0], wxDefaultPosition, wxDefaultSize,
+                                   themes, wxCB_READONLY);
     ThemeComboBox->SetSelection(LoadTheme(SEARCH) == 1 ? 1 : 0);
     themeBox->Add(ThemeComboBox, 1, wxEXPAND);
 

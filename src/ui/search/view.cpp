@@ -12,15 +12,15 @@
 #include "appearance.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
+#include "dialogs/annotation_dialogs.h"
 #include "dialogs/bookmark_dialogs.h"
 #include "dialogs/user_data_dir_dialog.h"
-#include "dialogs/annotation_dialogs.h"
 #include "run/parent_frame.h"
 #include "search/presenter.h"
+#include "search/view_helpers.h"
 #include "updates/dialogs.h"
 #include "utils/appearance_store.h"
 #include "utils/thai_text.h"
-#include "search/view_helpers.h"
 
 namespace pv::ui::search {
 
@@ -36,13 +36,10 @@ View::View(wxAuiMDIParentFrame* parent) : AuiBaseFrame(parent, T("Search")) {
     if (Font.IsOk()) SetResultFonts(Results, Font);
     TopBar = new SearchToolPanel(this, Font);
     SetCenterPane(Results);
-    AddPane(TopBar, wxAuiPaneInfo()
-                        .Top()
-                        .CloseButton(false)
-                        .Resizable(false)
-                        .CaptionVisible(false)
-                        .FloatingSize(720, 125)
-                        .MinSize(720, 125));
+    AddPane(
+        TopBar,
+        wxAuiPaneInfo().Top().CloseButton(false).Resizable(false).CaptionVisible(false).FloatingSize(720, 125).MinSize(
+            720, 125));
     AddPane(MakeHistoryPane(), wxAuiPaneInfo().Right().CloseButton(false).CaptionVisible(false).BestSize(200, -1));
     pv::ui::ApplyTheme(this, SEARCH);
     // Handlers bound later run first: this one can refuse before the base releases its manager.
@@ -54,15 +51,15 @@ wxPanel* View::MakeHistoryPane() {
     panel->SetBackgroundColour(*wxWHITE);
     auto* box = new wxStaticBoxSizer(wxVERTICAL, panel, T("History"));
     wxString sorting[] = {T("Alphabet"), T("Creation")};
-    SortingRadioBox = new wxRadioBox(box->GetStaticBox(), wxID_ANY, T("Sorting"), wxDefaultPosition,
-                                     wxDefaultSize, 2, sorting, 2, wxRA_SPECIFY_COLS);
+    SortingRadioBox = new wxRadioBox(box->GetStaticBox(), wxID_ANY, T("Sorting"), wxDefaultPosition, wxDefaultSize, 2,
+                                     sorting, 2, wxRA_SPECIFY_COLS);
     HistoryList = new wxListBox(box->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
                                 wxLB_SINGLE | wxLB_NEEDED_SB);
 #ifdef __WXMSW__
     if (Font.IsOk()) HistoryList->SetFont(Font);
 #endif
-    FilterCtrl = new wxSearchCtrl(box->GetStaticBox(), wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
-                                  wxTE_PROCESS_ENTER);
+    FilterCtrl =
+        new wxSearchCtrl(box->GetStaticBox(), wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
 #ifdef __WXOSX__
     FilterCtrl->SetFont(wxFont(14, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma"));
 #endif
@@ -249,10 +246,13 @@ void View::ShowBookmarkPopup(int x, int y) {
     bookmarkMenu_ = std::make_unique<wxMenu>();
     wxMenuItem* manage = bookmarkMenu_->Append(wxID_ANY, wxString::FromUTF8("จัดการคั่นหน้า"));
     std::string code = presenter->Code();
-    bookmarkMenu_->Bind(wxEVT_MENU, [this, code](wxCommandEvent&) {
-        BookmarkManagerDialog dialog(wxGetTopLevelParent(this), code);
-        dialog.ShowModal();
-    }, manage->GetId());
+    bookmarkMenu_->Bind(
+        wxEVT_MENU,
+        [this, code](wxCommandEvent&) {
+            BookmarkManagerDialog dialog(wxGetTopLevelParent(this), code);
+            dialog.ShowModal();
+        },
+        manage->GetId());
     bookmarkMenu_->AppendSeparator();
     presenter->LoadBookmarks(bookmarkMenu_.get());
     if (PopupHook) return PopupHook(*bookmarkMenu_);

@@ -24,7 +24,7 @@ inline wxBitmap Image(const char* file, int size = 0) {
 }
 
 inline wxBitmapButton* ImageButton(wxWindow* parent, const char* file, int size, const char* tip = nullptr,
-                            bool translate = true) {
+                                   bool translate = true) {
     auto* button = new wxBitmapButton(parent, wxID_ANY, Image(file, size), wxDefaultPosition, wxDefaultSize,
                                       wxBU_EXACTFIT | wxBORDER_NONE);
     if (tip) button->SetToolTip(translate ? T(tip) : U(tip));

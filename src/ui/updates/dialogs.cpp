@@ -70,11 +70,11 @@ UpdatesDialog::UpdatesDialog(wxWindow* parent, PendingList pending, Downloader d
       userDbDir_(userDbDir.empty() ? Cat().USER_DB_DIR : std::move(userDbDir)),
       pulse_(this) {
     wxASSERT_MSG(!pending_.empty(), "UpdatesDialog needs pending patches");
-    status_ = new wxStaticText(this, wxID_ANY, U(Fill("พบการอัปเดต %d รายการ ต้องการติดตั้งหรือไม่?",
-                                                      {Digits(long(pending_.size()))})));
+    status_ = new wxStaticText(this, wxID_ANY,
+                               U(Fill("พบการอัปเดต %d รายการ ต้องการติดตั้งหรือไม่?", {Digits(long(pending_.size()))})));
     gauge_ = new wxGauge(this, wxID_ANY, 100);
-    list_ = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                           wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES);
+    list_ =
+        new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES);
     list_->InsertColumn(COL_DB, U("ฐานข้อมูล"), wxLIST_FORMAT_LEFT, 150);
     list_->InsertColumn(COL_FROM, U("จาก"), wxLIST_FORMAT_LEFT, 70);
     list_->InsertColumn(COL_TO, U("ถึง"), wxLIST_FORMAT_LEFT, 70);
@@ -180,19 +180,18 @@ void UpdatesDialog::OnClose(wxCloseEvent& event) {
 
 AboutDialog::AboutDialog(wxWindow* parent) : wxDialog(parent, wxID_ANY, T("About Pothivan")) {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(new wxStaticText(this, wxID_ANY,
-                              U(Fill(Tr("%s version %s, made by %s and volunteers"),
-                                     {Tr("AppName"), VERSION, APP_AUTHOR}))),
-             0, wxLEFT | wxRIGHT | wxTOP, 15);
+    top->Add(
+        new wxStaticText(this, wxID_ANY,
+                         U(Fill(Tr("%s version %s, made by %s and volunteers"), {Tr("AppName"), VERSION, APP_AUTHOR}))),
+        0, wxLEFT | wxRIGHT | wxTOP, 15);
     top->Add(new wxStaticText(this, wxID_ANY,
                               T("Pothivan is free software under the GNU General Public License, "
                                 "version 3 or later")),
              0, wxALL, 15);
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-    bottom->Add(new wxStaticText(this, wxID_ANY,
-                                 U(Fill(Tr("Suggestions and comments are welcome at %s"),
-                                        {CONTACT_ADDRESS}))),
-                0, wxALIGN_CENTER_VERTICAL);
+    bottom->Add(
+        new wxStaticText(this, wxID_ANY, U(Fill(Tr("Suggestions and comments are welcome at %s"), {CONTACT_ADDRESS}))),
+        0, wxALIGN_CENTER_VERTICAL);
     bottom->AddStretchSpacer();
     bottom->AddSpacer(20);
     auto* ok = new wxButton(this, wxID_OK, "OK");

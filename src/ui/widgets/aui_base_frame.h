@@ -4,7 +4,6 @@
 
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
-#include <wx/aui/aui.h>
 
 namespace pv::ui {
 

@@ -15,8 +15,8 @@ wxBitmap ResourceImage(const char* file, int size) {
 }
 
 wxBitmapButton* ResourceImageButton(wxWindow* parent, const char* file, int size, const std::string& tip) {
-    auto* button = new wxBitmapButton(parent, wxID_ANY, ResourceImage(file, size), wxDefaultPosition,
-                                      wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE);
+    auto* button = new wxBitmapButton(parent, wxID_ANY, ResourceImage(file, size), wxDefaultPosition, wxDefaultSize,
+                                      wxBU_EXACTFIT | wxBORDER_NONE);
     if (!tip.empty()) button->SetToolTip(wxString::FromUTF8(tip));
     return button;
 }

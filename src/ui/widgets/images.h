@@ -12,7 +12,6 @@ namespace pv::ui {
 // bitmap when the file cannot be read.
 wxBitmap ResourceImage(const char* file, int size = 0);
 // A borderless button showing the image, with a tooltip (UTF-8) when one is given.
-wxBitmapButton* ResourceImageButton(wxWindow* parent, const char* file, int size = 0,
-                                    const std::string& tip = {});
+wxBitmapButton* ResourceImageButton(wxWindow* parent, const char* file, int size = 0, const std::string& tip = {});
 
 }  // namespace pv::ui

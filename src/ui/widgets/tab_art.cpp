@@ -7,8 +7,7 @@
 
 namespace pv::ui {
 
-int TabArt::GetBestTabCtrlSize(wxWindow* wnd, const wxAuiNotebookPageArray& pages,
-                               const wxSize& requiredBmpSize) {
+int TabArt::GetBestTabCtrlSize(wxWindow* wnd, const wxAuiNotebookPageArray& pages, const wxSize& requiredBmpSize) {
     wxClientDC dc(wnd);
     dc.SetFont(m_measuringFont);
     // Tabs without a bitmap are measured with a blank one when a size is required.
@@ -19,8 +18,7 @@ int TabArt::GetBestTabCtrlSize(wxWindow* wnd, const wxAuiNotebookPageArray& page
         const wxAuiNotebookPage& page = pages.Item(i);
         const wxBitmapBundle& bitmap = page.bitmap.IsOk() ? page.bitmap : blank;
         int extent = 0;
-        wxSize size = GetTabSize(dc, wnd, page.caption, bitmap, true, wxAUI_BUTTON_STATE_HIDDEN,
-                                 &extent);
+        wxSize size = GetTabSize(dc, wnd, page.caption, bitmap, true, wxAUI_BUTTON_STATE_HIDDEN, &extent);
         tallest = std::max(tallest, size.y);
     }
     return tallest + 2;

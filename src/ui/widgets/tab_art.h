@@ -8,8 +8,7 @@ namespace pv::ui {
 class TabArt : public wxAuiDefaultTabArt {
 public:
     wxAuiTabArt* Clone() override { return new TabArt(*this); }
-    int GetBestTabCtrlSize(wxWindow* wnd, const wxAuiNotebookPageArray& pages,
-                           const wxSize& requiredBmpSize) override;
+    int GetBestTabCtrlSize(wxWindow* wnd, const wxAuiNotebookPageArray& pages, const wxSize& requiredBmpSize) override;
 };
 
 }  // namespace pv::ui
