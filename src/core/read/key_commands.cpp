@@ -17,28 +17,28 @@ constexpr int CONTROL_P = 16, CONTROL_S = 19, CONTROL_F = 6, CONTROL_C = 3;
 
 int KeyCommandHandler::Handle(const KeyPress& key) {
     auto filtered = KEY_FILTER.find(key.code);
-    int code = filtered == KEY_FILTER.end() ? key.code : filtered->second;
+    int typed = filtered == KEY_FILTER.end() ? key.code : filtered->second;
     auto clear = [this](int command) {
         buffer_.clear();
         return command;
     };
-    if ((key.control && code == 'p') || code == CONTROL_P) return clear(CMD_PRINT);
-    if ((key.control && code == 's') || code == CONTROL_S) return clear(CMD_SAVE);
-    if (code == '+' || code == '=') return clear(CMD_ZOOM_IN);
-    if (code == '-') return clear(CMD_ZOOM_OUT);
-    if ((key.control && code == 'f') || code == CONTROL_F) return clear(CMD_FIND);
-    if (key.control && (key.alt || key.shift) && (code == 141 || code == CONTROL_C)) return clear(CMD_COPY_REFERENCE);
-    if (code == KEY_LEFT) return clear(CMD_BACKWARD);
-    if (code == KEY_RIGHT) return clear(CMD_FORWARD);
-    if ((code >= '0' && code <= '9') || code == '.') {
-        buffer_ += char(code);
+    if ((key.control && typed == 'p') || typed == CONTROL_P) return clear(CMD_PRINT);
+    if ((key.control && typed == 's') || typed == CONTROL_S) return clear(CMD_SAVE);
+    if (typed == '+' || typed == '=') return clear(CMD_ZOOM_IN);
+    if (typed == '-') return clear(CMD_ZOOM_OUT);
+    if ((key.control && typed == 'f') || typed == CONTROL_F) return clear(CMD_FIND);
+    if (key.control && (key.alt || key.shift) && (typed == 141 || typed == CONTROL_C)) return clear(CMD_COPY_REFERENCE);
+    if (typed == KEY_LEFT) return clear(CMD_BACKWARD);
+    if (typed == KEY_RIGHT) return clear(CMD_FORWARD);
+    if ((typed >= '0' && typed <= '9') || typed == '.') {
+        buffer_ += char(typed);
         return CMD_IDLE;
     }
     static const std::map<int, int> JUMPS = {
         {'i', CMD_JUMP_TO_ITEM},    {0x0E23, CMD_JUMP_TO_ITEM}, {'p', CMD_JUMP_TO_PAGE},
         {0x0E22, CMD_JUMP_TO_PAGE}, {'v', CMD_JUMP_TO_VOLUME},  {0x0E2D, CMD_JUMP_TO_VOLUME},
     };
-    if (auto jump = JUMPS.find(code); jump != JUMPS.end()) {
+    if (auto jump = JUMPS.find(typed); jump != JUMPS.end()) {
         result_ = buffer_;
         buffer_.clear();
         return jump->second;
