@@ -36,54 +36,60 @@ int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     pv::ui::StartOptions options;
     options.onShown = [&](pv::ui::ParentFrame& frame) {
-        // The page of volume 1 with the fewest hits that are at least 100 (else the most hits).
-        pv::read::Model model(code);
-        std::u32string needle = pv::ToU32(model.ConvertSpecialCharacters(term));
-        int best = 0, bestHits = 0;
-        for (int page = 1; page <= model.GetTotalPages(1); ++page) {
-            int hits = CountHits(pv::ToU32(model.GetPage(1, page)), needle);
-            bool better = bestHits < 100 ? hits > bestHits : (hits >= 100 && hits < bestHits);
-            if (best == 0 || better) best = page, bestHits = hits;
-        }
-        auto window = frame.Read(code, 1, best, 0, true, false, false, term);
-        auto* presenter = dynamic_cast<pv::ui::read::Presenter*>(window.get());
-        if (!presenter) {
-            std::fprintf(stderr, "no reading window\n");
-            frame.Close();
-            return;
-        }
-        auto* view = dynamic_cast<pv::ui::read::View*>(&presenter->View());
-        std::vector<double> open, paint;
-        for (int i = 0; i < 21; ++i) {
-            int page = i % 2 ? best : std::max(1, best - 1);  // alternate, so the panel changes every time
-            auto start = Clock::now();
-            presenter->OpenBook(1, page, std::nullopt, false, std::nullopt, false);
-            view->MainPanel->LayOutBody();
-            auto opened = Clock::now();
-            view->MainPanel->Body()->Update();
-            auto painted = Clock::now();
-            if (page != best) continue;
-            open.push_back(std::chrono::duration<double, std::milli>(opened - start).count());
-            paint.push_back(std::chrono::duration<double, std::milli>(painted - opened).count());
-        }
-        std::sort(open.begin(), open.end());
-        std::sort(paint.begin(), paint.end());
-        std::printf(
-            "%s volume 1 page %d, %d hits of %s: OpenBook median %.1f ms (best %.1f, worst %.1f); "
-            "paint median %.1f ms\n",
-            code.c_str(), best, bestHits, term.c_str(), open[open.size() / 2], open.front(), open.back(),
-            paint[paint.size() / 2]);
-        if (!compare.empty() && compare != "-") {
-            view->AnswerChoice = [](const std::vector<std::string>&) { return std::optional<int>(0); };
-            presenter->CompareTo(pv::Cat().ComparePositionOfCode(compare));
-        }
-        auto* timer = new wxTimer();
-        timer->Bind(wxEVT_TIMER, [=, &frame](wxTimerEvent&) {
-            timer->Stop();
-            if (!shot.empty()) std::system(("import -window root " + shot).c_str());
-            frame.Close();
+        // After the start's own deferred steps (the search box takes the focus once shown).
+        auto* later = new wxTimer();
+        later->Bind(wxEVT_TIMER, [&, later](wxTimerEvent&) {
+            later->Stop();
+            // The page of volume 1 with the fewest hits that are at least 100 (else the most hits).
+            pv::read::Model model(code);
+            std::u32string needle = pv::ToU32(model.ConvertSpecialCharacters(term));
+            int best = 0, bestHits = 0;
+            for (int page = 1; page <= model.GetTotalPages(1); ++page) {
+                int hits = CountHits(pv::ToU32(model.GetPage(1, page)), needle);
+                bool better = bestHits < 100 ? hits > bestHits : (hits >= 100 && hits < bestHits);
+                if (best == 0 || better) best = page, bestHits = hits;
+            }
+            auto window = frame.Read(code, 1, best, 0, true, false, false, term);
+            auto* presenter = dynamic_cast<pv::ui::read::Presenter*>(window.get());
+            if (!presenter) {
+                std::fprintf(stderr, "no reading window\n");
+                frame.Close();
+                return;
+            }
+            auto* view = dynamic_cast<pv::ui::read::View*>(&presenter->View());
+            std::vector<double> open, paint;
+            for (int i = 0; i < 21; ++i) {
+                int page = i % 2 ? best : std::max(1, best - 1);  // alternate, so the panel changes every time
+                auto start = Clock::now();
+                presenter->OpenBook(1, page, std::nullopt, false, std::nullopt, false);
+                view->MainPanel->LayOutBody();
+                auto opened = Clock::now();
+                view->MainPanel->Body()->Update();
+                auto painted = Clock::now();
+                if (page != best) continue;
+                open.push_back(std::chrono::duration<double, std::milli>(opened - start).count());
+                paint.push_back(std::chrono::duration<double, std::milli>(painted - opened).count());
+            }
+            std::sort(open.begin(), open.end());
+            std::sort(paint.begin(), paint.end());
+            std::printf(
+                "%s volume 1 page %d, %d hits of %s: OpenBook median %.1f ms (best %.1f, worst %.1f); "
+                "paint median %.1f ms\n",
+                code.c_str(), best, bestHits, term.c_str(), open[open.size() / 2], open.front(), open.back(),
+                paint[paint.size() / 2]);
+            if (!compare.empty() && compare != "-") {
+                view->AnswerChoice = [](const std::vector<std::string>&) { return std::optional<int>(0); };
+                presenter->CompareTo(pv::Cat().ComparePositionOfCode(compare));
+            }
+            auto* timer = new wxTimer();
+            timer->Bind(wxEVT_TIMER, [=, &frame](wxTimerEvent&) {
+                timer->Stop();
+                if (!shot.empty()) std::system(("import -window root " + shot).c_str());
+                frame.Close();
+            });
+            timer->StartOnce(800);
         });
-        timer->StartOnce(800);
+        later->StartOnce(300);
     };
     char arg0[] = "pothivan";
     char* args[] = {arg0, nullptr};
