@@ -25,18 +25,8 @@ using pv::test::Poll;
 
 wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
-template <class T>
-T* FindTopLevel() {
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* found = dynamic_cast<T*>(w); found && found->IsShown()) return found;
-    return nullptr;
-}
-
-void Click(wxButton* button) {
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->ProcessWindowEvent(click);
-}
+using test::Click;
+using test::FindTopLevel;
 
 // Picks the entry of a popup menu with this label, also inside submenus; false when none has it.
 bool Pick(wxMenu& menu, const std::string& label) {

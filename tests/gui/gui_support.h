@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
 
 #include "run/app.h"
 #include "run/parent_frame.h"
@@ -58,6 +60,21 @@ inline void StayOffTheNetwork(ui::StartOptions& options) {
         };
         if (previous) previous(services);
     };
+}
+
+// The shown top-level window of a kind (a dialog opened by the code under test), if any.
+template <class T>
+T* FindTopLevel() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<T*>(w); found && found->IsShown()) return found;
+    return nullptr;
+}
+
+// A click on a button, as the user makes it.
+inline void Click(wxButton* button) {
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
 }
 
 // Starts the application with the options, off the network; its exit code.

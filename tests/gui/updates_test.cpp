@@ -35,18 +35,8 @@ void Screenshot(const std::string& name) {
     if (std::system(command.c_str()) != 0) ADD_FAILURE() << "screenshot failed: " << command;
 }
 
-template <class T>
-T* FindTopLevel() {
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* found = dynamic_cast<T*>(w); found && found->IsShown()) return found;
-    return nullptr;
-}
-
-void Click(wxButton* button) {
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->ProcessWindowEvent(click);
-}
+using test::Click;
+using test::FindTopLevel;
 
 // A patch script for a shipped edition database: a marker table, then the next version.
 std::string EditionScript(int from) {

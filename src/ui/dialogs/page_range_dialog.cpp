@@ -57,16 +57,15 @@ bool DataXferPagesValidator::Validate(wxWindow* parent) {
     long number = 0;
     wxString text = field->GetValue();
     text.Trim(true).Trim(false);
-    if (text.empty() || !text.ToLong(&number) || number < 1 || number > pages_) {
-        ShowEmptyFieldMessage(parent);
-        field->SetBackgroundColour("pink");
-        field->Refresh();
-        field->SetFocus();
-        return false;
-    }
-    field->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    return MarkRequiredField(field, !text.empty() && text.ToLong(&number) && number >= 1 && number <= pages_, parent);
+}
+
+bool MarkRequiredField(wxWindow* field, bool valid, wxWindow* parent) {
+    if (!valid) DataXferPagesValidator::ShowEmptyFieldMessage(parent);
+    field->SetBackgroundColour(valid ? wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW) : wxColour("pink"));
     field->Refresh();
-    return true;
+    if (!valid) field->SetFocus();
+    return valid;
 }
 
 bool DataXferPagesValidator::TransferFromWindow() {

@@ -15,6 +15,10 @@ namespace pv::ui {
 
 using DialogValues = std::map<std::string, int>;
 
+// Marks a required field: valid, the normal window colour; not, the empty-field message, a pink
+// field and the focus. Returns `valid`.
+bool MarkRequiredField(wxWindow* field, bool valid, wxWindow* parent);
+
 // A page field: shows the stored page index as its page number, lets only digits of a page that
 // exists be typed, refuses an empty field on OK (message, pink field) and stores number - 1.
 class DataXferPagesValidator : public wxValidator {

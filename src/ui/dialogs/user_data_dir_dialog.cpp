@@ -14,16 +14,7 @@ bool DataXferPathValidator::Validate(wxWindow* parent) {
     auto* field = dynamic_cast<wxTextCtrl*>(GetWindow());
     if (!field) return false;
     wxString text = field->GetValue();
-    if (text.Trim(true).Trim(false).IsEmpty()) {
-        DataXferPagesValidator::ShowEmptyFieldMessage(parent);
-        field->SetBackgroundColour("pink");
-        field->Refresh();
-        field->SetFocus();
-        return false;
-    }
-    field->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
-    field->Refresh();
-    return true;
+    return MarkRequiredField(field, !text.Trim(true).Trim(false).IsEmpty(), parent);
 }
 
 bool DataXferPathValidator::TransferToWindow() {
