@@ -13,6 +13,7 @@
 #include "annotations/notes.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
+#include "compare/compare_history.h"
 #include "db/object_mapper.h"
 #include "errors/uncaught.h"
 #include "read/view.h"
@@ -198,7 +199,8 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     // named in a message, left as it is, and the search history is not kept during this run.
     std::string historyProblem;
     try {
-        db::CreateMissingTables(cat.DATA_DB, {pv::search::HistoryEntity()});
+        db::CreateMissingTables(cat.DATA_DB, {pv::search::HistoryEntity(), pv::compare::SearchAndCompareHistoryEntity(),
+                                              pv::compare::SearchAndCompareHistoryReadItemEntity()});
         if (auto problem = pv::search::HistoryLayoutProblem(cat.DATA_DB.string())) historyProblem = *problem;
         db::CreateMissingTables(cat.NOTE_DB, {pv::notes::NoteEntity()});
     } catch (const std::exception& e) {

@@ -1,0 +1,141 @@
+#include "compare/compare_history.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+namespace pv::compare {
+
+const db::Entity& SearchAndCompareHistoryEntity() {
+    static const db::Entity entity{"SearchAndCompareHistory",
+                                   {{"keywords1", "text", true},
+                                    {"keywords2", "text", true},
+                                    {"code1", "text", true},
+                                    {"code2", "text", true},
+                                    {"total", "INTEGER", true},
+                                    {"count1", "INTEGER", false},
+                                    {"count2", "INTEGER", false}}};
+    return entity;
+}
+
+const db::Entity& SearchAndCompareHistoryReadItemEntity() {
+    static const db::Entity entity{"SearchAndCompareHistoryReadItem",
+                                   {{"history", "INTEGER", false}, {"row", "INTEGER", true}, {"col", "INTEGER", true}}};
+    return entity;
+}
+
+namespace {
+constexpr const char* SELECT_ROW =
+    "SELECT id, keywords1, keywords2, code1, code2, total, count1, count2 FROM SearchAndCompareHistory";
+
+CompareHistoryRow ReadRow(SQLite::Statement& q) {
+    CompareHistoryRow row;
+    row.id = q.getColumn(0).getInt64();
+    row.keywords1 = q.getColumn(1).getString();
+    row.keywords2 = q.getColumn(2).getString();
+    row.code1 = q.getColumn(3).getString();
+    row.code2 = q.getColumn(4).getString();
+    row.total = q.getColumn(5).getInt();
+    if (!q.getColumn(6).isNull()) row.count1 = q.getColumn(6).getInt();
+    if (!q.getColumn(7).isNull()) row.count2 = q.getColumn(7).getInt();
+    return row;
+}
+}  // namespace
+
+CompareHistoryStore::CompareHistoryStore(std::string databasePath) : path_(std::move(databasePath)) {}
+
+void CompareHistoryStore::CreateTables() const {
+    db::CreateMissingTables(path_, {SearchAndCompareHistoryEntity(), SearchAndCompareHistoryReadItemEntity()});
+}
+
+std::optional<CompareHistoryRow> CompareHistoryStore::Find(const std::string& keywords1, const std::string& keywords2,
+                                                           const std::string& code1, const std::string& code2) const {
+    SQLite::Database db(path_, SQLite::OPEN_READONLY);
+    SQLite::Statement q(db,
+                        std::string(SELECT_ROW) +
+                            " WHERE keywords1 = ? AND keywords2 = ? AND code1 = ? AND code2 = ? ORDER BY id LIMIT 1");
+    q.bind(1, keywords1);
+    q.bind(2, keywords2);
+    q.bind(3, code1);
+    q.bind(4, code2);
+    if (!q.executeStep()) return std::nullopt;
+    return ReadRow(q);
+}
+
+CompareHistoryRow CompareHistoryStore::Create(const std::string& keywords1, const std::string& keywords2,
+                                              const std::string& code1, const std::string& code2, int total, int count1,
+                                              int count2) const {
+    SQLite::Database db(path_, SQLite::OPEN_READWRITE);
+    SQLite::Statement q(
+        db,
+        "INSERT INTO SearchAndCompareHistory (keywords1, keywords2, code1, code2, total, count1, count2) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    q.bind(1, keywords1);
+    q.bind(2, keywords2);
+    q.bind(3, code1);
+    q.bind(4, code2);
+    q.bind(5, total);
+    q.bind(6, count1);
+    q.bind(7, count2);
+    q.exec();
+    return {db.getLastInsertRowid(), keywords1, keywords2, code1, code2, total, count1, count2};
+}
+
+void CompareHistoryStore::SetTotal(long long id, int total) const {
+    SQLite::Database db(path_, SQLite::OPEN_READWRITE);
+    SQLite::Statement q(db, "UPDATE SearchAndCompareHistory SET total = ? WHERE id = ?");
+    q.bind(1, total);
+    q.bind(2, static_cast<int64_t>(id));
+    q.exec();
+}
+
+void CompareHistoryStore::SetCounts(long long id, int count1, int count2) const {
+    SQLite::Database db(path_, SQLite::OPEN_READWRITE);
+    SQLite::Statement q(db, "UPDATE SearchAndCompareHistory SET count1 = ?, count2 = ? WHERE id = ?");
+    q.bind(1, count1);
+    q.bind(2, count2);
+    q.bind(3, static_cast<int64_t>(id));
+    q.exec();
+}
+
+std::vector<CompareHistoryRow> CompareHistoryStore::List() const {
+    SQLite::Database db(path_, SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, std::string(SELECT_ROW) + " ORDER BY id");
+    std::vector<CompareHistoryRow> rows;
+    while (q.executeStep()) rows.push_back(ReadRow(q));
+    return rows;
+}
+
+void CompareHistoryStore::Delete(long long id) const {
+    SQLite::Database db(path_, SQLite::OPEN_READWRITE);
+    SQLite::Statement q(db, "DELETE FROM SearchAndCompareHistory WHERE id = ?");
+    q.bind(1, static_cast<int64_t>(id));
+    q.exec();
+}
+
+std::vector<ReadCell> CompareHistoryStore::ReadCells(long long history) const {
+    SQLite::Database db(path_, SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, "SELECT row, col FROM SearchAndCompareHistoryReadItem WHERE history = ? ORDER BY id");
+    q.bind(1, static_cast<int64_t>(history));
+    std::vector<ReadCell> cells;
+    while (q.executeStep()) cells.push_back({q.getColumn(0).getInt(), q.getColumn(1).getInt()});
+    return cells;
+}
+
+bool CompareHistoryStore::AddReadCell(long long history, ReadCell cell) const {
+    SQLite::Database db(path_, SQLite::OPEN_READWRITE);
+    SQLite::Transaction transaction(db);
+    SQLite::Statement find(db,
+                           "SELECT 1 FROM SearchAndCompareHistoryReadItem WHERE history = ? AND row = ? AND col = ?");
+    find.bind(1, static_cast<int64_t>(history));
+    find.bind(2, cell.row);
+    find.bind(3, cell.col);
+    if (find.executeStep()) return false;
+    SQLite::Statement insert(db, "INSERT INTO SearchAndCompareHistoryReadItem (history, row, col) VALUES (?, ?, ?)");
+    insert.bind(1, static_cast<int64_t>(history));
+    insert.bind(2, cell.row);
+    insert.bind(3, cell.col);
+    insert.exec();
+    transaction.commit();
+    return true;
+}
+
+}  // namespace pv::compare
