@@ -226,8 +226,9 @@ void EnglishDictWindow::SetupAdditionalToolbar(wxBoxSizer* sizer) {
         button->SetFont(font);
         button->Bind(wxEVT_BUTTON, [this, text](wxCommandEvent&) {
             SearchBox->AppendText(text);
-            SearchBox->SetInsertionPointEnd();
+            // Focus first: the toolkit selects the whole text of an entry that gains the focus.
             SearchBox->SetFocus();
+            SearchBox->SetInsertionPointEnd();
         });
         letters->Add(button, 1, wxEXPAND);
         LetterButtons.push_back(button);
