@@ -96,8 +96,8 @@ TEST_F(Dictionaries, PaliThaiFindsBothFormsOfThothan) {
         std::string typed;
         std::vector<std::string> heads;
     } cases[] = {
-        {"ฐ", {"ฐิติ", THOTHAN + "าน"}},              // either form of ฐ, by head word
-        {THOTHAN, {"ฐิติ", THOTHAN + "าน"}},          // a typed Pali form too
+        {"ฐ", {"ฐิติ", THOTHAN + "าน"}},               // either form of ฐ, by head word
+        {THOTHAN, {"ฐิติ", THOTHAN + "าน"}},           // a typed Pali form too
         {"ปญฺ", {"ป" + YOYING + "ฺ" + YOYING + "า"}},  // ญ only in its Pali form
         {"สํ", {"ส" + NIKHAHIT + "ฆ"}},
         {"  ธมฺ \n", {"ธมฺม"}},
@@ -106,19 +106,18 @@ TEST_F(Dictionaries, PaliThaiFindsBothFormsOfThothan) {
 }
 
 TEST_F(Dictionaries, PaliEnglishLowersCapitals) {
-    auto english = Dictionary::Open(Kind::PaliEnglish,
-                                    MakeDictionary(dir_.Path(), ENGLISH_DICT_DB,
-                                                   {{"1", "ākāsa", "space"},
-                                                    {"2", "abhi", "towards"},
-                                                    {"3", "ñāṇa", "knowledge"},
-                                                    {"4", "ṭhāna", "place"},
-                                                    {"5", "ḷ", "the letter"}}));
+    auto english = Dictionary::Open(Kind::PaliEnglish, MakeDictionary(dir_.Path(), ENGLISH_DICT_DB,
+                                                                      {{"1", "ākāsa", "space"},
+                                                                       {"2", "abhi", "towards"},
+                                                                       {"3", "ñāṇa", "knowledge"},
+                                                                       {"4", "ṭhāna", "place"},
+                                                                       {"5", "ḷ", "the letter"}}));
     struct Case {
         std::string typed;
         std::vector<std::string> heads;
     } cases[] = {
-        {"Ā", {"ākāsa"}},    {"ĀKĀSA", {"ākāsa"}}, {"Ñāṇ", {"ñāṇa"}}, {"ṬHĀ", {"ṭhāna"}},
-        {"Ḷ", {"ḷ"}},        {"A", {"abhi"}},           {"ABH", {"abhi"}},
+        {"Ā", {"ākāsa"}}, {"ĀKĀSA", {"ākāsa"}}, {"Ñāṇ", {"ñāṇa"}}, {"ṬHĀ", {"ṭhāna"}},
+        {"Ḷ", {"ḷ"}},     {"A", {"abhi"}},      {"ABH", {"abhi"}},
     };
     for (const auto& c : cases) EXPECT_EQ(Heads(english->LookUp(c.typed)), c.heads) << c.typed;
     EXPECT_EQ(english->EntryOf({"ñāṇa", 0}), "ñāṇa\n\nknowledge");
@@ -139,26 +138,27 @@ TEST(PaliThaiSearchForms, TheTwoForms) {
 }
 
 TEST_F(Dictionaries, PaliThaiEntryText) {
-    std::map<int, std::string> all = {{2, "ความรู้"},      {3, "นาม"},        {4, "ญาณ"},      {5, "เอก"},
-                                      {6, " ปฐมา "},      {7, "ธรรม"},       {8, "ยา-นะ"},     {9, "ความรู้แจ้ง"},
-                                      {10, "ñāṇa"},        {11, "knowledge"}, {12, "ต้นฉบับ"}};
+    std::map<int, std::string> all = {{2, "ความรู้"},  {3, "นาม"},        {4, "ญาณ"},   {5, "เอก"},
+                                      {6, " ปฐมา "}, {7, "ธรรม"},       {8, "ยา-นะ"}, {9, "ความรู้แจ้ง"},
+                                      {10, "ñāṇa"},  {11, "knowledge"}, {12, "ต้นฉบับ"}};
     auto pali = Dictionary::Open(
         Kind::PaliThai,
         MakeDictionary(dir_.Path(), PALI_DICT_DB,
                        {P2t("7", YOYING + "าณ", all), P2t("8", "ธมฺม", {{2, "ธรรม"}, {9, "  "}, {10, "dhamma"}}),
                         P2t("9", "ธมฺม", {{2, "คำสอน"}, {12, "ที่มา ๒"}}), P2t("10", "ปญฺญา")}));
-    const std::string full = YOYING + "าณ\n"
-                                      "\nคำแปล: ความรู้"
-                                      "\nคำอ่าน: ยา-นะ"
-                                      "\nหมวดหมู่: ธรรม"
-                                      "\nประเภทคำ: นาม"
-                                      "\nลิงค์: ญาณ"
-                                      "\nวจนะ: เอก"
-                                      "\nวิภัติ: ปฐมา"
-                                      "\nคำอธิบายเพิ่มเติม: ความรู้แจ้ง"
-                                      "\nอักษรโรมัน: ñāṇa"
-                                      "\n\nคำแปล (อังกฤษ): knowledge"
-                                      "\n\nที่มา: ต้นฉบับ";
+    const std::string full = YOYING +
+                             "าณ\n"
+                             "\nคำแปล: ความรู้"
+                             "\nคำอ่าน: ยา-นะ"
+                             "\nหมวดหมู่: ธรรม"
+                             "\nประเภทคำ: นาม"
+                             "\nลิงค์: ญาณ"
+                             "\nวจนะ: เอก"
+                             "\nวิภัติ: ปฐมา"
+                             "\nคำอธิบายเพิ่มเติม: ความรู้แจ้ง"
+                             "\nอักษรโรมัน: ñāṇa"
+                             "\n\nคำแปล (อังกฤษ): knowledge"
+                             "\n\nที่มา: ต้นฉบับ";
     auto found = pali->LookUp(YOYING + "า");
     ASSERT_EQ(found.words, (std::vector<HeadWord>{{YOYING + "าณ", 7}}));
     EXPECT_EQ(pali->EntryOf(found.words[0]), full);

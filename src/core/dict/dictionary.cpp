@@ -72,9 +72,8 @@ public:
             std::size_t position;
             const char* label;
         };
-        static const Field fields[] = {{2, "คำแปล"},    {8, "คำอ่าน"},  {7, "หมวดหมู่"},
-                                       {3, "ประเภทคำ"}, {4, "ลิงค์"},    {5, "วจนะ"},
-                                       {6, "วิภัติ"},    {9, "คำอธิบายเพิ่มเติม"}, {10, "อักษรโรมัน"}};
+        static const Field fields[] = {{2, "คำแปล"}, {8, "คำอ่าน"}, {7, "หมวดหมู่"},        {3, "ประเภทคำ"}, {4, "ลิงค์"},
+                                       {5, "วจนะ"},  {6, "วิภัติ"},   {9, "คำอธิบายเพิ่มเติม"}, {10, "อักษรโรมัน"}};
         static const Field lastFields[] = {{11, "คำแปล (อังกฤษ)"}, {12, "ที่มา"}};
         std::string content = head + "\n";
         for (const auto& field : fields)
@@ -106,7 +105,8 @@ public:
     HeadDictionary(Kind kind, const fs::path& path, std::string table)
         : Dictionary(kind, path),
           table_(std::move(table)),
-          prefix_("SELECT head, translation FROM " + table_ + " WHERE head LIKE ? ESCAPE '\\' LIMIT " + std::to_string(MAX_ROWS)),
+          prefix_("SELECT head, translation FROM " + table_ + " WHERE head LIKE ? ESCAPE '\\' LIMIT " +
+                  std::to_string(MAX_ROWS)),
           exact_("SELECT head, translation FROM " + table_ + " WHERE head = ? LIMIT 1") {
         ConnectDatabase();
     }
@@ -160,18 +160,24 @@ std::pair<std::string, std::string> PaliThaiSearchForms(std::string_view text) {
 
 const char* DatabaseFile(Kind kind) {
     switch (kind) {
-        case Kind::PaliThai: return PALI_DICT_DB;
-        case Kind::Thai: return THAI_DICT_DB;
-        case Kind::PaliEnglish: return ENGLISH_DICT_DB;
+    case Kind::PaliThai:
+        return PALI_DICT_DB;
+    case Kind::Thai:
+        return THAI_DICT_DB;
+    case Kind::PaliEnglish:
+        return ENGLISH_DICT_DB;
     }
     return "";
 }
 
 const char* KindName(Kind kind) {
     switch (kind) {
-        case Kind::PaliThai: return "pali-thai";
-        case Kind::Thai: return "thai";
-        case Kind::PaliEnglish: return "pali-english";
+    case Kind::PaliThai:
+        return "pali-thai";
+    case Kind::Thai:
+        return "thai";
+    case Kind::PaliEnglish:
+        return "pali-english";
     }
     return "";
 }
@@ -184,9 +190,12 @@ std::optional<Kind> KindOfName(std::string_view name) {
 
 std::unique_ptr<Dictionary> Dictionary::Open(Kind kind, const fs::path& database) {
     switch (kind) {
-        case Kind::PaliThai: return std::make_unique<PaliThaiDictionary>(database);
-        case Kind::Thai: return std::make_unique<HeadDictionary>(kind, database, "thai");
-        case Kind::PaliEnglish: return std::make_unique<HeadDictionary>(kind, database, "english");
+    case Kind::PaliThai:
+        return std::make_unique<PaliThaiDictionary>(database);
+    case Kind::Thai:
+        return std::make_unique<HeadDictionary>(kind, database, "thai");
+    case Kind::PaliEnglish:
+        return std::make_unique<HeadDictionary>(kind, database, "english");
     }
     return nullptr;
 }
@@ -259,8 +268,7 @@ std::vector<Row> Dictionary::Query(const std::string& sql, const std::vector<Val
     } catch (const std::exception& e) {
         try {
             statement.reset();
-        } catch (...) {
-        }
+        } catch (...) {}
         throw DictionaryError("อ่านฐานข้อมูลพจนานุกรม " + path_.string() + " ไม่ได้: " + e.what());
     }
     return rows;

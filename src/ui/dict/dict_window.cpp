@@ -63,8 +63,8 @@ void DictWindow::Setup() {
     row->Add(new wxStaticText(panel, wxID_ANY, U("ค้นหา: ")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     SearchBox = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
     row->Add(SearchBox, 1, wxEXPAND | wxALL, 5);
-    FontsButton = new wxBitmapButton(panel, wxID_ANY, ResourceImage(FONTS_IMAGE, 24), wxDefaultPosition,
-                                     wxSize(30, 30));
+    FontsButton =
+        new wxBitmapButton(panel, wxID_ANY, ResourceImage(FONTS_IMAGE, 24), wxDefaultPosition, wxSize(30, 30));
     FontsButton->SetToolTip(U("เปลี่ยนรูปแบบตัวหนังสือ"));
     row->Add(FontsButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     sizer->Add(row, 0, wxEXPAND);
@@ -244,9 +244,15 @@ void EnglishDictWindow::SetupFont() {
 DictWindowRole* CreateDictWindow(wxWindow* parent, Kind kind, std::function<void()> gone) {
     DictWindow* window = nullptr;
     switch (kind) {
-        case Kind::PaliThai: window = new PaliDictWindow(parent, std::move(gone)); break;
-        case Kind::Thai: window = new ThaiDictWindow(parent, std::move(gone)); break;
-        case Kind::PaliEnglish: window = new EnglishDictWindow(parent, std::move(gone)); break;
+    case Kind::PaliThai:
+        window = new PaliDictWindow(parent, std::move(gone));
+        break;
+    case Kind::Thai:
+        window = new ThaiDictWindow(parent, std::move(gone));
+        break;
+    case Kind::PaliEnglish:
+        window = new EnglishDictWindow(parent, std::move(gone));
+        break;
     }
     if (window) window->Setup();
     return window;

@@ -8,9 +8,12 @@ std::size_t Slot(Kind kind) { return static_cast<std::size_t>(kind); }
 
 std::string DictTitle(Kind kind) {
     switch (kind) {
-        case Kind::PaliThai: return "พจนานุกรม บาลี-ไทย";
-        case Kind::Thai: return "พจนานุกรม ภาษาไทย ฉบับราชบัณฑิตยสถาน";
-        case Kind::PaliEnglish: return "Pali-English Dictionary";
+    case Kind::PaliThai:
+        return "พจนานุกรม บาลี-ไทย";
+    case Kind::Thai:
+        return "พจนานุกรม ภาษาไทย ฉบับราชบัณฑิตยสถาน";
+    case Kind::PaliEnglish:
+        return "Pali-English Dictionary";
     }
     return {};
 }
