@@ -3,6 +3,8 @@
 // Pali–English dictionary. The expected lists and entries are the core's look-ups.
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "catalogue/catalogue.h"
 #include "catalogue/constants.h"
 #include "dict/dict_window.h"
@@ -146,6 +148,44 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
         EXPECT_EQ(presenter->DictWindows().Window(Kind::PaliThai), nullptr);
         test::Click(view->TopBar->PaliDictButton);
         EXPECT_NE(presenter->DictWindows().Window(Kind::PaliThai), nullptr);
+        finished = true;
+        frame.CallAfter([&frame] { frame.Close(); });
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+TEST(DictWindows, AnUnusableDatabaseIsExplainedInTheWindow) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    bool finished = false;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* view = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
+        ASSERT_TRUE(view && presenter);
+        // Per-user copies replace the shipped files: one without its table, one that is no database.
+        std::filesystem::create_directories(Cat().USER_DB_DIR);
+        {
+            SQLite::Database db((Cat().USER_DB_DIR / PALI_DICT_DB).string(),
+                                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            db.exec("CREATE TABLE other (x TEXT)");
+        }
+        test::WriteText(Cat().USER_DB_DIR / THAI_DICT_DB, std::string(2048, 'x'));
+        const std::pair<wxButton*, Kind> cases[] = {{view->TopBar->PaliDictButton, Kind::PaliThai},
+                                                    {view->TopBar->ThaiDictButton, Kind::Thai}};
+        for (const auto& [button, kind] : cases) {
+            test::Click(button);
+            auto* window = dynamic_cast<DictWindow*>(presenter->DictWindows().Window(kind));
+            ASSERT_NE(window, nullptr);
+            const std::string problem = window->Dictionary().Problem();
+            EXPECT_NE(problem.find((Cat().USER_DB_DIR / pv::dict::DatabaseFile(kind)).string()), std::string::npos)
+                << problem;
+            EXPECT_EQ(window->Content(), problem);
+            Type(window, "ก");
+            EXPECT_TRUE(window->Words().empty());
+            EXPECT_EQ(window->Content(), problem);
+        }
         finished = true;
         frame.CallAfter([&frame] { frame.Close(); });
     };
