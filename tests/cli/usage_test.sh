@@ -32,6 +32,7 @@ expect "\-\-page" search thai ธมฺม --page x
 expect "\-\-page" search thai ธมฺม --page 0
 expect "\-\-page" search thai ธมฺม --page 9999
 expect "\-\-data" page pali 1 1 --data
+expect "CODE" dict english dhamma
 
 # A correct call still answers.
 "$cli" search thai ธมฺม --volumes 1,2 --page 1 >"$out" 2>"$err" || {

@@ -144,6 +144,7 @@ public:
     std::optional<UserDataDirChoice> AskUserDataDir(const std::string& current) override;
     void ShowMessage(const std::string& message, const std::string& caption, bool error) override;
     void QuitApplication() override;
+    dict::DictWindowRole* CreateDictWindow(dict::Kind kind, std::function<void()> gone) override;
     // The current bookmark popup; tests take it through this instead of a popped-up menu.
     wxMenu* BookmarkMenu() const { return bookmarkMenu_.get(); }
     std::function<void(wxMenu&)> PopupHook;

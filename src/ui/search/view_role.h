@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dict/dict_windows.h"
 #include "read/view_role.h"
 #include "utils/appearance_store.h"
 
@@ -100,6 +101,10 @@ public:
     virtual std::optional<UserDataDirChoice> AskUserDataDir(const std::string& current) = 0;
     virtual void ShowMessage(const std::string& message, const std::string& caption, bool error) = 0;
     virtual void QuitApplication() = 0;
+
+    // A dictionary window over this window (see dict::DictWindowMaker); none where no window can
+    // be made.
+    virtual dict::DictWindowRole* CreateDictWindow(dict::Kind, std::function<void()>) { return nullptr; }
 };
 
 }  // namespace pv::ui::search
