@@ -199,9 +199,12 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     // named in a message, left as it is, and the search history is not kept during this run.
     std::string historyProblem;
     try {
-        db::CreateMissingTables(cat.DATA_DB, {pv::search::HistoryEntity(), pv::compare::SearchAndCompareHistoryEntity(),
-                                              pv::compare::SearchAndCompareHistoryReadItemEntity()});
-        if (auto problem = pv::search::HistoryLayoutProblem(cat.DATA_DB.string())) historyProblem = *problem;
+        db::CreateMissingTables(cat.DATA_DB, {pv::search::HistoryEntity()});
+        if (auto problem = pv::search::HistoryLayoutProblem(cat.DATA_DB.string()))
+            historyProblem = *problem;
+        else
+            db::CreateMissingTables(cat.DATA_DB, {pv::compare::SearchAndCompareHistoryEntity(),
+                                                  pv::compare::SearchAndCompareHistoryReadItemEntity()});
         db::CreateMissingTables(cat.NOTE_DB, {pv::notes::NoteEntity()});
     } catch (const std::exception& e) {
         historyProblem = e.what();
