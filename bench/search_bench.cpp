@@ -47,21 +47,15 @@ std::string Quote(const std::string& s) {
     return out + "'";
 }
 
-// The texts grep looks for: every term and alternative of the keywords ("+" a blank); "|" alone,
-// which every page matches, gives the empty text, which every line matches.
-std::string GrepPatterns(const std::string& keywords) {
-    std::string args;
+// The text grep looks for: the first text of the keywords ("+" a blank; of several terms the
+// first, which keeps grep at its one-pattern speed); "|" alone, which every page matches, gives
+// the empty text, which every line matches.
+std::string GrepPattern(const std::string& keywords) {
     for (const auto& term : pv::search::SplitTerms(keywords)) {
-        std::size_t start = 0;
-        while (true) {
-            auto bar = term.find('|', start);
-            std::string part = term.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-            if (!part.empty()) args += " -e " + Quote(part);
-            if (bar == std::string::npos) break;
-            start = bar + 1;
-        }
+        std::string first = term.substr(0, term.find('|'));
+        if (!first.empty()) return Quote(first);
     }
-    return args.empty() ? " -e ''" : args;
+    return "''";
 }
 
 template <typename F>
@@ -109,7 +103,7 @@ int main(int argc, char** argv) {
         long peak = PeakKb();
         double plain = MedianOf(runs, [&] { plainFound = worker->Run(LikeOperator::Sqlite).size(); });
         // Into a file: grep stops at the first match when its output is /dev/null.
-        std::string grep = "grep -c -F" + GrepPatterns(keywords) + " " + Quote(dump) + " > " + Quote(dump + ".count");
+        std::string grep = "grep -c -F -e " + GrepPattern(keywords) + " " + Quote(dump) + " > " + Quote(dump + ".count");
         double grepMs = MedianOf(runs, [&] {
             if (std::system(grep.c_str()) > 256) std::fprintf(stderr, "grep failed\n");
         });

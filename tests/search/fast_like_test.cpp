@@ -67,6 +67,10 @@ TEST(FastLike, FinderPicksAnyAnchorAndFolds) {
     }
     TextFinder folding("DhAmMa", true);
     EXPECT_EQ(folding.Find("the DHAMMA"), 4u);
+    // Candidates of both cases of a letter anchor, in text order.
+    EXPECT_EQ(folding.Find("dhammx DHAMMA dhamma"), 7u);
+    EXPECT_EQ(folding.Find("DHAMMx dHaMmA DHAMMA"), 7u);
+    EXPECT_EQ(folding.Find("DHAMMx dhammx"), std::string_view::npos);
     EXPECT_FALSE(folding.In("dhammā"));  // ā is not a, whatever the case
 }
 

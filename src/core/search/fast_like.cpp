@@ -117,27 +117,37 @@ void TextFinder::Sample(std::string_view text) {
 std::size_t TextFinder::Find(std::string_view text) {
     if (sampled_ < SAMPLE_BYTES && !needle_.empty()) Sample(text);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    if (!fold_) return FindIn(bytes, text.size());
-    folded_.resize(text.size());
-    auto* out = reinterpret_cast<unsigned char*>(folded_.data());
-    for (std::size_t i = 0; i < text.size(); ++i) out[i] = FoldAscii(bytes[i]);
-    return FindIn(out, text.size());
-}
-
-std::size_t TextFinder::FindIn(const unsigned char* text, std::size_t size) const {
-    const std::size_t length = needle_.size();
+    const std::size_t size = text.size(), length = needle_.size();
     if (length == 0) return 0;
     if (size < length) return std::string_view::npos;
     const auto* needle = reinterpret_cast<const unsigned char*>(needle_.data());
-    const unsigned char anchor = needle[anchor_];
-    const unsigned char* at = text + anchor_;
-    const unsigned char* last = text + (size - length) + anchor_;  // the last place the anchor can be
-    while (at <= last) {
-        const auto* hit = static_cast<const unsigned char*>(std::memchr(at, anchor, std::size_t(last - at) + 1));
-        if (!hit) break;
-        const unsigned char* start = hit - anchor_;
-        if (std::memcmp(start, needle, length) == 0) return std::size_t(start - text);
-        at = hit + 1;
+    auto matchesAt = [&](const unsigned char* start) {
+        if (!fold_) return std::memcmp(start, needle, length) == 0;
+        for (std::size_t i = 0; i < length; ++i)
+            if (FoldAscii(start[i]) != needle[i]) return false;
+        return true;
+    };
+    // The anchor byte in each of its forms (a folded letter has two), each found by memchr; the
+    // candidates are tried in text order.
+    const unsigned char lower = needle[anchor_];
+    const unsigned char upper =
+        fold_ && static_cast<unsigned>(lower - 'a') < 26u ? static_cast<unsigned char>(lower - 0x20) : lower;
+    const unsigned char* from = bytes + anchor_;
+    const unsigned char* last = bytes + (size - length) + anchor_;  // the last place the anchor can be
+    auto next = [&](const unsigned char* at, unsigned char byte) -> const unsigned char* {
+        if (at > last) return nullptr;
+        return static_cast<const unsigned char*>(std::memchr(at, byte, std::size_t(last - at) + 1));
+    };
+    const unsigned char* nextLower = next(from, lower);
+    const unsigned char* nextUpper = upper == lower ? nullptr : next(from, upper);
+    while (nextLower || nextUpper) {
+        bool takeLower = nextLower && (!nextUpper || nextLower < nextUpper);
+        const unsigned char* hit = takeLower ? nextLower : nextUpper;
+        if (matchesAt(hit - anchor_)) return std::size_t(hit - anchor_ - bytes);
+        if (takeLower)
+            nextLower = next(hit + 1, lower);
+        else
+            nextUpper = next(hit + 1, upper);
     }
     return std::string_view::npos;
 }

@@ -16,8 +16,9 @@ struct sqlite3;
 
 namespace pv::search {
 
-// Finds one fixed text in page texts: memchr on the needle's rarest byte, then a comparison.
-// With `foldAscii`, A-Z and a-z are the same letter (and nothing else is folded), as in LIKE.
+// Finds one fixed text in page texts: memchr on the needle's rarest byte (in both cases when it is
+// a folded letter), then a comparison. With `foldAscii`, A-Z and a-z are the same letter (and
+// nothing else is folded), as in LIKE.
 class TextFinder {
 public:
     TextFinder(std::string needle, bool foldAscii);
@@ -28,7 +29,6 @@ public:
 
 private:
     void Sample(std::string_view text);
-    std::size_t FindIn(const unsigned char* text, std::size_t size) const;
 
     std::string needle_;
     bool fold_;
@@ -36,7 +36,6 @@ private:
     // Byte counts of the first texts seen: the rarest needle byte in them becomes the anchor.
     std::array<std::size_t, 256> counts_{};
     std::size_t sampled_ = 0;
-    std::string folded_;  // the current text with A-Z folded, when folding
 };
 
 // Whether `text` is LIKE `pattern` (no ESCAPE), with the answer of SQLite's LIKE for the same
