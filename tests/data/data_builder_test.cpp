@@ -162,7 +162,9 @@ TEST(DemoSet, DamagedDatabasePagesAndEmptyTablesAreReported) {
         // table layout too, but the b-tree pages are garbage.
         auto path = dir / "pali.sqlite";
         std::string bytes = test::ReadText(path);
-        std::size_t pageSize = 4096;
+        // The page size from the file header (1 stands for 65536).
+        std::size_t pageSize = std::size_t(std::uint8_t(bytes.at(16))) << 8 | std::uint8_t(bytes.at(17));
+        if (pageSize == 1) pageSize = 65536;
         ASSERT_GT(bytes.size(), 3 * pageSize);
         for (std::size_t i = 2 * pageSize; i < bytes.size(); ++i) bytes[i] = char(0x5A);
         test::WriteText(path, bytes);

@@ -189,5 +189,24 @@ TEST(FastLike, WorkersGiveThePlainStatementsPagesOnLatinText) {
     EXPECT_EQ(std::count(without.begin(), without.end(), std::make_pair("1"s, "99"s)), 0);  // NULL text: no test holds
 }
 
+TEST(FastLike, APerUserPatchedCopyIsTheDatabaseSearched) {
+    // The copy that the patcher brought up to date replaces the shipped file, for both operators.
+    test::TempDir root;
+    std::filesystem::create_directories(root / "resources");
+    std::filesystem::copy_file(test::DemoRoot() / "resources" / "pali.sqlite", root / "resources" / "pali.sqlite");
+    const Catalogue& cat = test::UseCatalogue(root.Path());
+    std::filesystem::create_directories(cat.USER_DB_DIR);
+    std::filesystem::copy_file(cat.RESOURCES_DIR / "pali.sqlite", cat.USER_DB_DIR / "pali.sqlite");
+    {
+        SQLite::Database db((cat.USER_DB_DIR / "pali.sqlite").string(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE main SET content = content || ' ปจฺจตฺตํ' WHERE volume = 1 AND page = 2");
+    }
+    for (auto like : {LikeOperator::Fast, LikeOperator::Sqlite}) {
+        EXPECT_EQ(PagesOf(MakeSearchThread("pali", "ปจฺจตฺตํ", {}, {}, false)->Run(like)), (Pages{{"1", "2"}}));
+        EXPECT_EQ(PagesOf(MakeSearchThread("pali", "~ปจฺจตฺตํ", {0}, {}, false)->Run(like)).size() + 1,
+                  PagesOf(MakeSearchThread("pali", "|", {0}, {}, false)->Run(like)).size());
+    }
+}
+
 }  // namespace
 }  // namespace pv::search
