@@ -55,9 +55,9 @@ ResultRecord SearchThread::ProcessResult(SQLite::Statement& row) const {
 
 namespace {
 SQLite::Database Open(const std::string& path, LikeOperator like) {
+    // Read through SQLite's own small page cache, not a memory map: in 64 KB pages a full scan
+    // is as fast either way, and a map would add the whole file to the resident memory.
     SQLite::Database db(path, SQLite::OPEN_READONLY);
-    // A full scan: reading the file through a memory map saves copying every page.
-    db.exec("PRAGMA mmap_size=1073741824");
     if (like == LikeOperator::Fast && !InstallFastLike(db.getHandle())) {
         // The search still gives its results, with SQLite's LIKE; said once per run.
         static std::atomic<bool> said{false};
