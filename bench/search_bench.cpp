@@ -1,23 +1,28 @@
-// Search benchmark over the pali database beside the program (or the data folder given):
-// the search worker for a common term, a rare term and "|" (every page), the same SELECT run by
-// the sqlite3 program on the same file, the display worker for one result page of 20, and the
-// peak memory of the "|" search.
-//   pothivan_search_bench [DATA_DIR]
+// Search benchmark over an edition database beside the program (or in the data folder given):
+// for each query, the search worker (fast LIKE), the same worker with SQLite's own LIKE (the
+// plain statement) and `grep -c -F` over a dump of the edition's page text, as times and as
+// ratios to grep; then the display worker and the HTML of one result page, the peak memory of
+// the "|" search, and the worker in every edition for ธมฺม.
+//   pothivan_search_bench [DATA_DIR [EDITION]]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
 #include <wx/init.h>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/editions.h"
 #include "search/edition_models.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
+using pv::search::LikeOperator;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
@@ -30,32 +35,38 @@ long StatusKb(const std::string& key) {
     return 0;
 }
 long PeakKb() { return StatusKb("VmHWM:"); }
-long CurrentKb() { return StatusKb("VmRSS:"); }
-
-// The statement with its arguments written in as SQL literals, for the sqlite3 program.
-std::string Literal(const pv::search::Statement& s) {
-    std::string sql;
-    std::size_t arg = 0;
-    for (char c : s.sql) {
-        if (c != '?') {
-            sql += c;
-            continue;
-        }
-        const auto& a = s.arguments[arg++];
-        if (auto* n = std::get_if<int>(&a)) {
-            sql += std::to_string(*n);
-        } else {
-            sql += "'";
-            for (char d : std::get<std::string>(a)) sql += d == '\'' ? std::string("''") : std::string(1, d);
-            sql += "'";
-        }
-    }
-    return sql;
-}
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// The text grep looks for: the first text of the keywords ("+" a blank; of several terms the
+// first, which keeps grep at its one-pattern speed); "|" alone, which every page matches, gives
+// the empty text, which every line matches.
+std::string GrepPattern(const std::string& keywords) {
+    for (const auto& term : pv::search::SplitTerms(keywords)) {
+        std::string first = term.substr(0, term.find('|'));
+        if (!first.empty()) return Quote(first);
+    }
+    return "''";
+}
+
+template <typename F>
+double MedianOf(int runs, F&& f) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        auto t0 = Clock::now();
+        f();
+        times.push_back(Ms(t0, Clock::now()));
+    }
+    return Median(times);
 }
 }  // namespace
 
@@ -63,51 +74,75 @@ int main(int argc, char** argv) {
     wxInitializer wx;
     pv::CatalogueOptions options;
     if (argc > 1) options.resourcesDir = argv[1];
+    const std::string code = argc > 2 ? argv[2] : "pali";
     pv::SetCatalogue(pv::Catalogue::Load(options));
-    const std::string db = pv::Cat().DatabasePath("pali.sqlite").string();
-    std::printf("database: %s\n", db.c_str());
+    const pv::DatabaseLayout& layout = pv::EditionOf(code).layout;
+    const std::string db = pv::Cat().DatabasePath(layout.file).string();
+    const std::string dump = (std::filesystem::temp_directory_path() /
+                              ("pothivan-bench-" + std::to_string(::getpid()) + "-" + code + ".txt"))
+                                 .string();
+    std::string command = "sqlite3 " + Quote(db) + " 'SELECT content FROM " + layout.table + "' > " + Quote(dump);
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "sqlite3 could not dump %s\n", db.c_str());
+        return 1;
+    }
+    std::printf("database: %s (%.1f MB), page text dump %.1f MB\n", db.c_str(),
+                double(std::filesystem::file_size(db)) / 1e6, double(std::filesystem::file_size(dump)) / 1e6);
+    std::printf("%-22s %7s %9s %9s %9s %7s %7s\n", "query", "results", "fast ms", "plain ms", "grep ms", "fast/g",
+                "plain/g");
 
-    for (const std::string keywords : {"ธมฺม", "นิพฺพาน", "|"}) {
-        auto model = pv::search::SearchModelCreator::CreateForCode({}, "pali");
+    const int runs = 5;
+    std::vector<std::string> queries = {"ธมฺม", "นิพฺพาน", "|", "อนิจฺจา สงฺขารา", "ภว"};
+    if (code == "romanct") queries = {"dhamma", "nibbāna", "|", "aniccā saṅkhārā", "bh"};
+    for (const auto& keywords : queries) {
+        auto model = pv::search::SearchModelCreator::CreateForCode({}, code);
         auto worker = model->MakeWorker(keywords, false);
-        std::vector<double> runs;
-        std::size_t found = 0;
-        long before = CurrentKb();
+        std::size_t found = 0, plainFound = 0;
         long peakBefore = PeakKb();
-        for (int i = 0; i < 3; ++i) {
-            auto t0 = Clock::now();
-            auto results = worker->Run();
-            runs.push_back(Ms(t0, Clock::now()));
-            found = results.size();
-        }
+        double fast = MedianOf(runs, [&] { found = worker->Run(LikeOperator::Fast).size(); });
         long peak = PeakKb();
-        std::string sql = Literal(worker->PrepareStatement(pv::search::SplitTerms(worker->Keywords())));
-        std::string command = "sqlite3 '" + db + "' \"" + sql + "\" > /dev/null";
-        std::vector<double> sqliteRuns;
-        for (int i = 0; i < 3; ++i) {
-            auto t0 = Clock::now();
-            if (std::system(command.c_str()) != 0) std::fprintf(stderr, "sqlite3 failed\n");
-            sqliteRuns.push_back(Ms(t0, Clock::now()));
-        }
-        std::printf("search %-10s %6zu results: worker %7.1f ms, sqlite3 %7.1f ms", keywords.c_str(), found,
-                    Median(runs), Median(sqliteRuns));
+        double plain = MedianOf(runs, [&] { plainFound = worker->Run(LikeOperator::Sqlite).size(); });
+        // Into a file: grep stops at the first match when its output is /dev/null.
+        std::string grep = "grep -c -F -e " + GrepPattern(keywords) + " " + Quote(dump) + " > " + Quote(dump + ".count");
+        double grepMs = MedianOf(runs, [&] {
+            if (std::system(grep.c_str()) > 256) std::fprintf(stderr, "grep failed\n");
+        });
+        std::printf("%-22s %7zu %9.1f %9.1f %9.1f %7.2f %7.2f%s\n", ("«" + keywords + "»").c_str(), found, fast, plain,
+                    grepMs, fast / grepMs, plain / grepMs, found == plainFound ? "" : "  RESULTS DIFFER");
         if (keywords == "|")
-            std::printf(", peak memory %ld MB (%ld MB above the %ld MB before)", peak / 1024,
-                        (peak - std::max(before, peakBefore > before ? before : peakBefore)) / 1024, before / 1024);
-        std::printf("\n");
+            std::printf("  peak memory of the \"|\" searches: %ld MB (%ld MB before them)\n", peak / 1024,
+                        peakBefore / 1024);
 
-        if (keywords == "ธมฺม") {
+        if (keywords == queries.front()) {
             model->StartNewSearch(keywords);
             model->Results = worker->Run();
-            std::vector<double> display;
+            std::vector<double> display, html;
             for (int page = 1; page <= 5; ++page) {
                 auto t0 = Clock::now();
                 model->DisplayNow(page);
-                display.push_back(Ms(t0, Clock::now()));
+                auto t1 = Clock::now();
+                std::string text = model->MakeHtmlResults(page);
+                display.push_back(Ms(t0, t1));
+                html.push_back(Ms(t1, Clock::now()));
             }
-            std::printf("display worker, one result page of 20 (ธมฺม, pages 1-5): median %.1f ms, worst %.1f ms\n",
-                        Median(display), *std::max_element(display.begin(), display.end()));
+            std::printf("  result pages 1-5 of 20 results: display worker median %.1f ms (worst %.1f), HTML median "
+                        "%.1f ms (worst %.1f)\n",
+                        Median(display), *std::max_element(display.begin(), display.end()), Median(html),
+                        *std::max_element(html.begin(), html.end()));
         }
+    }
+    std::filesystem::remove(dump);
+    std::filesystem::remove(dump + ".count");
+
+    std::printf("ธมฺม in every edition (fast / plain, median of 3):\n");
+    for (const auto& edition : pv::Editions()) {
+        if (!edition.makeSearchThread) continue;
+        std::string keywords = std::string(edition.Code()) == "romanct" ? "dhamma" : "ธมฺม";
+        auto worker = pv::search::MakeSearchThread(edition.Code(), keywords, {}, {}, false);
+        std::size_t found = 0;
+        double fast = MedianOf(3, [&] { found = worker->Run(LikeOperator::Fast).size(); });
+        double plain = MedianOf(3, [&] { worker->Run(LikeOperator::Sqlite); });
+        std::printf("  %-8s %6zu results %7.1f ms %7.1f ms\n", edition.Code(), found, fast, plain);
     }
     return 0;
 }

@@ -1,11 +1,17 @@
-// Search window timing: starts the application, chooses an edition, types keywords and presses
-// Enter, and prints the time until the result page is shown. Needs a display. With a file name,
-// saves a screenshot of the screen (ImageMagick's import) once the page is shown.
+// Search window timing: starts the application, chooses an edition, and after the start's own
+// deferred steps types keywords and presses Enter several times, printing the time until result
+// page 1 is set and until it is painted; then the parts of that path on their own: the search
+// worker, the HTML of result page 1, its layout in the result view (SetPage) and its paint.
+// Needs a display. With a file name, saves a screenshot of the screen (ImageMagick's import)
+// once the page is shown.
 //   pothivan_search_window_bench [EDITION_POSITION] [KEYWORDS] [SCREENSHOT.png]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/timer.h>
 
@@ -14,11 +20,30 @@
 #include "search/presenter.h"
 #include "search/view.h"
 
+namespace {
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+template <typename F>
+double MedianOf(int runs, F&& f) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        auto t0 = Clock::now();
+        f();
+        times.push_back(Ms(t0, Clock::now()));
+    }
+    return Median(times);
+}
+constexpr int ROUNDS = 7;
+}  // namespace
+
 int main(int argc, char** argv) {
     int position = argc > 1 ? std::atoi(argv[1]) : 1;
     std::string keywords = argc > 2 ? argv[2] : "ธมฺม";
     std::string shot = argc > 3 ? argv[3] : "";
-    using Clock = std::chrono::steady_clock;
     pv::ui::StartOptions options;
     options.onShown = [&](pv::ui::ParentFrame& frame) {
         auto* view = dynamic_cast<pv::ui::search::View*>(frame.GetNotebook()->GetPage(0));
@@ -27,23 +52,54 @@ int main(int argc, char** argv) {
         presenter->SelectLanguage(position);
         auto* box = view->TopBar->SearchCtrl;
         box->SetValue(wxString::FromUTF8(keywords));
-        auto start = std::make_shared<Clock::time_point>(Clock::now());
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, box->GetId());
-        enter.SetEventObject(box);
-        box->ProcessWindowEvent(enter);
+        struct Rounds {
+            int done = 0;
+            Clock::time_point start;
+            std::vector<double> set, painted;
+        };
+        auto rounds = std::make_shared<Rounds>();
+        auto enter = [=] {
+            view->SetPage("");  // the page of the previous round is gone
+            rounds->start = Clock::now();
+            wxCommandEvent event(wxEVT_TEXT_ENTER, box->GetId());
+            event.SetEventObject(box);
+            box->ProcessWindowEvent(event);
+        };
         auto* timer = new wxTimer();
         timer->Bind(wxEVT_TIMER, [=, &frame](wxTimerEvent&) {
             bool shown = view->LastPage.find("<font color=\"blue\">") != std::string::npos ||
                          view->LastPage.find("<h2>") != std::string::npos;
             if (!shown) return;
-            timer->Stop();
+            auto set = Clock::now();
             view->Update();
-            double ms = std::chrono::duration<double, std::milli>(Clock::now() - *start).count();
-            std::printf("%s in edition position %d: %zu results, Enter to result page shown in %.0f ms\n",
-                        keywords.c_str(), position, presenter->Model().Results.size(), ms);
+            rounds->set.push_back(Ms(rounds->start, set));
+            rounds->painted.push_back(Ms(rounds->start, Clock::now()));
+            if (++rounds->done < ROUNDS) {
+                enter();
+                return;
+            }
+            timer->Stop();
+            auto& model = presenter->Model();
+            std::printf("%s in edition position %d: %zu results; Enter to result page 1 set: first %.0f ms, median "
+                        "%.0f ms; painted: first %.0f ms, median %.0f ms (%d rounds)\n",
+                        keywords.c_str(), position, model.Results.size(), rounds->set.front(), Median(rounds->set),
+                        rounds->painted.front(), Median(rounds->painted), ROUNDS);
             std::printf("status: [%s] [%s] [%s]\n", frame.StatusBar()->GetStatusText(0).utf8_string().c_str(),
                         frame.StatusBar()->GetStatusText(1).utf8_string().c_str(),
                         frame.StatusBar()->GetStatusText(2).utf8_string().c_str());
+            // The parts, each on its own (medians of 5).
+            auto worker = model.MakeWorker(keywords, false);
+            double search = MedianOf(5, [&] { worker->Run(); });
+            std::string html;
+            double make = MedianOf(5, [&] { html = model.MakeHtmlResults(1); });
+            double layout = MedianOf(5, [&] { view->SetPage(html); });
+            double paint = MedianOf(5, [&] {
+                view->Results->Refresh();
+                view->Results->Update();
+            });
+            std::printf("parts: search worker %.1f ms, result page HTML %.1f ms (%zu bytes), SetPage %.1f ms, paint %.1f "
+                        "ms\n",
+                        search, make, html.size(), layout, paint);
             if (!shot.empty()) {
                 wxMilliSleep(300);
                 wxYield();
@@ -51,7 +107,14 @@ int main(int argc, char** argv) {
             }
             frame.Close();
         });
-        timer->Start(2);
+        // After the start's own deferred steps and the first paint of the window.
+        auto* later = new wxTimer();
+        later->Bind(wxEVT_TIMER, [=](wxTimerEvent&) {
+            later->Stop();
+            enter();
+            timer->Start(1);
+        });
+        later->StartOnce(300);
     };
     char arg0[] = "pothivan";
     char* args[] = {arg0, nullptr};

@@ -136,6 +136,9 @@ TEST(DemoSet, DamageIsReported) {
         // A volume beyond the edition's 11 (the edition table).
         SQLite::Database db((dir / "thaivn.sqlite").string(), SQLite::OPEN_READWRITE);
         db.exec("INSERT INTO main (volume, page, content, buddhawaj, display) VALUES (12, 1, 'x', '', '')");
+        // Searched text that is not well-formed UTF-8 (an overlong form of ธ), and a blob.
+        db.exec("UPDATE main SET content = CAST(X'F080B898' AS TEXT) WHERE volume = 1 AND page = 2");
+        db.exec("UPDATE main SET buddhawaj = X'41' WHERE volume = 1 AND page = 3");
     }
     {
         auto file = TableFile::Read(dir / "mc_map.pvt");
@@ -168,6 +171,8 @@ TEST(DemoSet, DamageIsReported) {
     EXPECT_TRUE(mentions("book_item thaimm: volume 1 has its single sub-volume numbered 2"))
         << testing::PrintToString(problems);
     EXPECT_TRUE(mentions("thaivn: volume 12 beyond the edition's 11 volumes")) << testing::PrintToString(problems);
+    EXPECT_TRUE(mentions("thaivn volume 1 page 2: content is not well-formed UTF-8")) << testing::PrintToString(problems);
+    EXPECT_TRUE(mentions("thaivn volume 1 page 3: buddhawaj is not text")) << testing::PrintToString(problems);
 }
 
 TEST(DemoSet, DamagedDatabasePagesAndEmptyTablesAreReported) {
@@ -178,7 +183,9 @@ TEST(DemoSet, DamagedDatabasePagesAndEmptyTablesAreReported) {
         // table layout too, but the b-tree pages are garbage.
         auto path = dir / "pali.sqlite";
         std::string bytes = test::ReadText(path);
-        std::size_t pageSize = 4096;
+        // The page size from the file header (1 stands for 65536).
+        std::size_t pageSize = std::size_t(std::uint8_t(bytes.at(16))) << 8 | std::uint8_t(bytes.at(17));
+        if (pageSize == 1) pageSize = 65536;
         ASSERT_GT(bytes.size(), 3 * pageSize);
         for (std::size_t i = 2 * pageSize; i < bytes.size(); ++i) bytes[i] = char(0x5A);
         test::WriteText(path, bytes);

@@ -1,7 +1,7 @@
 // pothivan-cli: the command-line front end, for users who script and for checking the data.
 //   pothivan-cli page EDITION VOLUME PAGE [--data DIR]
 //   pothivan-cli compare EDITION VOLUME PAGE ITEM TARGET [--data DIR]
-//   pothivan-cli search EDITION KEYWORDS [--volumes 1,2,...] [--buddhawaj] [--page N] [--data DIR]
+//   pothivan-cli search EDITION KEYWORDS [--volumes 1,2,...] [--buddhawaj] [--page N] [--plain] [--data DIR]
 //   pothivan-cli update check|apply [--user-dir DIR] [--index-url URL] [--data DIR]
 //   pothivan-cli print EDITION VOLUME FIRST LAST --pdf FILE [--separators] [--data DIR]
 //   pothivan-cli save EDITION VOLUME FIRST LAST --text FILE [--separators] [--data DIR]
@@ -32,14 +32,16 @@ int Usage() {
     std::cerr << "usage: pothivan-cli page EDITION VOLUME PAGE [--data DIR]\n"
                  "       pothivan-cli compare EDITION VOLUME PAGE ITEM TARGET [--data DIR]\n"
                  "       pothivan-cli search EDITION KEYWORDS [--volumes 1,2,...] [--buddhawaj] [--page N]\n"
-                 "                           [--data DIR]\n"
+                 "                           [--plain] [--data DIR]\n"
                  "       pothivan-cli update check|apply [--user-dir DIR] [--index-url URL] [--data DIR]\n"
                  "       pothivan-cli print EDITION VOLUME FIRST LAST --pdf FILE [--separators] [--data DIR]\n"
                  "       pothivan-cli save EDITION VOLUME FIRST LAST --text FILE [--separators] [--data DIR]\n"
                  "       pothivan-cli dict pali-thai|thai|pali-english WORD [--data DIR]\n"
                  "           --user-dir: folder of the per-user database copies (default: the\n"
                  "           databases folder of the user data directory); --index-url: https, or\n"
-                 "           http on the loopback interface (default: the settings' download host)\n";
+                 "           http on the loopback interface (default: the settings' download host)\n"
+                 "           --plain: the search statement with SQLite's own LIKE (the same results,\n"
+                 "           slower; for comparison)\n";
     return 2;
 }
 
@@ -163,7 +165,7 @@ int main(int argc, char** argv) {
     wxInitializer wx;
     std::vector<std::string> args;
     std::optional<std::string> data, volumes, resultPage, userDir, indexUrl, pdfFile, textFile;
-    bool buddhawaj = false, separators = false;
+    bool buddhawaj = false, separators = false, plain = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         std::optional<std::string>* option = a == "--data"        ? &data
@@ -184,6 +186,8 @@ int main(int argc, char** argv) {
             separators = true;
         } else if (a == "--buddhawaj") {
             buddhawaj = true;
+        } else if (a == "--plain") {
+            plain = true;
         } else {
             args.push_back(a);
         }
@@ -294,7 +298,7 @@ int main(int argc, char** argv) {
             if (resultPage) page = Number(*resultPage, "--page");
             model->StartNewSearch(args[2]);
             auto worker = model->MakeWorker(args[2], buddhawaj && model->HasBuddhawaj());
-            model->Results = worker->Run();
+            model->Results = worker->Run(plain ? pv::search::LikeOperator::Sqlite : pv::search::LikeOperator::Fast);
             if (page && (*page < 1 || *page > model->GetPages()))
                 throw UsageError("--page: no result page " + *resultPage + " (" + std::to_string(model->GetPages()) +
                                  " pages)");

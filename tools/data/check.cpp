@@ -12,6 +12,7 @@
 #include "catalogue/editions.h"
 #include "catalogue/resource_tables.h"
 #include "utils/thai_text.h"
+#include "utils/utf8.h"
 
 namespace pv::data {
 
@@ -92,6 +93,7 @@ private:
             SQLite::Statement rows(db, std::string("SELECT ") + layout.volumeColumn + ", page FROM " + layout.table);
             while (rows.executeStep()) sets[rows.getColumn(0).getInt()].insert(rows.getColumn(1).getInt());
             CheckFullStops(db, layout);
+            CheckSearchedText(db, layout);
             // The edition table says how many volumes the search offers: none may lie beyond.
             if (const Edition* edition = FindEdition(code);
                 edition && edition->volumes > 0 && !sets.empty() && sets.rbegin()->first > edition->volumes)
@@ -153,6 +155,28 @@ private:
             if (HasPointPair(rows.getColumn(2).getString()) && found++ < 3)
                 Problem(std::string(layout.code) + " volume " + std::to_string(rows.getColumn(0).getInt()) + " page " +
                         std::to_string(rows.getColumn(1).getInt()) + ": a full stop written \"..\"");
+    }
+
+    // The searches find a text by its bytes, which gives LIKE's answer in well-formed UTF-8 text:
+    // every searched column must be text of that kind.
+    void CheckSearchedText(SQLite::Database& db, const DatabaseLayout& layout) {
+        for (const char* column : {"content", "buddhawaj"}) {
+            if (layout.Position(column) < 0) continue;
+            SQLite::Statement rows(db, std::string("SELECT ") + layout.volumeColumn + ", page, " + column +
+                                           ", typeof(" + column + ") FROM " + layout.table);
+            int found = 0;
+            while (rows.executeStep()) {
+                std::string type = rows.getColumn(3).getString();
+                if (type == "null") continue;
+                SQLite::Column text = rows.getColumn(2);
+                if (type == "text" && IsValidUtf8(std::string_view(text.getText(), std::size_t(text.getBytes()))))
+                    continue;
+                if (found++ < 3)
+                    Problem(std::string(layout.code) + " volume " + std::to_string(rows.getColumn(0).getInt()) +
+                            " page " + std::to_string(rows.getColumn(1).getInt()) + ": " + column +
+                            (type == "text" ? " is not well-formed UTF-8" : " is not text"));
+            }
+        }
     }
 
     bool HasPage(const std::string& code, int volume, int page) const {

@@ -7,7 +7,11 @@ DbWriter::DbWriter(const std::filesystem::path& out, const DatabaseLayout& layou
     temp_ += ".building";
     std::filesystem::remove(temp_);
     db_ = std::make_unique<SQLite::Database>(temp_.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    db_->exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=4096;");
+    // Edition databases are read whole by every search: in 64 KB pages the pages of text (a few KB
+    // each) fill the file's pages instead of leaving a third of each empty, so a scan reads and
+    // maps a quarter less; dictionaries, read by single entries, keep small pages.
+    const int pageSize = layout.volumeColumn ? 65536 : 4096;
+    db_->exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=" + std::to_string(pageSize) + ";");
     db_->exec(layout.CreateSql());
     transaction_ = std::make_unique<SQLite::Transaction>(*db_);
     std::string sql = std::string("INSERT INTO ") + layout.table + " VALUES (";

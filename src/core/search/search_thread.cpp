@@ -1,10 +1,13 @@
 #include "search/search_thread.h"
 
+#include <atomic>
+
 #include <sqlite3.h>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/editions.h"
 #include "errors/uncaught.h"
+#include "search/fast_like.h"
 #include "threads/ui_post.h"
 
 namespace pv::search {
@@ -51,10 +54,17 @@ ResultRecord SearchThread::ProcessResult(SQLite::Statement& row) const {
 }
 
 namespace {
-SQLite::Database Open(const std::string& path) {
+SQLite::Database Open(const std::string& path, LikeOperator like) {
+    // Read through SQLite's own small page cache, not a memory map: in 64 KB pages a full scan
+    // is as fast either way, and a map would add the whole file to the resident memory.
     SQLite::Database db(path, SQLite::OPEN_READONLY);
-    // A full scan: reading the file through a memory map saves copying every page.
-    db.exec("PRAGMA mmap_size=1073741824");
+    if (like == LikeOperator::Fast && !InstallFastLike(db.getHandle())) {
+        // The search still gives its results, with SQLite's LIKE; said once per run.
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            ReportUncaught("search: the fast LIKE was refused (" + std::string(sqlite3_errmsg(db.getHandle())) +
+                           "); searches use SQLite's LIKE");
+    }
     return db;
 }
 
@@ -77,8 +87,8 @@ std::string DescribeSearchFailure(const std::string& message) {
     return message;
 }
 
-std::vector<ResultRecord> SearchThread::Run() const {
-    SQLite::Database db = Open(Database());
+std::vector<ResultRecord> SearchThread::Run(LikeOperator like) const {
+    SQLite::Database db = Open(Database(), like);
     return Run(db, nullptr);
 }
 
@@ -115,7 +125,7 @@ void SearchThread::RunAndNotify(const std::shared_ptr<Request>& request) const {
     };
     std::vector<ResultRecord> results;
     try {
-        SQLite::Database db = Open(Database());
+        SQLite::Database db = Open(Database(), LikeOperator::Fast);
         post([keywords](SearchDelegate& d) { d.SearchWillStart(keywords); });
         results = Run(db, request.get());
     } catch (const std::exception& e) {

@@ -31,6 +31,11 @@ public:
     virtual void SearchDidFail(const std::string& /*message*/, const std::string& /*keywords*/) {}
 };
 
+// How a statement's LIKE tests are answered: by the byte search of fast_like.h (the default), or
+// by SQLite's own LIKE (the plain statement; tests and benchmarks compare the two). Both give the
+// same rows in the same order: the statement and its plan are the same.
+enum class LikeOperator { Fast, Sqlite };
+
 class SearchThread {
 public:
     // The database path and record layout of the edition are taken here, on the thread that
@@ -51,7 +56,7 @@ public:
     void Start(WorkerGroup& workers, std::shared_ptr<Request> request);
     // The search on the calling thread: the records in database order; throws on a database
     // error. Start uses it; tools call it directly.
-    std::vector<ResultRecord> Run() const;
+    std::vector<ResultRecord> Run(LikeOperator like = LikeOperator::Fast) const;
 
     const std::string& Keywords() const { return keywords_; }
 
