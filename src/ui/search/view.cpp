@@ -134,7 +134,23 @@ void View::SetProgress(int percent) {
 }
 
 void View::SetStatusText(const std::string& text, int field) {
-    if (auto* frame = Frame(this)) frame->StatusBar()->SetStatusText(U(text), field);
+    // A search changes the status fields several times within a few milliseconds, and each
+    // change lays out and repaints the bar: the texts are kept and shown together once the
+    // UI thread is idle.
+    pendingStatus_[field] = text;
+    if (statusPosted_) return;
+    statusPosted_ = true;
+    CallAfter([this] {
+        statusPosted_ = false;
+        auto texts = std::move(pendingStatus_);
+        pendingStatus_.clear();
+        auto* frame = Frame(this);
+        if (!frame) return;
+        for (const auto& [index, value] : texts) {
+            wxString shown = U(value);
+            if (frame->StatusBar()->GetStatusText(index) != shown) frame->StatusBar()->SetStatusText(shown, index);
+        }
+    });
 }
 
 int View::ScrollPosition() const {

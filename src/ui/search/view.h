@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
@@ -153,6 +154,8 @@ private:
     void OnClose(wxCloseEvent& event);
     wxPanel* MakeHistoryPane();
     bool closeAllowed_ = false;
+    std::map<int, std::string> pendingStatus_;  // status texts waiting for the idle UI thread
+    bool statusPosted_ = false;
     std::unique_ptr<wxMenu> bookmarkMenu_;
 };
 
