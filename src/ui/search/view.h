@@ -16,6 +16,7 @@
 #include <wx/radiobox.h>
 #include <wx/srchctrl.h>
 
+#include "compare/view.h"
 #include "search/view_role.h"
 #include "utils/latest_searches.h"
 #include "widgets/aui_base_frame.h"
@@ -144,6 +145,9 @@ public:
     std::optional<UserDataDirChoice> AskUserDataDir(const std::string& current) override;
     void ShowMessage(const std::string& message, const std::string& caption, bool error) override;
     void QuitApplication() override;
+    void ShowSearchAndCompareWindow(compare::SearchAndCompareHost& host) override;
+    // The open search-and-compare window; nullptr when none.
+    compare::SearchAndCompareWindow* CompareWindow() const;
     // The current bookmark popup; tests take it through this instead of a popped-up menu.
     wxMenu* BookmarkMenu() const { return bookmarkMenu_.get(); }
     std::function<void(wxMenu&)> PopupHook;
@@ -153,6 +157,7 @@ private:
     wxPanel* MakeHistoryPane();
     bool closeAllowed_ = false;
     std::unique_ptr<wxMenu> bookmarkMenu_;
+    wxWeakRef<wxFrame> compareWindow_;  // nulled when the window is destroyed
 };
 
 // Binds the view's controls to the presenter.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/view_role.h"
 #include "read/view_role.h"
 #include "utils/appearance_store.h"
 
@@ -100,6 +101,10 @@ public:
     virtual std::optional<UserDataDirChoice> AskUserDataDir(const std::string& current) = 0;
     virtual void ShowMessage(const std::string& message, const std::string& caption, bool error) = 0;
     virtual void QuitApplication() = 0;
+
+    // The search-and-compare window, made over the main window when there is none (its pairs
+    // open through `host`), then shown and raised. Closing the window destroys it.
+    virtual void ShowSearchAndCompareWindow(compare::SearchAndCompareHost& /*host*/) {}
 };
 
 }  // namespace pv::ui::search
