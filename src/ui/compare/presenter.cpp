@@ -47,6 +47,8 @@ Presenter::~Presenter() { Stop(); }
 
 void Presenter::Stop() { running_.reset(); }
 
+bool Presenter::Running() const { return running_ && !running_->done; }
+
 bool Presenter::Busy() const {
     if (!running_) return false;
     for (auto* model : {running_->model1.get(), running_->model2.get()})
@@ -222,13 +224,14 @@ void Presenter::OpenCell(int row, int column) {
     MarkRead(row, column);
     // Copies: opening a reading window may run events that change what the grid shows.
     const pc::Pair p = shown_.pairs[std::size_t(row)];
-    const Shown s = shown_;
+    const std::string code1 = shown_.code1, code2 = shown_.code2;
+    const pc::Texts texts = shown_.texts;
     if (column == 0)
-        host_.OnSearchAndCompareItemClick(s.code1, p.volume1, p.page1, s.texts.first, s.code2, p.volume2, p.page2,
-                                          s.texts.second);
+        host_.OnSearchAndCompareItemClick(code1, p.volume1, p.page1, texts.first, code2, p.volume2, p.page2,
+                                          texts.second);
     else
-        host_.OnSearchAndCompareItemClick(s.code2, p.volume2, p.page2, s.texts.second, s.code1, p.volume1, p.page1,
-                                          s.texts.first);
+        host_.OnSearchAndCompareItemClick(code2, p.volume2, p.page2, texts.second, code1, p.volume1, p.page1,
+                                          texts.first);
 }
 
 void Presenter::OpenCells(const std::vector<std::pair<int, int>>& cells) {

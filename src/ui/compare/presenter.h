@@ -47,7 +47,7 @@ public:
     std::string GetColLabelValue(int column) const;
 
     // A comparison runs (its searches or its match).
-    bool Running() const { return running_ != nullptr; }
+    bool Running() const;
     // The search models' workers run (tests wait until none does).
     bool Busy() const;
     const std::vector<pv::compare::Pair>& Pairs() const { return shown_.pairs; }
