@@ -42,14 +42,15 @@ TEST(SearchAndCompareWindow, PairsDoubleClickSearchTwiceAndCloseMidSearch) {
     test::UseTemporaryHome(home);
     Script script;
     bool finished = false;
+    std::vector<pv::compare::Pair> expected, other;
     StartOptions options;
     options.onShown = [&](ParentFrame& frame) {
         auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
         ASSERT_NE(search, nullptr);
         auto window = [search] { return search->CompareWindow(); };
         // The pairs that pothivan-cli search-compare prints for the same comparison.
-        const auto expected = pv::compare::Compare("pali", "นิพฺพาน", "thai", "ภิกฺขุ").pairs;
-        const auto other = pv::compare::Compare("pali", "ธมฺม", "thai", "~ภิกฺขุ").pairs;
+        expected = pv::compare::Compare("pali", "นิพฺพาน", "thai", "ภิกฺขุ").pairs;
+        other = pv::compare::Compare("pali", "ธมฺม", "thai", "~ภิกฺขุ").pairs;
         ASSERT_FALSE(expected.empty());
         ASSERT_NE(expected, other);
         script.steps = {
@@ -79,8 +80,11 @@ TEST(SearchAndCompareWindow, PairsDoubleClickSearchTwiceAndCloseMidSearch) {
                            pv::compare::CellText(p.volume2, p.page2, p.item2));
                  EXPECT_EQ(w->Grid()->GetColLabelValue(0), U(Cat().VISIBLE_LANGS[Cat().LangPositionOfCode("pali")]));
                  EXPECT_TRUE(w->SearchButton()->IsEnabled());
-                 if (const char* shot = std::getenv("POTHIVAN_TEST_SCREENSHOT"))
+                 if (const char* shot = std::getenv("POTHIVAN_TEST_SCREENSHOT")) {
+                     w->Raise();
+                     wxYield();
                      std::system(("import -window root " + std::string(shot) + "-grid.png").c_str());
+                 }
                  wxGridEvent dclick(w->Grid()->GetId(), wxEVT_GRID_CELL_LEFT_DCLICK, w->Grid(), 0, 0);
                  w->Grid()->ProcessWindowEvent(dclick);
              },

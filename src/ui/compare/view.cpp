@@ -88,6 +88,7 @@ void SearchAndCompareWindow::BuildLayout() {
     auto row = [&](wxChoice*& choice, wxTextCtrl*& text, wxButton*& button, const wxString& label) {
         auto* line = new wxBoxSizer(wxHORIZONTAL);
         choice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, names);
+        choice->SetMinSize(wxSize(150, -1));
         text = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
         button = new wxButton(this, wxID_ANY, label, wxDefaultPosition, wxSize(80, -1));
         line->Add(choice, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
@@ -98,6 +99,7 @@ void SearchAndCompareWindow::BuildLayout() {
     row(choice1_, text1_, search_, U(Tr("Search")));
     row(choice2_, text2_, read_, U("เปิดอ่าน"));
     grid_ = new CustomTableGrid(this, *this);
+    grid_->SetMinSize(wxSize(100, 100));  // the grid scrolls: its columns do not size the window
     left->Add(grid_, 1, wxEXPAND | wxALL, 3);
 
     auto* side = new wxPanel(this);
@@ -110,6 +112,7 @@ void SearchAndCompareWindow::BuildLayout() {
     auto* sideSizer = new wxBoxSizer(wxVERTICAL);
     sideSizer->Add(box, 1, wxEXPAND | wxALL, 5);
     side->SetSizer(sideSizer);
+    side->SetMinSize(wxSize(100, -1));
 
     root->Add(left, 2, wxEXPAND);
     root->Add(side, 1, wxEXPAND);
