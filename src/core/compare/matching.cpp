@@ -1,6 +1,7 @@
 #include "compare/matching.h"
 
 #include <charconv>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -46,19 +47,9 @@ VolumeAndPage EditionPairSource::FromPivot(int volume, int item, int sub) {
     return second_->ConvertFromPivot(volume, item, sub);
 }
 
-EditionPairSource::Page& EditionPairSource::SecondAt(int volume, int page) {
-    auto [it, added] = pages_.try_emplace({volume, page});
-    if (added) it->second.items = second_->GetItems(volume, page);
-    return it->second;
-}
+std::vector<int> EditionPairSource::SecondItems(int volume, int page) { return second_->GetItems(volume, page); }
 
-std::vector<int> EditionPairSource::SecondItems(int volume, int page) { return SecondAt(volume, page).items; }
-
-std::string EditionPairSource::SecondPage(int volume, int page) {
-    Page& at = SecondAt(volume, page);
-    if (!at.text) at.text = second_->GetPage(volume, page);
-    return *at.text;
-}
+std::string EditionPairSource::SecondPage(int volume, int page) { return second_->GetPage(volume, page); }
 
 // Matching -------------------------------------------------------------------------------------
 
@@ -82,6 +73,9 @@ std::vector<Pair> MatchPairs(const std::vector<search::ResultRecord>& results1, 
                              PairSource& source, const MatchProgress& progress) {
     std::vector<Pair> pairs;
     std::set<Pair> listed;  // the pairs already in the list, for the duplicate test
+    // Whether a page of the second edition holds the text: neighbouring results map to the same
+    // pages again and again, and each page is searched once.
+    std::map<std::pair<int, int>, bool> holds;
     const bool exclusion = IsExclusion(second);
     const std::string wanted = exclusion ? WithoutTildes(second) : second;
     const int total = int(results1.size());
@@ -96,7 +90,9 @@ std::vector<Pair> MatchPairs(const std::vector<search::ResultRecord>& results1, 
                 if (target.volume == 0) continue;
                 const int j = pivot.item;
                 for (int page2 = target.page; Contains(source.SecondItems(target.volume, page2), j); ++page2) {
-                    bool found = source.SecondPage(target.volume, page2).find(wanted) != std::string::npos;
+                    auto [at, added] = holds.try_emplace({target.volume, page2}, false);
+                    if (added) at->second = source.SecondPage(target.volume, page2).find(wanted) != std::string::npos;
+                    const bool found = at->second;
                     if (found == exclusion) continue;
                     Pair pair{*volume, *page, item, target.volume, page2, j};
                     if (listed.insert(pair).second) pairs.push_back(pair);

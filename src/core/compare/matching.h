@@ -4,9 +4,7 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,9 +58,7 @@ public:
     virtual std::string SecondPage(int volume, int page) = 0;
 };
 
-// The two editions through a reading model of each. Items and text of a page of the second
-// edition are read once and kept for the length of the match: neighbouring results map to the
-// same pages again and again.
+// The two editions through a reading model of each.
 class EditionPairSource : public PairSource {
 public:
     // Throws as read::Model does for an unknown code or a database that cannot be opened.
@@ -76,14 +72,7 @@ public:
     std::string SecondPage(int volume, int page) override;
 
 private:
-    struct Page {
-        std::vector<int> items;
-        std::optional<std::string> text;
-    };
-    Page& SecondAt(int volume, int page);
-
     std::unique_ptr<read::Model> first_, second_;
-    std::map<std::pair<int, int>, Page> pages_;
 };
 
 // Told after each result of the first search (results done, results in all); returning false
@@ -93,7 +82,8 @@ using MatchProgress = std::function<bool(int done, int total)>;
 // The pairs of the results of the first search (in result order, items in page order) whose page
 // in the second edition contains the second text as typed, or, in exclusion mode, lacks it
 // without its tildes. An item running over several pages of the second edition gives a pair per
-// page; a pair already listed is not listed again.
+// page; a pair already listed is not listed again. Each page of the second edition is searched
+// for the text once per match.
 std::vector<Pair> MatchPairs(const std::vector<search::ResultRecord>& results1, const std::string& second,
                              PairSource& source, const MatchProgress& progress = {});
 
