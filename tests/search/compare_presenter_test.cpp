@@ -178,6 +178,19 @@ TEST_F(ComparePresenter, ANewComparisonForgetsTheOneRunningAndItsLateSearch) {
     EXPECT_EQ(view_.history[0].rfind("ธมฺม(", 0), 0u) << view_.history[0];
 }
 
+TEST_F(ComparePresenter, EditionsChangedMidSearchDoNotChangeTheComparison) {
+    Choose("pali", "นิพฺพาน", "thai", "ภิกฺขุ");
+    ASSERT_TRUE(presenter_->Search());
+    Choose("thaimm", "x", "palimc", "y");  // the user changes the choices while it runs
+    Finish();
+    EXPECT_EQ(presenter_->Pairs(), pv::compare::Compare("pali", "นิพฺพาน", "thai", "ภิกฺขุ").pairs);
+    EXPECT_EQ(presenter_->GetColLabelValue(0), Cat().VISIBLE_LANGS[std::size_t(Cat().LangPositionOfCode("pali"))]);
+    presenter_->OpenCell(0, 0);
+    ASSERT_EQ(host_.opened.size(), 1u);
+    EXPECT_EQ(host_.opened[0].rfind("pali ", 0), 0u) << host_.opened[0];
+    EXPECT_NE(host_.opened[0].find("| thai "), std::string::npos) << host_.opened[0];
+}
+
 TEST_F(ComparePresenter, OpenedCellsArePaintedKeptOnceAndOpenBothWays) {
     Choose("pali", "นิพฺพาน", "thai", "ภิกฺขุ");
     presenter_->Search();

@@ -124,10 +124,18 @@ void Presenter::Match() {
     shown_ = Shown{r.code1, r.code2, r.texts, r.position1, r.position2, {}, std::nullopt};
     if (!r.results1->empty() && !r.results2->empty()) {
         view_.SetBusy(true);
-        view_.SetStatusText(std::string(MATCHING) + " " + ArabicToThai(long(r.results1->size())) + " หน้า");
+        // The status line counts the results matched; shown as the match goes (a long match keeps
+        // the UI thread).
+        auto progress = [this](int done, int total) {
+            if (done % 500 == 0 || done == total)
+                view_.SetStatusText(std::string(MATCHING) + " " + ArabicToThai(long(done)) + "/" +
+                                    ArabicToThai(long(total)));
+            return true;
+        };
+        progress(0, int(r.results1->size()));
         try {
             pc::EditionPairSource source(r.code1, r.code2);
-            shown_.pairs = pc::MatchPairs(*r.results1, r.texts.second, source);
+            shown_.pairs = pc::MatchPairs(*r.results1, r.texts.second, source, progress);
         } catch (...) {
             ReportCurrentException();
             view_.SetBusy(false);
