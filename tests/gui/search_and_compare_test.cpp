@@ -95,16 +95,24 @@ TEST(SearchAndCompareWindow, PairsDoubleClickSearchTwiceAndCloseMidSearch) {
                  return frame.Registry().Count("pali") == 1 && it != view->ComparePanels().end() &&
                         !it->second->Body()->GetValue().IsEmpty() && !view->MainPanel->Body()->GetValue().IsEmpty();
              }},
-            // The opened cell is grey and kept once; Search pressed twice runs only the second.
-            {[window, &frame] {
+            // "เปิดอ่าน" over a selected block: a reading window for each of its cells.
+            {[window] {
                  if (const char* shot = std::getenv("POTHIVAN_TEST_SCREENSHOT"))
                      std::system(("import -window root " + std::string(shot) + "-read.png").c_str());
                  auto* w = window();
-                 EXPECT_EQ(w->Grid()->GetCellBackgroundColour(0, 0), SearchAndCompareWindow::ReadColour());
+                 w->Grid()->SelectBlock(1, 1, 2, 1);
+                 Click(w->ReadButton());
+             },
+             [&frame] { return frame.Registry().Count("thai") == 2 && frame.Registry().Count("pali") == 1; }},
+            // The opened cells are grey and kept once; Search pressed twice runs only the second.
+            {[window, &frame] {
+                 auto* w = window();
+                 for (auto [row, column] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 1}})
+                     EXPECT_EQ(w->Grid()->GetCellBackgroundColour(row, column), SearchAndCompareWindow::ReadColour());
                  EXPECT_NE(w->Grid()->GetCellBackgroundColour(0, 1), SearchAndCompareWindow::ReadColour());
                  auto id = w->GetPresenter().EntryId();
                  ASSERT_TRUE(id.has_value());
-                 EXPECT_EQ(pv::compare::CompareHistoryStore(Cat().DATA_DB.string()).ReadCells(*id).size(), 1u);
+                 EXPECT_EQ(pv::compare::CompareHistoryStore(Cat().DATA_DB.string()).ReadCells(*id).size(), 3u);
                  w->Raise();
                  Click(w->SearchButton());
                  Fill(w, "pali", "ธมฺม", "thai", "~ภิกฺขุ");
