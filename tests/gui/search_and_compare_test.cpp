@@ -93,6 +93,7 @@ TEST(SearchAndCompareWindow, PairsDoubleClickSearchTwiceAndCloseMidSearch) {
                  if (!view || !view->MainPanel) return false;
                  auto it = view->ComparePanels().find("thai:1");
                  return frame.Registry().Count("pali") == 1 && it != view->ComparePanels().end() &&
+                        !view->BookListShown() &&
                         !it->second->Body()->GetValue().IsEmpty() && !view->MainPanel->Body()->GetValue().IsEmpty();
              }},
             // "เปิดอ่าน" over a selected block: a reading window for each of its cells.

@@ -178,6 +178,20 @@ TEST_F(ComparePresenter, ANewComparisonForgetsTheOneRunningAndItsLateSearch) {
     EXPECT_EQ(view_.history[0].rfind("ธมฺม(", 0), 0u) << view_.history[0];
 }
 
+TEST_F(ComparePresenter, AnEmptyTextMidSearchStopsTheComparisonAndFreesTheButtons) {
+    Choose("pali", "นิพฺพาน", "thai", "ภิกฺขุ");
+    ASSERT_TRUE(presenter_->Search());
+    ASSERT_TRUE(queue_.RunUntil([&] { return !view_.buttons; }));  // the first search has started
+    view_.text1 = "";
+    EXPECT_FALSE(presenter_->Search());  // Enter in an emptied text box
+    EXPECT_FALSE(presenter_->Running());
+    EXPECT_TRUE(view_.buttons);
+    for (auto& call : queue_.Take()) call();  // whatever the old searches still report
+    EXPECT_TRUE(view_.buttons);
+    EXPECT_EQ(presenter_->GetNumberRows(), 0);
+    EXPECT_TRUE(view_.history.empty());
+}
+
 TEST_F(ComparePresenter, EditionsChangedMidSearchDoNotChangeTheComparison) {
     Choose("pali", "นิพฺพาน", "thai", "ภิกฺขุ");
     ASSERT_TRUE(presenter_->Search());

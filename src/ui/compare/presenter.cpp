@@ -76,6 +76,10 @@ bool Presenter::Search() {
     run->code1 = Cat().CodeOfLangPosition(run->position1);
     run->code2 = Cat().CodeOfLangPosition(run->position2);
     // Forget the comparison that runs: its models (and workers) go, late reports are dropped.
+    if (Running()) {
+        view_.EnableButtons(true);
+        view_.SetStatusText("");
+    }
     Stop();
     if (run->code1.empty() || run->code2.empty() || !pc::CanCompare(run->texts)) return false;
     run->proxy1 = std::make_shared<ModelDelegateProxy>(*this, run.get());
