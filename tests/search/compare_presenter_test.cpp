@@ -3,6 +3,7 @@
 // Worker notifications are queued and run here, as the UI thread would run them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -18,6 +19,7 @@
 #include "test_support.h"
 #include "threads/ui_post.h"
 #include "threads/worker_group.h"
+#include "utils/thai_text.h"
 #include "utils/user_data_dir.h"
 
 namespace pv::ui::compare {
@@ -145,6 +147,22 @@ TEST_F(ComparePresenter, PairsAsTheCommandLineListsThemAndTheHistoryEntry) {
     EXPECT_EQ(view_.history[0], pv::compare::HistoryLine({0, "นิพฺพาน", "ภิกฺขุ", "pali", "thai",
                                                           int(expected.pairs.size()), expected.count1,
                                                           expected.count2}));
+}
+
+TEST_F(ComparePresenter, ASecondTextInStandardLettersMeetsThePaliLetterForms) {
+    // The pali pages write ญ as its Pali form; the search finds them with either letter, and so
+    // does the matching.
+    const std::string pali = ConvertToPaliSearch("ปญฺญา", true);
+    ASSERT_NE(pali, "ปญฺญา");
+    for (const std::string second : {"ปญฺญา", "~ปญฺญา"}) {
+        auto typed = pv::compare::Compare("thai", "ภิกฺขุ", "pali", second);
+        auto forms = pv::compare::Compare("thai", "ภิกฺขุ", "pali", (second[0] == '~' ? "~" : "") + pali);
+        EXPECT_FALSE(typed.pairs.empty()) << second;
+        EXPECT_EQ(typed.pairs, forms.pairs) << second;
+    }
+    auto with = pv::compare::Compare("thai", "ภิกฺขุ", "pali", "ปญฺญา").pairs;
+    auto without = pv::compare::Compare("thai", "ภิกฺขุ", "pali", "~ปญฺญา").pairs;
+    for (const auto& p : with) EXPECT_EQ(std::count(without.begin(), without.end(), p), 0);
 }
 
 TEST_F(ComparePresenter, TextsThatDoNotStartAComparison) {

@@ -51,6 +51,8 @@ std::vector<int> EditionPairSource::SecondItems(int volume, int page) { return s
 
 std::string EditionPairSource::SecondPage(int volume, int page) { return second_->GetPage(volume, page); }
 
+std::string EditionPairSource::SecondForm(const std::string& text) { return second_->ConvertSpecialCharacters(text); }
+
 // Matching -------------------------------------------------------------------------------------
 
 namespace {
@@ -77,7 +79,7 @@ std::vector<Pair> MatchPairs(const std::vector<search::ResultRecord>& results1, 
     // pages again and again, and each page is searched once.
     std::map<std::pair<int, int>, bool> holds;
     const bool exclusion = IsExclusion(second);
-    const std::string wanted = exclusion ? WithoutTildes(second) : second;
+    const std::string wanted = source.SecondForm(exclusion ? WithoutTildes(second) : second);
     const int total = int(results1.size());
     int done = 0;
     for (const auto& result : results1) {

@@ -56,6 +56,9 @@ public:
     virtual VolumeAndPage FromPivot(int volume, int item, int sub) = 0;
     virtual std::vector<int> SecondItems(int volume, int page) = 0;
     virtual std::string SecondPage(int volume, int page) = 0;
+    // The text as the pages of the second edition write it (the Pali letter forms of the pali
+    // editions); unchanged by default.
+    virtual std::string SecondForm(const std::string& text) { return text; }
 };
 
 // The two editions through a reading model of each.
@@ -70,6 +73,7 @@ public:
     VolumeAndPage FromPivot(int volume, int item, int sub) override;
     std::vector<int> SecondItems(int volume, int page) override;
     std::string SecondPage(int volume, int page) override;
+    std::string SecondForm(const std::string& text) override;
 
 private:
     std::unique_ptr<read::Model> first_, second_;
@@ -81,7 +85,8 @@ using MatchProgress = std::function<bool(int done, int total)>;
 
 // The pairs of the results of the first search (in result order, items in page order) whose page
 // in the second edition contains the second text as typed, or, in exclusion mode, lacks it
-// without its tildes. An item running over several pages of the second edition gives a pair per
+// without its tildes; the text is taken in the letter forms of the second edition's pages, so
+// that a text typed with the standard letters finds the pages its search found. An item running over several pages of the second edition gives a pair per
 // page; a pair already listed is not listed again. Each page of the second edition is searched
 // for the text once per match.
 std::vector<Pair> MatchPairs(const std::vector<search::ResultRecord>& results1, const std::string& second,
