@@ -80,21 +80,24 @@ TEST(Matching, PairsByCase) {
         {"item over two pages",
          Results({1, 2}),
          "ธมฺม",
-         {P{1, 1, 1, 1, 10, 1}, P{1, 1, 2, 1, 11, 2}, P{1, 1, 2, 1, 12, 2}, P{1, 2, 2, 1, 11, 2},
-          P{1, 2, 2, 1, 12, 2}, P{1, 2, 3, 1, 12, 3}, P{1, 2, 3, 1, 13, 3}}},
+         {P{1, 1, 1, 1, 10, 1}, P{1, 1, 2, 1, 11, 2}, P{1, 1, 2, 1, 12, 2}, P{1, 2, 2, 1, 11, 2}, P{1, 2, 2, 1, 12, 2},
+          P{1, 2, 3, 1, 12, 3}, P{1, 2, 3, 1, 13, 3}}},
         {"a result seen again adds no pair twice",
          Results({1, 4, 1}),
          "ธมฺม",
          {P{1, 1, 1, 1, 10, 1}, P{1, 1, 2, 1, 11, 2}, P{1, 1, 2, 1, 12, 2}}},
         // Two words match only as typed, next to each other.
-        {"two words as one piece", Results({1, 2}), "ธมฺม วินย", {P{1, 1, 2, 1, 11, 2}, P{1, 1, 2, 1, 12, 2},
-                                                                   P{1, 2, 2, 1, 11, 2}, P{1, 2, 2, 1, 12, 2},
-                                                                   P{1, 2, 3, 1, 12, 3}}},
+        {"two words as one piece",
+         Results({1, 2}),
+         "ธมฺม วินย",
+         {P{1, 1, 2, 1, 11, 2}, P{1, 1, 2, 1, 12, 2}, P{1, 2, 2, 1, 11, 2}, P{1, 2, 2, 1, 12, 2},
+          P{1, 2, 3, 1, 12, 3}}},
         // Exclusion: pages that lack the word, tildes removed from both ends.
-        {"exclusion", Results({1, 2, 4}), "~ปฐม~", {P{1, 1, 2, 1, 11, 2}, P{1, 1, 2, 1, 12, 2},
-                                                     P{1, 2, 2, 1, 11, 2}, P{1, 2, 2, 1, 12, 2},
-                                                     P{1, 2, 3, 1, 12, 3}, P{1, 2, 3, 1, 13, 3},
-                                                     P{1, 4, 4, 1, 14, 4}}},
+        {"exclusion",
+         Results({1, 2, 4}),
+         "~ปฐม~",
+         {P{1, 1, 2, 1, 11, 2}, P{1, 1, 2, 1, 12, 2}, P{1, 2, 2, 1, 11, 2}, P{1, 2, 2, 1, 12, 2}, P{1, 2, 3, 1, 12, 3},
+          P{1, 2, 3, 1, 13, 3}, P{1, 4, 4, 1, 14, 4}}},
         {"exclusion of a word on every page", Results({1}), "~ธมฺม", {}},
         {"items without pivot or place give none", Results({3}), "~ไม่มี", {}},
         {"a record without numbers gives none", {Record("x", "1")}, "ธมฺม", {}},
@@ -122,8 +125,8 @@ TEST(Matching, TextsThatStartAComparison) {
         const char *first, *second;
         bool starts;
     } const cases[] = {
-        {"ธมฺม", "วินย", true}, {" ธมฺม ", " ~วินย ", true}, {"", "วินย", false},   {"  ", "วินย", false},
-        {"ธมฺม", "", false},    {"ธมฺม", "~", false},        {"ธมฺม", "~~ ", false}, {"ธมฺม", "~ ~", true},
+        {"ธมฺม", "วินย", true}, {" ธมฺม ", " ~วินย ", true}, {"", "วินย", false},    {"  ", "วินย", false},
+        {"ธมฺม", "", false},   {"ธมฺม", "~", false},       {"ธมฺม", "~~ ", false}, {"ธมฺม", "~ ~", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CanCompare(TrimTexts(c.first, c.second)), c.starts) << c.first << "|" << c.second;

@@ -58,8 +58,8 @@ TEST(SearchAndCompareWindow, PairsDoubleClickSearchTwiceAndCloseMidSearch) {
             {[search] { Click(static_cast<wxButton*>(search->TopBar->SearchAndCompareButton)); },
              [window] {
                  auto* w = window();
-                 return w && w->IsShown() && w->GetTitle() == U("ค้นหาพร้อมจับคู่เลขข้อ") &&
-                        w->HasFlag(wxSTAY_ON_TOP) && w->FirstChoice() == -1 && w->SecondChoice() == -1;
+                 return w && w->IsShown() && w->GetTitle() == U("ค้นหาพร้อมจับคู่เลขข้อ") && w->HasFlag(wxSTAY_ON_TOP) &&
+                        w->FirstChoice() == -1 && w->SecondChoice() == -1;
              }},
             {[window] {
                  Fill(window(), "pali", "นิพฺพาน", "thai", " ภิกฺขุ ");
@@ -93,8 +93,8 @@ TEST(SearchAndCompareWindow, PairsDoubleClickSearchTwiceAndCloseMidSearch) {
                  if (!view || !view->MainPanel) return false;
                  auto it = view->ComparePanels().find("thai:1");
                  return frame.Registry().Count("pali") == 1 && it != view->ComparePanels().end() &&
-                        !view->BookListShown() &&
-                        !it->second->Body()->GetValue().IsEmpty() && !view->MainPanel->Body()->GetValue().IsEmpty();
+                        !view->BookListShown() && !it->second->Body()->GetValue().IsEmpty() &&
+                        !view->MainPanel->Body()->GetValue().IsEmpty();
              }},
             // "เปิดอ่าน" over a selected block: a reading window for each of its cells.
             {[window] {

@@ -139,14 +139,13 @@ TEST_F(ComparePresenter, PairsAsTheCommandLineListsThemAndTheHistoryEntry) {
     EXPECT_TRUE(view_.buttons);
     EXPECT_FALSE(view_.busy);
     EXPECT_EQ(presenter_->GetNumberRows(), int(expected.pairs.size()));
-    EXPECT_EQ(presenter_->GetData(0, 1), pv::compare::CellText(expected.pairs[0].volume2, expected.pairs[0].page2,
-                                                               expected.pairs[0].item2));
+    EXPECT_EQ(presenter_->GetData(0, 1),
+              pv::compare::CellText(expected.pairs[0].volume2, expected.pairs[0].page2, expected.pairs[0].item2));
     EXPECT_EQ(presenter_->GetData(presenter_->GetNumberRows(), 0), "");
     EXPECT_EQ(presenter_->GetColLabelValue(1), Cat().VISIBLE_LANGS[std::size_t(Cat().LangPositionOfCode("thai"))]);
     ASSERT_EQ(view_.history.size(), 1u);
-    EXPECT_EQ(view_.history[0], pv::compare::HistoryLine({0, "นิพฺพาน", "ภิกฺขุ", "pali", "thai",
-                                                          int(expected.pairs.size()), expected.count1,
-                                                          expected.count2}));
+    EXPECT_EQ(view_.history[0], pv::compare::HistoryLine({0, "นิพฺพาน", "ภิกฺขุ", "pali", "thai", int(expected.pairs.size()),
+                                                          expected.count1, expected.count2}));
 }
 
 TEST_F(ComparePresenter, ASecondTextInStandardLettersMeetsThePaliLetterForms) {
@@ -233,8 +232,8 @@ TEST_F(ComparePresenter, OpenedCellsArePaintedKeptOnceAndOpenBothWays) {
     presenter_->OpenCells({{1, 1}, {presenter_->GetNumberRows(), 0}});  // a row outside: nothing
     const std::string side1 = "pali " + std::to_string(p.volume1) + "/" + std::to_string(p.page1) + " นิพฺพาน";
     const std::string side2 = "thai " + std::to_string(p.volume2) + "/" + std::to_string(p.page2) + " ภิกฺขุ";
-    EXPECT_EQ(host_.opened, (std::vector<std::string>{side1 + " | " + side2, side1 + " | " + side2,
-                                                      side2 + " | " + side1}));
+    EXPECT_EQ(host_.opened,
+              (std::vector<std::string>{side1 + " | " + side2, side1 + " | " + side2, side2 + " | " + side1}));
     pv::compare::CompareHistoryStore store(Cat().DATA_DB.string());
     EXPECT_EQ(store.ReadCells(*presenter_->EntryId()), (std::vector<pv::compare::ReadCell>{{1, 0}, {1, 1}}));
     // The same comparison again paints the cells read before.

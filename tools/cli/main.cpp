@@ -18,8 +18,8 @@
 #include <nlohmann/json.hpp>
 
 #include "catalogue/catalogue.h"
-#include "compare/matching.h"
 #include "catalogue/i18n.h"
+#include "compare/matching.h"
 #include "read/model.h"
 #include "read/page_export.h"
 #include "search/edition_models.h"
@@ -269,7 +269,8 @@ int main(int argc, char** argv) {
             std::cout << out.dump() << "\n";
             return 0;
         }
-        if (args[0] == "search-compare" && args.size() == 5) return RunSearchCompare(args[1], args[2], args[3], args[4]);
+        if (args[0] == "search-compare" && args.size() == 5)
+            return RunSearchCompare(args[1], args[2], args[3], args[4]);
         if (args[0] == "search" && args.size() == 3) {
             auto model = pv::search::SearchModelCreator::CreateForCode({}, args[1]);
             if (!model) throw std::invalid_argument("no search for edition " + args[1]);

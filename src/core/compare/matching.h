@@ -86,9 +86,9 @@ using MatchProgress = std::function<bool(int done, int total)>;
 // The pairs of the results of the first search (in result order, items in page order) whose page
 // in the second edition contains the second text as typed, or, in exclusion mode, lacks it
 // without its tildes; the text is taken in the letter forms of the second edition's pages, so
-// that a text typed with the standard letters finds the pages its search found. An item running over several pages of the second edition gives a pair per
-// page; a pair already listed is not listed again. Each page of the second edition is searched
-// for the text once per match.
+// that a text typed with the standard letters finds the pages its search found. An item running over several pages of
+// the second edition gives a pair per page; a pair already listed is not listed again. Each page of the second edition
+// is searched for the text once per match.
 std::vector<Pair> MatchPairs(const std::vector<search::ResultRecord>& results1, const std::string& second,
                              PairSource& source, const MatchProgress& progress = {});
 

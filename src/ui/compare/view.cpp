@@ -26,11 +26,9 @@ wxString CustomDataTable::GetValue(int row, int column) {
 
 // CustomTableGrid -------------------------------------------------------------------------------
 
-CustomTableGrid::CustomTableGrid(wxWindow* parent, GridDataSource& source)
-    : wxGrid(parent, wxID_ANY), source_(source) {
+CustomTableGrid::CustomTableGrid(wxWindow* parent, GridDataSource& source) : wxGrid(parent, wxID_ANY), source_(source) {
     Reload();
-    wxGrid::Bind(wxEVT_GRID_CELL_LEFT_DCLICK,
-                 [this](wxGridEvent& e) { source_.OnLeftDClick(e.GetCol(), e.GetRow()); });
+    wxGrid::Bind(wxEVT_GRID_CELL_LEFT_DCLICK, [this](wxGridEvent& e) { source_.OnLeftDClick(e.GetCol(), e.GetRow()); });
 }
 
 void CustomTableGrid::Reload() {
@@ -60,8 +58,7 @@ std::vector<std::pair<int, int>> CustomTableGrid::SelectedCellsInOrder() const {
 // SearchAndCompareWindow ------------------------------------------------------------------------
 
 SearchAndCompareWindow::SearchAndCompareWindow(wxWindow* parent, SearchAndCompareHost& host)
-    : wxFrame(parent, wxID_ANY, U(TITLE), wxDefaultPosition, wxSize(800, 600),
-              wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP) {
+    : wxFrame(parent, wxID_ANY, U(TITLE), wxDefaultPosition, wxSize(800, 600), wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP) {
     SetBackgroundColour(wxColour("#EEEEEE"));
     wxIcon icon;
     if (icon.LoadFile(U((Cat().RESOURCES_DIR / SEARCH_AND_COMPARE_ICON).string()), wxBITMAP_TYPE_ICO)) SetIcon(icon);
@@ -166,8 +163,7 @@ void SearchAndCompareWindow::SetHistoryItems(const std::vector<std::string>& lin
 }
 
 bool SearchAndCompareWindow::ConfirmDelete() {
-    return wxMessageBox(U("คุณต้องการลบการประวัตินี้หรือไม่?"), U("ยืนยันการลบ"), wxYES_NO | wxICON_INFORMATION, this) ==
-           wxYES;
+    return wxMessageBox(U("คุณต้องการลบการประวัตินี้หรือไม่?"), U("ยืนยันการลบ"), wxYES_NO | wxICON_INFORMATION, this) == wxYES;
 }
 
 void SearchAndCompareWindow::SetBusy(bool busy) {

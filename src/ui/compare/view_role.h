@@ -12,9 +12,9 @@ namespace pv::ui::compare {
 class SearchAndCompareHost {
 public:
     virtual ~SearchAndCompareHost() = default;
-    virtual void OnSearchAndCompareItemClick(const std::string& code1, int volume1, int page1,
-                                             const std::string& text1, const std::string& code2, int volume2,
-                                             int page2, const std::string& text2) = 0;
+    virtual void OnSearchAndCompareItemClick(const std::string& code1, int volume1, int page1, const std::string& text1,
+                                             const std::string& code2, int volume2, int page2,
+                                             const std::string& text2) = 0;
 };
 
 class SearchAndCompareViewRole {
