@@ -102,7 +102,8 @@ void SearchAndCompareWindow::BuildLayout() {
     auto* side = new wxPanel(this);
     side->SetBackgroundColour(*wxWHITE);
     auto* box = new wxStaticBoxSizer(wxVERTICAL, side, U(Tr("History")));
-    history_ = new wxListBox(box->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
+    history_ = new wxListBox(box->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                             wxLB_SINGLE | wxLB_HSCROLL);
     delete_ = new wxButton(box->GetStaticBox(), wxID_ANY, U("ลบ"));
     box->Add(history_, 1, wxEXPAND | wxALL, 3);
     box->Add(delete_, 0, wxALIGN_RIGHT | wxALL, 3);
