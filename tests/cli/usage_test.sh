@@ -33,6 +33,10 @@ expect "\-\-page" search thai ธมฺม --page 0
 expect "\-\-page" search thai ธมฺม --page 9999
 expect "\-\-data" page pali 1 1 --data
 expect "CODE" dict english dhamma
+expect "EDITION1" search-compare nosuch ธมฺม thai ธมฺม
+expect "EDITION2" search-compare pali ธมฺม thaict ธมฺม
+expect "TEXT1" search-compare pali " " thai ธมฺม
+expect "TEXT2" search-compare pali ธมฺม thai "~"
 
 # A correct call still answers.
 "$cli" search thai ธมฺม --volumes 1,2 --page 1 >"$out" 2>"$err" || {

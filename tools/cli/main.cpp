@@ -6,6 +6,7 @@
 //   pothivan-cli print EDITION VOLUME FIRST LAST --pdf FILE [--separators] [--data DIR]
 //   pothivan-cli save EDITION VOLUME FIRST LAST --text FILE [--separators] [--data DIR]
 //   pothivan-cli dict pali-thai|thai|pali-english WORD [--data DIR]
+//   pothivan-cli search-compare EDITION1 TEXT1 EDITION2 TEXT2 [--data DIR]
 // Output: JSON, one object per line, UTF-8. Errors go to standard error with exit code 1
 // (2 for wrong usage).
 #include <iostream>
@@ -20,6 +21,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
 #include "dict/dictionary.h"
+#include "compare/matching.h"
 #include "read/model.h"
 #include "read/page_export.h"
 #include "search/edition_models.h"
@@ -37,6 +39,7 @@ int Usage() {
                  "       pothivan-cli print EDITION VOLUME FIRST LAST --pdf FILE [--separators] [--data DIR]\n"
                  "       pothivan-cli save EDITION VOLUME FIRST LAST --text FILE [--separators] [--data DIR]\n"
                  "       pothivan-cli dict pali-thai|thai|pali-english WORD [--data DIR]\n"
+                 "       pothivan-cli search-compare EDITION1 TEXT1 EDITION2 TEXT2 [--data DIR]\n"
                  "           --user-dir: folder of the per-user database copies (default: the\n"
                  "           databases folder of the user data directory); --index-url: https, or\n"
                  "           http on the loopback interface (default: the settings' download host)\n"
@@ -110,6 +113,26 @@ class UsageError : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;
 };
+
+// search-compare: the comparison of the search-and-compare window, its pairs in grid order.
+int RunSearchCompare(const std::string& code1, const std::string& text1, const std::string& code2,
+                     const std::string& text2) {
+    for (auto [code, name] : {std::pair{&code1, "EDITION1"}, std::pair{&code2, "EDITION2"}})
+        if (!pv::search::SearchModelCreator::CreateForCode({}, *code))
+            throw UsageError(std::string(name) + ": no search for edition '" + *code + "'");
+    auto texts = pv::compare::TrimTexts(text1, text2);
+    if (!pv::compare::CanCompare(texts))
+        throw UsageError(texts.first.empty() ? "TEXT1: empty" : "TEXT2: empty without its '~'");
+    auto comparison = pv::compare::Compare(code1, text1, code2, text2);
+    std::cout << nlohmann::json{{"pairs", comparison.pairs.size()},
+                                {"count1", comparison.count1},
+                                {"count2", comparison.count2}}
+                     .dump()
+              << "\n";
+    for (const auto& p : comparison.pairs)
+        std::cout << nlohmann::json{p.volume1, p.page1, p.item1, p.volume2, p.page2, p.item2}.dump() << "\n";
+    return 0;
+}
 
 // A whole number given as the argument `name`.
 int Number(const std::string& text, const std::string& name) {
@@ -275,6 +298,8 @@ int main(int argc, char** argv) {
             std::cout << out.dump() << "\n";
             return 0;
         }
+        if (args[0] == "search-compare" && args.size() == 5)
+            return RunSearchCompare(args[1], args[2], args[3], args[4]);
         if (args[0] == "search" && args.size() == 3) {
             auto model = pv::search::SearchModelCreator::CreateForCode({}, args[1]);
             if (!model) throw std::invalid_argument("no search for edition " + args[1]);

@@ -182,7 +182,9 @@ void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::option
     LoadMarks(volume, page, panel);
 }
 
-int Presenter::AddReadPanel(const std::string& code) { return view_.AddReadPanel(code); }
+// The main window's read-and-compare: a compare panel beside the page, the book list hidden as
+// when the user chooses an edition to compare with.
+int Presenter::AddReadPanel(const std::string& code) { return NewComparePanel(code); }
 
 void Presenter::OpenAnotherBook(const std::string& code, int index, int volume, int page,
                                 const std::optional<std::string>& keywords) {

@@ -74,6 +74,13 @@ public:
         OnReadWindowClose(code, presenter);
     }
     void ShowNotAvailable(const std::string& feature) override { ShowNotAvailable(wxString::FromUTF8(feature)); }
+    bool ReadAndCompare(const std::string& code, int volume, int page, const std::optional<std::string>& keywords,
+                        const std::string& code2, int volume2, int page2,
+                        const std::optional<std::string>& keywords2) override {
+        // A new window of its own, the book list hidden, the keywords highlighted.
+        return ReadAndCompare(code, volume, page, 0, true, false, true, keywords, code2, volume2, page2, keywords2) !=
+               nullptr;
+    }
     pv::updates::CheckNewUpdateThread::Fetch ReleaseManifestSource() override { return services_.fetchRelease; }
 
     // Starts the automatic patch check, 3000 ms from now.

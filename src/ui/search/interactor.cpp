@@ -56,7 +56,7 @@ void Interactor::Install(Presenter& p, View& view) {
     button(bar->PaliDictButton, [&p] { p.OpenPaliDict(); });
     button(bar->ThaiDictButton, [&p] { p.OpenThaiDict(); });
     button(bar->EnglishDictButton, [&p] { p.OpenEnglishDict(); });
-    button(bar->SearchAndCompareButton, [&p] { p.NotAvailable("ค้นหาพร้อมจับคู่เลขข้อ"); });
+    button(bar->SearchAndCompareButton, [&p] { p.OpenSearchAndCompareDialog(); });
     button(bar->NikhahitButton, [&p] { p.InputSpecialCharacter(NIKHAHIT_CHAR); });
     button(bar->ThothanButton, [&p] { p.InputSpecialCharacter(THOTHAN_CHAR); });
     button(bar->YoyingButton, [&p] { p.InputSpecialCharacter(YOYING_CHAR); });

@@ -115,6 +115,14 @@ void Presenter::AllowClose() {
 }
 void Presenter::NotAvailable(const std::string& feature) { host_.ShowNotAvailable(feature); }
 
+void Presenter::OpenSearchAndCompareDialog() { view_.ShowSearchAndCompareWindow(*this); }
+
+void Presenter::OnSearchAndCompareItemClick(const std::string& code1, int volume1, int page1, const std::string& text1,
+                                            const std::string& code2, int volume2, int page2,
+                                            const std::string& text2) {
+    host_.ReadAndCompare(code1, volume1, page1, text1, code2, volume2, page2, text2);
+}
+
 void Presenter::CheckNewUpdate() {
     if (Cat().IS_STORE_BUILD) return;
     auto fetch = host_.ReleaseManifestSource();

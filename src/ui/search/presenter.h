@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/view_role.h"
 #include "read/presenter.h"
 #include "run/window_roles.h"
 #include "search/model.h"
@@ -28,11 +29,21 @@ public:
                           bool showBookList, bool shouldOpenNewWindow, const std::optional<std::string>& keywords) = 0;
     virtual void ReadWindowClosed(const std::string& code, const ReadWindowRole* presenter) = 0;
     virtual void ShowNotAvailable(const std::string& feature) = 0;
+    // Opens a new reading window on the first page with the second in a compare panel beside it;
+    // true when the reading window shows the first page.
+    virtual bool ReadAndCompare(const std::string& /*code*/, int /*volume*/, int /*page*/,
+                                const std::optional<std::string>& /*keywords*/, const std::string& /*code2*/,
+                                int /*volume2*/, int /*page2*/, const std::optional<std::string>& /*keywords2*/) {
+        return false;
+    }
     // Where the release check gets the newest release's manifest; empty: no release check.
     virtual pv::updates::CheckNewUpdateThread::Fetch ReleaseManifestSource() { return {}; }
 };
 
-class Presenter : public SearchWindowRole, public read::ReadDelegate, public ResultLinkHandler {
+class Presenter : public SearchWindowRole,
+                  public read::ReadDelegate,
+                  public ResultLinkHandler,
+                  public compare::SearchAndCompareHost {
 public:
     // Status text when data.sqlite cannot keep the search history.
     static constexpr const char* HISTORY_NOT_SAVED = "บันทึกประวัติการค้นหาไม่ได้";
@@ -110,6 +121,12 @@ public:
     void OpenThaiDict() { dicts_.Open(dict::Kind::Thai); }
     void OpenEnglishDict() { dicts_.Open(dict::Kind::PaliEnglish); }
     const dict::DictWindows& DictWindows() const { return dicts_; }
+    // The search-and-compare window: made when there is none, then shown and raised.
+    void OpenSearchAndCompareDialog();
+    // A pair of that window: a new reading window on the first passage, the second beside it.
+    void OnSearchAndCompareItemClick(const std::string& code1, int volume1, int page1, const std::string& text1,
+                                     const std::string& code2, int volume2, int page2,
+                                     const std::string& text2) override;
 
     // Commands whose windows are built elsewhere: they say so in the status bar.
     void NotAvailable(const std::string& feature) override;

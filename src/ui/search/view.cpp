@@ -295,6 +295,16 @@ void View::ShowMessage(const std::string& message, const std::string& caption, b
                  wxOK | (error ? wxICON_ERROR : wxICON_INFORMATION), wxGetTopLevelParent(this));
 }
 
+void View::ShowSearchAndCompareWindow(compare::SearchAndCompareHost& host) {
+    if (!compareWindow_) compareWindow_ = new compare::SearchAndCompareWindow(wxGetTopLevelParent(this), host);
+    compareWindow_->Show();
+    compareWindow_->Raise();
+}
+
+compare::SearchAndCompareWindow* View::CompareWindow() const {
+    return static_cast<compare::SearchAndCompareWindow*>(compareWindow_.get());
+}
+
 void View::QuitApplication() {
     // At once: the main window's closing steps would store state into the old directory.
     std::fflush(nullptr);

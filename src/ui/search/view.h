@@ -17,6 +17,7 @@
 #include <wx/radiobox.h>
 #include <wx/srchctrl.h>
 
+#include "compare/view.h"
 #include "search/view_role.h"
 #include "utils/latest_searches.h"
 #include "widgets/aui_base_frame.h"
@@ -146,6 +147,9 @@ public:
     void ShowMessage(const std::string& message, const std::string& caption, bool error) override;
     void QuitApplication() override;
     dict::DictWindowRole* CreateDictWindow(dict::Kind kind, std::function<void()> gone) override;
+    void ShowSearchAndCompareWindow(compare::SearchAndCompareHost& host) override;
+    // The open search-and-compare window; nullptr when none.
+    compare::SearchAndCompareWindow* CompareWindow() const;
     // The current bookmark popup; tests take it through this instead of a popped-up menu.
     wxMenu* BookmarkMenu() const { return bookmarkMenu_.get(); }
     std::function<void(wxMenu&)> PopupHook;
@@ -157,6 +161,7 @@ private:
     std::map<int, std::string> pendingStatus_;  // status texts waiting for the idle UI thread
     bool statusPosted_ = false;
     std::unique_ptr<wxMenu> bookmarkMenu_;
+    wxWeakRef<wxFrame> compareWindow_;  // nulled when the window is destroyed
 };
 
 // Binds the view's controls to the presenter.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dict/dict_windows.h"
+#include "compare/view_role.h"
 #include "read/view_role.h"
 #include "utils/appearance_store.h"
 
@@ -105,6 +106,9 @@ public:
     // A dictionary window over this window (see dict::DictWindowMaker); none where no window can
     // be made.
     virtual dict::DictWindowRole* CreateDictWindow(dict::Kind, std::function<void()>) { return nullptr; }
+    // The search-and-compare window, made over the main window when there is none (its pairs
+    // open through `host`), then shown and raised. Closing the window destroys it.
+    virtual void ShowSearchAndCompareWindow(compare::SearchAndCompareHost& /*host*/) {}
 };
 
 }  // namespace pv::ui::search

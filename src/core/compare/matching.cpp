@@ -1,0 +1,171 @@
+#include "compare/matching.h"
+
+#include <charconv>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "read/model.h"
+#include "search/edition_models.h"
+#include "utils/strings.h"
+#include "utils/thai_text.h"
+
+namespace pv::compare {
+
+Texts TrimTexts(std::string_view first, std::string_view second) { return {Trim(first), Trim(second)}; }
+
+bool IsExclusion(std::string_view second) { return second.starts_with('~'); }
+
+std::string WithoutTildes(std::string_view second) { return Trim(second, "~"); }
+
+bool CanCompare(const Texts& texts) { return !texts.first.empty() && !WithoutTildes(texts.second).empty(); }
+
+std::string CellText(int volume, int page, int item) {
+    return "เล่มที่ " + ArabicToThai(volume) + " หน้าที่ " + ArabicToThai(page) + " ข้อที่ " + ArabicToThai(item);
+}
+
+std::string CellText(const std::vector<Pair>& pairs, int row, int column) {
+    if (row < 0 || row >= int(pairs.size())) return {};
+    const Pair& p = pairs[std::size_t(row)];
+    return column == 0 ? CellText(p.volume1, p.page1, p.item1) : CellText(p.volume2, p.page2, p.item2);
+}
+
+// EditionPairSource ---------------------------------------------------------------------------
+
+EditionPairSource::EditionPairSource(const std::string& code1, const std::string& code2)
+    : first_(std::make_unique<read::Model>(code1)), second_(std::make_unique<read::Model>(code2)) {}
+
+EditionPairSource::~EditionPairSource() = default;
+
+std::vector<int> EditionPairSource::FirstItems(int volume, int page) { return first_->GetItems(volume, page); }
+
+PivotPosition EditionPairSource::ToPivot(int volume, int page, int item) {
+    return first_->ConvertToPivot(volume, page, item);
+}
+
+VolumeAndPage EditionPairSource::FromPivot(int volume, int item, int sub) {
+    return second_->ConvertFromPivot(volume, item, sub);
+}
+
+std::vector<int> EditionPairSource::SecondItems(int volume, int page) { return second_->GetItems(volume, page); }
+
+std::string EditionPairSource::SecondPage(int volume, int page) { return second_->GetPage(volume, page); }
+
+std::string EditionPairSource::SecondForm(const std::string& text) { return second_->ConvertSpecialCharacters(text); }
+
+// Matching -------------------------------------------------------------------------------------
+
+namespace {
+// A number of a result record; nullopt for anything else (a record without a page number).
+std::optional<int> Whole(const std::string& text) {
+    int n = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return n;
+}
+
+bool Contains(const std::vector<int>& items, int item) {
+    for (int i : items)
+        if (i == item) return true;
+    return false;
+}
+}  // namespace
+
+std::vector<Pair> MatchPairs(const std::vector<search::ResultRecord>& results1, const std::string& second,
+                             PairSource& source, const MatchProgress& progress) {
+    std::vector<Pair> pairs;
+    std::set<Pair> listed;  // the pairs already in the list, for the duplicate test
+    // Whether a page of the second edition holds the text: neighbouring results map to the same
+    // pages again and again, and each page is searched once.
+    std::map<std::pair<int, int>, bool> holds;
+    const bool exclusion = IsExclusion(second);
+    const std::string wanted = source.SecondForm(exclusion ? WithoutTildes(second) : second);
+    const int total = int(results1.size());
+    int done = 0;
+    for (const auto& result : results1) {
+        auto volume = Whole(result.volume), page = Whole(result.page);
+        if (volume && page) {
+            for (int item : source.FirstItems(*volume, *page)) {
+                PivotPosition pivot = source.ToPivot(*volume, *page, item);
+                if (pivot.volume == 0) continue;
+                VolumeAndPage target = source.FromPivot(pivot.volume, pivot.item, pivot.sub);
+                if (target.volume == 0) continue;
+                const int j = pivot.item;
+                for (int page2 = target.page; Contains(source.SecondItems(target.volume, page2), j); ++page2) {
+                    auto [at, added] = holds.try_emplace({target.volume, page2}, false);
+                    if (added) at->second = source.SecondPage(target.volume, page2).find(wanted) != std::string::npos;
+                    const bool found = at->second;
+                    if (found == exclusion) continue;
+                    Pair pair{*volume, *page, item, target.volume, page2, j};
+                    if (listed.insert(pair).second) pairs.push_back(pair);
+                }
+            }
+        }
+        ++done;
+        if (progress && !progress(done, total)) break;
+    }
+    return pairs;
+}
+
+std::vector<search::ResultRecord> SearchAll(const std::string& code, const std::string& text) {
+    auto model = search::SearchModelCreator::CreateForCode({}, code);
+    if (!model) throw std::invalid_argument("no search for edition " + code);
+    model->StartNewSearch(text);
+    auto worker = model->MakeWorker(text, false);
+    if (!worker) throw std::invalid_argument("no search for edition " + code);
+    return worker->Run();
+}
+
+Comparison Compare(const std::string& code1, const std::string& text1, const std::string& code2,
+                   const std::string& text2) {
+    Texts texts = TrimTexts(text1, text2);
+    Comparison comparison;
+    if (!CanCompare(texts)) return comparison;
+    auto results1 = SearchAll(code1, texts.first);
+    auto results2 = SearchAll(code2, texts.second);
+    comparison.count1 = int(results1.size());
+    comparison.count2 = int(results2.size());
+    if (results1.empty() || results2.empty()) return comparison;
+    EditionPairSource source(code1, code2);
+    comparison.pairs = MatchPairs(results1, texts.second, source);
+    return comparison;
+}
+
+// History ---------------------------------------------------------------------------------------
+
+std::pair<CompareHistoryRow, bool> SaveHistoryEntry(const CompareHistoryStore& store, const Texts& texts,
+                                                    const std::string& code1, const std::string& code2, int total,
+                                                    int count1, int count2) {
+    auto entry = store.Find(texts.first, texts.second, code1, code2);
+    if (!entry) return {store.Create(texts.first, texts.second, code1, code2, total, count1, count2), true};
+    if (entry->total != total) {
+        store.SetTotal(entry->id, total);
+        entry->total = total;
+        return {*entry, true};
+    }
+    if (!entry->count1 || !entry->count2) {
+        store.SetCounts(entry->id, count1, count2);
+        entry->count1 = count1;
+        entry->count2 = count2;
+        return {*entry, true};
+    }
+    return {*entry, false};
+}
+
+namespace {
+std::string ShortNameOr(const std::string& code) {
+    try {
+        return ShortName(code);
+    } catch (const std::invalid_argument&) {
+        return code;  // a row of an edition this build does not know
+    }
+}
+}  // namespace
+
+std::string HistoryLine(const CompareHistoryRow& row) {
+    return row.keywords1 + "(" + std::to_string(row.count1.value_or(0)) + "):" + row.keywords2 + "(" +
+           std::to_string(row.count2.value_or(0)) + ") | " + ShortNameOr(row.code1) + ":" + ShortNameOr(row.code2) +
+           " (" + std::to_string(row.total) + ")";
+}
+
+}  // namespace pv::compare

@@ -1,0 +1,192 @@
+#include "compare/view.h"
+
+#include <wx/icon.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/i18n.h"
+
+namespace pv::ui::compare {
+
+namespace {
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+}  // namespace
+
+// CustomDataTable -------------------------------------------------------------------------------
+
+wxString CustomDataTable::GetValue(int row, int column) {
+    if (row < 0 || row >= source_.GetNumberRows()) return wxEmptyString;
+    return source_.GetData(row, column);
+}
+
+// CustomTableGrid -------------------------------------------------------------------------------
+
+CustomTableGrid::CustomTableGrid(wxWindow* parent, GridDataSource& source) : wxGrid(parent, wxID_ANY), source_(source) {
+    Reload();
+    wxGrid::Bind(wxEVT_GRID_CELL_LEFT_DCLICK, [this](wxGridEvent& e) { source_.OnLeftDClick(e.GetCol(), e.GetRow()); });
+}
+
+void CustomTableGrid::Reload() {
+    // A new table drops the cell colours of the one before.
+    SetTable(new CustomDataTable(source_), true);
+    EnableEditing(false);
+    SetRowLabelSize(0);
+    SetMargins(0, 0);
+    for (int c = 0; c < GetNumberCols(); ++c) SetColSize(c, 350);
+    ForceRefresh();
+}
+
+std::vector<std::pair<int, int>> CustomTableGrid::SelectedCellsInOrder() const {
+    std::vector<std::pair<int, int>> cells;
+    wxGridCellCoordsArray tops = GetSelectionBlockTopLeft(), bottoms = GetSelectionBlockBottomRight();
+    for (std::size_t b = 0; b < tops.size() && b < bottoms.size(); ++b)
+        for (int r = tops[b].GetRow(); r <= bottoms[b].GetRow(); ++r)
+            for (int c = tops[b].GetCol(); c <= bottoms[b].GetCol(); ++c) cells.emplace_back(r, c);
+    if (!cells.empty()) return cells;
+    wxGridCellCoordsArray selected = GetSelectedCells();
+    for (std::size_t i = 0; i < selected.size(); ++i) cells.emplace_back(selected[i].GetRow(), selected[i].GetCol());
+    if (!cells.empty()) return cells;
+    if (GetGridCursorRow() >= 0 && GetGridCursorCol() >= 0) cells.emplace_back(GetGridCursorRow(), GetGridCursorCol());
+    return cells;
+}
+
+// SearchAndCompareWindow ------------------------------------------------------------------------
+
+SearchAndCompareWindow::SearchAndCompareWindow(wxWindow* parent, SearchAndCompareHost& host)
+    : wxFrame(parent, wxID_ANY, U(TITLE), wxDefaultPosition, wxSize(800, 600), wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP) {
+    SetBackgroundColour(wxColour("#EEEEEE"));
+    wxIcon icon;
+    if (icon.LoadFile(U((Cat().RESOURCES_DIR / SEARCH_AND_COMPARE_ICON).string()), wxBITMAP_TYPE_ICO)) SetIcon(icon);
+    BuildLayout();
+    presenter_ = std::make_unique<Presenter>(*this, host);
+    BindControls();
+    Centre();
+}
+
+SearchAndCompareWindow::~SearchAndCompareWindow() {
+    // The searches stop before the controls go; the grid asks no more of the presenter.
+    presenter_.reset();
+    busy_.reset();
+}
+
+void SearchAndCompareWindow::BuildLayout() {
+    auto* root = new wxBoxSizer(wxHORIZONTAL);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    auto names = [] {
+        wxArrayString list;
+        for (const auto& name : Cat().VISIBLE_LANGS) list.Add(U(name));
+        return list;
+    }();
+    auto row = [&](wxChoice*& choice, wxTextCtrl*& text, wxButton*& button, const wxString& label) {
+        auto* line = new wxBoxSizer(wxHORIZONTAL);
+        choice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, names);
+        choice->SetMinSize(wxSize(150, -1));
+        text = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+        button = new wxButton(this, wxID_ANY, label, wxDefaultPosition, wxSize(80, -1));
+        line->Add(choice, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+        line->Add(text, 1, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+        line->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+        left->Add(line, 0, wxEXPAND);
+    };
+    row(choice1_, text1_, search_, U(Tr("Search")));
+    row(choice2_, text2_, read_, U("เปิดอ่าน"));
+    grid_ = new CustomTableGrid(this, *this);
+    grid_->SetMinSize(wxSize(100, 100));  // the grid scrolls: its columns do not size the window
+    left->Add(grid_, 1, wxEXPAND | wxALL, 3);
+
+    auto* side = new wxPanel(this);
+    side->SetBackgroundColour(*wxWHITE);
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, side, U(Tr("History")));
+    history_ = new wxListBox(box->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                             wxLB_SINGLE | wxLB_HSCROLL);
+    delete_ = new wxButton(box->GetStaticBox(), wxID_ANY, U("ลบ"));
+    box->Add(history_, 1, wxEXPAND | wxALL, 3);
+    box->Add(delete_, 0, wxALIGN_RIGHT | wxALL, 3);
+    auto* sideSizer = new wxBoxSizer(wxVERTICAL);
+    sideSizer->Add(box, 1, wxEXPAND | wxALL, 5);
+    side->SetSizer(sideSizer);
+    side->SetMinSize(wxSize(100, -1));
+
+    root->Add(left, 2, wxEXPAND);
+    root->Add(side, 1, wxEXPAND);
+    SetSizer(root);
+    CreateStatusBar(1);
+}
+
+void SearchAndCompareWindow::BindControls() {
+    auto search = [this](wxCommandEvent&) { presenter_->Search(); };
+    search_->wxEvtHandler::Bind(wxEVT_BUTTON, search);
+    text1_->wxEvtHandler::Bind(wxEVT_TEXT_ENTER, search);
+    text2_->wxEvtHandler::Bind(wxEVT_TEXT_ENTER, search);
+    read_->wxEvtHandler::Bind(wxEVT_BUTTON,
+                              [this](wxCommandEvent&) { presenter_->OpenCells(grid_->SelectedCellsInOrder()); });
+    delete_->wxEvtHandler::Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { presenter_->DeleteHistory(); });
+    history_->wxEvtHandler::Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) {
+        if (e.GetSelection() != wxNOT_FOUND) presenter_->ChooseHistory(e.GetSelection());
+    });
+}
+
+void SearchAndCompareWindow::SetChoices(int first, int second) {
+    choice1_->SetSelection(first);
+    choice2_->SetSelection(second);
+}
+
+std::string SearchAndCompareWindow::FirstText() const { return text1_->GetValue().utf8_string(); }
+std::string SearchAndCompareWindow::SecondText() const { return text2_->GetValue().utf8_string(); }
+
+void SearchAndCompareWindow::SetTexts(const std::string& first, const std::string& second) {
+    text1_->ChangeValue(U(first));
+    text2_->ChangeValue(U(second));
+}
+
+void SearchAndCompareWindow::EnableButtons(bool enable) {
+    search_->Enable(enable);
+    read_->Enable(enable);
+}
+
+void SearchAndCompareWindow::ShowPairs() { grid_->Reload(); }
+
+void SearchAndCompareWindow::PaintReadCell(int row, int column) {
+    grid_->SetCellBackgroundColour(row, column, ReadColour());
+    grid_->RefreshBlock(row, column, row, column);
+}
+
+void SearchAndCompareWindow::SetHistoryItems(const std::vector<std::string>& lines) {
+    wxArrayString items;
+    for (const auto& line : lines) items.Add(U(line));
+    history_->Set(items);
+    history_->SetSelection(wxNOT_FOUND);
+}
+
+bool SearchAndCompareWindow::ConfirmDelete() {
+    return wxMessageBox(U("คุณต้องการลบการประวัตินี้หรือไม่?"), U("ยืนยันการลบ"), wxYES_NO | wxICON_INFORMATION, this) == wxYES;
+}
+
+void SearchAndCompareWindow::SetBusy(bool busy) {
+    if (busy && !busy_)
+        busy_ = std::make_unique<wxBusyCursor>();
+    else if (!busy)
+        busy_.reset();
+}
+
+void SearchAndCompareWindow::SetStatusText(const std::string& text) {
+    if (auto* bar = GetStatusBar()) {
+        bar->SetStatusText(U(text));
+        bar->Update();  // shown before a long step on this thread begins
+    }
+}
+
+wxString SearchAndCompareWindow::GetData(int row, int column) {
+    return presenter_ ? U(presenter_->GetData(row, column)) : wxString();
+}
+
+wxString SearchAndCompareWindow::GetColLabelValue(int column) {
+    return presenter_ ? U(presenter_->GetColLabelValue(column)) : wxString();
+}
+
+}  // namespace pv::ui::compare

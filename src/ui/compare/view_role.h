@@ -1,0 +1,48 @@
+// What the search-and-compare presenter asks of its window and of the window's owner; the wx
+// window implements the view, the search presenter the host, tests use fakes.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pv::ui::compare {
+
+// Opens a pair: a new reading window on the first passage with the second in a compare panel.
+class SearchAndCompareHost {
+public:
+    virtual ~SearchAndCompareHost() = default;
+    virtual void OnSearchAndCompareItemClick(const std::string& code1, int volume1, int page1, const std::string& text1,
+                                             const std::string& code2, int volume2, int page2,
+                                             const std::string& text2) = 0;
+};
+
+class SearchAndCompareViewRole {
+public:
+    virtual ~SearchAndCompareViewRole() = default;
+
+    // Positions chosen in the two edition lists (visible language order); -1 for none.
+    virtual int FirstChoice() const = 0;
+    virtual int SecondChoice() const = 0;
+    virtual void SetChoices(int first, int second) = 0;
+    virtual std::string FirstText() const = 0;
+    virtual std::string SecondText() const = 0;
+    virtual void SetTexts(const std::string& first, const std::string& second) = 0;
+
+    virtual void EnableButtons(bool enable) = 0;
+    // The grid shows the data source's rows again, every cell on the default background.
+    virtual void ShowPairs() = 0;
+    virtual void PaintReadCell(int row, int column) = 0;
+
+    // The history list, nothing selected.
+    virtual void SetHistoryItems(const std::vector<std::string>& lines) = 0;
+    virtual int SelectedHistoryLine() const = 0;  // -1 for none
+    // "คุณต้องการลบการประวัตินี้หรือไม่?": true on Yes.
+    virtual bool ConfirmDelete() = 0;
+
+    // A long step runs (busy cursor); the status line says what the window is doing.
+    virtual void SetBusy(bool busy) = 0;
+    virtual void SetStatusText(const std::string& text) = 0;
+};
+
+}  // namespace pv::ui::compare

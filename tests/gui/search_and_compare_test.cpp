@@ -1,0 +1,152 @@
+// The search-and-compare window in a real window: a comparison of pali and thai lists its pairs,
+// a double click opens a reading window with the paired passage in a compare panel, a search
+// pressed twice and a window closed mid-search.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "catalogue/catalogue.h"
+#include "compare/matching.h"
+#include "compare/view.h"
+#include "gui_support.h"
+#include "read/view.h"
+#include "run/app.h"
+#include "run/parent_frame.h"
+#include "search/presenter.h"
+#include "search/view.h"
+#include "test_support.h"
+
+namespace pv::ui::compare {
+namespace {
+
+using pv::test::Click;
+using pv::test::Script;
+
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+
+read::View* ReadView(ParentFrame& frame) {
+    auto* notebook = frame.GetNotebook();
+    for (std::size_t i = 0; i < notebook->GetPageCount(); ++i)
+        if (auto* view = dynamic_cast<read::View*>(notebook->GetPage(i))) return view;
+    return nullptr;
+}
+
+void Fill(SearchAndCompareWindow* w, const std::string& code1, const std::string& text1, const std::string& code2,
+          const std::string& text2) {
+    w->SetChoices(Cat().LangPositionOfCode(code1), Cat().LangPositionOfCode(code2));
+    w->SetTexts(text1, text2);
+}
+
+TEST(SearchAndCompareWindow, PairsDoubleClickSearchTwiceAndCloseMidSearch) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    std::vector<pv::compare::Pair> expected, other;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(search, nullptr);
+        auto window = [search] { return search->CompareWindow(); };
+        // The pairs that pothivan-cli search-compare prints for the same comparison.
+        expected = pv::compare::Compare("pali", "นิพฺพาน", "thai", "ภิกฺขุ").pairs;
+        other = pv::compare::Compare("pali", "ธมฺม", "thai", "~ภิกฺขุ").pairs;
+        ASSERT_FALSE(expected.empty());
+        ASSERT_NE(expected, other);
+        script.steps = {
+            // The search window's button opens the window, always on top, nothing chosen.
+            {[search] { Click(static_cast<wxButton*>(search->TopBar->SearchAndCompareButton)); },
+             [window] {
+                 auto* w = window();
+                 return w && w->IsShown() && w->GetTitle() == U("ค้นหาพร้อมจับคู่เลขข้อ") && w->HasFlag(wxSTAY_ON_TOP) &&
+                        w->FirstChoice() == -1 && w->SecondChoice() == -1;
+             }},
+            {[window] {
+                 Fill(window(), "pali", "นิพฺพาน", "thai", " ภิกฺขุ ");
+                 Click(window()->SearchButton());
+             },
+             [window, &expected] {
+                 auto* w = window();
+                 return !w->GetPresenter().Running() && w->GetPresenter().Pairs() == expected &&
+                        w->Grid()->GetNumberRows() == int(expected.size()) && w->HistoryList()->GetCount() == 1;
+             }},
+            // Grid cells and labels; a double click opens the pair with the thai page beside.
+            {[window, &expected] {
+                 auto* w = window();
+                 const auto& p = expected.front();
+                 EXPECT_EQ(w->Grid()->GetCellValue(0, 0).utf8_string(),
+                           pv::compare::CellText(p.volume1, p.page1, p.item1));
+                 EXPECT_EQ(w->Grid()->GetCellValue(0, 1).utf8_string(),
+                           pv::compare::CellText(p.volume2, p.page2, p.item2));
+                 EXPECT_EQ(w->Grid()->GetColLabelValue(0), U(Cat().VISIBLE_LANGS[Cat().LangPositionOfCode("pali")]));
+                 EXPECT_TRUE(w->SearchButton()->IsEnabled());
+                 if (const char* shot = std::getenv("POTHIVAN_TEST_SCREENSHOT")) {
+                     w->Raise();
+                     wxYield();
+                     std::system(("import -window root " + std::string(shot) + "-grid.png").c_str());
+                 }
+                 wxGridEvent dclick(w->Grid()->GetId(), wxEVT_GRID_CELL_LEFT_DCLICK, w->Grid(), 0, 0);
+                 w->Grid()->ProcessWindowEvent(dclick);
+             },
+             [&frame] {
+                 auto* view = ReadView(frame);
+                 if (!view || !view->MainPanel) return false;
+                 auto it = view->ComparePanels().find("thai:1");
+                 return frame.Registry().Count("pali") == 1 && it != view->ComparePanels().end() &&
+                        !view->BookListShown() && !it->second->Body()->GetValue().IsEmpty() &&
+                        !view->MainPanel->Body()->GetValue().IsEmpty();
+             }},
+            // "เปิดอ่าน" over a selected block: a reading window for each of its cells.
+            {[window] {
+                 if (const char* shot = std::getenv("POTHIVAN_TEST_SCREENSHOT"))
+                     std::system(("import -window root " + std::string(shot) + "-read.png").c_str());
+                 auto* w = window();
+                 w->Grid()->SelectBlock(1, 1, 2, 1);
+                 Click(w->ReadButton());
+             },
+             [&frame] { return frame.Registry().Count("thai") == 2 && frame.Registry().Count("pali") == 1; }},
+            // The opened cells are grey and kept once; Search pressed twice runs only the second.
+            {[window, &frame] {
+                 auto* w = window();
+                 for (auto [row, column] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 1}})
+                     EXPECT_EQ(w->Grid()->GetCellBackgroundColour(row, column), SearchAndCompareWindow::ReadColour());
+                 EXPECT_NE(w->Grid()->GetCellBackgroundColour(0, 1), SearchAndCompareWindow::ReadColour());
+                 auto id = w->GetPresenter().EntryId();
+                 ASSERT_TRUE(id.has_value());
+                 EXPECT_EQ(pv::compare::CompareHistoryStore(Cat().DATA_DB.string()).ReadCells(*id).size(), 3u);
+                 w->Raise();
+                 Click(w->SearchButton());
+                 Fill(w, "pali", "ธมฺม", "thai", "~ภิกฺขุ");
+                 w->GetPresenter().Search();  // the button is disabled by now: as a second press would
+                 (void)frame;
+             },
+             [window, &other] {
+                 auto* w = window();
+                 return !w->GetPresenter().Running() && !w->GetPresenter().Busy() &&
+                        w->GetPresenter().Pairs() == other && w->HistoryList()->GetCount() == 2;
+             }},
+            // Closed in the middle of a search: the window goes, and a new one opens afresh.
+            {[window] {
+                 Fill(window(), "pali", "ภิกฺขุ", "thai", "ภิกฺขุ");
+                 Click(window()->SearchButton());
+                 window()->Close();
+             },
+             [window] { return window() == nullptr; }},
+            {[search] { Click(static_cast<wxButton*>(search->TopBar->SearchAndCompareButton)); },
+             [window] {
+                 auto* w = window();
+                 return w && w->IsShown() && w->Grid()->GetNumberRows() == 0 && w->HistoryList()->GetCount() == 2;
+             }},
+        };
+        script.finish = [&frame, &finished] {
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+}  // namespace
+}  // namespace pv::ui::compare
