@@ -352,6 +352,14 @@ TEST_F(BackupTest, ZipBombIsRefusedBeforeAnythingIsWritten) {
     EXPECT_THROW(zip.CheckLimits({64u << 20, 1000000, 0, 10}), BackupError);
     EXPECT_THROW(zip.CheckLimits({1ull << 40, 1000000, 0, 1}), BackupError);  // member count
     EXPECT_NO_THROW(zip.CheckLimits({1ull << 40, 1000000, 0, 10}));
+
+    // Databases of the archive that are not merged are not unpacked, so they count for nothing.
+    fs::path unused = root_ / "patched.pvz";
+    MakeZip(unused, {{"config/first.cfg", "written"},
+                     {"databases/thai.sqlite", std::string(96u << 20, '\0'), false, true}});
+    backup::ImportPCData(unused, data_);
+    EXPECT_EQ(ReadText(data_ / "config/first.cfg"), "written");
+    EXPECT_FALSE(fs::exists(data_ / "databases"));
 }
 
 TEST_F(BackupTest, BookmarkSchemaTextOfTheArchiveIsNeverRun) {

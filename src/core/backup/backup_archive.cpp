@@ -34,6 +34,7 @@ namespace {
 constexpr const char* ACCOUNT_FILE = "account.cfg";
 constexpr const char* IMPORTED_MARK_NAME = "imported_old_user_data";
 constexpr int BUSY_TIMEOUT_MS = 5000;
+const std::set<std::string> MERGED_DATABASES = {"data.sqlite", "note.sqlite", "fav.sqlite"};
 
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -261,23 +262,30 @@ void ImportNotes(const fs::path& source, const fs::path& dataDir, ImportSummary&
 void ImportPCDataUnchecked(const fs::path& archive, const fs::path& dataDir, ImportSummary& summary) {
     summary.kind = "desktop";
     ZipReader zip(archive);
-    zip.CheckLimits();
-    if (!fs::is_directory(dataDir)) fs::create_directories(dataDir);
+    // The members to unpack: of the databases only the three merged ones (patched edition
+    // databases below the top are not used); never the account token, a link or a journal.
+    std::vector<const ZipMember*> wanted;
+    for (const auto& member : zip.Members()) {
+        if (member.directory || member.symlink || !member.path) continue;
+        const fs::path& relative = *member.path;
+        std::string name = relative.filename().string();
+        if (name == ACCOUNT_FILE || IsDatabaseCompanion(name)) continue;
+        if (EndsWith(name, ".sqlite") && (relative != name || !MERGED_DATABASES.count(name))) continue;
+        wanted.push_back(&member);
+    }
+    zip.CheckLimits(wanted);
 
     // Everything is unpacked into a folder of this import first: a damaged member or database
     // stops the import before the data directory is touched.
     PrivateTempDir temp;
     const fs::path databases = temp.Path() / "databases", files = temp.Path() / "files";
     std::map<fs::path, fs::path> placed;  // relative path -> unpacked file
-    for (const auto& member : zip.Members()) {
-        if (member.directory || member.symlink || !member.path) continue;
-        const fs::path& relative = *member.path;
-        std::string name = relative.filename().string();
-        if (name == ACCOUNT_FILE || IsDatabaseCompanion(name)) continue;
-        bool database = EndsWith(name, ".sqlite");
+    for (const auto* member : wanted) {
+        const fs::path& relative = *member->path;
+        bool database = EndsWith(relative.filename().string(), ".sqlite");
         fs::path target = (database ? databases : files) / relative;
         fs::create_directories(target.parent_path());
-        zip.Extract(member, target);
+        zip.Extract(*member, target);
         if (!database) placed[relative] = target;
     }
     const fs::path dataSource = databases / "data.sqlite", noteSource = databases / "note.sqlite",
@@ -288,6 +296,7 @@ void ImportPCDataUnchecked(const fs::path& archive, const fs::path& dataDir, Imp
 
     // Plain files: a note or mark file that exists here with other content is merged, every
     // other file replaces the one of the same name.
+    fs::create_directories(dataDir);
     for (const auto& [relative, file] : placed) {
         fs::path target = dataDir / relative;
         if (SameContent(file, target)) continue;

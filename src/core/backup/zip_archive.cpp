@@ -124,16 +124,22 @@ ZipReader::~ZipReader() {
 }
 
 void ZipReader::CheckLimits(const UnpackLimits& limits) const {
-    if (members_.size() > limits.members)
-        throw BackupError(Kind::Other, path_.string() + " holds " + std::to_string(members_.size()) +
+    std::vector<const ZipMember*> all;
+    for (const auto& m : members_) all.push_back(&m);
+    CheckLimits(all, limits);
+}
+
+void ZipReader::CheckLimits(const std::vector<const ZipMember*>& members, const UnpackLimits& limits) const {
+    if (members.size() > limits.members)
+        throw BackupError(Kind::Other, path_.string() + " holds " + std::to_string(members.size()) +
                                            " members, more than a backup can hold");
     std::uint64_t total = 0;
-    for (const auto& m : members_) {
-        if (m.size > limits.total || total + m.size > limits.total) {
+    for (const auto* m : members) {
+        if (m->size > limits.total || total + m->size > limits.total) {
             total = limits.total + 1;
             break;
         }
-        total += m.size;
+        total += m->size;
     }
     std::uint64_t bound = limits.total;
     if (archiveSize_ <= (limits.total - limits.slack) / limits.ratio)

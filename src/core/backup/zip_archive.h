@@ -47,6 +47,8 @@ public:
     // Throws BackupError(Other) when the members would unpack to more than the limits allow;
     // call before writing anything.
     void CheckLimits(const UnpackLimits& limits = {}) const;
+    // The same for the members that will be unpacked.
+    void CheckLimits(const std::vector<const ZipMember*>& members, const UnpackLimits& limits = {}) const;
     // The member's content, read whole; throws BackupError(NotABackup) for a damaged member or
     // one that unpacks to more than it declares.
     std::string Read(const ZipMember& member) const;
