@@ -494,6 +494,11 @@ void Presenter::ImportData() {
     std::string failure;
     try {
         pv::backup::ImportBackupFile(*file, Cat().DATA_PATH);
+    } catch (const pv::backup::BackupError& e) {
+        ReportCurrentException();
+        failure = e.kind() == pv::backup::BackupError::Kind::NotABackup
+                      ? std::string("ไฟล์นี้ไม่ใช่ไฟล์สำรองข้อมูล หรือไฟล์เสียหาย\n") + e.what()
+                      : e.what();
     } catch (const std::exception& e) {
         ReportCurrentException();
         failure = e.what();
