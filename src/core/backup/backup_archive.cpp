@@ -322,8 +322,12 @@ void ImportPCDataUnchecked(const fs::path& archive, const fs::path& dataDir, Imp
                 continue;
             }
         }
-        PlaceFile(file, target);
-        ++summary.files;
+        try {
+            PlaceFile(file, target);
+            ++summary.files;
+        } catch (const std::exception& e) {
+            Problem(summary, "file " + target.string() + " not restored: " + e.what());
+        }
     }
 
     if (fs::exists(noteSource)) ImportNotes(noteSource, dataDir, summary);

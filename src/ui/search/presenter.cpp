@@ -492,8 +492,9 @@ void Presenter::ImportData() {
     auto file = view_.ChooseOpenFile(Tr("Choose import data"), Cat().HOME.string(), PVZ_TYPE);
     if (!file) return;
     std::string failure;
+    pv::backup::ImportSummary summary;
     try {
-        pv::backup::ImportBackupFile(*file, Cat().DATA_PATH);
+        summary = pv::backup::ImportBackupFile(*file, Cat().DATA_PATH);
     } catch (const pv::backup::BackupError& e) {
         ReportCurrentException();
         failure = e.kind() == pv::backup::BackupError::Kind::NotABackup
@@ -505,8 +506,13 @@ void Presenter::ImportData() {
     }
     // What was merged before a failure stays, so the list is shown afresh either way.
     RefreshHistoryList(current_, view_.SortingSelection() == 0, view_.FilterText());
-    if (failure.empty())
+    if (failure.empty() && summary.problems.empty())
         view_.ShowMessage(Tr("Import data complete"), APP_NAME, false);
+    else if (failure.empty())
+        view_.ShowMessage(Tr("Import data complete") + "\n\nนำเข้าไม่ได้ " +
+                              ArabicToThai(std::to_string(summary.problems.size())) +
+                              " รายการ รายละเอียดอยู่ในไฟล์ error.log",
+                          APP_NAME, false);
     else
         view_.ShowMessage("นำเข้าข้อมูลไม่สำเร็จ\n\n" + failure, "พบข้อผิดพลาด", true);
 }
