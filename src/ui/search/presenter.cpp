@@ -70,7 +70,12 @@ bool IsBlankQuery(const std::string& keywords) {
 std::string Utf8(char32_t c) { return pv::search::ToUtf8(std::u32string(1, c)); }
 }  // namespace
 
-Presenter::Presenter(SearchHost& host, SearchViewRole& view) : host_(host), view_(view) {
+Presenter::Presenter(SearchHost& host, SearchViewRole& view)
+    : host_(host),
+      view_(view),
+      dicts_([&view](dict::Kind kind, std::function<void()> gone) {
+          return view.CreateDictWindow(kind, std::move(gone));
+      }) {
     read::RegisterNoteFileHandler();
     ModelAt(0);
     RefreshHistoryList(0, true, "");
