@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
 #include "annotations/marks.h"
@@ -81,8 +82,12 @@ private:
     fs::path path_;
 };
 
+// A database of an archive: read only, and its schema is not trusted, so that functions named in
+// its views, triggers or column definitions are not run while we read it.
 SQLite::Database OpenReadOnly(const fs::path& file) {
     SQLite::Database db(file.string(), SQLite::OPEN_READONLY);
+    sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     return db;
 }
 
