@@ -32,6 +32,11 @@ expect "\-\-page" search thai ธมฺม --page x
 expect "\-\-page" search thai ธมฺม --page 0
 expect "\-\-page" search thai ธมฺม --page 9999
 expect "\-\-data" page pali 1 1 --data
+expect "usage" export
+expect "usage" import a.pvz b.pvz
+expect "\-\-user-dir" import a.pvz --user-dir
+expect "usage" export a.pvz --index-url https://example.org/
+expect "usage" page pali 1 1 --user-dir /tmp
 expect "CODE" dict english dhamma
 expect "EDITION1" search-compare nosuch ธมฺม thai ธมฺม
 expect "EDITION2" search-compare pali ธมฺม thaict ธมฺม

@@ -146,6 +146,10 @@ public:
     std::optional<UserDataDirChoice> AskUserDataDir(const std::string& current) override;
     void ShowMessage(const std::string& message, const std::string& caption, bool error) override;
     void QuitApplication() override;
+    std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& directory,
+                                              const std::string& name, const std::string& filter) override;
+    std::optional<std::string> ChooseOpenFile(const std::string& title, const std::string& directory,
+                                              const std::string& filter) override;
     dict::DictWindowRole* CreateDictWindow(dict::Kind kind, std::function<void()> gone) override;
     void ShowSearchAndCompareWindow(compare::SearchAndCompareHost& host) override;
     // The open search-and-compare window; nullptr when none.

@@ -103,6 +103,12 @@ public:
     virtual void ShowMessage(const std::string& message, const std::string& caption, bool error) = 0;
     virtual void QuitApplication() = 0;
 
+    // The backup file dialogs, opened in `directory` and centred: a save dialog that asks before
+    // overwriting, and an open dialog of existing files. The chosen path, none on cancel.
+    virtual std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& directory,
+                                                      const std::string& name, const std::string& filter) = 0;
+    virtual std::optional<std::string> ChooseOpenFile(const std::string& title, const std::string& directory,
+                                                      const std::string& filter) = 0;
     // A dictionary window over this window (see dict::DictWindowMaker); none where no window can
     // be made.
     virtual dict::DictWindowRole* CreateDictWindow(dict::Kind, std::function<void()>) { return nullptr; }
