@@ -1,5 +1,6 @@
 #include "search/presenter.h"
 
+#include "account/dialogs.h"
 #include "annotations/notes.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
@@ -101,7 +102,11 @@ std::optional<std::string> Presenter::CurrentKeywords() const {
     return keywords;
 }
 
-void Presenter::OpenAccount() { NotAvailable("บัญชีผู้ใช้"); }
+void Presenter::OpenAccount() {
+    view_.ShowAccountDialog(account::DefaultAccountServices());
+    // A restored backup may have brought search history.
+    RefreshHistoryList(current_, view_.SortingSelection() == 0, view_.FilterText());
+}
 void Presenter::SaveSearches() { view_.SaveSearches(); }
 void Presenter::SaveHistory(const std::string& code) { Model().SaveHistory(code); }
 void Presenter::AllowClose() {
