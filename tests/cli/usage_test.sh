@@ -32,6 +32,11 @@ expect "\-\-page" search thai ธมฺม --page x
 expect "\-\-page" search thai ธมฺม --page 0
 expect "\-\-page" search thai ธมฺม --page 9999
 expect "\-\-data" page pali 1 1 --data
+expect "usage" export
+expect "usage" import a.pvz b.pvz
+expect "\-\-user-dir" import a.pvz --user-dir
+expect "usage" export a.pvz --index-url https://example.org/
+expect "usage" page pali 1 1 --user-dir /tmp
 
 # A correct call still answers.
 "$cli" search thai ธมฺม --volumes 1,2 --page 1 >"$out" 2>"$err" || {

@@ -152,6 +152,19 @@ struct FakeView : SearchViewRole {
         messages.push_back(caption + ": " + message);
     }
     void QuitApplication() override { ++quits; }
+    // The backup file dialogs: what they were opened with, and the path chosen (none: cancel).
+    std::vector<std::string> fileDialogs;
+    std::optional<std::string> fileAnswer;
+    std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& directory,
+                                              const std::string& name, const std::string& filter) override {
+        fileDialogs.push_back("save|" + title + "|" + directory + "|" + name + "|" + filter);
+        return fileAnswer;
+    }
+    std::optional<std::string> ChooseOpenFile(const std::string& title, const std::string& directory,
+                                              const std::string& filter) override {
+        fileDialogs.push_back("open|" + title + "|" + directory + "|" + filter);
+        return fileAnswer;
+    }
     // The result-note dialog's answer, and the notes dialog's.
     std::vector<std::pair<std::string, int>> noteDialogs;
     std::optional<std::pair<std::string, int>> noteAnswer;
@@ -579,6 +592,64 @@ TEST_F(SearchPresenter, ChangingTheDataDirectory) {
     presenter_->SetUserDataDir();
     EXPECT_FALSE(fs::exists(cfg));
     EXPECT_EQ(Cat().DATA_PATH, current);
+}
+
+TEST_F(SearchPresenter, ExportAndImportFromTheSearchWindow) {
+    namespace fs = std::filesystem;
+    test::TempDir files;
+    fs::create_directories(Cat().LOG_PATH);
+    SetErrorLogPath(Cat().ERROR_LOG_PATH);
+    const std::string code = presenter_->Code();
+    EXPECT_TRUE(presenter_->ImportHistory("ธรรม", 7, code, "1", "", "1", ""));
+    EXPECT_FALSE(presenter_->ImportHistory("ธรรม", 9, code, "", "", "", ""));
+    const std::string complete = std::string(APP_NAME) + ": " + Tr("Import data complete");
+    auto run = [&](void (Presenter::*command)(), std::optional<fs::path> answer) {
+        view_.messages.clear();
+        view_.fileDialogs.clear();
+        view_.fileAnswer = answer ? std::optional<std::string>(answer->string()) : std::nullopt;
+        ((*presenter_).*command)();
+        EXPECT_EQ(view_.fileDialogs.size(), 1u);
+    };
+
+    // Export: the save dialog in the home folder with the day's name, then the message.
+    fs::path archive = files / "backup.pvz";
+    run(&Presenter::ExportData, archive);
+    EXPECT_EQ(view_.fileDialogs[0].rfind("save|" + Tr("Save data") + "|" + Cat().HOME.string() + "|backup-", 0), 0u);
+    EXPECT_NE(view_.fileDialogs[0].find(".pvz|Pothivan Backup File (*.pvz;*.js;*.json)|"), std::string::npos);
+    EXPECT_EQ(view_.messages, (std::vector<std::string>{std::string(APP_NAME) + ": " + Tr("Export data complete")}));
+    ASSERT_TRUE(fs::exists(archive));
+
+    // Import after the row was deleted: the row is back and listed.
+    pv::search::HistoryStore(Cat().DATA_DB.string()).Delete(
+        pv::search::HistoryStore(Cat().DATA_DB.string()).Find("ธรรม", code)->id);
+    presenter_->RefreshHistoryList(0, true, "");
+    EXPECT_TRUE(view_.history.empty());
+    run(&Presenter::ImportData, archive);
+    EXPECT_EQ(view_.messages, std::vector<std::string>{complete});
+    EXPECT_EQ(view_.history, std::vector<std::string>{"ธรรม (7)"});
+
+    // A file of another ending imports nothing and still completes; a cancelled dialog does nothing.
+    test::WriteText(files / "notes.txt", "{}");
+    run(&Presenter::ImportData, files / "notes.txt");
+    EXPECT_EQ(view_.messages, std::vector<std::string>{complete});
+    run(&Presenter::ImportData, std::nullopt);
+    EXPECT_TRUE(view_.messages.empty());
+
+    // A broken archive: logged, and the user is told that the import failed.
+    for (const char* name : {"broken.pvz", "broken.json"}) {
+        SCOPED_TRACE(name);
+        test::WriteText(files / name, "not a backup");
+        int logged = test::CountErrorLogEntries(test::ReadText(Cat().ERROR_LOG_PATH));
+        run(&Presenter::ImportData, files / name);
+        ASSERT_EQ(view_.messages.size(), 1u);
+        EXPECT_EQ(view_.messages[0].rfind("พบข้อผิดพลาด: นำเข้าข้อมูลไม่สำเร็จ", 0), 0u) << view_.messages[0];
+        EXPECT_EQ(test::CountErrorLogEntries(test::ReadText(Cat().ERROR_LOG_PATH)), logged + 1);
+    }
+    // An export that cannot be written says so too.
+    run(&Presenter::ExportData, files / "no-such-folder" / "backup.pvz");
+    ASSERT_EQ(view_.messages.size(), 1u);
+    EXPECT_EQ(view_.messages[0].rfind("พบข้อผิดพลาด: ส่งออกข้อมูลไม่สำเร็จ", 0), 0u) << view_.messages[0];
+    SetErrorLogPath({});
 }
 
 // Overlapping searches in one edition: the earlier search's notifications reach the UI thread

@@ -5,6 +5,8 @@
 //   pothivan-cli update check|apply [--user-dir DIR] [--index-url URL] [--data DIR]
 //   pothivan-cli print EDITION VOLUME FIRST LAST --pdf FILE [--separators] [--data DIR]
 //   pothivan-cli save EDITION VOLUME FIRST LAST --text FILE [--separators] [--data DIR]
+//   pothivan-cli export FILE [--user-dir DIR]
+//   pothivan-cli import FILE [--user-dir DIR]
 // Output: JSON, one object per line, UTF-8. Errors go to standard error with exit code 1
 // (2 for wrong usage).
 #include <iostream>
@@ -16,6 +18,7 @@
 #include <wx/init.h>
 #include <nlohmann/json.hpp>
 
+#include "backup/backup_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
 #include "read/model.h"
@@ -34,9 +37,14 @@ int Usage() {
                  "       pothivan-cli update check|apply [--user-dir DIR] [--index-url URL] [--data DIR]\n"
                  "       pothivan-cli print EDITION VOLUME FIRST LAST --pdf FILE [--separators] [--data DIR]\n"
                  "       pothivan-cli save EDITION VOLUME FIRST LAST --text FILE [--separators] [--data DIR]\n"
-                 "           --user-dir: folder of the per-user database copies (default: the\n"
+                 "       pothivan-cli export FILE [--user-dir DIR]\n"
+                 "       pothivan-cli import FILE [--user-dir DIR]\n"
+                 "           update --user-dir: folder of the per-user database copies (default: the\n"
                  "           databases folder of the user data directory); --index-url: https, or\n"
-                 "           http on the loopback interface (default: the settings' download host)\n";
+                 "           http on the loopback interface (default: the settings' download host)\n"
+                 "           export/import --user-dir: the user data directory to back up or to import\n"
+                 "           into (default: the one the application uses); FILE: a .pvz backup, or a\n"
+                 "           phone backup (.json of the iOS app, .js of the Android app) to import\n";
     return 2;
 }
 
@@ -98,6 +106,43 @@ int RunUpdate(const std::string& command, const std::optional<std::string>& user
     }
     std::cout << nlohmann::json{{"applied", int(pending.size()) - failed}, {"failed", failed}}.dump() << "\n";
     return failed ? 1 : 0;
+}
+
+// export / import: the search window's backup commands on a data directory.
+int RunBackup(const std::string& command, const std::string& file, const std::filesystem::path& dataDir) {
+    namespace bk = pv::backup;
+    auto dump = [](const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); };
+    try {
+        if (command == "export") {
+            auto written = bk::WriteBackupZip(dataDir, file);
+            std::cout << dump({{"file", file},
+                               {"user_dir", dataDir.string()},
+                               {"members", written.members},
+                               {"bytes", written.bytes}})
+                      << "\n";
+            return 0;
+        }
+        auto s = bk::ImportBackupFile(file, dataDir);
+        std::cout << dump({{"file", file},
+                           {"user_dir", dataDir.string()},
+                           {"kind", s.kind},
+                           {"files", s.files},
+                           {"notes", s.notes},
+                           {"history", s.history},
+                           {"compare_entries", s.compareEntries},
+                           {"compare_read_items", s.compareReadItems},
+                           {"bookmarks", s.bookmarks},
+                           {"marks", s.marks},
+                           {"tidied", s.tidied},
+                           {"problems", s.problems}})
+                  << "\n";
+        return 0;
+    } catch (const bk::BackupError& e) {
+        std::cerr << "pothivan-cli: " << command << " failed"
+                  << (e.kind() == bk::BackupError::Kind::NotABackup ? " (not a backup)" : "") << ": " << e.what()
+                  << "\n";
+        return 1;
+    }
 }
 
 // Wrong use of the command line: exit code 2, the message names the argument.
@@ -166,8 +211,10 @@ int main(int argc, char** argv) {
     }
     if (args.empty()) return Usage();
     const bool update = args[0] == "update";
+    const bool backup = args[0] == "export" || args[0] == "import";
     if (update && (args.size() != 2 || (args[1] != "check" && args[1] != "apply"))) return Usage();
-    if (!update && (userDir || indexUrl)) return Usage();
+    if (backup && args.size() != 2) return Usage();
+    if ((!update && !backup && userDir) || (!update && indexUrl)) return Usage();
     const bool print = args[0] == "print", save = args[0] == "save";
     if ((print || save) && args.size() != 5) return Usage();
     if ((print && (!pdfFile || textFile)) || (save && (!textFile || pdfFile)) ||
@@ -180,11 +227,13 @@ int main(int argc, char** argv) {
     try {
         pv::CatalogueOptions options;
         if (data) options.resourcesDir = *data;
-        options.loadTables = !update;
+        options.loadTables = !update && !backup;
+        if (backup && userDir) options.dataPath = std::filesystem::absolute(*userDir);
         pv::SetCatalogue(pv::Catalogue::Load(options));
         pv::SetUpMessageCatalogue(pv::Cat().RESOURCES_DIR);
 
         if (update) return RunUpdate(args[1], userDir, indexUrl);
+        if (backup) return RunBackup(args[0], args[1], pv::Cat().DATA_PATH);
         if (args[0] == "page" && args.size() == 4) {
             int volume = Number(args[2], "VOLUME"), page = Number(args[3], "PAGE");
             pv::read::Model model(args[1]);

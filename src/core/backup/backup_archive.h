@@ -3,9 +3,13 @@
 // worker thread.
 #pragma once
 
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pv::backup {
 
@@ -31,5 +35,65 @@ void ImportPCData(const std::filesystem::path& archive, const std::filesystem::p
 // app (a .js file). Throw BackupError.
 void ImportIOSData(const std::filesystem::path& file, const std::filesystem::path& dataDir);
 void ImportAndroidData(const std::filesystem::path& file, const std::filesystem::path& dataDir);
+
+// What an import changed; problems are the errors that were logged and skipped.
+struct ImportSummary {
+    std::string kind = "none";  // "desktop", "ios", "android" or "none"
+    int files = 0;              // files unpacked into the data directory
+    int notes = 0;              // page notes that gained text
+    int history = 0;            // search history rows added
+    int compareEntries = 0;     // search-and-compare entries added
+    int compareReadItems = 0;   // and their read cells
+    int bookmarks = 0;          // bookmark rows (folders too) added
+    int marks = 0;              // mark steps added
+    int tidied = 0;             // top-level files moved into their folders
+    std::vector<std::string> problems;
+};
+
+// The same imports, reporting what they did.
+void ImportPCData(const std::filesystem::path& archive, const std::filesystem::path& dataDir, ImportSummary& summary);
+void ImportIOSData(const std::filesystem::path& file, const std::filesystem::path& dataDir, ImportSummary& summary);
+void ImportAndroidData(const std::filesystem::path& file, const std::filesystem::path& dataDir,
+                       ImportSummary& summary);
+
+// The import command: by the text after the last "." of the path, "pvz" (a desktop archive when
+// it holds more than one member, else an iOS backup), "json" (iOS), "js" (Android); any other
+// ending imports nothing. Throws BackupError.
+ImportSummary ImportBackupFile(const std::filesystem::path& file, const std::filesystem::path& dataDir);
+
+struct ExportSummary {
+    int members = 0;
+    std::uint64_t bytes = 0;  // of the archive
+};
+// BuildBackupZip, reporting what it wrote.
+ExportSummary WriteBackupZip(const std::filesystem::path& dataDir, const std::filesystem::path& output);
+
+// "backup-%Y-%m-%d.pvz" of the local date.
+std::string DefaultBackupName(std::time_t when);
+
+// One row of the search history.
+struct HistoryEntry {
+    std::string keywords;
+    int total = 0;
+    std::string code, read, skimmed, pages, notes;
+};
+// Adds the row to the History table of `dataDb` unless a row with the same keywords and code is
+// there (the local row stays as it is). True when added.
+bool ImportHistory(const std::filesystem::path& dataDb, const HistoryEntry& entry);
+
+// Merges the search-and-compare entries and their read cells of `source` into `destination`
+// without duplicates; returns (entries added, read cells added).
+std::pair<int, int> ImportSearchAndCompareHistory(const std::filesystem::path& source,
+                                                  const std::filesystem::path& destination);
+
+// Merges the bookmark tables of `source` into `destination`, folder by folder: only tables named
+// by an edition code, created with our own statement; a folder that is already there takes the
+// rows of its twin. One transaction: on error nothing of this merge stays. Returns rows added.
+int ImportFavorites(const std::filesystem::path& source, const std::filesystem::path& destination);
+
+// Moves the files at the top of the data directory into their folders: ".fav" into favs, ".log"
+// into favs as ".cfg", anything else into config; databases (and their journals), the marker of
+// the old data's move and the location file stay. Returns the number moved.
+int TidyTopLevel(const std::filesystem::path& dataDir);
 
 }  // namespace pv::backup

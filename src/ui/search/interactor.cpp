@@ -44,8 +44,8 @@ void Interactor::Install(Presenter& p, View& view) {
     button(bar->ReadButton, [&p] { p.OpenBook(); });
     button(bar->FontsButton, [&p] { p.ShowFontDialog(); });
     button(bar->AboutButton, [&p] { p.ShowAboutDialog(); });
-    button(bar->ExportButton, [&p] { p.NotAvailable(Tr("Export data")); });
-    button(bar->ImportButton, [&p] { p.NotAvailable(Tr("Import data")); });
+    button(bar->ExportButton, [&p] { p.ExportData(); });
+    button(bar->ImportButton, [&p] { p.ImportData(); });
     button(bar->AccountButton, [&p] { p.OpenAccount(); });
     button(bar->SettingButton, [&p] { p.SetUserDataDir(); });
     button(bar->StarButton, [&p, bar] {

@@ -1,7 +1,11 @@
 #include "search/presenter.h"
 
+#include <ctime>
+
 #include "account/dialogs.h"
 #include "annotations/notes.h"
+#include "backup/backup_archive.h"
+#include "backup/phone_import.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
 #include "dialogs/bookmark_dialogs.h"
@@ -10,6 +14,7 @@
 #include "search/edition_models.h"
 #include "search/highlighter.h"
 #include "search/result_links.h"
+#include "ui_constants.h"
 #include "utils/appearance_store.h"
 #include "utils/thai_text.h"
 #include "utils/user_data_dir.h"
@@ -470,6 +475,53 @@ void Presenter::LoadBookmarks(wxMenu* menu) {
 
 void Presenter::OpenBookmark(const std::string& code, const std::string& label) {
     if (auto position = ParseBookmarkLabel(label)) OpenBook(position->first, position->second, code);
+}
+
+// Backups ------------------------------------------------------------------------------------
+
+void Presenter::ExportData() {
+    auto file = view_.ChooseSaveFile(Tr("Save data"), Cat().HOME.string(),
+                                     pv::backup::DefaultBackupName(std::time(nullptr)), PVZ_TYPE);
+    if (!file) return;
+    try {
+        pv::backup::BuildBackupZip(Cat().DATA_PATH, *file);
+    } catch (const std::exception& e) {
+        ReportCurrentException();
+        view_.ShowMessage(std::string("ส่งออกข้อมูลไม่สำเร็จ\n\n") + e.what(), "พบข้อผิดพลาด", true);
+        return;
+    }
+    view_.ShowMessage(Tr("Export data complete"), APP_NAME, false);
+}
+
+void Presenter::ImportData() {
+    auto file = view_.ChooseOpenFile(Tr("Choose import data"), Cat().HOME.string(), PVZ_TYPE);
+    if (!file) return;
+    std::string failure;
+    try {
+        pv::backup::ImportBackupFile(*file, Cat().DATA_PATH);
+    } catch (const std::exception& e) {
+        ReportCurrentException();
+        failure = e.what();
+    }
+    // What was merged before a failure stays, so the list is shown afresh either way.
+    RefreshHistoryList(current_, view_.SortingSelection() == 0, view_.FilterText());
+    if (failure.empty())
+        view_.ShowMessage(Tr("Import data complete"), APP_NAME, false);
+    else
+        view_.ShowMessage("นำเข้าข้อมูลไม่สำเร็จ\n\n" + failure, "พบข้อผิดพลาด", true);
+}
+
+void Presenter::ImportPCData(const std::string& path) { pv::backup::ImportPCData(path, Cat().DATA_PATH); }
+void Presenter::ImportIOSData(const std::string& path) { pv::backup::ImportIOSData(path, Cat().DATA_PATH); }
+bool Presenter::ProcessIOSData(const std::string& text) {
+    pv::backup::ImportSummary summary;
+    return pv::backup::ProcessIOSData(text, Cat().DATA_PATH, summary);
+}
+void Presenter::ImportAndroidData(const std::string& path) { pv::backup::ImportAndroidData(path, Cat().DATA_PATH); }
+
+bool Presenter::ImportHistory(const std::string& keywords, int total, const std::string& code, const std::string& read,
+                              const std::string& skimmed, const std::string& pages, const std::string& notes) {
+    return pv::backup::ImportHistory(Cat().DATA_DB, {keywords, total, code, read, skimmed, pages, notes});
 }
 
 // The user data directory ---------------------------------------------------------------------

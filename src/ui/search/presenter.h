@@ -114,6 +114,19 @@ public:
     void LoadBookmarks(wxMenu* menu);
     void OpenBookmark(const std::string& code, const std::string& label);
 
+    // Backups of the data directory. ExportData and ImportData are the buttons' commands: a file
+    // dialog, the work, then a message that says whether it was done (failures also go to the
+    // error log). The others touch no window and throw pv::backup::BackupError.
+    void ExportData();
+    void ImportData();
+    void ImportPCData(const std::string& path);
+    void ImportIOSData(const std::string& path);
+    bool ProcessIOSData(const std::string& text);
+    void ImportAndroidData(const std::string& path);
+    // Adds one search history row unless the keywords and edition have one; true when added.
+    bool ImportHistory(const std::string& keywords, int total, const std::string& code, const std::string& read,
+                       const std::string& skimmed, const std::string& pages, const std::string& notes);
+
     // The user data directory: the dialog, and the change itself (copy, location file, restart).
     // ChangeUserDataDir is true when the program is to end for the new directory.
     void SetUserDataDir();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <wx/filedlg.h>
 #include <wx/fontdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -282,6 +283,24 @@ std::optional<SearchViewRole::UserDataDirChoice> View::AskUserDataDir(const std:
 void View::ShowMessage(const std::string& message, const std::string& caption, bool error) {
     wxMessageBox(wxString::FromUTF8(message), wxString::FromUTF8(caption),
                  wxOK | (error ? wxICON_ERROR : wxICON_INFORMATION), wxGetTopLevelParent(this));
+}
+
+std::optional<std::string> View::ChooseSaveFile(const std::string& title, const std::string& directory,
+                                                const std::string& name, const std::string& filter) {
+    wxFileDialog dialog(wxGetTopLevelParent(this), wxString::FromUTF8(title), wxString::FromUTF8(directory),
+                        wxString::FromUTF8(name), wxString::FromUTF8(filter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    dialog.Centre();
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return dialog.GetPath().utf8_string();
+}
+
+std::optional<std::string> View::ChooseOpenFile(const std::string& title, const std::string& directory,
+                                                const std::string& filter) {
+    wxFileDialog dialog(wxGetTopLevelParent(this), wxString::FromUTF8(title), wxString::FromUTF8(directory), "",
+                        wxString::FromUTF8(filter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    dialog.Centre();
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return dialog.GetPath().utf8_string();
 }
 
 void View::QuitApplication() {

@@ -145,6 +145,10 @@ public:
     std::optional<UserDataDirChoice> AskUserDataDir(const std::string& current) override;
     void ShowMessage(const std::string& message, const std::string& caption, bool error) override;
     void QuitApplication() override;
+    std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& directory,
+                                              const std::string& name, const std::string& filter) override;
+    std::optional<std::string> ChooseOpenFile(const std::string& title, const std::string& directory,
+                                              const std::string& filter) override;
     // The current bookmark popup; tests take it through this instead of a popped-up menu.
     wxMenu* BookmarkMenu() const { return bookmarkMenu_.get(); }
     std::function<void(wxMenu&)> PopupHook;

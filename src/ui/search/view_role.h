@@ -106,6 +106,13 @@ public:
     virtual std::optional<UserDataDirChoice> AskUserDataDir(const std::string& current) = 0;
     virtual void ShowMessage(const std::string& message, const std::string& caption, bool error) = 0;
     virtual void QuitApplication() = 0;
+
+    // The backup file dialogs, opened in `directory` and centred: a save dialog that asks before
+    // overwriting, and an open dialog of existing files. The chosen path, none on cancel.
+    virtual std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& directory,
+                                                      const std::string& name, const std::string& filter) = 0;
+    virtual std::optional<std::string> ChooseOpenFile(const std::string& title, const std::string& directory,
+                                                      const std::string& filter) = 0;
 };
 
 }  // namespace pv::ui::search

@@ -1,0 +1,600 @@
+// Backup archives and the imports of desktop and phone backups, on temporary data directories;
+// hostile archives are built here with libzip.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <nlohmann/json.hpp>
+
+#include "annotations/marks.h"
+#include "annotations/notes.h"
+#include "backup/backup_archive.h"
+#include "backup/phone_import.h"
+#include "backup/zip_archive.h"
+#include "catalogue/constants.h"
+#include "compare/compare_history.h"
+#include "errors/uncaught.h"
+#include "search/history.h"
+#include "test_support.h"
+#include "utils/bookmarks.h"
+#include "utils/user_databases.h"
+
+namespace pv {
+namespace {
+
+namespace fs = std::filesystem;
+using backup::BackupError;
+using backup::ImportSummary;
+using test::ReadText;
+using test::TempDir;
+using test::WriteText;
+
+struct Member {
+    std::string name, content;
+    bool symlink = false;
+    bool deflate = false;
+};
+
+void MakeZip(const fs::path& file, const std::vector<Member>& members) {
+    int error = 0;
+    zip_t* zip = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_TRUE(zip) << error;
+    std::vector<std::string> keep;
+    keep.reserve(members.size());
+    for (const auto& m : members) {
+        keep.push_back(m.content);
+        zip_source_t* source = zip_source_buffer(zip, keep.back().data(), keep.back().size(), 0);
+        zip_int64_t index = zip_file_add(zip, m.name.c_str(), source, ZIP_FL_OVERWRITE);
+        ASSERT_GE(index, 0) << m.name;
+        zip_set_file_compression(zip, zip_uint64_t(index), m.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        if (m.symlink)
+            zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                             zip_uint32_t(S_IFLNK | 0777) << 16);
+    }
+    ASSERT_EQ(zip_close(zip), 0) << zip_strerror(zip);
+}
+
+int Count(const fs::path& db, const std::string& sql) {
+    SQLite::Database d(db.string(), SQLite::OPEN_READONLY);
+    return d.execAndGet(sql).getInt();
+}
+
+// Every file of a tree with its content, by relative path.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& file : GetFilePaths(dir)) files[file.lexically_relative(dir).generic_string()] = ReadText(file);
+    return files;
+}
+
+// Bookmark tree of an edition as text: labels, folders' contents in brackets.
+std::string Outline(const fs::path& favDb, const std::string& code) {
+    std::function<std::string(const std::vector<BookmarkNode>&)> outline = [&](const auto& nodes) {
+        std::string text;
+        for (const auto& n : nodes) {
+            if (!text.empty()) text += ", ";
+            text += n.row.Label();
+            if (n.row.IsFolder()) text += " [" + outline(n.children) + "]";
+        }
+        return text;
+    };
+    return outline(BookmarkStore(favDb, code).Tree());
+}
+
+// A data directory as a user leaves it: history, search-and-compare history, notes, marks,
+// bookmarks with deleted rows, settings and the account token.
+class BackupTest : public testing::Test {
+protected:
+    TempDir root_;
+    fs::path data_ = root_ / "data";
+    fs::path log_ = root_ / "error.log";
+
+    void SetUp() override { SetErrorLogPath(log_); }
+    void TearDown() override { SetErrorLogPath({}); }
+
+    static void FillDataDir(const fs::path& data) {
+        fs::create_directories(data);
+        const fs::path dataDb = data / "data.sqlite";
+        backup::ImportHistory(dataDb, {"ธรรม", 120, "thai", "3,5", "7", "1,2", "3|ดี|2"});
+        backup::ImportHistory(dataDb, {"dhamma", 4, "pali", "", "", "", ""});
+        compare::CompareHistoryStore history(dataDb.string());
+        auto entry = history.Create("ศีล", "~สมาธิ", "thai", "pali", 3, 1, 2);
+        history.AddReadCell(entry.id, {0, 1});
+        history.AddReadCell(entry.id, {2, 0});
+        history.Create("a", "b", "pali", "thai", 0, 0, 0);
+
+        notes::WriteXmlNoteFile(data / NOTES_DIR, data / "note.sqlite", 1, 12, "thai", "บันทึกหน้า ๑๒\nบรรทัดสอง");
+        notes::WriteXmlNoteFile(data / NOTES_DIR, data / "note.sqlite", 3, 4, "pali", "note on pali");
+        marks::SaveMarkSteps(marks::MarkFilePath(data / MARKS_DIR, "thai", 1, 12), {{true, 5, 10, "#99CCFF"}});
+
+        CreateFavDatabase(data / "fav.sqlite", data / BOOKMARKS_DIR, CODES);
+        BookmarkStore thai(data / "fav.sqlite", "thai");
+        long long gone = thai.AddFolder("ลบแล้ว", 0);
+        thai.Save("in deleted", 1, 1, gone);
+        long long outer = thai.AddFolder("นอก", 0);
+        long long inner = thai.AddFolder("ใน", outer);
+        thai.Delete(gone);
+        thai.Save("deep", 2, 7, inner);
+        thai.Save("", 1, 3, outer);
+        thai.Save("top", 9, 1, 0);
+        BookmarkStore(data / "fav.sqlite", "pali").Save("pali only", 4, 4, 0);
+
+        WriteText(data / CONFIG_DIR / "theme.cfg", "1");
+        WriteText(data / CONFIG_DIR / "account.cfg", "secret-token");
+        WriteText(data / "imported_old_user_data", "");
+    }
+
+    std::map<std::string, int> Counts(const fs::path& data) {
+        return {{"history", Count(data / "data.sqlite", "SELECT count(*) FROM History")},
+                {"compare", Count(data / "data.sqlite", "SELECT count(*) FROM SearchAndCompareHistory")},
+                {"cells", Count(data / "data.sqlite", "SELECT count(*) FROM SearchAndCompareHistoryReadItem")},
+                {"notes", Count(data / "note.sqlite", "SELECT count(*) FROM Note")},
+                {"thai", Count(data / "fav.sqlite", "SELECT count(*) FROM thai")},
+                {"pali", Count(data / "fav.sqlite", "SELECT count(*) FROM pali")}};
+    }
+};
+
+TEST(BackupMemberNames, LandInsideTheirFolder) {
+    struct Case {
+        const char* name;
+        const char* path;  // empty: nothing left
+    } cases[] = {
+        {"notes/thai/01-0001.xml", "notes/thai/01-0001.xml"},
+        {"../../etc/passwd", "etc/passwd"},
+        {"/abs/file", "abs/file"},
+        {"C:\\Windows\\evil.dll", "Windows/evil.dll"},
+        {"c:/x", "x"},
+        {"a/./b/../c", "a/b/c"},
+        {"config\\theme.cfg", "config/theme.cfg"},
+        {"..", ""},
+        {"/", ""},
+        {"./", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto path = backup::SafeMemberPath(c.name);
+        if (*c.path == '\0') {
+            EXPECT_FALSE(path);
+        } else {
+            ASSERT_TRUE(path);
+            EXPECT_EQ(path->generic_string(), c.path);
+        }
+    }
+}
+
+TEST_F(BackupTest, ArchiveHoldsStoredRelativeMembersButNotTheTokenNorItself) {
+    FillDataDir(data_);
+    // Written into the data directory itself, twice: the second run must not take in the first.
+    fs::path inside = data_ / "backup.pvz";
+    backup::BuildBackupZip(data_, inside);
+    auto summary = backup::WriteBackupZip(data_, inside);
+    backup::ZipReader zip(inside);
+    std::set<std::string> names;
+    for (const auto& m : zip.Members()) names.insert(m.name);
+    EXPECT_EQ(int(names.size()), summary.members);
+    for (const char* expected : {"data.sqlite", "note.sqlite", "fav.sqlite", "notes/thai/01-0012.xml",
+                                 "marks/thai/01-0012.json", "config/theme.cfg", "imported_old_user_data"})
+        EXPECT_TRUE(names.count(expected)) << expected;
+    EXPECT_FALSE(names.count("config/account.cfg"));
+    EXPECT_FALSE(names.count("backup.pvz"));
+    // Top-level files come before the folders' files.
+    EXPECT_EQ(zip.Members().front().name.find('/'), std::string::npos);
+    // Stored, not compressed: the archive is at least as large as what it holds.
+    std::uint64_t content = 0;
+    for (const auto& m : zip.Members()) content += m.size;
+    EXPECT_GE(summary.bytes, content);
+    EXPECT_EQ(zip.Read(zip.Members().front()).size(), zip.Members().front().size);
+}
+
+TEST_F(BackupTest, ExportThenImportIntoTheSameDirectoryAddsNothing) {
+    FillDataDir(data_);
+    fs::path archive = root_ / "backup.pvz";
+    backup::BuildBackupZip(data_, archive);
+    auto before = Counts(data_);
+    auto files = Snapshot(data_);
+
+    ImportSummary summary;
+    backup::ImportPCData(archive, data_, summary);
+    EXPECT_EQ(summary.kind, "desktop");
+    EXPECT_EQ(summary.files, 0);
+    EXPECT_EQ(summary.notes, 0);
+    EXPECT_EQ(summary.history, 0);
+    EXPECT_EQ(summary.compareEntries, 0);
+    EXPECT_EQ(summary.compareReadItems, 0);
+    EXPECT_EQ(summary.bookmarks, 0);
+    EXPECT_EQ(summary.marks, 0);
+    EXPECT_TRUE(summary.problems.empty());
+    EXPECT_EQ(Counts(data_), before);
+    EXPECT_EQ(Snapshot(data_), files);
+}
+
+TEST_F(BackupTest, RestoreIntoAFreshDirectoryKeepsEveryBookmarkInItsFolder) {
+    FillDataDir(data_);
+    fs::path archive = root_ / "backup.pvz";
+    backup::BuildBackupZip(data_, archive);
+    fs::path fresh = root_ / "fresh";
+
+    auto summary = backup::ImportBackupFile(archive, fresh);
+    EXPECT_EQ(summary.kind, "desktop");
+    EXPECT_EQ(Counts(fresh), Counts(data_));
+    EXPECT_EQ(Outline(fresh / "fav.sqlite", "thai"), Outline(data_ / "fav.sqlite", "thai"));
+    EXPECT_EQ(Outline(fresh / "fav.sqlite", "thai"),
+              "นอก [ใน [เล่มที่ ๒ หน้าที่ ๗ : deep], เล่มที่ ๑ หน้าที่ ๓ : ], เล่มที่ ๙ หน้าที่ ๑ : top");
+    EXPECT_EQ(Outline(fresh / "fav.sqlite", "pali"), "เล่มที่ ๔ หน้าที่ ๔ : pali only");
+    auto row = search::HistoryStore((fresh / "data.sqlite").string()).Find("ธรรม", "thai");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->read, "3,5");
+    EXPECT_EQ(row->notes, "3|ดี|2");
+    EXPECT_EQ(ReadText(fresh / "notes/thai/01-0012.xml"), ReadText(data_ / "notes/thai/01-0012.xml"));
+    EXPECT_EQ(marks::LoadMarkSteps(fresh / "marks/thai/01-0012.json"), (marks::MarkSteps{{true, 5, 10, "#99CCFF"}}));
+    EXPECT_EQ(ReadText(fresh / "config/theme.cfg"), "1");
+    EXPECT_FALSE(fs::exists(fresh / "config/account.cfg"));
+    EXPECT_TRUE(fs::exists(fresh / "imported_old_user_data"));
+    // New databases carry the current layout versions, so the start's upgrades leave them be.
+    EXPECT_EQ(ReadUserVersion(fresh / "data.sqlite"), DATA_DB_VERSION);
+    EXPECT_EQ(ReadUserVersion(fresh / "fav.sqlite"), FAV_DB_VERSION);
+    // Nothing of the import is left in the temporary folder.
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("pothivan-import-", 0), std::string::npos) << entry.path();
+}
+
+TEST_F(BackupTest, MergeKeepsLocalRowsAndJoinsTwinFolders) {
+    FillDataDir(data_);
+    fs::path archive = root_ / "backup.pvz";
+    backup::BuildBackupZip(data_, archive);
+
+    fs::path other = root_ / "other";
+    fs::create_directories(other);
+    backup::ImportHistory(other / "data.sqlite", {"ธรรม", 99, "thai", "1", "2", "", ""});
+    compare::CompareHistoryStore(( other / "data.sqlite").string()).Create("ศีล", "~สมาธิ", "thai", "pali", 3, 1, 2);
+    CreateFavDatabase(other / "fav.sqlite", other / BOOKMARKS_DIR, CODES);
+    BookmarkStore thai(other / "fav.sqlite", "thai");
+    thai.Save("mine", 5, 5, thai.AddFolder("นอก", 0));
+    notes::WriteXmlNoteFile(other / NOTES_DIR, other / "note.sqlite", 1, 12, "thai", "ของฉันเอง");
+    marks::SaveMarkSteps(marks::MarkFilePath(other / MARKS_DIR, "thai", 1, 12), {{true, 1, 2, "yellow"}});
+
+    ImportSummary summary;
+    backup::ImportPCData(archive, other, summary);
+    // The local history row keeps its own marks; the archive's other row is added.
+    auto row = search::HistoryStore((other / "data.sqlite").string()).Find("ธรรม", "thai");
+    EXPECT_EQ(row->total, 99);
+    EXPECT_EQ(row->read, "1");
+    EXPECT_EQ(summary.history, 1);
+    // The twin compare entry takes the archive's read cells; the other entry is new.
+    EXPECT_EQ(summary.compareEntries, 1);
+    EXPECT_EQ(summary.compareReadItems, 2);
+    // The twin folder "นอก" holds both its own and the archive's rows.
+    EXPECT_EQ(Outline(other / "fav.sqlite", "thai"),
+              "นอก [เล่มที่ ๕ หน้าที่ ๕ : mine, ใน [เล่มที่ ๒ หน้าที่ ๗ : deep], เล่มที่ ๑ หน้าที่ ๓ : ], "
+              "เล่มที่ ๙ หน้าที่ ๑ : top");
+    // A page noted and marked on both sides loses nothing of either.
+    std::string note = notes::NotePlainText(ReadText(other / "notes/thai/01-0012.xml"));
+    EXPECT_NE(note.find("ของฉันเอง"), std::string::npos);
+    EXPECT_NE(note.find("บันทึกหน้า ๑๒"), std::string::npos);
+    EXPECT_EQ(marks::LoadMarkSteps(other / "marks/thai/01-0012.json"),
+              (marks::MarkSteps{{true, 1, 2, "yellow"}, {true, 5, 10, "#99CCFF"}}));
+
+    // A second import of the same archive adds nothing more.
+    auto counts = Counts(other);
+    auto files = Snapshot(other);
+    ImportSummary again;
+    backup::ImportPCData(archive, other, again);
+    EXPECT_EQ(again.history + again.compareEntries + again.compareReadItems + again.bookmarks + again.notes +
+                  again.marks + again.files,
+              0);
+    EXPECT_EQ(Counts(other), counts);
+    EXPECT_EQ(Snapshot(other), files);
+}
+
+TEST_F(BackupTest, OlderArchivesHaveTheirTopLevelFilesTidied) {
+    fs::path archive = root_ / "old.pvz";
+    MakeZip(archive, {{"thai.fav", "~กลุ่ม\n"},
+                      {"history.log", "ธรรม\n"},
+                      {"font_read.cfg", "Tahoma,14"},
+                      {"imported_old_user_data", ""},
+                      {"data_path.cfg", "/elsewhere"}});
+    fs::create_directories(data_ / "config");
+    WriteText(data_ / "config/font_read.cfg", "old");
+    ImportSummary summary;
+    backup::ImportPCData(archive, data_, summary);
+    EXPECT_EQ(ReadText(data_ / "favs/thai.fav"), "~กลุ่ม\n");
+    EXPECT_EQ(ReadText(data_ / "favs/history.cfg"), "ธรรม\n");
+    EXPECT_EQ(ReadText(data_ / "config/font_read.cfg"), "Tahoma,14");
+    EXPECT_TRUE(fs::exists(data_ / "imported_old_user_data"));
+    // The location file is read at the top of the data folder: it stays there.
+    EXPECT_TRUE(fs::exists(data_ / "data_path.cfg"));
+    for (const char* gone : {"thai.fav", "history.log", "font_read.cfg"}) EXPECT_FALSE(fs::exists(data_ / gone));
+    EXPECT_EQ(summary.tidied, 3);
+}
+
+TEST_F(BackupTest, HostileMemberNamesStayInsideAndLinksAndTokensAreNotUnpacked) {
+    fs::create_directories(data_);
+    WriteText(data_ / "data.sqlite", "");  // an empty file is an empty database
+    fs::path archive = root_ / "evil.pvz";
+    MakeZip(archive, {{"../../outside.txt", "x"},
+                      {"/abs-outside.txt", "y"},
+                      {"C:\\drive-outside.txt", "z"},
+                      {"config/link", "/etc/passwd", true},
+                      {"config/account.cfg", "stolen-token"},
+                      {"notes/../../../notes/thai/01-0001.xml", "n"},
+                      {"data.sqlite-journal", "not a journal of ours"}});
+    ImportSummary summary;
+    backup::ImportPCData(archive, data_, summary);
+    for (const char* outside : {"outside.txt", "abs-outside.txt", "drive-outside.txt"}) {
+        EXPECT_FALSE(fs::exists(root_ / outside)) << outside;
+        EXPECT_FALSE(fs::exists(root_.Path().parent_path() / outside)) << outside;
+        EXPECT_EQ(ReadText(data_ / "config" / outside).size(), 1u) << outside;  // unpacked inside, then tidied
+    }
+    EXPECT_FALSE(fs::exists(data_ / "config/link"));
+    EXPECT_FALSE(fs::is_symlink(data_ / "config/link"));
+    EXPECT_FALSE(fs::exists(data_ / "config/account.cfg"));
+    EXPECT_FALSE(fs::exists(data_ / "data.sqlite-journal"));
+    EXPECT_FALSE(fs::exists(data_ / "config/data.sqlite-journal"));
+    // ".." steps are dropped, not followed.
+    EXPECT_EQ(ReadText(data_ / "notes/notes/thai/01-0001.xml"), "n");
+}
+
+TEST_F(BackupTest, ZipBombIsRefusedBeforeAnythingIsWritten) {
+    fs::path archive = root_ / "bomb.pvz";
+    // 96 MiB of zeros deflate to about 100 KiB.
+    MakeZip(archive, {{"config/first.cfg", "written?"}, {"zeros.bin", std::string(96u << 20, '\0'), false, true}});
+    ASSERT_LT(fs::file_size(archive), 1u << 20);
+    try {
+        backup::ImportPCData(archive, data_);
+        FAIL() << "no error";
+    } catch (const BackupError& e) {
+        EXPECT_NE(std::string(e.what()).find("would unpack to more than"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(data_ / "config/first.cfg"));
+    // The same limits in the reader directly: the absolute cap holds whatever the archive's size.
+    backup::ZipReader zip(archive);
+    EXPECT_THROW(zip.CheckLimits({64u << 20, 1000000, 0, 10}), BackupError);
+    EXPECT_THROW(zip.CheckLimits({1ull << 40, 1000000, 0, 1}), BackupError);  // member count
+    EXPECT_NO_THROW(zip.CheckLimits({1ull << 40, 1000000, 0, 10}));
+
+    // Databases of the archive that are not merged are not unpacked, so they count for nothing.
+    fs::path unused = root_ / "patched.pvz";
+    MakeZip(unused, {{"config/first.cfg", "written"},
+                     {"databases/thai.sqlite", std::string(96u << 20, '\0'), false, true}});
+    backup::ImportPCData(unused, data_);
+    EXPECT_EQ(ReadText(data_ / "config/first.cfg"), "written");
+    EXPECT_FALSE(fs::exists(data_ / "databases"));
+}
+
+TEST_F(BackupTest, BookmarkSchemaTextOfTheArchiveIsNeverRun) {
+    fs::create_directories(data_);
+    CreateFavDatabase(data_ / "fav.sqlite", data_ / BOOKMARKS_DIR, CODES);
+    BookmarkStore(data_ / "fav.sqlite", "thaimm").Save("keep me", 1, 1, 0);
+    fs::path source = root_ / "fav.sqlite";
+    {
+        SQLite::Database db(source.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE thai (note TEXT, volume INTEGER, page INTEGER, parent_id INTEGER)");
+        db.exec("INSERT INTO thai VALUES ('from archive', 1, 2, 0)");
+        db.exec("CREATE TABLE \"evil\"\"; DROP TABLE thaimm; --\" (x)");
+        db.exec("CREATE TABLE Note (x)");
+        db.exec("CREATE TRIGGER spy AFTER INSERT ON thai BEGIN DELETE FROM thai; END");
+        // The schema text of a table grows a second statement.
+        db.exec("PRAGMA writable_schema = ON");
+        db.exec("UPDATE sqlite_master SET sql = 'CREATE TABLE thai (note TEXT, volume INTEGER, page INTEGER, "
+                "parent_id INTEGER); DROP TABLE thaimm' WHERE name = 'thai'");
+    }
+    EXPECT_EQ(backup::ImportFavorites(source, data_ / "fav.sqlite"), 1);
+    EXPECT_EQ(Outline(data_ / "fav.sqlite", "thaimm"), "เล่มที่ ๑ หน้าที่ ๑ : keep me");
+    EXPECT_EQ(Outline(data_ / "fav.sqlite", "thai"), "เล่มที่ ๑ หน้าที่ ๒ : from archive");
+    SQLite::Database db((data_ / "fav.sqlite").string(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM sqlite_master WHERE type != 'table'").getInt(), 0);
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM sqlite_master WHERE name NOT IN (" + [] {
+                  std::string list;
+                  for (const auto& c : CODES) list += (list.empty() ? "'" : ",'") + c + "'";
+                  return list;
+              }() + ")")
+                  .getInt(),
+              0);
+}
+
+TEST_F(BackupTest, BadArchivesFailWithoutTouchingTheDataDirectory) {
+    FillDataDir(data_);
+    auto files = Snapshot(data_);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"not-a-zip.pvz", [](const fs::path& f) { WriteText(f, "plain text, not a zip archive"); }},
+        {"empty.pvz", [](const fs::path& f) { WriteText(f, ""); }},
+        {"truncated.pvz",
+         [](const fs::path& f) {
+             MakeZip(f, {{"config/a.cfg", "a"}, {"config/b.cfg", std::string(5000, 'b')}});
+             std::string bytes = ReadText(f);
+             WriteText(f, bytes.substr(0, bytes.size() / 2));
+         }},
+        {"broken-db.pvz",
+         [](const fs::path& f) {
+             MakeZip(f, {{"config/theme.cfg", "0"}, {"data.sqlite", std::string(4096, 'x')}});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path archive = root_ / c.name;
+        c.make(archive);
+        try {
+            backup::ImportBackupFile(archive, data_);
+            ADD_FAILURE() << "imported";
+        } catch (const BackupError& e) {
+            EXPECT_EQ(e.kind(), BackupError::Kind::NotABackup) << e.what();
+        }
+        EXPECT_EQ(Snapshot(data_), files);
+    }
+}
+
+TEST_F(BackupTest, HistoryAndCompareHistoryOfOlderLayouts) {
+    fs::path source = root_ / "old-data.sqlite";
+    {
+        SQLite::Database db(source.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE History (id INTEGER PRIMARY KEY AUTOINCREMENT, keywords text NOT NULL, total INTEGER "
+                "NOT NULL, code VARCHAR(200) NOT NULL, read TEXT NOT NULL, skimmed TEXT NOT NULL, pages TEXT)");
+        db.exec("INSERT INTO History (keywords, total, code, read, skimmed, pages) VALUES ('k', 2, 'thai', '1', '', "
+                "'1')");
+        db.exec("CREATE TABLE SearchAndCompareHistory (id INTEGER PRIMARY KEY AUTOINCREMENT, keywords1 text, "
+                "keywords2 text, code1 text, code2 text, total INTEGER)");
+        db.exec("INSERT INTO SearchAndCompareHistory VALUES (7, 'a', 'b', 'thai', 'pali', 3)");
+    }
+    fs::path archive = root_ / "old.pvz";
+    MakeZip(archive, {{"data.sqlite", ReadText(source)}, {"config/x.cfg", "x"}});
+    ImportSummary summary;
+    backup::ImportPCData(archive, data_, summary);
+    EXPECT_EQ(summary.history, 1);
+    EXPECT_EQ(summary.compareEntries, 1);
+    auto row = search::HistoryStore((data_ / "data.sqlite").string()).Find("k", "thai");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->pages, "1");
+    EXPECT_EQ(row->notes, "");
+    auto entry = compare::CompareHistoryStore((data_ / "data.sqlite").string()).Find("a", "b", "thai", "pali");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->total, 3);
+    EXPECT_FALSE(entry->count1);
+    EXPECT_FALSE(entry->count2);
+}
+
+// Phone backups -------------------------------------------------------------------------------
+
+class PhoneImportTest : public BackupTest {
+protected:
+    static std::string IosBackup() {
+        return nlohmann::json{
+            {"version", 2},
+            {"bookmarks",
+             {{{"code", 1}, {"volume", 1}, {"page", 5}, {"note", "จากไอโฟน"}},
+              {{"code", 6}, {"volume", 1}, {"page", 6}, {"note", "thaidv"}},
+              {{"code", 99}, {"volume", 1}, {"page", 7}, {"note", "no edition"}},
+              {{"code", 2}, {"volume", 1}, {"page", 8}, {"note", ""}}}},
+            {"highlightColors", {{{"highlight3", ""}, {"highlight4", "#010203"}}}},
+            {"highlights",
+             {{{"code", 1}, {"volume", 1}, {"page", 5}, {"start", 0}, {"end", 4}, {"color", 3}},
+              {{"code", 1}, {"volume", 1}, {"page", 5}, {"start", 4}, {"end", 9}, {"color", 4}},
+              {{"code", 1}, {"volume", 1}, {"page", 5}, {"start", 9}, {"end", 9}, {"color", 1}},
+              {{"code", 1}, {"volume", 0}, {"page", 5}, {"start", 1}, {"end", 2}},
+              {{"code", 6}, {"volume", 1}, {"page", 5}, {"start", 1}, {"end", 2}},
+              {{"code", 2}, {"volume", 2}, {"page", 3}, {"start", 1}, {"end", 2}, {"color", 16}}}}}
+            .dump();
+    }
+    static bool NoThaidv(const std::string& code) { return code != "thaidv"; }
+};
+
+TEST_F(PhoneImportTest, IosBackupTwiceAddsNothingTheSecondTime) {
+    fs::path file = root_ / "ios.json";
+    WriteText(file, IosBackup());
+    ImportSummary first;
+    backup::ImportIOSData(file, data_, first, NoThaidv);
+    EXPECT_EQ(first.kind, "ios");
+    EXPECT_EQ(first.notes, 1);
+    EXPECT_EQ(first.marks, 3);
+    EXPECT_EQ(notes::NotePlainText(ReadText(data_ / "notes/thai/01-0005.xml")), "จากไอโฟน\n");
+    EXPECT_FALSE(fs::exists(data_ / "notes/thaidv"));
+    EXPECT_FALSE(fs::exists(data_ / "notes/pali/01-0008.xml"));
+    EXPECT_EQ(marks::LoadMarkSteps(data_ / "marks/thai/01-0005.json"),
+              (marks::MarkSteps{{true, 0, 4, "#2DF487"}, {true, 4, 9, "#010203"}}));
+    EXPECT_EQ(marks::LoadMarkSteps(data_ / "marks/pali/02-0003.json"), (marks::MarkSteps{{true, 1, 2, "yellow"}}));
+
+    auto files = Snapshot(data_);
+    ImportSummary second;
+    backup::ImportIOSData(file, data_, second, NoThaidv);
+    EXPECT_EQ(second.notes + second.marks, 0);
+    EXPECT_EQ(Snapshot(data_), files);
+    EXPECT_EQ(Count(data_ / "note.sqlite", "SELECT count(*) FROM Note"), 1);
+}
+
+TEST_F(PhoneImportTest, OlderVersionsImportNothing) {
+    ImportSummary summary;
+    for (const char* text : {R"({"bookmarks":[{"code":1,"volume":1,"page":1,"note":"x"}]})",
+                             R"({"version":1,"bookmarks":[{"code":1,"volume":1,"page":1,"note":"x"}]})"})
+        EXPECT_FALSE(backup::ProcessIOSData(text, data_, summary));
+    EXPECT_FALSE(fs::exists(data_ / "notes"));
+    EXPECT_TRUE(backup::ProcessIOSData(R"({"version":2})", data_, summary));
+}
+
+TEST(PhoneHighlightColours, Rules) {
+    nlohmann::json palette = nlohmann::json::array({{{"highlight3", ""}, {"highlight4", "#010203"}}});
+    struct Case {
+        int number;
+        nlohmann::json palette;
+        const char* colour;
+    } cases[] = {
+        {0, palette, "yellow"},
+        {16, palette, "yellow"},
+        {-1, nlohmann::json::array(), "yellow"},
+        {3, palette, "#2DF487"},   // empty entry: the default palette
+        {4, palette, "#010203"},   // the backup's own colour, unchanged
+        {1, palette, "#B982CB"},   // absent entry
+        {11, nlohmann::json::array(), "#B982CB"},
+        {15, nlohmann::json::array(), "#DDEE0E"},
+        {10, nlohmann::json::array({42}), "#A52A33"},  // a first entry that is no object
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(backup::ResolveIOSHighlightColor(c.number, c.palette), c.colour);
+    }
+}
+
+TEST_F(PhoneImportTest, MarkStepsAreAddedOncePerRangeAndForeignFilesAreKept) {
+    fs::path marks = data_ / MARKS_DIR;
+    fs::path file = marks::MarkFilePath(marks, "thai", 2, 3);
+    fs::create_directories(file.parent_path());
+    WriteText(file, R"([[false,5,9,"yellow"],[true,1,2],"kept as it is"])");
+    // The same range as an unmark step: not added.
+    EXPECT_FALSE(backup::AppendPCMark(marks, "thai", 2, 3, 5, 9, "#123456"));
+    EXPECT_TRUE(backup::AppendPCMark(marks, "thai", 2, 3, 9, 12, "#123456"));
+    EXPECT_EQ(nlohmann::json::parse(ReadText(file)),
+              nlohmann::json::parse(R"([[false,5,9,"yellow"],[true,1,2],"kept as it is",[true,9,12,"#123456"]])"));
+    // A file that is not a list stays as it is.
+    fs::path broken = marks::MarkFilePath(marks, "thai", 2, 4);
+    WriteText(broken, "{not json");
+    EXPECT_THROW(backup::AppendPCMark(marks, "thai", 2, 4, 1, 2, "yellow"), std::runtime_error);
+    EXPECT_EQ(ReadText(broken), "{not json");
+    EXPECT_FALSE(backup::AppendPCMark(marks, "../x", 2, 4, 1, 2, "yellow"));
+}
+
+TEST_F(PhoneImportTest, AndroidFavouritesIgnoreTheBuildsEditions) {
+    fs::path file = root_ / "android.js";
+    WriteText(file, nlohmann::json{{"favorite_table",
+                                    {{{"volume_column", 1}, {"page_column", 2}, {"language_column", 5},
+                                      {"note_column", "ดีวี"}},
+                                     {{"volume_column", 1}, {"page_column", 3}, {"language_column", 42},
+                                      {"note_column", "none"}},
+                                     {{"volume_column", 0}, {"page_column", 3}, {"language_column", 0},
+                                      {"note_column", "volume 0"}}}}}
+                        .dump());
+    auto summary = backup::ImportBackupFile(file, data_);
+    EXPECT_EQ(summary.kind, "android");
+    EXPECT_EQ(summary.notes, 1);
+    EXPECT_EQ(notes::NotePlainText(ReadText(data_ / "notes/thaidv/01-0002.xml")), "ดีวี\n");
+}
+
+TEST_F(PhoneImportTest, ChoiceByEndingAndMemberCount) {
+    fs::path single = root_ / "one.pvz";
+    MakeZip(single, {{"backup.json", IosBackup()}});
+    EXPECT_EQ(backup::ImportBackupFile(single, data_).kind, "ios");
+    EXPECT_TRUE(fs::exists(data_ / "notes/thai/01-0005.xml"));
+    fs::path text = root_ / "notes.txt";
+    WriteText(text, IosBackup());
+    EXPECT_EQ(backup::ImportBackupFile(text, root_ / "untouched").kind, "none");
+    EXPECT_FALSE(fs::exists(root_ / "untouched"));
+}
+
+TEST_F(PhoneImportTest, BrokenPhoneBackupsAreNotBackups) {
+    for (const auto& [name, content] : std::vector<std::pair<std::string, std::string>>{
+             {"bad.json", "{\"version\": 2, "}, {"bad.js", "[1, 2]"}, {"latin1.json", "{\"version\":2, \"x\":\"\xe9\"}"},
+             {"deep.json", std::string(10000, '[') + std::string(10000, ']')}}) {
+        SCOPED_TRACE(name);
+        WriteText(root_ / name, content);
+        try {
+            backup::ImportBackupFile(root_ / name, data_);
+            ADD_FAILURE() << "imported";
+        } catch (const BackupError& e) {
+            EXPECT_EQ(e.kind(), BackupError::Kind::NotABackup);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pv
