@@ -2,6 +2,9 @@
 // in with a password, upload a backup, find it in the backup list, restore it, sign out; a token
 // that the service refuses; passkey sign-in and closing the dialog while it waits. With
 // POTHIVAN_SHOT_DIR set, screenshots are written there (needs ImageMagick's import).
+// ctest runs each test in a process of its own; run in one process, wxWidgets 3.2's GTK renderer
+// crashes drawing a list header in the second application started there (its cached header
+// widget went with the first one), so the tests with the backup list are run one a process.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,9 +120,13 @@ protected:
                                     }});
             fill(script, dialog);
             script.finish = [&] {
-                finished = true;
+                // The backup list first; the account dialog once the list's modal loop has ended.
                 if (auto* open = FindTopLevel<BackupListDialog>()) open->EndModal(wxID_CLOSE);
-                if (auto* open = FindTopLevel<AccountDialog>()) open->Close();
+                test::Poll([] { return FindTopLevel<BackupListDialog>() == nullptr; },
+                           [&](bool) {
+                               finished = true;
+                               if (auto* open = FindTopLevel<AccountDialog>()) open->Close();
+                           });
             };
             frame.CallAfter([&] {
                 script.Run();
@@ -315,6 +322,169 @@ TEST_F(AccountWindow, PasskeySignInAndClosingWhileItWaits) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     EXPECT_FALSE(std::filesystem::exists(tokenFile));
     EXPECT_LE(server.Hits("/api/passkeys/desktop/poll/"), 3);
+}
+
+TEST_F(AccountWindow, SignUpChecksItsFieldsAndDoesNotSignIn) {
+    Run([&](test::Script& script, AccountDialog*& dialog) {
+        script.steps.push_back({[&] { ClickLater(dialog, "สมัครสมาชิก..."); },
+                                [] { return FindTopLevel<SignUpDialog>() != nullptr; }});
+        script.steps.push_back(
+            {[&] {
+                 auto* signUp = FindTopLevel<SignUpDialog>();
+                 EXPECT_EQ(signUp->GetTitle(), U("สมัครสมาชิก"));
+                 signUp->EmailField->SetValue("  new@example.org ");
+                 signUp->UsernameField->SetValue("novice");
+                 Click(ButtonLabelled(signUp, "สมัครสมาชิก"));
+                 ASSERT_EQ(messages.size(), 1u);
+                 EXPECT_EQ(messages.back().text, "ต้องระบุอีเมล ชื่อผู้ใช้ และรหัสผ่าน");
+                 signUp->PasswordField->SetValue("pw-1");
+                 signUp->ConfirmField->SetValue("pw-2");
+                 Click(ButtonLabelled(signUp, "สมัครสมาชิก"));
+                 ASSERT_EQ(messages.size(), 2u);
+                 EXPECT_EQ(messages.back().text, "รหัสผ่านไม่ตรงกัน");
+                 EXPECT_EQ(messages.back().title, "สมัครสมาชิก");
+                 EXPECT_EQ(server.LastRegistration(), "");
+                 signUp->ConfirmField->SetValue("pw-1");
+                 Click(ButtonLabelled(signUp, "สมัครสมาชิก"));
+                 EXPECT_TRUE(signUp->Busy());
+                 EXPECT_FALSE(ButtonLabelled(signUp, "ยกเลิก")->IsEnabled());
+                 signUp->Close();  // refused while busy
+                 EXPECT_TRUE(signUp->IsShown());
+             },
+             [] { return FindTopLevel<SignUpDialog>() == nullptr; }});
+        script.steps.push_back({[&] {
+                                    ASSERT_EQ(messages.size(), 3u);
+                                    EXPECT_EQ(messages.back().text, "ส่งอีเมลยืนยันไปยัง new@example.org แล้ว");
+                                    EXPECT_EQ(messages.back().title, "สมัครสมาชิก");
+                                    EXPECT_NE(server.LastRegistration().find(R"("email":"new@example.org")"),
+                                              std::string::npos);
+                                    EXPECT_EQ(dialog->CurrentView(), AccountDialog::View::LoggedOut);
+                                    EXPECT_FALSE(std::filesystem::exists(tokenFile));
+                                },
+                                [] { return true; }});
+    });
+}
+
+TEST_F(AccountWindow, DeletingABackupAsksAndListsAgain) {
+    server.AddBackup("pc", "user_data/one.pvz", "2026-12-01T08:00:00Z", "1");
+    server.AddBackup("pc", "user_data/two.pvz", "2026-12-02T08:00:00Z", "2");
+    Run([&](test::Script& script, AccountDialog*& dialog) {
+        script.steps.push_back({[&] {
+                                    dialog->UsernameField->SetValue("monk");
+                                    dialog->PasswordField->SetValue(U("pw-ลับมาก"));
+                                    Click(ButtonLabelled(dialog, "เข้าสู่ระบบ"));
+                                },
+                                [&] { return dialog->CurrentView() == AccountDialog::View::LoggedIn; }});
+        script.steps.push_back({[&] { ClickLater(dialog, "จัดการข้อมูลสำรอง..."); },
+                                [] {
+                                    auto* list = FindTopLevel<BackupListDialog>();
+                                    return list && !list->Busy() && list->Lists[0]->GetItemCount() == 2;
+                                }});
+        script.steps.push_back({[&] {
+                                    auto* list = FindTopLevel<BackupListDialog>();
+                                    Click(ButtonLabelled(list, "ลบ"));  // nothing selected: nothing asked
+                                    EXPECT_TRUE(messages.empty());
+                                    EXPECT_EQ(list->Lists[0]->GetItemText(0, 1), "two.pvz");
+                                    list->Lists[0]->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                                    Click(ButtonLabelled(list, "ลบ"));
+                                    ASSERT_EQ(messages.size(), 1u);
+                                    EXPECT_EQ(messages[0].text, "ลบข้อมูลสำรองนี้ถาวรหรือไม่?");
+                                    EXPECT_EQ(messages[0].title, "ยืนยัน");
+                                    EXPECT_TRUE(messages[0].style & wxYES_NO);
+                                },
+                                [] {
+                                    auto* list = FindTopLevel<BackupListDialog>();
+                                    return list && !list->Busy() && list->Lists[0]->GetItemCount() == 1;
+                                }});
+        script.steps.push_back({[&] {
+                                    auto* list = FindTopLevel<BackupListDialog>();
+                                    EXPECT_EQ(list->Lists[0]->GetItemText(0, 1), "one.pvz");
+                                    ASSERT_EQ(server.Backups().size(), 1u);
+                                    EXPECT_EQ(server.Backups()[0].file, "user_data/one.pvz");
+                                    EXPECT_EQ(server.Hits("/user_data_list/"), 2);
+                                },
+                                [] { return true; }});
+    });
+}
+
+TEST_F(AccountWindow, BusyDialogRefusesToCloseAndFailuresEndInOneMessage) {
+    server.Fail("/upload/", test::AccountReply::Slow(1500));
+    Run([&](test::Script& script, AccountDialog*& dialog) {
+        script.steps.push_back({[&] {
+                                    dialog->UsernameField->SetValue("monk");
+                                    dialog->PasswordField->SetValue(U("pw-ลับมาก"));
+                                    Click(ButtonLabelled(dialog, "เข้าสู่ระบบ"));
+                                },
+                                [&] { return dialog->CurrentView() == AccountDialog::View::LoggedIn; }});
+        script.steps.push_back({[&] {
+                                    Click(ButtonLabelled(dialog, "อัปโหลดขึ้นคลาวด์"));
+                                    dialog->Close();
+                                    EXPECT_TRUE(dialog->IsShown());
+                                    EXPECT_TRUE(dialog->Busy());
+                                },
+                                [&] { return !dialog->Busy(); }});
+        // The stand-in's slow reply is "{}": a success.
+        script.steps.push_back({[&] {
+                                    EXPECT_TRUE(HasMessage("อัปโหลดสำเร็จ"));
+                                    server.Fail("/user_data_list/", test::AccountReply::ServerErrorPage());
+                                    Click(ButtonLabelled(dialog, "ดาวน์โหลดล่าสุด"));
+                                },
+                                [&] { return !dialog->Busy(); }});
+        script.steps.push_back({[&] {
+                                    ASSERT_EQ(messages.size(), 2u);
+                                    EXPECT_EQ(messages[1].text, test::AccountReply::ServerErrorPage().body);
+                                    EXPECT_EQ(dialog->CurrentView(), AccountDialog::View::LoggedIn);
+                                    server.Fail("/user_data_list/", test::AccountReply::Dropped());
+                                    Click(ButtonLabelled(dialog, "ดาวน์โหลดล่าสุด"));
+                                },
+                                [&] { return !dialog->Busy(); }});
+        script.steps.push_back(
+            {[&] {
+                 ASSERT_EQ(messages.size(), 3u);
+                 EXPECT_TRUE(messages[2].text.starts_with(
+                     "ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้ กรุณาตรวจสอบอินเทอร์เน็ต\n\n"))
+                     << messages[2].text;
+                 EXPECT_TRUE(std::filesystem::exists(tokenFile));  // only a refused token signs out
+             },
+             [] { return true; }});
+    });
+}
+
+TEST_F(AccountWindow, PasskeyFailuresAreShownOnce) {
+    server.Fail("/api/passkeys/desktop/begin/", test::AccountReply::ServerErrorPage());
+    Run([&](test::Script& script, AccountDialog*& dialog) {
+        script.steps.push_back({[&] { Click(ButtonLabelled(dialog, "เข้าสู่ระบบด้วยพาสคีย์")); },
+                                [&] { return !messages.empty() && !dialog->Pairing(); }});
+        script.steps.push_back({[&] {
+                                    EXPECT_EQ(messages[0].text, "เข้าสู่ระบบด้วยพาสคีย์ไม่สำเร็จ\n\nHTTP 500");
+                                    EXPECT_EQ(messages[0].style & wxICON_ERROR, wxICON_ERROR);
+                                    EXPECT_TRUE(opened.empty());
+                                    EXPECT_EQ(dialog->CurrentView(), AccountDialog::View::LoggedOut);
+                                    EXPECT_FALSE(dialog->Busy());
+                                    server.ClearFailures();
+                                    server.SetBeginBody(server.DefaultBeginBody(1));
+                                    server.QueuePolls({AccountServer::Denied()});
+                                    Click(ButtonLabelled(dialog, "เข้าสู่ระบบด้วยพาสคีย์"));
+                                },
+                                [&] { return messages.size() == 2 && !dialog->Pairing(); }});
+        script.steps.push_back({[&] {
+                                    EXPECT_EQ(messages[1].text, "คำขอเข้าสู่ระบบถูกปฏิเสธในเบราว์เซอร์");
+                                    EXPECT_EQ(messages[1].style & wxICON_INFORMATION, wxICON_INFORMATION);
+                                    EXPECT_EQ(dialog->CurrentView(), AccountDialog::View::LoggedOut);
+                                    EXPECT_EQ(opened.size(), 1u);
+                                    // A verification page elsewhere: no code shown, no browser opened.
+                                    server.SetBeginBody(
+                                        R"({"device_code": "d", "user_code": "C", "verification_url": "https://evil.example/"})");
+                                    Click(ButtonLabelled(dialog, "เข้าสู่ระบบด้วยพาสคีย์"));
+                                },
+                                [&] { return messages.size() == 3 && !dialog->Pairing(); }});
+        script.steps.push_back({[&] {
+                                    EXPECT_EQ(messages[2].text,
+                                              "เข้าสู่ระบบด้วยพาสคีย์ไม่สำเร็จ\n\nunexpected verification_url");
+                                    EXPECT_EQ(opened.size(), 1u);
+                                },
+                                [] { return true; }});
+    });
 }
 
 TEST(AccountErrorTexts, ByStatus) {
