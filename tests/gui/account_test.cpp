@@ -482,6 +482,19 @@ TEST_F(AccountWindow, PasskeyFailuresAreShownOnce) {
                                     EXPECT_EQ(messages[2].text,
                                               "เข้าสู่ระบบด้วยพาสคีย์ไม่สำเร็จ\n\nunexpected verification_url");
                                     EXPECT_EQ(opened.size(), 1u);
+                                    // A pairing the user cancels.
+                                    server.SetBeginBody(server.DefaultBeginBody(1));
+                                    server.QueuePolls({});
+                                    Click(ButtonLabelled(dialog, "เข้าสู่ระบบด้วยพาสคีย์"));
+                                },
+                                [&] { return dialog->CurrentView() == AccountDialog::View::Pairing; }});
+        script.steps.push_back({[&] { Click(ButtonLabelled(dialog, "ยกเลิก")); },
+                                [&] { return dialog->CurrentView() == AccountDialog::View::LoggedOut; }});
+        script.steps.push_back({[&] {
+                                    EXPECT_FALSE(dialog->Pairing());
+                                    EXPECT_FALSE(dialog->Busy());
+                                    EXPECT_EQ(messages.size(), 3u);
+                                    EXPECT_TRUE(ButtonLabelled(dialog, "เข้าสู่ระบบด้วยพาสคีย์")->IsEnabled());
                                 },
                                 [] { return true; }});
     });

@@ -386,7 +386,10 @@ void AccountDialog::CancelPairing() {
     if (pairing_) pairing_->cancel();
     pairing_.reset();
     pulse_.Stop();
-    ShowStoreView();
+    // The button that asked for this goes with the view: the new view is built after its event.
+    CallAfter([alive = std::weak_ptr<bool>(alive_), this] {
+        if (auto a = alive.lock(); a && *a && !pairing_) ShowStoreView();
+    });
 }
 
 void AccountDialog::Upload() {
