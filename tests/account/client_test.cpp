@@ -82,8 +82,13 @@ TEST_F(Account, RateLimitCarriesRetryAfterWhenWholeSeconds) {
         std::optional<std::string> header;
         std::optional<int> seconds;
     } cases[] = {
-        {"120", 120}, {"0", 0}, {std::nullopt, std::nullopt}, {"Wed, 21 Oct 2026 07:28:00 GMT", std::nullopt},
-        {"-5", std::nullopt}, {"1.5", std::nullopt}, {"", std::nullopt},
+        {"120", 120},
+        {"0", 0},
+        {std::nullopt, std::nullopt},
+        {"Wed, 21 Oct 2026 07:28:00 GMT", std::nullopt},
+        {"-5", std::nullopt},
+        {"1.5", std::nullopt},
+        {"", std::nullopt},
     };
     for (auto& c : cases) {
         server.Fail("/user_data/7/", AccountReply::TooMany(c.header));
@@ -336,8 +341,8 @@ TEST(TokenStore, KeepsOtherMembersAndWritesOneOwnerOnlyLine) {
 TEST(TokenStore, DamagedFilesCountAsLoggedOut) {
     test::TempDir dir;
     TokenStore store(dir / "account.cfg");
-    for (const char* text : {"", "not json", "[1, 2]", R"({"token": ""})", R"({"token": 5})", R"({"username": "a"})",
-                             "\"token\""}) {
+    for (const char* text :
+         {"", "not json", "[1, 2]", R"({"token": ""})", R"({"token": 5})", R"({"username": "a"})", "\"token\""}) {
         test::WriteText(store.Path(), text);
         EXPECT_FALSE(store.is_logged_in()) << text;
     }
@@ -353,12 +358,18 @@ TEST(AccountSettings, AccountAddressIsASettingOfTheBaseFolder) {
         const char* url;
         bool accepted;
     } cases[] = {
-        {"https://account.example.org", true}, {"https://account.example.org:8443/", true},
-        {"http://127.0.0.1:8123", true},       {"http://localhost:9000/", true},
-        {"http://[::1]:9000", true},           {"http://account.example.org", false},
-        {"http://127.0.0.1.evil.org", false},  {"http://localhost.evil.org:80", false},
-        {"ftp://127.0.0.1", false},            {"https://", false},
-        {"https://a b", false},                {"", false},
+        {"https://account.example.org", true},
+        {"https://account.example.org:8443/", true},
+        {"http://127.0.0.1:8123", true},
+        {"http://localhost:9000/", true},
+        {"http://[::1]:9000", true},
+        {"http://account.example.org", false},
+        {"http://127.0.0.1.evil.org", false},
+        {"http://localhost.evil.org:80", false},
+        {"ftp://127.0.0.1", false},
+        {"https://", false},
+        {"https://a b", false},
+        {"", false},
     };
     for (auto& c : cases) EXPECT_EQ(ServiceHosts::IsAcceptableAccountUrl(c.url), c.accepted) << c.url;
 

@@ -112,7 +112,8 @@ TEST_F(CloudBackups, BuildAndUploadNamesTheBackupAndDeletesTheArchive) {
 
     // The service unreachable: the error reaches the caller and the archive is gone all the same.
     AccountClient unreachable("http://127.0.0.1:1", store);
-    EXPECT_THROW(build_and_upload(unreachable, [&](const std::filesystem::path& output) { built = output; }, "monk"),
+    EXPECT_THROW(build_and_upload(
+                     unreachable, [&](const std::filesystem::path& output) { built = output; }, "monk"),
                  ConnectionError);
     EXPECT_FALSE(std::filesystem::exists(built));
 }
@@ -135,8 +136,10 @@ TEST_F(CloudBackups, LatestDesktopBackupIsRestored) {
 }
 
 TEST(BackupRows, SortNewestFirstIsStable) {
-    std::vector<BackupRow> rows = {{1, "a", "pc", "2026-01-01"}, {2, "b", "pc", "2026-03-01"},
-                                   {3, "c", "pc", "2026-01-01"}, {4, "d", "pc", "2026-03-01"}};
+    std::vector<BackupRow> rows = {{1, "a", "pc", "2026-01-01"},
+                                   {2, "b", "pc", "2026-03-01"},
+                                   {3, "c", "pc", "2026-01-01"},
+                                   {4, "d", "pc", "2026-03-01"}};
     SortNewestFirst(rows);
     std::vector<long long> order;
     for (auto& row : rows) order.push_back(row.pk);

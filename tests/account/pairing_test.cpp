@@ -95,8 +95,8 @@ TEST_F(Pairing, ApprovalStoresTheTokenAfterPollsOneIntervalApart) {
 TEST_F(Pairing, UnusableIntervalAndLifetimeFallBackToDefaults) {
     for (const char* extra : {R"("interval": 0)", R"("interval": "soon")", R"("interval": -3)", R"("interval": 2.5)"}) {
         server.SetBeginBody(std::string(R"({"device_code": ")") + AccountServer::DEVICE_CODE +
-                            R"(", "user_code": "C", "verification_url": ")" + server.BaseUrl() + R"(/d/", )" +
-                            extra + "}");
+                            R"(", "user_code": "C", "verification_url": ")" + server.BaseUrl() + R"(/d/", )" + extra +
+                            "}");
         now = 0;
         {
             std::lock_guard lock(mutex);
@@ -115,7 +115,8 @@ TEST_F(Pairing, UnusableIntervalAndLifetimeFallBackToDefaults) {
 
 TEST_F(Pairing, BeginFailuresEndTheAttemptWithoutACode) {
     std::string base = server.BaseUrl();
-    server.SetBeginBody(R"({"device_code": "d", "user_code": "C", "verification_url": "https://elsewhere.example/d/"})");
+    server.SetBeginBody(
+        R"({"device_code": "d", "user_code": "C", "verification_url": "https://elsewhere.example/d/"})");
     Make()->run();
     EXPECT_EQ(events, (std::vector<std::string>{"error failed 200: unexpected verification_url"}));
 
@@ -174,8 +175,8 @@ TEST_F(Pairing, RateLimitsSetTheSpacingWithoutCountingAsFailures) {
     Make()->run();
     // 5: failure (wait 10); 15: limited, Retry-After 120 -> 60; 75: second failure (wait 20);
     // 95: limited without header -> 5; 100: limited 7 -> 7; 107: third failure ends it.
-    EXPECT_EQ(PollTimes(), (std::vector<double>{codeAt + 5, codeAt + 15, codeAt + 75, codeAt + 95, codeAt + 100,
-                                                codeAt + 107}));
+    EXPECT_EQ(PollTimes(),
+              (std::vector<double>{codeAt + 5, codeAt + 15, codeAt + 75, codeAt + 95, codeAt + 100, codeAt + 107}));
     EXPECT_TRUE(Last().starts_with("error failed 500")) << Last();
 }
 

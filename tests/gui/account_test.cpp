@@ -240,7 +240,7 @@ TEST_F(AccountWindow, SignInUploadListRestoreAndSignOut) {
             },
             [&] { return HasMessage("ไฟล์ที่ดาวน์โหลดไม่ใช่ไฟล์สำรองของ iOS") && !FindTopLevel<BackupListDialog>()->Busy(); });
         step([&] { Click(ButtonLabelled(FindTopLevel<BackupListDialog>(), "ปิด")); },
-            [&] { return FindTopLevel<BackupListDialog>() == nullptr; });
+             [&] { return FindTopLevel<BackupListDialog>() == nullptr; });
         // Signing out.
         step([&] { Click(ButtonLabelled(dialog, "ออกจากระบบ")); },
              [&] { return dialog->CurrentView() == AccountDialog::View::LoggedOut && !dialog->Busy(); });
@@ -290,18 +290,18 @@ TEST_F(AccountWindow, PasskeySignInAndClosingWhileItWaits) {
     Run([&](test::Script& script, AccountDialog*& dialog) {
         script.steps.push_back({[&] { Click(ButtonLabelled(dialog, "เข้าสู่ระบบด้วยพาสคีย์")); },
                                 [&] { return dialog->CurrentView() == AccountDialog::View::Pairing; }});
-        script.steps.push_back(
-            {[&] {
-                 std::string labels = Labels(dialog);
-                 std::replace(labels.begin(), labels.end(), '\n', ' ');  // the hint is wrapped
-                 EXPECT_NE(labels.find(AccountServer::USER_CODE), std::string::npos) << labels;
-                 EXPECT_NE(labels.find("อย่ากด \"ใช่\u00A0อนุญาต\""), std::string::npos) << labels;
-                 EXPECT_EQ(labels.find(AccountServer::DEVICE_CODE), std::string::npos);
-                 ASSERT_EQ(opened.size(), 1u);
-                 EXPECT_EQ(opened[0], server.BaseUrl() + "/device/?code=" + AccountServer::USER_CODE);
-                 Screenshot("account-pairing");
-             },
-             [&] { return dialog->CurrentView() == AccountDialog::View::LoggedIn; }});
+        script.steps.push_back({[&] {
+                                    std::string labels = Labels(dialog);
+                                    std::replace(labels.begin(), labels.end(), '\n', ' ');  // the hint is wrapped
+                                    EXPECT_NE(labels.find(AccountServer::USER_CODE), std::string::npos) << labels;
+                                    EXPECT_NE(labels.find("อย่ากด \"ใช่\u00A0อนุญาต\""), std::string::npos) << labels;
+                                    EXPECT_EQ(labels.find(AccountServer::DEVICE_CODE), std::string::npos);
+                                    ASSERT_EQ(opened.size(), 1u);
+                                    EXPECT_EQ(opened[0],
+                                              server.BaseUrl() + "/device/?code=" + AccountServer::USER_CODE);
+                                    Screenshot("account-pairing");
+                                },
+                                [&] { return dialog->CurrentView() == AccountDialog::View::LoggedIn; }});
         // Signed in by the browser; then a second pairing that the user abandons.
         script.steps.push_back({[&] {
                                     EXPECT_EQ(TokenStore(tokenFile).Member("token"), "tok-passkey");
@@ -326,32 +326,31 @@ TEST_F(AccountWindow, PasskeySignInAndClosingWhileItWaits) {
 
 TEST_F(AccountWindow, SignUpChecksItsFieldsAndDoesNotSignIn) {
     Run([&](test::Script& script, AccountDialog*& dialog) {
-        script.steps.push_back({[&] { ClickLater(dialog, "สมัครสมาชิก..."); },
-                                [] { return FindTopLevel<SignUpDialog>() != nullptr; }});
         script.steps.push_back(
-            {[&] {
-                 auto* signUp = FindTopLevel<SignUpDialog>();
-                 EXPECT_EQ(signUp->GetTitle(), U("สมัครสมาชิก"));
-                 signUp->EmailField->SetValue("  new@example.org ");
-                 signUp->UsernameField->SetValue("novice");
-                 Click(ButtonLabelled(signUp, "สมัครสมาชิก"));
-                 ASSERT_EQ(messages.size(), 1u);
-                 EXPECT_EQ(messages.back().text, "ต้องระบุอีเมล ชื่อผู้ใช้ และรหัสผ่าน");
-                 signUp->PasswordField->SetValue("pw-1");
-                 signUp->ConfirmField->SetValue("pw-2");
-                 Click(ButtonLabelled(signUp, "สมัครสมาชิก"));
-                 ASSERT_EQ(messages.size(), 2u);
-                 EXPECT_EQ(messages.back().text, "รหัสผ่านไม่ตรงกัน");
-                 EXPECT_EQ(messages.back().title, "สมัครสมาชิก");
-                 EXPECT_EQ(server.LastRegistration(), "");
-                 signUp->ConfirmField->SetValue("pw-1");
-                 Click(ButtonLabelled(signUp, "สมัครสมาชิก"));
-                 EXPECT_TRUE(signUp->Busy());
-                 EXPECT_FALSE(ButtonLabelled(signUp, "ยกเลิก")->IsEnabled());
-                 signUp->Close();  // refused while busy
-                 EXPECT_TRUE(signUp->IsShown());
-             },
-             [] { return FindTopLevel<SignUpDialog>() == nullptr; }});
+            {[&] { ClickLater(dialog, "สมัครสมาชิก..."); }, [] { return FindTopLevel<SignUpDialog>() != nullptr; }});
+        script.steps.push_back({[&] {
+                                    auto* signUp = FindTopLevel<SignUpDialog>();
+                                    EXPECT_EQ(signUp->GetTitle(), U("สมัครสมาชิก"));
+                                    signUp->EmailField->SetValue("  new@example.org ");
+                                    signUp->UsernameField->SetValue("novice");
+                                    Click(ButtonLabelled(signUp, "สมัครสมาชิก"));
+                                    ASSERT_EQ(messages.size(), 1u);
+                                    EXPECT_EQ(messages.back().text, "ต้องระบุอีเมล ชื่อผู้ใช้ และรหัสผ่าน");
+                                    signUp->PasswordField->SetValue("pw-1");
+                                    signUp->ConfirmField->SetValue("pw-2");
+                                    Click(ButtonLabelled(signUp, "สมัครสมาชิก"));
+                                    ASSERT_EQ(messages.size(), 2u);
+                                    EXPECT_EQ(messages.back().text, "รหัสผ่านไม่ตรงกัน");
+                                    EXPECT_EQ(messages.back().title, "สมัครสมาชิก");
+                                    EXPECT_EQ(server.LastRegistration(), "");
+                                    signUp->ConfirmField->SetValue("pw-1");
+                                    Click(ButtonLabelled(signUp, "สมัครสมาชิก"));
+                                    EXPECT_TRUE(signUp->Busy());
+                                    EXPECT_FALSE(ButtonLabelled(signUp, "ยกเลิก")->IsEnabled());
+                                    signUp->Close();  // refused while busy
+                                    EXPECT_TRUE(signUp->IsShown());
+                                },
+                                [] { return FindTopLevel<SignUpDialog>() == nullptr; }});
         script.steps.push_back({[&] {
                                     ASSERT_EQ(messages.size(), 3u);
                                     EXPECT_EQ(messages.back().text, "ส่งอีเมลยืนยันไปยัง new@example.org แล้ว");
@@ -441,8 +440,7 @@ TEST_F(AccountWindow, BusyDialogRefusesToCloseAndFailuresEndInOneMessage) {
         script.steps.push_back(
             {[&] {
                  ASSERT_EQ(messages.size(), 3u);
-                 EXPECT_TRUE(messages[2].text.starts_with(
-                     "ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้ กรุณาตรวจสอบอินเทอร์เน็ต\n\n"))
+                 EXPECT_TRUE(messages[2].text.starts_with("ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้ กรุณาตรวจสอบอินเทอร์เน็ต\n\n"))
                      << messages[2].text;
                  EXPECT_TRUE(std::filesystem::exists(tokenFile));  // only a refused token signs out
              },
@@ -467,17 +465,18 @@ TEST_F(AccountWindow, PasskeyFailuresAreShownOnce) {
                                     Click(ButtonLabelled(dialog, "เข้าสู่ระบบด้วยพาสคีย์"));
                                 },
                                 [&] { return messages.size() == 2 && !dialog->Pairing(); }});
-        script.steps.push_back({[&] {
-                                    EXPECT_EQ(messages[1].text, "คำขอเข้าสู่ระบบถูกปฏิเสธในเบราว์เซอร์");
-                                    EXPECT_EQ(messages[1].style & wxICON_INFORMATION, wxICON_INFORMATION);
-                                    EXPECT_EQ(dialog->CurrentView(), AccountDialog::View::LoggedOut);
-                                    EXPECT_EQ(opened.size(), 1u);
-                                    // A verification page elsewhere: no code shown, no browser opened.
-                                    server.SetBeginBody(
-                                        R"({"device_code": "d", "user_code": "C", "verification_url": "https://evil.example/"})");
-                                    Click(ButtonLabelled(dialog, "เข้าสู่ระบบด้วยพาสคีย์"));
-                                },
-                                [&] { return messages.size() == 3 && !dialog->Pairing(); }});
+        script.steps.push_back(
+            {[&] {
+                 EXPECT_EQ(messages[1].text, "คำขอเข้าสู่ระบบถูกปฏิเสธในเบราว์เซอร์");
+                 EXPECT_EQ(messages[1].style & wxICON_INFORMATION, wxICON_INFORMATION);
+                 EXPECT_EQ(dialog->CurrentView(), AccountDialog::View::LoggedOut);
+                 EXPECT_EQ(opened.size(), 1u);
+                 // A verification page elsewhere: no code shown, no browser opened.
+                 server.SetBeginBody(
+                     R"({"device_code": "d", "user_code": "C", "verification_url": "https://evil.example/"})");
+                 Click(ButtonLabelled(dialog, "เข้าสู่ระบบด้วยพาสคีย์"));
+             },
+             [&] { return messages.size() == 3 && !dialog->Pairing(); }});
         script.steps.push_back({[&] {
                                     EXPECT_EQ(messages[2].text,
                                               "เข้าสู่ระบบด้วยพาสคีย์ไม่สำเร็จ\n\nunexpected verification_url");
@@ -511,8 +510,7 @@ TEST(AccountErrorTexts, ByStatus) {
          "ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้ กรุณาตรวจสอบอินเทอร์เน็ต\n\nFailed to connect to 127.0.0.1 port 1",
          "Failed to connect to 127.0.0.1 port 1"},
         {400, "Unable to log in.", "Unable to log in.", "Unable to log in."},
-        {422, "ไฟล์ที่ดาวน์โหลดไม่ใช่ไฟล์สำรองของ iOS", "ไฟล์ที่ดาวน์โหลดไม่ใช่ไฟล์สำรองของ iOS",
-         "ไฟล์ที่ดาวน์โหลดไม่ใช่ไฟล์สำรองของ iOS"},
+        {422, "ไฟล์ที่ดาวน์โหลดไม่ใช่ไฟล์สำรองของ iOS", "ไฟล์ที่ดาวน์โหลดไม่ใช่ไฟล์สำรองของ iOS", "ไฟล์ที่ดาวน์โหลดไม่ใช่ไฟล์สำรองของ iOS"},
         {503, "", "HTTP 503", "HTTP 503"},
         {500, "oops", "oops", "HTTP 500"},
         {400, "  \n<!doctype html><html>", "  \n<!doctype html><html>", "HTTP 400"},

@@ -205,8 +205,8 @@ void AccountServer::Handle(const httplib::Request& request, httplib::Response& r
         if (reply.drop) {
             // Headers go out, then the connection ends with none of the promised body.
             response.status = 200;
-            response.set_content_provider(
-                100, "application/json", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+            response.set_content_provider(100, "application/json",
+                                          [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
             return;
         }
         response.status = reply.status;
@@ -231,8 +231,8 @@ void AccountServer::Handle(const httplib::Request& request, httplib::Response& r
         std::string password = body.is_object() ? body.value("password", "") : "";
         auto it = users_.find(user);
         if (it == users_.end() || it->second != password)
-            return answer(AccountReply::BadRequest(
-                R"({"non_field_errors": ["Unable to log in with provided credentials."]})"));
+            return answer(
+                AccountReply::BadRequest(R"({"non_field_errors": ["Unable to log in with provided credentials."]})"));
         std::string token = "tok" + std::to_string(++issued_) + "-9c1e5d";
         tokens_.insert(token);
         return answer(AccountReply::Json(200, json{{"key", token}}.dump()));
@@ -243,8 +243,7 @@ void AccountServer::Handle(const httplib::Request& request, httplib::Response& r
         if (!body.is_object() || body.value("password1", "") != body.value("password2", ""))
             return answer(AccountReply::BadRequest(R"({"password2": ["The two password fields didn't match."]})"));
         if (users_.count(body.value("username", "")))
-            return answer(
-                AccountReply::BadRequest(R"({"username": ["A user with that username already exists."]})"));
+            return answer(AccountReply::BadRequest(R"({"username": ["A user with that username already exists."]})"));
         return answer(AccountReply::Json(201, R"({"detail": "Verification e-mail sent."})"));
     }
     if (method == "POST" && path == "/api/passkeys/desktop/begin/")

@@ -307,7 +307,9 @@ std::vector<BackupRow> AccountClient::list_backups(const std::optional<std::stri
         if (it->is_number_integer()) return it->get<long long>();
         if (it->is_string()) {
             auto s = it->get<std::string>();
-            if (!s.empty() && s.size() < 19 && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); })) return std::stoll(s);
+            if (!s.empty() && s.size() < 19 &&
+                std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); }))
+                return std::stoll(s);
         }
         return std::nullopt;
     };

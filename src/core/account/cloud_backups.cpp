@@ -85,8 +85,7 @@ void download_and_import(AccountClient& client, const PlatformTable& platforms, 
     try {
         entry->second.import(file.Path());
     } catch (const backup::BackupError& e) {
-        if (e.kind() == backup::BackupError::Kind::NotABackup)
-            throw AccountError(422, entry->second.notABackupMessage);
+        if (e.kind() == backup::BackupError::Kind::NotABackup) throw AccountError(422, entry->second.notABackupMessage);
         throw;
     }
 }

@@ -15,9 +15,9 @@ namespace pv::account {
 
 // How a downloaded backup of one platform is restored.
 struct PlatformImport {
-    std::string suffix;                                           // of the temporary file
+    std::string suffix;                                             // of the temporary file
     std::function<void(const std::filesystem::path& file)> import;  // throws backup::BackupError
-    std::string notABackupMessage;  // when the file is not a backup of this platform
+    std::string notABackupMessage;                                  // when the file is not a backup of this platform
 };
 using PlatformTable = std::map<std::string, PlatformImport>;
 // Writes the backup archive of the user data folder to the given file.

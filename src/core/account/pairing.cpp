@@ -46,15 +46,13 @@ std::shared_ptr<PairingSession> PairingSession::Create(std::shared_ptr<AccountCl
                                                        std::shared_ptr<TokenStore> store, OnCode onCode, OnDone onDone,
                                                        OnError onError, Dispatcher dispatcher, Sleep sleep,
                                                        Clock clock) {
-    return std::shared_ptr<PairingSession>(new PairingSession(std::move(client), std::move(store), std::move(onCode),
-                                                              std::move(onDone), std::move(onError),
-                                                              std::move(dispatcher), std::move(sleep),
-                                                              std::move(clock)));
+    return std::shared_ptr<PairingSession>(
+        new PairingSession(std::move(client), std::move(store), std::move(onCode), std::move(onDone),
+                           std::move(onError), std::move(dispatcher), std::move(sleep), std::move(clock)));
 }
 
-PairingSession::PairingSession(std::shared_ptr<AccountClient> client, std::shared_ptr<TokenStore> store,
-                               OnCode onCode, OnDone onDone, OnError onError, Dispatcher dispatcher, Sleep sleep,
-                               Clock clock)
+PairingSession::PairingSession(std::shared_ptr<AccountClient> client, std::shared_ptr<TokenStore> store, OnCode onCode,
+                               OnDone onDone, OnError onError, Dispatcher dispatcher, Sleep sleep, Clock clock)
     : client_(std::move(client)),
       store_(std::move(store)),
       onCode_(std::move(onCode)),

@@ -90,36 +90,37 @@ void OpenInBrowser(wxWindow* parent, const std::string& url) {
 }
 
 wxString PairingHint() {
-    return U("ลงชื่อเข้าใช้ในเบราว์เซอร์ที่เปิดขึ้น แล้วตรวจว่าหน้าเว็บแสดงรหัสเดียวกันนี้ ถ้าไม่ตรงกัน อย่ากด "
-             "\"ใช่\u00A0อนุญาต\"");
+    return U(
+        "ลงชื่อเข้าใช้ในเบราว์เซอร์ที่เปิดขึ้น แล้วตรวจว่าหน้าเว็บแสดงรหัสเดียวกันนี้ ถ้าไม่ตรงกัน อย่ากด "
+        "\"ใช่\u00A0อนุญาต\"");
 }
 
 void RunInThread(std::shared_ptr<bool> alive, std::function<std::string()> work,
                  std::function<void(std::string)> onSuccess, std::function<void(AccountError)> onError) {
-    pv::account::Workers().Start([alive, work = std::move(work), onSuccess = std::move(onSuccess),
-                                  onError = std::move(onError)] {
-        std::optional<std::string> result;
-        std::optional<AccountError> failure;
-        try {
-            result = work();
-        } catch (const AccountError& e) {
-            failure = e;
-        } catch (const ConnectionError& e) {
-            failure = AccountError(0, e.what());
-        } catch (const std::exception& e) {
-            std::string what = e.what();
-            failure = AccountError(-1, what.empty() ? typeid(e).name() : what);
-        } catch (...) {
-            failure = AccountError(-1, "unknown failure");
-        }
-        PostToUiThread([alive, result = std::move(result), failure = std::move(failure), onSuccess, onError] {
-            if (!*alive) return;
-            if (failure)
-                onError(*failure);
-            else
-                onSuccess(*result);
+    pv::account::Workers().Start(
+        [alive, work = std::move(work), onSuccess = std::move(onSuccess), onError = std::move(onError)] {
+            std::optional<std::string> result;
+            std::optional<AccountError> failure;
+            try {
+                result = work();
+            } catch (const AccountError& e) {
+                failure = e;
+            } catch (const ConnectionError& e) {
+                failure = AccountError(0, e.what());
+            } catch (const std::exception& e) {
+                std::string what = e.what();
+                failure = AccountError(-1, what.empty() ? typeid(e).name() : what);
+            } catch (...) {
+                failure = AccountError(-1, "unknown failure");
+            }
+            PostToUiThread([alive, result = std::move(result), failure = std::move(failure), onSuccess, onError] {
+                if (!*alive) return;
+                if (failure)
+                    onError(*failure);
+                else
+                    onSuccess(*result);
+            });
         });
-    });
 }
 
 void BusyState::Reset(wxGauge* gauge, std::vector<wxButton*> buttons) {
@@ -195,13 +196,14 @@ void AccountDialog::BuildLoggedOut() {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(panel_, wxID_ANY, U("เข้าสู่ระบบ: -")), 0, wxALL, 8);
     std::vector<wxButton*> actions;
-    actions.push_back(AddButton(sizer, "เข้าสู่ระบบด้วยพาสคีย์", [this] { StartPasskey(); }, wxEXPAND | wxLEFT | wxRIGHT));
+    actions.push_back(AddButton(
+        sizer, "เข้าสู่ระบบด้วยพาสคีย์", [this] { StartPasskey(); }, wxEXPAND | wxLEFT | wxRIGHT));
     sizer->Add(new wxStaticText(panel_, wxID_ANY, U("หรือใช้ชื่อผู้ใช้และรหัสผ่าน")), 0, wxALL, 8);
     auto* grid = new wxFlexGridSizer(2, 6, 6);
     grid->AddGrowableCol(1);
     grid->Add(new wxStaticText(panel_, wxID_ANY, U("ชื่อผู้ใช้")), 0, wxALIGN_CENTER_VERTICAL);
-    UsernameField = new wxTextCtrl(panel_, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                                   "username");
+    UsernameField =
+        new wxTextCtrl(panel_, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "username");
     grid->Add(UsernameField, 1, wxEXPAND);
     grid->Add(new wxStaticText(panel_, wxID_ANY, U("รหัสผ่าน")), 0, wxALIGN_CENTER_VERTICAL);
     PasswordField = new wxTextCtrl(panel_, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD,
@@ -212,20 +214,25 @@ void AccountDialog::BuildLoggedOut() {
     gauge->Hide();
     sizer->Add(gauge, 0, wxEXPAND | wxALL, 8);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    actions.push_back(AddButton(row, "เข้าสู่ระบบ", [this] { Login(); }, wxALL));
-    actions.push_back(AddButton(row, "สมัครสมาชิก...", [this] {
-        SignUpDialog dialog(this, services_.client);
-        dialog.ShowModal();
-    }, wxALL));
+    actions.push_back(AddButton(
+        row, "เข้าสู่ระบบ", [this] { Login(); }, wxALL));
+    actions.push_back(AddButton(
+        row, "สมัครสมาชิก...",
+        [this] {
+            SignUpDialog dialog(this, services_.client);
+            dialog.ShowModal();
+        },
+        wxALL));
     row->AddStretchSpacer();
-    actions.push_back(AddButton(row, "ปิด", [this] { Close(); }, wxALL));
+    actions.push_back(AddButton(
+        row, "ปิด", [this] { Close(); }, wxALL));
     sizer->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
-    actions.push_back(AddButton(sizer, "สมัครสมาชิกด้วยพาสคีย์...",
-                                [this] { OpenInBrowser(this, Cat().ACCOUNT_SIGNUP_URL); },
-                                wxEXPAND | wxLEFT | wxRIGHT | wxTOP));
-    actions.push_back(AddButton(sizer, "ลืมรหัสผ่าน / พาสคีย์หาย...",
-                                [this] { OpenInBrowser(this, Cat().ACCOUNT_RECOVER_URL); },
-                                wxEXPAND | wxLEFT | wxRIGHT | wxTOP | wxBOTTOM));
+    actions.push_back(AddButton(
+        sizer, "สมัครสมาชิกด้วยพาสคีย์...", [this] { OpenInBrowser(this, Cat().ACCOUNT_SIGNUP_URL); },
+        wxEXPAND | wxLEFT | wxRIGHT | wxTOP));
+    actions.push_back(AddButton(
+        sizer, "ลืมรหัสผ่าน / พาสคีย์หาย...", [this] { OpenInBrowser(this, Cat().ACCOUNT_RECOVER_URL); },
+        wxEXPAND | wxLEFT | wxRIGHT | wxTOP | wxBOTTOM));
     panel_->SetSizer(sizer);
     busy_.Reset(gauge, actions);
     Relayout();
@@ -242,19 +249,24 @@ void AccountDialog::BuildLoggedIn() {
                wxALL, 8);
     std::vector<wxButton*> actions;
     int full = wxEXPAND | wxLEFT | wxRIGHT | wxTOP;
-    actions.push_back(AddButton(sizer, "อัปโหลดขึ้นคลาวด์", [this] { Upload(); }, full));
-    actions.push_back(AddButton(sizer, "ดาวน์โหลดล่าสุด", [this] { DownloadLatest(); }, full));
-    actions.push_back(AddButton(sizer, "จัดการข้อมูลสำรอง...", [this] { ManageBackups(); }, full));
-    actions.push_back(
-        AddButton(sizer, "จัดการพาสคีย์...", [this] { OpenInBrowser(this, Cat().ACCOUNT_PASSKEYS_URL); }, full));
+    actions.push_back(AddButton(
+        sizer, "อัปโหลดขึ้นคลาวด์", [this] { Upload(); }, full));
+    actions.push_back(AddButton(
+        sizer, "ดาวน์โหลดล่าสุด", [this] { DownloadLatest(); }, full));
+    actions.push_back(AddButton(
+        sizer, "จัดการข้อมูลสำรอง...", [this] { ManageBackups(); }, full));
+    actions.push_back(AddButton(
+        sizer, "จัดการพาสคีย์...", [this] { OpenInBrowser(this, Cat().ACCOUNT_PASSKEYS_URL); }, full));
     auto* gauge = new wxGauge(panel_, wxID_ANY, 100);
     gauge->Hide();
     sizer->Add(gauge, 0, wxEXPAND | wxALL, 8);
     sizer->AddStretchSpacer();
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    actions.push_back(AddButton(row, "ออกจากระบบ", [this] { Logout(); }, wxALL));
+    actions.push_back(AddButton(
+        row, "ออกจากระบบ", [this] { Logout(); }, wxALL));
     row->AddStretchSpacer();
-    actions.push_back(AddButton(row, "ปิด", [this] { Close(); }, wxALL));
+    actions.push_back(AddButton(
+        row, "ปิด", [this] { Close(); }, wxALL));
     sizer->Add(row, 0, wxEXPAND | wxALL, 4);
     panel_->SetSizer(sizer);
     busy_.Reset(gauge, actions);
@@ -277,9 +289,11 @@ void AccountDialog::BuildPairing(const std::string& userCode) {
     sizer->Add(new wxStaticText(panel_, wxID_ANY, U("กำลังรอการยืนยันในเบราว์เซอร์...")), 0, wxLEFT | wxRIGHT, 8);
     sizer->AddStretchSpacer();
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    AddButton(row, "เปิดเบราว์เซอร์อีกครั้ง", [this] { OpenInBrowser(this, verificationUrl_); }, wxALL);
+    AddButton(
+        row, "เปิดเบราว์เซอร์อีกครั้ง", [this] { OpenInBrowser(this, verificationUrl_); }, wxALL);
     row->AddStretchSpacer();
-    AddButton(row, "ยกเลิก", [this] { CancelPairing(); }, wxALL);
+    AddButton(
+        row, "ยกเลิก", [this] { CancelPairing(); }, wxALL);
     sizer->Add(row, 0, wxEXPAND | wxALL, 4);
     panel_->SetSizer(sizer);
     busy_.Reset(gauge, {});
@@ -291,7 +305,8 @@ void AccountDialog::Relayout() {
     panel_->Layout();
     wxSize best = panel_->GetBestSize();
     wxSize client = GetClientSize();
-    if (best.x > client.x || best.y > client.y) SetClientSize(wxSize(std::max(best.x, client.x), std::max(best.y, client.y)));
+    if (best.x > client.x || best.y > client.y)
+        SetClientSize(wxSize(std::max(best.x, client.x), std::max(best.y, client.y)));
     Layout();
     panel_->Layout();
 }
@@ -368,17 +383,15 @@ void AccountDialog::PairingFailed(const std::string& reason, const std::optional
     pairing_.reset();
     ShowStoreView();
     if (reason == pv::account::DENIED) {
-        AccountUi::ShowMessage(this, U("คำขอเข้าสู่ระบบถูกปฏิเสธในเบราว์เซอร์"), U(MSGBOX_TITLE),
-                               wxOK | wxICON_INFORMATION);
+        AccountUi::ShowMessage(this, U("คำขอเข้าสู่ระบบถูกปฏิเสธในเบราว์เซอร์"), U(MSGBOX_TITLE), wxOK | wxICON_INFORMATION);
     } else if (reason == pv::account::EXPIRED) {
-        AccountUi::ShowMessage(this, U("คำขอเข้าสู่ระบบหมดอายุแล้ว กรุณาลองใหม่"), U(MSGBOX_TITLE),
-                               wxOK | wxICON_WARNING);
+        AccountUi::ShowMessage(this, U("คำขอเข้าสู่ระบบหมดอายุแล้ว กรุณาลองใหม่"), U(MSGBOX_TITLE), wxOK | wxICON_WARNING);
     } else if (error && error->status() == 0) {
         ShowAccountError(this, *error);
     } else {
         AccountError shown = error.value_or(AccountError(-1, ""));
-        AccountUi::ShowMessage(this, U("เข้าสู่ระบบด้วยพาสคีย์ไม่สำเร็จ\n\n") + PairingFailureDetail(shown),
-                               U(MSGBOX_TITLE), wxOK | wxICON_ERROR);
+        AccountUi::ShowMessage(this, U("เข้าสู่ระบบด้วยพาสคีย์ไม่สำเร็จ\n\n") + PairingFailureDetail(shown), U(MSGBOX_TITLE),
+                               wxOK | wxICON_ERROR);
     }
 }
 
@@ -478,7 +491,8 @@ SignUpDialog::SignUpDialog(wxWindow* parent, std::shared_ptr<AccountClient> clie
     grid->AddGrowableCol(1);
     auto field = [&](const char* label, long style, const char* name) {
         grid->Add(new wxStaticText(this, wxID_ANY, U(label)), 0, wxALIGN_CENTER_VERTICAL);
-        auto* text = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator, name);
+        auto* text =
+            new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator, name);
         grid->Add(text, 1, wxEXPAND);
         return text;
     };

@@ -46,8 +46,7 @@ AccountServices DefaultAccountServices();
 
 // Message boxes and the browser, replaceable by tests. ShowMessage returns wxYES, wxNO, wxOK...
 struct AccountUi {
-    static std::function<int(wxWindow* parent, const wxString& message, const wxString& title, long style)>
-        ShowMessage;
+    static std::function<int(wxWindow* parent, const wxString& message, const wxString& title, long style)> ShowMessage;
     // Opens an address in a new browser window; false when the system cannot.
     static std::function<bool(const std::string& url)> LaunchBrowser;
 };
