@@ -47,8 +47,8 @@ build() {
 #   build_sanitized address   AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)
 #   build_sanitized thread    ThreadSanitizer (build-tsan)
 HEADLESS_TEST_TARGETS=(pothivan_core_tests pothivan_search_tests pothivan_search_presenter_tests
-  pothivan_read_tests pothivan_read_presenter_tests pothivan_update_tests pothivan_data_tests pothivan-data
-  pothivan_resources)
+  pothivan_read_tests pothivan_read_presenter_tests pothivan_update_tests pothivan_data_tests pothivan_dict_tests
+  pothivan-data pothivan_resources)
 build_sanitized() {
   local kind=$1 tree
   case "$kind" in
@@ -76,7 +76,8 @@ run_sanitized() {
     # is seen too.
     local program
     for program in pothivan_core_tests pothivan_search_tests pothivan_search_presenter_tests \
-      pothivan_read_tests pothivan_read_presenter_tests pothivan_update_tests pothivan_data_tests; do
+      pothivan_read_tests pothivan_read_presenter_tests pothivan_update_tests pothivan_data_tests \
+      pothivan_dict_tests; do
       echo "-- $program"
       (cd "$tree/bin" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "./$program")
     done

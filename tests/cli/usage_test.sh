@@ -37,6 +37,7 @@ expect "usage" import a.pvz b.pvz
 expect "\-\-user-dir" import a.pvz --user-dir
 expect "usage" export a.pvz --index-url https://example.org/
 expect "usage" page pali 1 1 --user-dir /tmp
+expect "CODE" dict english dhamma
 
 # A correct call still answers.
 "$cli" search thai ธมฺม --volumes 1,2 --page 1 >"$out" 2>"$err" || {

@@ -6,6 +6,7 @@
 #include "check.h"
 #include "corpus.h"
 #include "demo_set.h"
+#include "dictionaries.h"
 #include "editions.h"
 #include "script.h"
 #include "test_support.h"
@@ -36,6 +37,26 @@ TEST(Script, VelthuisAndThai) {
         EXPECT_EQ(VelthuisToRoman(c.velthuis), c.roman) << c.velthuis;
         EXPECT_EQ(RomanToThai(c.roman), c.thai) << c.roman;
     }
+}
+
+TEST(DictionaryData, HeadWordsFromTheDictionaryEntries) {
+    TempDir corpus, out;
+    std::filesystem::create_directories(corpus / "ped");
+    test::WriteText(corpus / "ped" / "ped-0.xml",
+                    "<d><sdata>&lt;p&gt;&lt;b&gt;Saŋyutta &lt;sup&gt;1&lt;/sup&gt;&lt;/b&gt; connected</sdata>\n"
+                    "<sdata>&lt;b&gt;Ñāṇa -- &lt;/b&gt; knowledge &lt;i&gt;insight&lt;/i&gt;</sdata></d>\n");
+    EXPECT_EQ(WriteDictionaries(corpus.Path(), out.Path()), 2);
+    SQLite::Database english((out / "pali-english.sqlite").string());
+    SQLite::Statement rows(english, "SELECT head, translation FROM english ORDER BY _id");
+    std::vector<std::pair<std::string, std::string>> found;
+    while (rows.executeStep()) found.emplace_back(rows.getColumn(0).getString(), rows.getColumn(1).getString());
+    EXPECT_EQ(found, (std::vector<std::pair<std::string, std::string>>{{"saṃyutta", "connected"},
+                                                                       {"ñāṇa", "knowledge insight"}}));
+    SQLite::Database pali((out / "p2t_dict.sqlite").string());
+    SQLite::Statement heads(pali, "SELECT headword, roman FROM p2t ORDER BY _id");
+    ASSERT_TRUE(heads.executeStep());
+    EXPECT_EQ(heads.getColumn(0).getString(), "ส\uF711ยุตฺต");
+    EXPECT_EQ(heads.getColumn(1).getString(), "saṃyutta");
 }
 
 TEST(Corpus, ReadsAnchorsItemsVariantsAndSpeech) {

@@ -173,6 +173,33 @@ struct FakeView : ReadViewRole {
     bool AskYesNo(const PanelId&, const std::string&, const std::string&) override { return yes; }
     std::optional<ChosenPage> ShowNoteManager(const PanelId&, const std::string&) override { return chosenPage; }
     std::optional<ChosenPage> ShowMarkManager(const PanelId&, const std::string&) override { return chosenPage; }
+
+    // Dictionary windows: every window made, in order; a closed one stays listed as closed.
+    struct FakeDict : dict::DictWindowRole {
+        dict::Kind kind;
+        std::function<void()> gone;
+        std::string title, input;
+        std::vector<std::string> inputs;
+        int shown = 0;
+        bool closed = false;
+        void SetWindowTitle(const std::string& t) override { title = t; }
+        void SetInput(const std::string& text) override { input = text, inputs.push_back(text); }
+        std::string Input() const override { return input; }
+        void ShowAndRaise() override { ++shown; }
+        void CloseWindow() override { closed = true; }
+        // The user closes the window.
+        void UserCloses() {
+            closed = true;
+            gone();
+        }
+    };
+    std::vector<std::unique_ptr<FakeDict>> dicts;
+    dict::DictWindowRole* CreateDictWindow(dict::Kind kind, std::function<void()> gone) override {
+        dicts.push_back(std::make_unique<FakeDict>());
+        dicts.back()->kind = kind;
+        dicts.back()->gone = std::move(gone);
+        return dicts.back().get();
+    }
 };
 
 struct FakeSearch : ReadDelegate {
@@ -675,6 +702,79 @@ TEST_F(ReadPresenterAnnotations, APageChosenInTheManagersOpensInTheFocusedPanel)
     view_.chosenPage.reset();
     presenter_->ShowMarkManager();
     EXPECT_EQ(presenter_->ComparePosition("pali", index), std::make_pair(1, 4));
+}
+
+TEST_F(ReadPresenter, DictionariesStartWithAndFollowTheSelection) {
+    presenter_->OpenBook(1, 1, std::nullopt, false, std::nullopt, true);
+    int index = presenter_->AddReadPanel("pali");
+    presenter_->SetFocus(true, std::string("pali"), index);
+    view_.panels[MakeKey("pali", index)].selection = "  ธมฺโม \n ทุติยา\n";
+    Main().selection = "main text";
+
+    // The focused compare panel's selection, first line, trimmed; the window titled and shown.
+    presenter_->OpenPaliDict();
+    ASSERT_EQ(view_.dicts.size(), 1u);
+    auto& pali = *view_.dicts[0];
+    EXPECT_EQ(pali.kind, dict::Kind::PaliThai);
+    EXPECT_EQ(pali.title, "พจนานุกรม บาลี-ไทย");
+    EXPECT_EQ(pali.input, "ธมฺโม");
+    EXPECT_EQ(pali.shown, 1);
+
+    // Opening it again shows the same window with the new selection; the main panel's when it
+    // has the focus.
+    presenter_->SetFocus(true, std::nullopt, 1);
+    presenter_->OpenPaliDict();
+    EXPECT_EQ(view_.dicts.size(), 1u);
+    EXPECT_EQ(pali.shown, 2);
+    EXPECT_EQ(pali.input, "main text");
+    presenter_->OpenEnglishDict();
+    ASSERT_EQ(view_.dicts.size(), 2u);
+    auto& english = *view_.dicts[1];
+    EXPECT_EQ(english.title, "Pali-English Dictionary");
+
+    // Later selections go to every open window; an empty one empties their search boxes.
+    presenter_->HandleTextSelection("\tdhammo\r\nnext", std::string("pali"), index);
+    EXPECT_EQ(pali.input, "dhammo");
+    EXPECT_EQ(english.input, "dhammo");
+    presenter_->HandleTextSelection("  ", std::nullopt, 1);
+    EXPECT_EQ(pali.input, "");
+    EXPECT_EQ(english.input, "");
+
+    // A window the user closes is forgotten: it gets no more selections, and opening makes a new one.
+    english.UserCloses();
+    presenter_->HandleTextSelection("sati", std::nullopt, 1);
+    EXPECT_EQ(english.inputs.back(), "");
+    EXPECT_EQ(pali.input, "sati");
+    presenter_->OpenEnglishDict();
+    ASSERT_EQ(view_.dicts.size(), 3u);
+    EXPECT_EQ(view_.dicts[2]->input, "main text");
+}
+
+TEST_F(ReadPresenter, ComparisonNotesAndMarksCloseTheDictionaries) {
+    presenter_->OpenBook(1, PageWithItems(1, 1), std::nullopt, false, std::nullopt, true);
+    const std::function<void()> steps[] = {
+        [this] {
+            view_.answer = std::nullopt;
+            presenter_->CompareTo(Cat().ComparePositionOfCode("pali"));
+        },
+        [this] { presenter_->ShowNotesManager(); },
+        [this] { presenter_->ShowMarkManager(); },
+    };
+    for (const auto& step : steps) {
+        const std::size_t first = view_.dicts.size();
+        presenter_->OpenPaliDict();
+        presenter_->OpenThaiDict();
+        presenter_->OpenEnglishDict();
+        ASSERT_EQ(view_.dicts.size(), first + 3);
+        step();
+        for (std::size_t i = first; i < first + 3; ++i) EXPECT_TRUE(view_.dicts[i]->closed);
+        // Closed windows are forgotten: selections reach none of them, and each opens anew.
+        presenter_->HandleTextSelection("x", std::nullopt, 1);
+        for (std::size_t i = first; i < first + 3; ++i) EXPECT_NE(view_.dicts[i]->input, "x");
+        presenter_->OpenThaiDict();
+        ASSERT_EQ(view_.dicts.size(), first + 4);
+        view_.dicts.back()->UserCloses();
+    }
 }
 
 }  // namespace

@@ -645,6 +645,16 @@ TEST_F(SearchPresenter, ExportAndImportFromTheSearchWindow) {
     run(&Presenter::ImportData, std::nullopt);
     EXPECT_TRUE(view_.messages.empty());
 
+    // A phone backup with a highlight for a damaged mark file: the rest is imported, the file is
+    // left as it is, and the message says that one item was not.
+    test::WriteText(Cat().MARKS_PATH / "thai" / "01-0001.json", "{broken");
+    test::WriteText(files / "phone.json", R"({"version":2,"bookmarks":[{"code":1,"volume":1,"page":2,"note":"n"}],)"
+                                          R"("highlights":[{"code":1,"volume":1,"page":1,"start":0,"end":3}]})");
+    run(&Presenter::ImportData, files / "phone.json");
+    EXPECT_EQ(view_.messages, std::vector<std::string>{complete + "\n\nนำเข้าไม่ได้ ๑ รายการ รายละเอียดอยู่ในไฟล์ error.log"});
+    EXPECT_EQ(test::ReadText(Cat().MARKS_PATH / "thai" / "01-0001.json"), "{broken");
+    EXPECT_TRUE(fs::exists(Cat().NOTES_PATH / "thai" / "01-0002.xml"));
+
     // A broken archive: logged, and the user is told that the import failed.
     for (const char* name : {"broken.pvz", "broken.json"}) {
         SCOPED_TRACE(name);

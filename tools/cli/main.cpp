@@ -5,6 +5,7 @@
 //   pothivan-cli update check|apply [--user-dir DIR] [--index-url URL] [--data DIR]
 //   pothivan-cli print EDITION VOLUME FIRST LAST --pdf FILE [--separators] [--data DIR]
 //   pothivan-cli save EDITION VOLUME FIRST LAST --text FILE [--separators] [--data DIR]
+//   pothivan-cli dict pali-thai|thai|pali-english WORD [--data DIR]
 //   pothivan-cli export FILE [--user-dir DIR]
 //   pothivan-cli import FILE [--user-dir DIR]
 // Output: JSON, one object per line, UTF-8. Errors go to standard error with exit code 1
@@ -21,6 +22,7 @@
 #include "backup/backup_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
+#include "dict/dictionary.h"
 #include "read/model.h"
 #include "read/page_export.h"
 #include "search/edition_models.h"
@@ -37,6 +39,7 @@ int Usage() {
                  "       pothivan-cli update check|apply [--user-dir DIR] [--index-url URL] [--data DIR]\n"
                  "       pothivan-cli print EDITION VOLUME FIRST LAST --pdf FILE [--separators] [--data DIR]\n"
                  "       pothivan-cli save EDITION VOLUME FIRST LAST --text FILE [--separators] [--data DIR]\n"
+                 "       pothivan-cli dict pali-thai|thai|pali-english WORD [--data DIR]\n"
                  "       pothivan-cli export FILE [--user-dir DIR]\n"
                  "       pothivan-cli import FILE [--user-dir DIR]\n"
                  "           update --user-dir: folder of the per-user database copies (default: the\n"
@@ -178,6 +181,27 @@ void CheckVolume(pv::read::Model& model, int volume, const std::string& name) {
         throw UsageError(name + ": " + model.Code() + " has no volume " + std::to_string(volume));
 }
 
+// dict: the dictionary windows' look-up of a typed word, then the entry of each listed word.
+int RunDict(const std::string& code, const std::string& word) {
+    auto kind = pv::dict::KindOfName(code);
+    if (!kind) throw UsageError("CODE: not a dictionary: '" + code + "' (pali-thai, thai or pali-english)");
+    auto dictionary = pv::dict::Dictionary::OpenInstalled(*kind);
+    if (!dictionary->Problem().empty()) throw std::runtime_error(dictionary->Problem());
+    auto found = dictionary->LookUp(word);
+    auto print = [](const nlohmann::json& line) {
+        std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    };
+    // The entries are made before anything is printed, so that a failure prints nothing.
+    std::vector<nlohmann::json> lines;
+    for (const auto& listed : found.words) {
+        auto entry = dictionary->EntryOf(listed);
+        lines.push_back({{"head", listed.head}, {"entry", entry ? nlohmann::json(*entry) : nlohmann::json()}});
+    }
+    print({{"rows", found.words.size()}});
+    for (const auto& line : lines) print(line);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,6 +258,7 @@ int main(int argc, char** argv) {
 
         if (update) return RunUpdate(args[1], userDir, indexUrl);
         if (backup) return RunBackup(args[0], args[1], pv::Cat().DATA_PATH);
+        if (args[0] == "dict" && args.size() == 3) return RunDict(args[1], args[2]);
         if (args[0] == "page" && args.size() == 4) {
             int volume = Number(args[2], "VOLUME"), page = Number(args[3], "PAGE");
             pv::read::Model model(args[1]);

@@ -147,7 +147,12 @@ std::string CleanHead(const std::string& raw) {
         if (auto p = out.find(cut); p != std::string::npos && p > 0) out = out.substr(0, p);
     while (!out.empty() && (out.back() == ' ' || out.back() == '-' || out.back() == '.')) out.pop_back();
     while (!out.empty() && out.front() == ' ') out.erase(0, 1);
-    return LowerPali(out);
+    // The dictionary writes the niggahita as ŋ; head words use ṃ, as the texts and the dictionary
+    // windows' letter buttons do (and the Thai script's nikhahit follows from it).
+    std::u32string word = ToU32(LowerPali(out));
+    for (auto& c : word)
+        if (c == U'ŋ' || c == U'Ŋ') c = U'ṃ';
+    return ToUtf8(word);
 }
 
 std::vector<Entry> ReadPed(const fs::path& dir) {

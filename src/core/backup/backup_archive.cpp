@@ -233,6 +233,16 @@ bool SameContent(const fs::path& a, const fs::path& b) {
     return x && y && *x == *y;
 }
 
+std::string TrimBlanks(const std::string& text) {
+    auto first = text.find_first_not_of(" \t\r\n\f\v");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n\f\v") - first + 1);
+}
+
+// The archive's Note rows, appended to the page notes. A row whose text the page's note file
+// already holds changes no file; when the page has no row yet, it gets one with the file's text
+// (what WriteXmlNoteFile does), and those rows are written in one transaction: a restore makes
+// one for every note.
 void ImportNotes(const fs::path& source, const fs::path& dataDir, ImportSummary& summary) {
     std::vector<notes::NoteRow> rows;
     {
@@ -248,15 +258,50 @@ void ImportNotes(const fs::path& source, const fs::path& dataDir, ImportSummary&
             rows.push_back(std::move(row));
         }
     }
+    const fs::path notesDir = dataDir / NOTES_DIR, noteDb = dataDir / "note.sqlite";
+    std::vector<notes::NoteRow> mirrors;  // rows for notes whose files hold the text already
     for (const auto& row : rows) {
+        if (row.volume == 0 || row.page == 0 || row.text.empty() || !notes::IsSafeCode(row.code)) continue;
+        fs::path file = notes::NoteFilePath(notesDir, row.code, row.volume, row.page);
+        if (auto xml = ReadFileIfExists(file)) {
+            try {
+                std::string plain = notes::NotePlainText(*xml);
+                if (TrimBlanks(plain).find(TrimBlanks(row.text)) != std::string::npos) {
+                    mirrors.push_back({0, row.volume, row.page, row.code, file.string(), plain});
+                    continue;
+                }
+            } catch (const std::exception&) {
+                // WriteXmlNoteFile reports the damaged file below.
+            }
+        }
         try {
-            if (notes::WriteXmlNoteFile(dataDir / NOTES_DIR, dataDir / "note.sqlite", row.volume, row.page, row.code,
-                                        row.text))
-                ++summary.notes;
+            if (notes::WriteXmlNoteFile(notesDir, noteDb, row.volume, row.page, row.code, row.text)) ++summary.notes;
         } catch (const std::exception& e) {
             Problem(summary, std::string("note not imported: ") + e.what());
         }
     }
+    if (mirrors.empty()) return;
+    auto db = OpenWritable(noteDb);
+    db.exec(notes::NoteEntity().CreateSql());
+    SQLite::Transaction transaction(db);
+    SQLite::Statement find(db, "SELECT 1 FROM Note WHERE volume = ? AND page = ? AND code = ? LIMIT 1");
+    SQLite::Statement insert(db, "INSERT INTO Note (volume, page, code, filename, text) VALUES (?, ?, ?, ?, ?)");
+    for (const auto& row : mirrors) {
+        find.bind(1, row.volume);
+        find.bind(2, row.page);
+        find.bind(3, row.code);
+        bool present = find.executeStep();
+        find.reset();
+        if (present) continue;
+        insert.bind(1, row.volume);
+        insert.bind(2, row.page);
+        insert.bind(3, row.code);
+        insert.bind(4, row.filename);
+        insert.bind(5, row.text);
+        insert.exec();
+        insert.reset();
+    }
+    transaction.commit();
 }
 
 void ImportPCDataUnchecked(const fs::path& archive, const fs::path& dataDir, ImportSummary& summary) {
@@ -322,8 +367,12 @@ void ImportPCDataUnchecked(const fs::path& archive, const fs::path& dataDir, Imp
                 continue;
             }
         }
-        PlaceFile(file, target);
-        ++summary.files;
+        try {
+            PlaceFile(file, target);
+            ++summary.files;
+        } catch (const std::exception& e) {
+            Problem(summary, "file " + target.string() + " not restored: " + e.what());
+        }
     }
 
     if (fs::exists(noteSource)) ImportNotes(noteSource, dataDir, summary);

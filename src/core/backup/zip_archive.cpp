@@ -89,7 +89,7 @@ ZipReader::ZipReader(const fs::path& archive) : zip_(std::make_unique<Handle>())
     if (ec) throw BackupError(Kind::Other, "cannot open " + archive.string() + ": " + ec.message());
     if (archiveSize_ == 0) throw BackupError(Kind::NotABackup, archive.string() + " is empty, not a zip archive");
     int error = 0;
-    zip_->zip = zip_open(archive.string().c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_->zip = zip_open(archive.string().c_str(), ZIP_RDONLY, &error);
     if (!zip_->zip) {
         Kind kind = error == ZIP_ER_NOZIP || error == ZIP_ER_INCONS || error == ZIP_ER_COMPNOTSUPP ||
                             error == ZIP_ER_ENCRNOTSUPP || error == ZIP_ER_CRC

@@ -38,16 +38,9 @@ void Interactor::Install(Presenter& presenter, View& view) {
     });
     on(tools->NotesButton, [p] { p->ShowNotesManager(); });
     on(tools->MarkButton, [p] { p->ShowMarkManager(); });
-    // Commands whose windows come with later versions.
-    const std::pair<wxWindow*, const char*> notReady[] = {
-        {tools->PaliDictButton, "พจนานุกรมบาลี-ไทย"},
-        {tools->ThaiDictButton, "พจนานุกรม ภาษาไทย"},
-        {tools->EnglishDictButton, "พจนานุกรมบาลี-อังกฤษ"},
-    };
-    for (const auto& [control, feature] : notReady) {
-        std::string name = feature;
-        on(control, [p, name] { p->NotAvailable(name); });
-    }
+    on(tools->PaliDictButton, [p] { p->OpenPaliDict(); });
+    on(tools->ThaiDictButton, [p] { p->OpenThaiDict(); });
+    on(tools->EnglishDictButton, [p] { p->OpenEnglishDict(); });
 
     if (auto* list = dynamic_cast<wxListBox*>(books->BookList)) {
         list->Bind(wxEVT_LISTBOX, [p](wxCommandEvent& event) {

@@ -56,7 +56,12 @@ std::string Trim(const std::string& text) {
 }  // namespace
 
 Presenter::Presenter(std::unique_ptr<pv::read::Model> model, ReadViewRole& view, std::string code)
-    : model_(std::move(model)), view_(view), code_(std::move(code)) {
+    : model_(std::move(model)),
+      view_(view),
+      code_(std::move(code)),
+      dicts_([&view](dict::Kind kind, std::function<void()> gone) {
+          return view.CreateDictWindow(kind, std::move(gone));
+      }) {
     if (const char* home = std::getenv("HOME")) saveDirectory_ = home;
 }
 
@@ -358,11 +363,24 @@ void Presenter::HandleBookSelection(const BookSelection& selection) {
     });
 }
 
-void Presenter::HandleTextSelection(const std::string& text, const std::optional<std::string>&, int) {
+namespace {
+// The first line of the trimmed text, trimmed.
+std::string FirstLine(const std::string& text) {
     std::string selected = Trim(text);
     auto lineBreak = selected.find_first_of("\r\n");
     if (lineBreak != std::string::npos) selected = Trim(selected.substr(0, lineBreak));
+    return selected;
+}
+}  // namespace
+
+void Presenter::HandleTextSelection(const std::string& text, const std::optional<std::string>&, int) {
+    std::string selected = FirstLine(text);
     view_.SetStatusText(selected.empty() ? "" : "คำที่เลือกคือ \"" + selected + "\"", 0);
+    dicts_.SetInput(selected);
+}
+
+void Presenter::OpenDict(dict::Kind kind) {
+    if (auto* window = dicts_.Open(kind)) window->SetInput(FirstLine(view_.GetStringSelection(*FocusedPanel())));
 }
 
 void Presenter::JumpToPage(int page, const std::optional<std::string>& code, int index) {
@@ -397,6 +415,7 @@ int Presenter::NewComparePanel(const std::string& code) {
 }
 
 void Presenter::CompareTo(int position) {
+    CloseDictWindow();
     Guarded([&] {
         auto items = model_->GetItems(currentVolume_, currentPage_);
         int item = 0;
@@ -678,6 +697,7 @@ void Presenter::ApplyFontToNoteText(wxRichTextCtrl& editor) { ApplyFontToNote(ed
 void Presenter::ApplyFontColorToNoteText(wxRichTextCtrl& editor) { ApplyColourToNote(editor); }
 
 void Presenter::ShowNotesManager() {
+    CloseDictWindow();
     auto panel = *FocusedPanel();
     OpenChosenPage(view_.ShowNoteManager(panel, EditionOf(panel)));
 }
@@ -780,6 +800,7 @@ bool Presenter::HasSavedMark(const std::optional<std::string>& code, int index) 
 }
 
 void Presenter::ShowMarkManager() {
+    CloseDictWindow();
     auto panel = *FocusedPanel();
     OpenChosenPage(view_.ShowMarkManager(panel, EditionOf(panel)));
 }

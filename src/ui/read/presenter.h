@@ -2,7 +2,7 @@
 // in the main panel and in compare panels (text, titles, labels, slider, formatting, keyword and
 // item highlighting), moves forward and backward in the last-focused panel, follows the book list
 // and the jump fields, opens comparisons and referenced passages, tracks the focus, builds
-// reference texts and hands selections to the search window.
+// reference texts and hands selections to the search window and the dictionaries.
 #pragma once
 
 #include <map>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "annotations/marks.h"
+#include "dict/dict_windows.h"
 #include "read/key_commands.h"
 #include "read/model.h"
 #include "read/view_role.h"
@@ -148,6 +149,13 @@ public:
     bool HasSavedMark(const std::optional<std::string>& code, int index) const;
     void ShowMarkManager();
 
+    // Dictionaries: opened over this window with the focused panel's selection, which they then
+    // follow.
+    void OpenPaliDict() { OpenDict(dict::Kind::PaliThai); }
+    void OpenThaiDict() { OpenDict(dict::Kind::Thai); }
+    void OpenEnglishDict() { OpenDict(dict::Kind::PaliEnglish); }
+    const dict::DictWindows& DictWindows() const { return dicts_; }
+
 private:
     // Runs a step that reads the databases; a failure is logged and shown, never thrown on.
     template <typename F>
@@ -200,6 +208,11 @@ private:
     void OpenChosenPage(const std::optional<ChosenPage>& chosen);
     // Mark key -> the steps made on that page, shared by the panels showing it.
     std::map<std::string, pv::marks::MarkSteps> marks_;
+
+    void OpenDict(dict::Kind kind);
+    // Closes and forgets the three dictionary windows.
+    void CloseDictWindow() { dicts_.CloseAll(); }
+    dict::DictWindows dicts_;
 };
 
 }  // namespace pv::ui::read

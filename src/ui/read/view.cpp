@@ -21,6 +21,7 @@
 #include "catalogue/i18n.h"
 #include "dialogs/annotation_dialogs.h"
 #include "dialogs/page_range_dialog.h"
+#include "dict/dict_window.h"
 #include "errors/uncaught.h"
 #include "read/interactor.h"
 #include "read/note_panel.h"
@@ -672,6 +673,10 @@ std::optional<ChosenPage> View::ShowMarkManager(const PanelId& panel, const std:
         ShowError(e.what());
         return std::nullopt;
     }
+}
+
+dict::DictWindowRole* View::CreateDictWindow(dict::Kind kind, std::function<void()> gone) {
+    return dict::CreateDictWindow(this, kind, std::move(gone));
 }
 
 }  // namespace pv::ui::read

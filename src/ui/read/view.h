@@ -180,6 +180,7 @@ public:
     bool AskYesNo(const PanelId& panel, const std::string& message, const std::string& caption) override;
     std::optional<ChosenPage> ShowNoteManager(const PanelId& panel, const std::string& code) override;
     std::optional<ChosenPage> ShowMarkManager(const PanelId& panel, const std::string& code) override;
+    dict::DictWindowRole* CreateDictWindow(dict::Kind kind, std::function<void()> gone) override;
     // Tests answer the yes/no question through this instead of a message box.
     std::function<bool(const std::string&)> AnswerYesNo;
 

@@ -2,10 +2,12 @@
 // fake. A panel is named by its edition code and compare index; no code names the main panel.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "dict/dict_windows.h"
 #include "read/page_export.h"
 #include "utils/appearance_store.h"
 
@@ -119,6 +121,9 @@ public:
     // The notes dialog and the mark manager of an edition, over the panel; the page chosen.
     virtual std::optional<ChosenPage> ShowNoteManager(const PanelId& panel, const std::string& code) = 0;
     virtual std::optional<ChosenPage> ShowMarkManager(const PanelId& panel, const std::string& code) = 0;
+    // A dictionary window over this window (see dict::DictWindowMaker); none where no window can
+    // be made.
+    virtual dict::DictWindowRole* CreateDictWindow(dict::Kind, std::function<void()>) { return nullptr; }
 };
 
 }  // namespace pv::ui::read

@@ -53,9 +53,9 @@ void Interactor::Install(Presenter& p, View& view) {
         p.ShowBookmarkPopup(at.x, at.y + bar->StarButton->GetSize().y + 5);
     });
     button(bar->NotesButton, [&p] { p.ShowNotesManager(); });
-    button(bar->PaliDictButton, [&p] { p.NotAvailable("พจนานุกรมบาลี-ไทย"); });
-    button(bar->ThaiDictButton, [&p] { p.NotAvailable("พจนานุกรม ภาษาไทย ฉบับราชบัณฑิตยสถาน"); });
-    button(bar->EnglishDictButton, [&p] { p.NotAvailable("พจนานุกรมบาลี-อังกฤษ"); });
+    button(bar->PaliDictButton, [&p] { p.OpenPaliDict(); });
+    button(bar->ThaiDictButton, [&p] { p.OpenThaiDict(); });
+    button(bar->EnglishDictButton, [&p] { p.OpenEnglishDict(); });
     button(bar->SearchAndCompareButton, [&p] { p.NotAvailable("ค้นหาพร้อมจับคู่เลขข้อ"); });
     button(bar->NikhahitButton, [&p] { p.InputSpecialCharacter(NIKHAHIT_CHAR); });
     button(bar->ThothanButton, [&p] { p.InputSpecialCharacter(THOTHAN_CHAR); });

@@ -71,7 +71,12 @@ bool IsBlankQuery(const std::string& keywords) {
 std::string Utf8(char32_t c) { return pv::search::ToUtf8(std::u32string(1, c)); }
 }  // namespace
 
-Presenter::Presenter(SearchHost& host, SearchViewRole& view) : host_(host), view_(view) {
+Presenter::Presenter(SearchHost& host, SearchViewRole& view)
+    : host_(host),
+      view_(view),
+      dicts_([&view](dict::Kind kind, std::function<void()> gone) {
+          return view.CreateDictWindow(kind, std::move(gone));
+      }) {
     read::RegisterNoteFileHandler();
     ModelAt(0);
     RefreshHistoryList(0, true, "");
@@ -497,16 +502,27 @@ void Presenter::ImportData() {
     auto file = view_.ChooseOpenFile(Tr("Choose import data"), Cat().HOME.string(), PVZ_TYPE);
     if (!file) return;
     std::string failure;
+    pv::backup::ImportSummary summary;
     try {
-        pv::backup::ImportBackupFile(*file, Cat().DATA_PATH);
+        summary = pv::backup::ImportBackupFile(*file, Cat().DATA_PATH);
+    } catch (const pv::backup::BackupError& e) {
+        ReportCurrentException();
+        failure = e.kind() == pv::backup::BackupError::Kind::NotABackup
+                      ? std::string("ไฟล์นี้ไม่ใช่ไฟล์สำรองข้อมูล หรือไฟล์เสียหาย\n") + e.what()
+                      : e.what();
     } catch (const std::exception& e) {
         ReportCurrentException();
         failure = e.what();
     }
     // What was merged before a failure stays, so the list is shown afresh either way.
     RefreshHistoryList(current_, view_.SortingSelection() == 0, view_.FilterText());
-    if (failure.empty())
+    if (failure.empty() && summary.problems.empty())
         view_.ShowMessage(Tr("Import data complete"), APP_NAME, false);
+    else if (failure.empty())
+        view_.ShowMessage(Tr("Import data complete") + "\n\nนำเข้าไม่ได้ " +
+                              ArabicToThai(std::to_string(summary.problems.size())) +
+                              " รายการ รายละเอียดอยู่ในไฟล์ error.log",
+                          APP_NAME, false);
     else
         view_.ShowMessage("นำเข้าข้อมูลไม่สำเร็จ\n\n" + failure, "พบข้อผิดพลาด", true);
 }

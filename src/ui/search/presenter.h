@@ -105,6 +105,12 @@ public:
     void SkipThisVersion(const std::string& version);
     void ShowAboutDialog();
 
+    // Dictionaries opened over the search window.
+    void OpenPaliDict() { dicts_.Open(dict::Kind::PaliThai); }
+    void OpenThaiDict() { dicts_.Open(dict::Kind::Thai); }
+    void OpenEnglishDict() { dicts_.Open(dict::Kind::PaliEnglish); }
+    const dict::DictWindows& DictWindows() const { return dicts_; }
+
     // Commands whose windows are built elsewhere: they say so in the status bar.
     void NotAvailable(const std::string& feature) override;
 
@@ -168,6 +174,7 @@ private:
     std::map<std::string, std::string> downloads_;  // of the release last announced
     std::shared_ptr<ReleaseDelegateProxy> releaseDelegate_;
     std::string historyProblem_;  // shown in status field 0 until the next search
+    dict::DictWindows dicts_;
 };
 
 }  // namespace pv::ui::search

@@ -17,6 +17,7 @@
 #include "dialogs/annotation_dialogs.h"
 #include "dialogs/bookmark_dialogs.h"
 #include "dialogs/user_data_dir_dialog.h"
+#include "dict/dict_window.h"
 #include "run/parent_frame.h"
 #include "search/presenter.h"
 #include "search/view_helpers.h"
@@ -307,6 +308,10 @@ void View::QuitApplication() {
     // At once: the main window's closing steps would store state into the old directory.
     std::fflush(nullptr);
     std::_Exit(0);
+}
+
+dict::DictWindowRole* View::CreateDictWindow(dict::Kind kind, std::function<void()> gone) {
+    return dict::CreateDictWindow(this, kind, std::move(gone));
 }
 
 std::optional<std::pair<std::string, int>> View::ShowNoteDialog(const std::string& text, int state) {

@@ -149,6 +149,7 @@ public:
                                               const std::string& name, const std::string& filter) override;
     std::optional<std::string> ChooseOpenFile(const std::string& title, const std::string& directory,
                                               const std::string& filter) override;
+    dict::DictWindowRole* CreateDictWindow(dict::Kind kind, std::function<void()> gone) override;
     // The current bookmark popup; tests take it through this instead of a popped-up menu.
     wxMenu* BookmarkMenu() const { return bookmarkMenu_.get(); }
     std::function<void(wxMenu&)> PopupHook;

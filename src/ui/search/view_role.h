@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dict/dict_windows.h"
 #include "read/view_role.h"
 #include "utils/appearance_store.h"
 
@@ -113,6 +114,9 @@ public:
                                                       const std::string& name, const std::string& filter) = 0;
     virtual std::optional<std::string> ChooseOpenFile(const std::string& title, const std::string& directory,
                                                       const std::string& filter) = 0;
+    // A dictionary window over this window (see dict::DictWindowMaker); none where no window can
+    // be made.
+    virtual dict::DictWindowRole* CreateDictWindow(dict::Kind, std::function<void()>) { return nullptr; }
 };
 
 }  // namespace pv::ui::search

@@ -1,0 +1,125 @@
+// The three shipped dictionaries: Pali–Thai (p2t), Thai (thai) and Pali–English (english). A
+// Dictionary keeps one read-only connection to its database and does the look-ups of the
+// dictionary windows and of `pothivan-cli dict`: the head words that begin with a typed text (at
+// most MAX_ROWS), the row of a listed word and the entry text made from it. No window code; one
+// thread at a time.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace SQLite {
+class Database;
+class Statement;
+}  // namespace SQLite
+
+namespace pv::dict {
+
+enum class Kind { PaliThai, Thai, PaliEnglish };
+
+// The most head words one look-up lists.
+inline constexpr int MAX_ROWS = 50;
+
+// Texts of the entry box.
+inline constexpr const char* ENTER_WORD = "กรุณาป้อนคำที่ต้องการค้นหา";
+inline constexpr const char* WORD_NOT_FOUND = "ไม่พบคำนี้ในพจนานุกรม";
+
+// A query on a dictionary that failed after it was opened (a damaged file).
+class DictionaryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One line of the head-word list: the head word and, in the Pali–Thai dictionary, the identity of
+// its row (0 elsewhere, and for a row without one).
+struct HeadWord {
+    std::string head;
+    long long id = 0;
+    bool operator==(const HeadWord&) const = default;
+};
+
+// A row: its columns as text, in table order; NULL is empty.
+using Row = std::vector<std::string>;
+
+// What typing a text gives: the listed head words, and the text the entry box shows (none: the
+// entry box keeps what it shows).
+struct Lookup {
+    std::vector<HeadWord> words;
+    std::optional<std::string> content;
+};
+
+// Lower case of a Pali–English search text: "ĀĪŪṄṂÑṬḌṆḶ" to "āīūṅṃñṭḍṇḷ", every other letter to its
+// ordinary lower case (Latin, Greek and Cyrillic letters; other characters stay).
+std::string LowerPali(std::string_view text);
+
+// The two Pali–Thai search forms of a text: ญ, the nikhahit sign and ฐ in their Pali forms; and
+// ญ and the nikhahit sign only (head words may store ฐ in either form). Pali forms already in the
+// text count as their standard letters.
+std::pair<std::string, std::string> PaliThaiSearchForms(std::string_view text);
+
+// The database file name of a dictionary (PALI_DICT_DB, THAI_DICT_DB, ENGLISH_DICT_DB).
+const char* DatabaseFile(Kind kind);
+// "pali-thai", "thai", "pali-english" and back (none for another name).
+const char* KindName(Kind kind);
+std::optional<Kind> KindOfName(std::string_view name);
+
+class Dictionary {
+public:
+    // Opens the database read-only; never throws. A missing or unreadable file, or one without
+    // the dictionary's table and columns, leaves a Problem() and look-ups that find nothing.
+    static std::unique_ptr<Dictionary> Open(Kind kind, const std::filesystem::path& database);
+    // The dictionary of this installation (Cat().DatabasePath: the user's patched copy first).
+    static std::unique_ptr<Dictionary> OpenInstalled(Kind kind);
+    virtual ~Dictionary();
+    Dictionary(const Dictionary&) = delete;
+    Dictionary& operator=(const Dictionary&) = delete;
+
+    Kind GetKind() const { return kind_; }
+    const std::filesystem::path& Path() const { return path_; }
+    // Why the dictionary cannot be used, as a message for the user; empty when it can.
+    const std::string& Problem() const { return problem_; }
+
+    // The look-up on typing: the text is trimmed; an empty text gives the prompt, a text that no
+    // head word begins with gives the not-found message. Throws DictionaryError when a query fails.
+    Lookup LookUp(std::string_view text);
+    // The entry of a listed word (MakeContent of its row); none when its row is not found.
+    std::optional<std::string> EntryOf(const HeadWord& word);
+
+    // Rows whose head word begins with `word` or `second` (prefix), at most MAX_ROWS, or the row
+    // whose head word is `word` (the Pali–Thai dictionary: whose identity is `id`, unless it is 0).
+    virtual std::vector<Row> LookupDictSQLite(const std::string& word, const std::optional<std::string>& second,
+                                              bool prefix, long long id = 0) = 0;
+    // The entry text of a row.
+    virtual std::string MakeContent(const std::string& head, const Row& row) const = 0;
+
+protected:
+    Dictionary(Kind kind, std::filesystem::path path);
+    // Opens the connection and prepares the statements; sets the problem on failure.
+    void ConnectDatabase();
+    virtual const char* Table() const = 0;
+    // Every statement the dictionary runs, prepared once when it connects.
+    virtual std::vector<std::string> Statements() const = 0;
+    // The search text of a typed text (the Pali–English lower case), and the list line of a row.
+    virtual std::string SearchText(const std::string& text) const { return text; }
+    virtual HeadWord ListLine(const Row& row) const { return {row.at(0), 0}; }
+    // Runs a prepared statement with the values bound in order; throws DictionaryError.
+    using Value = std::variant<std::string, long long>;
+    std::vector<Row> Query(const std::string& sql, const std::vector<Value>& values);
+
+private:
+    Kind kind_;
+    std::filesystem::path path_;
+    std::string problem_;
+    std::unique_ptr<SQLite::Database> db_;
+    std::map<std::string, std::unique_ptr<SQLite::Statement>> statements_;
+};
+
+}  // namespace pv::dict

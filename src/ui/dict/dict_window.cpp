@@ -1,0 +1,261 @@
+#include "dict/dict_window.h"
+
+#include <wx/button.h>
+#include <wx/fontdata.h>
+#include <wx/fontdlg.h>
+#include <wx/icon.h>
+#include <wx/panel.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include "appearance.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/constants.h"
+#include "utils/appearance_store.h"
+#include "utils/utf8.h"
+#include "widgets/images.h"
+#include "widgets/simple_font_dialog.h"
+
+namespace pv::ui::dict {
+
+namespace {
+
+wxString U(const std::string& text) { return wxString::FromUTF8(text); }
+
+const wxColour BACKGROUND("#EEEEEE");
+constexpr int WIDTH = 705, HEIGHT = 400, SASH = 200, WORD_COLUMN = 250;
+
+// A plain font of the face at the size, when the face can be set.
+std::optional<wxFont> FaceAt(const char* face, int size) {
+    wxFont font(size, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+    if (!font.SetFaceName(wxString::FromUTF8(face)) || !font.IsOk()) return std::nullopt;
+    return font;
+}
+
+wxFont DefaultAt(int size) { return wxFont(size, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL); }
+
+}  // namespace
+
+DictWindow::DictWindow(wxWindow* parent, std::unique_ptr<pv::dict::Dictionary> dictionary, std::function<void()> gone)
+    : wxFrame(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(WIDTH, HEIGHT),
+              wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP),
+      dictionary_(std::move(dictionary)),
+      gone_(std::move(gone)) {}
+
+DictWindow::~DictWindow() { Forget(); }
+
+void DictWindow::Forget() {
+    if (!gone_) return;
+    auto gone = std::move(gone_);
+    gone_ = nullptr;
+    gone();
+}
+
+void DictWindow::Setup() {
+    SetBackgroundColour(BACKGROUND);
+    wxIcon icon;
+    if (icon.LoadFile(U((Cat().RESOURCES_DIR / DICT_ICON).string()), wxBITMAP_TYPE_ICO)) SetIcon(icon);
+
+    auto* panel = new wxPanel(this);
+    panel->SetBackgroundColour(BACKGROUND);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(panel, wxID_ANY, U("ค้นหา: ")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    SearchBox = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+    row->Add(SearchBox, 1, wxEXPAND | wxALL, 5);
+    FontsButton =
+        new wxBitmapButton(panel, wxID_ANY, ResourceImage(FONTS_IMAGE, 24), wxDefaultPosition, wxSize(30, 30));
+    FontsButton->SetToolTip(U("เปลี่ยนรูปแบบตัวหนังสือ"));
+    row->Add(FontsButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    sizer->Add(row, 0, wxEXPAND);
+    SetupAdditionalToolbar(sizer);
+
+    Splitter = new wxSplitterWindow(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D | wxSP_LIVE_UPDATE);
+    Splitter->SetMinimumPaneSize(50);
+    WordList = new wxListCtrl(Splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
+    WordList->InsertColumn(0, U("คำศัพท์"), wxLIST_FORMAT_LEFT, WORD_COLUMN);
+    auto* right = new wxPanel(Splitter);
+    right->SetBackgroundColour(BACKGROUND);
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, right, U("คำแปล"));
+    ContentBox = new wxRichTextCtrl(box->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                    wxRE_MULTILINE | wxBORDER_NONE);
+    box->Add(ContentBox, 1, wxEXPAND | wxALL, 2);
+    right->SetSizer(box);
+    Splitter->SplitVertically(WordList, right, SASH);
+    sizer->Add(Splitter, 1, wxEXPAND | wxALL, 5);
+    panel->SetSizer(sizer);
+
+    SearchBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnTextEntered(); });
+    SearchBox->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnTextEntered(); });
+    FontsButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFontsButtonClicked(); });
+    WordList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { OnSelectWord(e.GetIndex()); });
+    WordList->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnDoubleClick(); });
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
+        Forget();
+        Destroy();
+    });
+
+    SetupFont();
+    // A dictionary that cannot be used says why from the start.
+    if (!dictionary_->Problem().empty()) SetContent(dictionary_->Problem());
+    Centre();
+}
+
+void DictWindow::SetupAdditionalToolbar(wxBoxSizer*) {}
+
+void DictWindow::SetupThaiFonts() {
+    std::optional<wxFont> box = FaceAt(FONT_FACE, 22);
+    if (!box) box = FaceAt(SHIPPED_THAI_FACE, 22);
+    if (box) {
+        SearchBox->SetHint(wxEmptyString);
+        SearchBox->SetFont(*box);
+    } else {
+        SearchBox->SetFont(DefaultAt(20));
+        SearchBox->SetHint(U(INSTALL_FONT));
+    }
+    // Without a saved dictionary font the Pali letter forms of the head words still need a face
+    // that draws them: the shipped one where it can be set.
+    if (auto stored = LoadFontSpec(Cat().DICT_FONT)) {
+        wxFont font = ToWxFont(*stored);
+        ContentBox->SetFont(font);
+        WordList->SetFont(font);
+    } else {
+        ContentBox->SetFont(FaceAt(SHIPPED_THAI_FACE, 20).value_or(DefaultAt(20)));
+        if (auto shipped = FaceAt(SHIPPED_THAI_FACE, WordList->GetFont().GetPointSize())) WordList->SetFont(*shipped);
+    }
+    SearchBox->ChangeValue(wxEmptyString);
+    OnTextEntered();
+}
+
+void DictWindow::SetWindowTitle(const std::string& title) { SetTitle(U(title)); }
+
+void DictWindow::SetInput(const std::string& text) {
+    SearchBox->ChangeValue(U(text));
+    SearchBox->SetInsertionPointEnd();
+    OnTextEntered();
+}
+
+std::string DictWindow::Input() const { return SearchBox->GetValue().utf8_string(); }
+
+void DictWindow::ShowAndRaise() {
+    if (IsIconized()) Iconize(false);
+    Show();
+    Raise();
+}
+
+void DictWindow::CloseWindow() {
+    Forget();
+    Destroy();
+}
+
+void DictWindow::SetContent(const std::string& text) { ContentBox->SetValue(U(text)); }
+
+std::string DictWindow::Content() const { return ContentBox->GetValue().utf8_string(); }
+
+void DictWindow::OnTextEntered() {
+    words_.clear();
+    chosen_ = -1;
+    WordList->DeleteAllItems();
+    pv::dict::Lookup found;
+    try {
+        found = dictionary_->LookUp(Input());
+    } catch (const std::exception& e) {
+        SetContent(e.what());
+        return;
+    }
+    words_ = std::move(found.words);
+    for (std::size_t i = 0; i < words_.size(); ++i) WordList->InsertItem(long(i), U(words_[i].head));
+    if (found.content) SetContent(*found.content);
+}
+
+void DictWindow::OnSelectWord(long line) {
+    chosen_ = line;
+    if (line < 0 || std::size_t(line) >= words_.size()) return;
+    try {
+        if (auto entry = dictionary_->EntryOf(words_[std::size_t(line)])) SetContent(*entry);
+    } catch (const std::exception& e) {
+        SetContent(e.what());
+    }
+}
+
+void DictWindow::OnDoubleClick() {
+    if (chosen_ < 0 || std::size_t(chosen_) >= words_.size()) return;
+    std::string head = words_[std::size_t(chosen_)].head;
+    SetInput(head);
+}
+
+void DictWindow::OnFontsButtonClicked() {
+    Hide();
+    wxFontData data;
+    data.EnableEffects(false);
+    data.SetInitialFont(LoadFont(Cat().DICT_FONT));
+    std::optional<wxFont> chosen;
+    if (AnswerFont) {
+        chosen = AnswerFont(data.GetInitialFont());
+    } else {
+#ifdef __WXOSX__
+        SimpleFontDialog dialog(GetParent(), data);
+#else
+        wxFontDialog dialog(GetParent(), data);
+#endif
+        if (dialog.ShowModal() == wxID_OK) chosen = dialog.GetFontData().GetChosenFont();
+    }
+    if (chosen && chosen->IsOk()) {
+        SaveFont(*chosen, Cat().DICT_FONT);
+        SetupFont();
+    }
+    Show();
+}
+
+PaliDictWindow::PaliDictWindow(wxWindow* parent, std::function<void()> gone)
+    : DictWindow(parent, pv::dict::Dictionary::OpenInstalled(Kind::PaliThai), std::move(gone)) {}
+
+ThaiDictWindow::ThaiDictWindow(wxWindow* parent, std::function<void()> gone)
+    : DictWindow(parent, pv::dict::Dictionary::OpenInstalled(Kind::Thai), std::move(gone)) {}
+
+EnglishDictWindow::EnglishDictWindow(wxWindow* parent, std::function<void()> gone)
+    : DictWindow(parent, pv::dict::Dictionary::OpenInstalled(Kind::PaliEnglish), std::move(gone)) {}
+
+void EnglishDictWindow::SetupAdditionalToolbar(wxBoxSizer* sizer) {
+    wxWindow* panel = SearchBox->GetParent();
+    auto* letters = new wxGridSizer(1, 10, 0, 2);
+    wxFont font = DefaultAt(18);
+    for (char32_t letter : ToU32(LETTERS)) {
+        wxString text = U(ToUtf8(std::u32string(1, letter)));
+        auto* button = new wxButton(panel, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+        button->SetFont(font);
+        button->Bind(wxEVT_BUTTON, [this, text](wxCommandEvent&) {
+            SearchBox->AppendText(text);
+            // Focus first: the toolkit selects the whole text of an entry that gains the focus.
+            SearchBox->SetFocus();
+            SearchBox->SetInsertionPointEnd();
+        });
+        letters->Add(button, 1, wxEXPAND);
+        LetterButtons.push_back(button);
+    }
+    sizer->Add(letters, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+}
+
+void EnglishDictWindow::SetupFont() {
+    SearchBox->SetFont(DefaultAt(16));
+    ContentBox->SetFont(DefaultAt(16));
+}
+
+DictWindowRole* CreateDictWindow(wxWindow* parent, Kind kind, std::function<void()> gone) {
+    DictWindow* window = nullptr;
+    switch (kind) {
+    case Kind::PaliThai:
+        window = new PaliDictWindow(parent, std::move(gone));
+        break;
+    case Kind::Thai:
+        window = new ThaiDictWindow(parent, std::move(gone));
+        break;
+    case Kind::PaliEnglish:
+        window = new EnglishDictWindow(parent, std::move(gone));
+        break;
+    }
+    if (window) window->Setup();
+    return window;
+}
+
+}  // namespace pv::ui::dict

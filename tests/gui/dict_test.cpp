@@ -1,0 +1,247 @@
+// The dictionary windows in real windows: opened from the search window's buttons, typed into,
+// a word chosen and double-clicked; and a selection in a reading window looked up in the open
+// Pali–English dictionary. The expected lists and entries are the core's look-ups.
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/constants.h"
+#include "dict/dict_window.h"
+#include "gui_support.h"
+#include "read/presenter.h"
+#include "read/view.h"
+#include "run/app.h"
+#include "run/parent_frame.h"
+#include "search/presenter.h"
+#include "search/view.h"
+#include "test_support.h"
+#include "utils/appearance_store.h"
+
+namespace pv::ui::dict {
+namespace {
+
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+
+std::vector<std::string> Heads(const std::vector<pv::dict::HeadWord>& words) {
+    std::vector<std::string> heads;
+    for (const auto& w : words) heads.push_back(w.head);
+    return heads;
+}
+
+std::vector<std::string> ListedLines(wxListCtrl* list) {
+    std::vector<std::string> lines;
+    for (long i = 0; i < list->GetItemCount(); ++i) lines.push_back(list->GetItemText(i).utf8_string());
+    return lines;
+}
+
+void ListEvent(wxListCtrl* list, wxEventType type, long line) {
+    wxListEvent event(type, list->GetId());
+    event.m_itemIndex = line;
+    event.SetEventObject(list);
+    list->ProcessWindowEvent(event);
+}
+
+// Types a word as the user does: the box's text changes.
+void Type(DictWindow* window, const std::string& word) { window->SearchBox->SetValue(U(word)); }
+
+TEST(DictWindows, OpenedFromTheSearchWindow) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    bool finished = false;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* view = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
+        ASSERT_TRUE(view && presenter);
+        struct Case {
+            wxWindow* button;
+            Kind kind;
+            std::string title, word;
+        } cases[] = {
+            {view->TopBar->PaliDictButton, Kind::PaliThai, "พจนานุกรม บาลี-ไทย", "ธมฺม"},
+            {view->TopBar->ThaiDictButton, Kind::Thai, "พจนานุกรม ภาษาไทย ฉบับราชบัณฑิตยสถาน", "กร"},
+            {view->TopBar->EnglishDictButton, Kind::PaliEnglish, "Pali-English Dictionary", "Dhamm"},
+        };
+        for (const auto& c : cases) {
+            test::Click(static_cast<wxButton*>(c.button));
+            auto* window = dynamic_cast<DictWindow*>(presenter->DictWindows().Window(c.kind));
+            ASSERT_NE(window, nullptr) << c.title;
+            EXPECT_TRUE(window->IsShown());
+            EXPECT_EQ(window->GetTitle().utf8_string(), c.title);
+            EXPECT_EQ(window->GetSize(), wxSize(705, 400));
+            EXPECT_TRUE(window->Dictionary().Problem().empty()) << window->Dictionary().Problem();
+            if (c.kind != Kind::PaliEnglish) {
+                // The shipped face draws the Pali letter forms: no install message.
+                EXPECT_EQ(window->Content(), "\nกรุณาป้อนคำที่ต้องการค้นหา");
+                EXPECT_EQ(window->SearchBox->GetHint(), "");
+                EXPECT_EQ(window->SearchBox->GetFont().GetPointSize(), 22);
+            } else {
+                EXPECT_EQ(window->Content(), "");
+            }
+
+            auto dictionary = pv::dict::Dictionary::OpenInstalled(c.kind);
+            auto expected = dictionary->LookUp(c.word);
+            ASSERT_FALSE(expected.words.empty()) << c.word;
+            Type(window, c.word);
+            EXPECT_EQ(Heads(window->Words()), Heads(expected.words));
+            EXPECT_EQ(ListedLines(window->WordList), Heads(expected.words));
+            ListEvent(window->WordList, wxEVT_LIST_ITEM_SELECTED, 0);
+            EXPECT_EQ(window->Content(), dictionary->EntryOf(expected.words[0]).value_or("?"));
+            // A double click looks the chosen word up anew.
+            ListEvent(window->WordList, wxEVT_LIST_ITEM_ACTIVATED, 0);
+            EXPECT_EQ(window->Input(), expected.words[0].head);
+            EXPECT_EQ(Heads(window->Words()), Heads(dictionary->LookUp(expected.words[0].head).words));
+            // A word no head word begins with.
+            Type(window, "zzqx");
+            EXPECT_TRUE(window->Words().empty());
+            EXPECT_EQ(window->Content(), "zzqx\n\nไม่พบคำนี้ในพจนานุกรม");
+
+            // The button again shows the same window.
+            test::Click(static_cast<wxButton*>(c.button));
+            EXPECT_EQ(presenter->DictWindows().Window(c.kind), window);
+        }
+
+        // The letter buttons of the Pali–English window append their letter.
+        auto* english = dynamic_cast<EnglishDictWindow*>(presenter->DictWindows().Window(Kind::PaliEnglish));
+        ASSERT_TRUE(english && english->LetterButtons.size() == 10u);
+        Type(english, "");
+        test::Click(english->LetterButtons[5]);  // ñ
+        test::Click(english->LetterButtons[0]);  // ā
+        EXPECT_EQ(english->Input(), "ñā");
+        EXPECT_FALSE(english->Words().empty());
+        for (const auto& w : english->Words()) EXPECT_EQ(w.head.rfind("ñā", 0), 0u) << w.head;
+        // Capitals are looked up in lower case.
+        Type(english, "ÑĀ");
+        EXPECT_EQ(Heads(english->Words()), Heads(english->Dictionary().LookUp("ñā").words));
+
+        // The font button: a cancelled choice changes nothing; a chosen font is stored and set,
+        // and the search box starts empty again.
+        auto* thai = dynamic_cast<DictWindow*>(presenter->DictWindows().Window(Kind::Thai));
+        ASSERT_NE(thai, nullptr);
+        Type(thai, "กร");
+        bool hidden = false;
+        thai->AnswerFont = [&](const wxFont&) {
+            hidden = !thai->IsShown();
+            return std::optional<wxFont>();
+        };
+        test::Click(thai->FontsButton);
+        EXPECT_TRUE(hidden);
+        EXPECT_TRUE(thai->IsShown());
+        EXPECT_FALSE(LoadFontSpec(Cat().DICT_FONT));
+        EXPECT_EQ(thai->Input(), "กร");
+        thai->AnswerFont = [](const wxFont&) {
+            return std::optional<wxFont>(wxFont(30, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+        };
+        test::Click(thai->FontsButton);
+        auto stored = LoadFontSpec(Cat().DICT_FONT);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->pointSize, 30);
+        EXPECT_EQ(thai->ContentBox->GetFont().GetPointSize(), 30);
+        EXPECT_EQ(thai->WordList->GetFont().GetPointSize(), 30);
+        EXPECT_EQ(thai->Input(), "");
+        EXPECT_EQ(thai->Content(), "\nกรุณาป้อนคำที่ต้องการค้นหา");
+
+        // Closing a window makes the presenter forget it; the button makes a new one.
+        auto* pali = presenter->DictWindows().Window(Kind::PaliThai);
+        dynamic_cast<DictWindow*>(pali)->Close();
+        EXPECT_EQ(presenter->DictWindows().Window(Kind::PaliThai), nullptr);
+        test::Click(view->TopBar->PaliDictButton);
+        EXPECT_NE(presenter->DictWindows().Window(Kind::PaliThai), nullptr);
+        finished = true;
+        frame.CallAfter([&frame] { frame.Close(); });
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+TEST(DictWindows, AnUnusableDatabaseIsExplainedInTheWindow) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    bool finished = false;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* view = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
+        ASSERT_TRUE(view && presenter);
+        // Per-user copies replace the shipped files: one without its table, one that is no database.
+        std::filesystem::create_directories(Cat().USER_DB_DIR);
+        {
+            SQLite::Database db((Cat().USER_DB_DIR / PALI_DICT_DB).string(),
+                                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            db.exec("CREATE TABLE other (x TEXT)");
+        }
+        test::WriteText(Cat().USER_DB_DIR / THAI_DICT_DB, std::string(2048, 'x'));
+        const std::pair<wxButton*, Kind> cases[] = {{view->TopBar->PaliDictButton, Kind::PaliThai},
+                                                    {view->TopBar->ThaiDictButton, Kind::Thai}};
+        for (const auto& [button, kind] : cases) {
+            test::Click(button);
+            auto* window = dynamic_cast<DictWindow*>(presenter->DictWindows().Window(kind));
+            ASSERT_NE(window, nullptr);
+            const std::string problem = window->Dictionary().Problem();
+            EXPECT_NE(problem.find((Cat().USER_DB_DIR / pv::dict::DatabaseFile(kind)).string()), std::string::npos)
+                << problem;
+            EXPECT_EQ(window->Content(), problem);
+            Type(window, "ก");
+            EXPECT_TRUE(window->Words().empty());
+            EXPECT_EQ(window->Content(), problem);
+        }
+        finished = true;
+        frame.CallAfter([&frame] { frame.Close(); });
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+// The first word of the text that the dictionary lists head words for: (start, end) in
+// characters, and the word.
+std::optional<std::tuple<long, long, std::string>> WordInDictionary(const wxString& text,
+                                                                    pv::dict::Dictionary& dictionary) {
+    long start = -1;
+    for (long i = 0; i <= long(text.length()); ++i) {
+        bool letter = i < long(text.length()) && (wxIsalpha(text[i]) || text[i] > 0x7F);
+        if (letter && start < 0) start = i;
+        if (!letter && start >= 0) {
+            std::string word = text.Mid(start, i - start).utf8_string();
+            if (i - start >= 4 && !dictionary.LookUp(word).words.empty()) return std::make_tuple(start, i, word);
+            start = -1;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(DictWindows, ReadingWindowSelectionIsLookedUp) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    bool finished = false;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        auto window = frame.Read(ROMAN_SCRIPT_CODE, 1, 1, 0, true, false, false, std::nullopt);
+        auto* presenter = dynamic_cast<read::Presenter*>(window.get());
+        ASSERT_NE(presenter, nullptr);
+        auto* view = dynamic_cast<read::View*>(&presenter->View());
+        auto* body = view->MainPanel->Body();
+        test::Click(view->ToolPanel->EnglishDictButton);
+        auto* english = dynamic_cast<EnglishDictWindow*>(presenter->DictWindows().Window(Kind::PaliEnglish));
+        ASSERT_NE(english, nullptr);
+        EXPECT_EQ(english->Input(), "");  // nothing was selected
+
+        auto found = WordInDictionary(body->GetValue(), english->Dictionary());
+        ASSERT_TRUE(found) << "no word of the page is in the dictionary";
+        auto [start, end, word] = *found;
+        body->SetSelection(start, end);
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        up.SetEventObject(body);
+        body->ProcessWindowEvent(up);
+        EXPECT_EQ(english->Input(), word);
+        EXPECT_EQ(Heads(english->Words()), Heads(english->Dictionary().LookUp(word).words));
+        EXPECT_EQ(ListedLines(english->WordList), Heads(english->Words()));
+        finished = true;
+        frame.CallAfter([&frame] { frame.Close(); });
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+}  // namespace
+}  // namespace pv::ui::dict
