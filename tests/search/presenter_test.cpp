@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "account/dialogs.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
 #include "demo_data.h"
@@ -141,6 +142,12 @@ struct FakeView : SearchViewRole {
         return updateAnswer;
     }
     void OpenInBrowser(const std::string& url) override { browsed.push_back(url); }
+    void ShowAccountDialog(const account::AccountServices& services) override {
+        accountBaseUrls.push_back(services.client->BaseUrl());
+        accountStores.push_back(services.store->Path());
+    }
+    std::vector<std::string> accountBaseUrls;
+    std::vector<std::filesystem::path> accountStores;
     void ShowAboutDialog() override { ++abouts; }
     void ShowBookmarkPopup(int, int) override {}
     std::optional<std::string> GetBookmarkMenuItem(int) const override { return std::nullopt; }
@@ -455,8 +462,11 @@ TEST_F(SearchPresenter, SpecialCharactersAndInputText) {
     EXPECT_EQ(view_.searchText, "ธมฺม\uF711");
     presenter_->ShowInputText("<b>");
     EXPECT_EQ(view_.page, "<div align=\"center\"><h1>ค้นหา: &lt;b&gt;</h1></div>");
+    // The account dialog, on the catalogue's service and token file.
     presenter_->OpenAccount();
-    EXPECT_EQ(host_.missing, std::vector<std::string>{"บัญชีผู้ใช้"});
+    EXPECT_TRUE(host_.missing.empty());
+    EXPECT_EQ(view_.accountBaseUrls, std::vector<std::string>{Cat().ACCOUNT_BASE_URL});
+    EXPECT_EQ(view_.accountStores, std::vector<std::filesystem::path>{Cat().ACCOUNT_CFG});
 }
 
 TEST_F(SearchPresenter, ReleaseCheckOffersANewerVersionUntilItIsSkipped) {

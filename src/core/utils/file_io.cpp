@@ -1,6 +1,7 @@
 #include "utils/file_io.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -91,6 +93,49 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view con
         std::filesystem::remove(temp, ec);
         throw std::runtime_error("cannot replace " + path.string());
     }
+}
+
+void WritePrivateFileAtomically(const std::filesystem::path& path, std::string_view content) {
+#ifdef _WIN32
+    WriteFileAtomically(path, content);
+#else
+    // mkstemp opens a new file with O_CREAT | O_EXCL and mode 0600.
+    std::string pattern = path.string() + ".XXXXXX";
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) Fail("cannot write", path);
+    std::filesystem::path temp(pattern);
+    auto failWith = [&](int error) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        errno = error;
+        Fail("cannot write", temp);
+    };
+    if (::fchmod(fd, 0600) != 0) failWith(errno);  // whatever the umask made of it
+    const char* p = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failWith(errno);
+        }
+        p += n;
+        left -= std::size_t(n);
+    }
+    if (::fsync(fd) != 0) failWith(errno);
+    if (::close(fd) != 0) {
+        int saved = errno;
+        ::unlink(temp.c_str());
+        errno = saved;
+        Fail("cannot write", temp);
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        throw std::runtime_error("cannot replace " + path.string());
+    }
+#endif
 }
 
 void AppendToFile(const std::filesystem::path& path, std::string_view content) {

@@ -19,6 +19,12 @@ std::optional<std::string> ReadFileIfExists(const std::filesystem::path& path);
 // truncated file. Throws std::runtime_error on failure (the old file is then untouched).
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
 
+// The same for a file that only its owner may read: the temporary file is created afresh (a
+// unique name, never an existing file) with owner-only permissions before the first byte is
+// written, so the content is never readable by others, not even for a moment. On Windows the
+// file gets the folder's permissions.
+void WritePrivateFileAtomically(const std::filesystem::path& path, std::string_view content);
+
 // Appends to a file, creating it when missing. Throws std::runtime_error on failure.
 void AppendToFile(const std::filesystem::path& path, std::string_view content);
 

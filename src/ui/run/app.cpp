@@ -181,6 +181,7 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     } catch (const ResourceError& e) {
         return FailStart(std::string("ตารางข้อมูลของโปรแกรมหายไปหรือเสียหาย: ") + e.what());
     }
+    if (options.adjustCatalogue) options.adjustCatalogue(*catalogue);
     SetCatalogue(std::move(catalogue));
     const Catalogue& cat = Cat();
 

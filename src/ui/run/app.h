@@ -7,6 +7,10 @@
 
 #include <wx/app.h>
 
+namespace pv {
+class Catalogue;
+}
+
 namespace pv::ui {
 
 class ParentFrame;
@@ -23,6 +27,8 @@ public:
 };
 
 struct StartOptions {
+    // Changes the loaded catalogue before it is installed (tests: service addresses).
+    std::function<void(Catalogue&)> adjustCatalogue;
     // Called after the catalogue is loaded, before the main window is built.
     std::function<void()> beforeWindow;
     // Called once the main window is shown (tests drive the window from here).

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "account/dialogs.h"
 #include "annotations/notes.h"
 #include "backup/backup_archive.h"
 #include "backup/phone_import.h"
@@ -111,7 +112,11 @@ std::optional<std::string> Presenter::CurrentKeywords() const {
     return keywords;
 }
 
-void Presenter::OpenAccount() { NotAvailable("บัญชีผู้ใช้"); }
+void Presenter::OpenAccount() {
+    view_.ShowAccountDialog(account::DefaultAccountServices());
+    // A restored backup may have brought search history.
+    RefreshHistoryList(current_, view_.SortingSelection() == 0, view_.FilterText());
+}
 void Presenter::SaveSearches() { view_.SaveSearches(); }
 void Presenter::SaveHistory(const std::string& code) { Model().SaveHistory(code); }
 void Presenter::AllowClose() {

@@ -10,6 +10,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "account/dialogs.h"
 #include "appearance.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
@@ -254,6 +255,11 @@ UpdateChoice View::ShowUpdateDialog(const std::string& installed, const std::str
 
 void View::OpenInBrowser(const std::string& url) {
     wxLaunchDefaultBrowser(wxString::FromUTF8(url), wxBROWSER_NEW_WINDOW);
+}
+
+void View::ShowAccountDialog(const account::AccountServices& services) {
+    account::AccountDialog dialog(wxGetTopLevelParent(this), services);
+    dialog.ShowModal();
 }
 
 void View::ShowAboutDialog() { updates::ShowAboutDialog(wxGetTopLevelParent(this)); }

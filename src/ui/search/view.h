@@ -137,6 +137,7 @@ public:
     void AllowClose() override { closeAllowed_ = true; }
     UpdateChoice ShowUpdateDialog(const std::string& installed, const std::string& latest) override;
     void OpenInBrowser(const std::string& url) override;
+    void ShowAccountDialog(const account::AccountServices& services) override;
     void ShowAboutDialog() override;
     std::optional<std::pair<std::string, int>> ShowNoteDialog(const std::string& text, int state) override;
     std::optional<read::ChosenPage> ShowNoteManager() override;

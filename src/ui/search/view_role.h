@@ -11,6 +11,10 @@
 #include "read/view_role.h"
 #include "utils/appearance_store.h"
 
+namespace pv::ui::account {
+struct AccountServices;
+}
+
 namespace pv::ui::search {
 
 // How the newer-release dialog ended.
@@ -77,6 +81,8 @@ public:
     virtual UpdateChoice ShowUpdateDialog(const std::string& installed, const std::string& latest) = 0;
     // Opens an http or https address in a new browser window.
     virtual void OpenInBrowser(const std::string& url) = 0;
+    // The account dialog over the search window, modal.
+    virtual void ShowAccountDialog(const account::AccountServices&) {}
     virtual void ShowAboutDialog() = 0;
 
     // Notes: the result-note dialog ((text, state) on save, none on cancel), and the notes
