@@ -26,8 +26,8 @@ namespace {
 double Ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
 
 void Print(const char* what, double ms, const pv::backup::ImportSummary& s) {
-    std::printf("%-34s %9.1f ms  (files %d, notes %d, history %d, compare %d/%d, bookmarks %d, marks %d)\n", what,
-                ms, s.files, s.notes, s.history, s.compareEntries, s.compareReadItems, s.bookmarks, s.marks);
+    std::printf("%-34s %9.1f ms  (files %d, notes %d, history %d, compare %d/%d, bookmarks %d, marks %d)\n", what, ms,
+                s.files, s.notes, s.history, s.compareEntries, s.compareReadItems, s.bookmarks, s.marks);
 }
 }  // namespace
 
@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
         pv::notes::WriteXmlNoteFile(data / pv::NOTES_DIR, data / "note.sqlite", volume, page, "thai",
                                     "ธมฺม note of page " + std::to_string(page));
         pv::marks::SaveMarkSteps(pv::marks::MarkFilePath(data / pv::MARKS_DIR, "thai", volume, page), steps);
-        pv::backup::ImportHistory(data / "data.sqlite", {"คำ " + std::to_string(page), page, "thai", "1,2", "3", "1", ""});
+        pv::backup::ImportHistory(data / "data.sqlite",
+                                  {"คำ " + std::to_string(page), page, "thai", "1,2", "3", "1", ""});
         if (page % 20 == 1) folder = thai.AddFolder("folder " + std::to_string(page), 0);
         thai.Save("remark " + std::to_string(page), volume, page, folder);
         if (page % 10 == 0) {
@@ -72,9 +73,11 @@ int main(int argc, char** argv) {
     auto again = pv::backup::ImportBackupFile(archive, data);
     Print("import into the same directory", Ms(started), again);
 
-    nlohmann::json ios = {{"version", 2}, {"bookmarks", nlohmann::json::array()}, {"highlights", nlohmann::json::array()}};
+    nlohmann::json ios = {
+        {"version", 2}, {"bookmarks", nlohmann::json::array()}, {"highlights", nlohmann::json::array()}};
     for (int page = 1; page <= pages; ++page) {
-        ios["bookmarks"].push_back({{"code", 2}, {"volume", 1 + page / 100}, {"page", page}, {"note", "from the phone"}});
+        ios["bookmarks"].push_back(
+            {{"code", 2}, {"volume", 1 + page / 100}, {"page", page}, {"note", "from the phone"}});
         ios["highlights"].push_back(
             {{"code", 2}, {"volume", 1 + page / 100}, {"page", page}, {"start", 3}, {"end", 9}, {"color", page % 16}});
     }

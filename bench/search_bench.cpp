@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
         long peak = PeakKb();
         double plain = MedianOf(runs, [&] { plainFound = worker->Run(LikeOperator::Sqlite).size(); });
         // Into a file: grep stops at the first match when its output is /dev/null.
-        std::string grep = "grep -c -F -e " + GrepPattern(keywords) + " " + Quote(dump) + " > " + Quote(dump + ".count");
+        std::string grep =
+            "grep -c -F -e " + GrepPattern(keywords) + " " + Quote(dump) + " > " + Quote(dump + ".count");
         double grepMs = MedianOf(runs, [&] {
             if (std::system(grep.c_str()) > 256) std::fprintf(stderr, "grep failed\n");
         });
@@ -125,10 +126,11 @@ int main(int argc, char** argv) {
                 display.push_back(Ms(t0, t1));
                 html.push_back(Ms(t1, Clock::now()));
             }
-            std::printf("  result pages 1-5 of 20 results: display worker median %.1f ms (worst %.1f), HTML median "
-                        "%.1f ms (worst %.1f)\n",
-                        Median(display), *std::max_element(display.begin(), display.end()), Median(html),
-                        *std::max_element(html.begin(), html.end()));
+            std::printf(
+                "  result pages 1-5 of 20 results: display worker median %.1f ms (worst %.1f), HTML median "
+                "%.1f ms (worst %.1f)\n",
+                Median(display), *std::max_element(display.begin(), display.end()), Median(html),
+                *std::max_element(html.begin(), html.end()));
         }
     }
     std::filesystem::remove(dump);

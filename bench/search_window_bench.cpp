@@ -80,10 +80,11 @@ int main(int argc, char** argv) {
             }
             timer->Stop();
             auto& model = presenter->Model();
-            std::printf("%s in edition position %d: %zu results; Enter to result page 1 set: first %.0f ms, median "
-                        "%.0f ms; painted: first %.0f ms, median %.0f ms (%d rounds)\n",
-                        keywords.c_str(), position, model.Results.size(), rounds->set.front(), Median(rounds->set),
-                        rounds->painted.front(), Median(rounds->painted), ROUNDS);
+            std::printf(
+                "%s in edition position %d: %zu results; Enter to result page 1 set: first %.0f ms, median "
+                "%.0f ms; painted: first %.0f ms, median %.0f ms (%d rounds)\n",
+                keywords.c_str(), position, model.Results.size(), rounds->set.front(), Median(rounds->set),
+                rounds->painted.front(), Median(rounds->painted), ROUNDS);
             std::printf("status: [%s] [%s] [%s]\n", frame.StatusBar()->GetStatusText(0).utf8_string().c_str(),
                         frame.StatusBar()->GetStatusText(1).utf8_string().c_str(),
                         frame.StatusBar()->GetStatusText(2).utf8_string().c_str());
@@ -97,9 +98,10 @@ int main(int argc, char** argv) {
                 view->Results->Refresh();
                 view->Results->Update();
             });
-            std::printf("parts: search worker %.1f ms, result page HTML %.1f ms (%zu bytes), SetPage %.1f ms, paint %.1f "
-                        "ms\n",
-                        search, make, html.size(), layout, paint);
+            std::printf(
+                "parts: search worker %.1f ms, result page HTML %.1f ms (%zu bytes), SetPage %.1f ms, paint %.1f "
+                "ms\n",
+                search, make, html.size(), layout, paint);
             if (!shot.empty()) {
                 wxMilliSleep(300);
                 wxYield();

@@ -247,7 +247,7 @@ TEST_F(BackupTest, MergeKeepsLocalRowsAndJoinsTwinFolders) {
     fs::path other = root_ / "other";
     fs::create_directories(other);
     backup::ImportHistory(other / "data.sqlite", {"ธรรม", 99, "thai", "1", "2", "", ""});
-    compare::CompareHistoryStore(( other / "data.sqlite").string()).Create("ศีล", "~สมาธิ", "thai", "pali", 3, 1, 2);
+    compare::CompareHistoryStore((other / "data.sqlite").string()).Create("ศีล", "~สมาธิ", "thai", "pali", 3, 1, 2);
     CreateFavDatabase(other / "fav.sqlite", other / BOOKMARKS_DIR, CODES);
     BookmarkStore thai(other / "fav.sqlite", "thai");
     thai.Save("mine", 5, 5, thai.AddFolder("นอก", 0));
@@ -355,8 +355,8 @@ TEST_F(BackupTest, ZipBombIsRefusedBeforeAnythingIsWritten) {
 
     // Databases of the archive that are not merged are not unpacked, so they count for nothing.
     fs::path unused = root_ / "patched.pvz";
-    MakeZip(unused, {{"config/first.cfg", "written"},
-                     {"databases/thai.sqlite", std::string(96u << 20, '\0'), false, true}});
+    MakeZip(unused,
+            {{"config/first.cfg", "written"}, {"databases/thai.sqlite", std::string(96u << 20, '\0'), false, true}});
     backup::ImportPCData(unused, data_);
     EXPECT_EQ(ReadText(data_ / "config/first.cfg"), "written");
     EXPECT_FALSE(fs::exists(data_ / "databases"));
@@ -376,19 +376,22 @@ TEST_F(BackupTest, BookmarkSchemaTextOfTheArchiveIsNeverRun) {
         db.exec("CREATE TRIGGER spy AFTER INSERT ON thai BEGIN DELETE FROM thai; END");
         // The schema text of a table grows a second statement.
         db.exec("PRAGMA writable_schema = ON");
-        db.exec("UPDATE sqlite_master SET sql = 'CREATE TABLE thai (note TEXT, volume INTEGER, page INTEGER, "
-                "parent_id INTEGER); DROP TABLE thaimm' WHERE name = 'thai'");
+        db.exec(
+            "UPDATE sqlite_master SET sql = 'CREATE TABLE thai (note TEXT, volume INTEGER, page INTEGER, "
+            "parent_id INTEGER); DROP TABLE thaimm' WHERE name = 'thai'");
     }
     EXPECT_EQ(backup::ImportFavorites(source, data_ / "fav.sqlite"), 1);
     EXPECT_EQ(Outline(data_ / "fav.sqlite", "thaimm"), "เล่มที่ ๑ หน้าที่ ๑ : keep me");
     EXPECT_EQ(Outline(data_ / "fav.sqlite", "thai"), "เล่มที่ ๑ หน้าที่ ๒ : from archive");
     SQLite::Database db((data_ / "fav.sqlite").string(), SQLite::OPEN_READONLY);
     EXPECT_EQ(db.execAndGet("SELECT count(*) FROM sqlite_master WHERE type != 'table'").getInt(), 0);
-    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM sqlite_master WHERE name NOT IN (" + [] {
-                  std::string list;
-                  for (const auto& c : CODES) list += (list.empty() ? "'" : ",'") + c + "'";
-                  return list;
-              }() + ")")
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM sqlite_master WHERE name NOT IN (" +
+                            [] {
+                                std::string list;
+                                for (const auto& c : CODES) list += (list.empty() ? "'" : ",'") + c + "'";
+                                return list;
+                            }() +
+                            ")")
                   .getInt(),
               0);
 }
@@ -431,12 +434,15 @@ TEST_F(BackupTest, HistoryAndCompareHistoryOfOlderLayouts) {
     fs::path source = root_ / "old-data.sqlite";
     {
         SQLite::Database db(source.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db.exec("CREATE TABLE History (id INTEGER PRIMARY KEY AUTOINCREMENT, keywords text NOT NULL, total INTEGER "
-                "NOT NULL, code VARCHAR(200) NOT NULL, read TEXT NOT NULL, skimmed TEXT NOT NULL, pages TEXT)");
-        db.exec("INSERT INTO History (keywords, total, code, read, skimmed, pages) VALUES ('k', 2, 'thai', '1', '', "
-                "'1')");
-        db.exec("CREATE TABLE SearchAndCompareHistory (id INTEGER PRIMARY KEY AUTOINCREMENT, keywords1 text, "
-                "keywords2 text, code1 text, code2 text, total INTEGER)");
+        db.exec(
+            "CREATE TABLE History (id INTEGER PRIMARY KEY AUTOINCREMENT, keywords text NOT NULL, total INTEGER "
+            "NOT NULL, code VARCHAR(200) NOT NULL, read TEXT NOT NULL, skimmed TEXT NOT NULL, pages TEXT)");
+        db.exec(
+            "INSERT INTO History (keywords, total, code, read, skimmed, pages) VALUES ('k', 2, 'thai', '1', '', "
+            "'1')");
+        db.exec(
+            "CREATE TABLE SearchAndCompareHistory (id INTEGER PRIMARY KEY AUTOINCREMENT, keywords1 text, "
+            "keywords2 text, code1 text, code2 text, total INTEGER)");
         db.exec("INSERT INTO SearchAndCompareHistory VALUES (7, 'a', 'b', 'thai', 'pali', 3)");
     }
     fs::path archive = root_ / "old.pvz";
@@ -461,21 +467,20 @@ TEST_F(BackupTest, HistoryAndCompareHistoryOfOlderLayouts) {
 class PhoneImportTest : public BackupTest {
 protected:
     static std::string IosBackup() {
-        return nlohmann::json{
-            {"version", 2},
-            {"bookmarks",
-             {{{"code", 1}, {"volume", 1}, {"page", 5}, {"note", "จากไอโฟน"}},
-              {{"code", 6}, {"volume", 1}, {"page", 6}, {"note", "thaidv"}},
-              {{"code", 99}, {"volume", 1}, {"page", 7}, {"note", "no edition"}},
-              {{"code", 2}, {"volume", 1}, {"page", 8}, {"note", ""}}}},
-            {"highlightColors", {{{"highlight3", ""}, {"highlight4", "#010203"}}}},
-            {"highlights",
-             {{{"code", 1}, {"volume", 1}, {"page", 5}, {"start", 0}, {"end", 4}, {"color", 3}},
-              {{"code", 1}, {"volume", 1}, {"page", 5}, {"start", 4}, {"end", 9}, {"color", 4}},
-              {{"code", 1}, {"volume", 1}, {"page", 5}, {"start", 9}, {"end", 9}, {"color", 1}},
-              {{"code", 1}, {"volume", 0}, {"page", 5}, {"start", 1}, {"end", 2}},
-              {{"code", 6}, {"volume", 1}, {"page", 5}, {"start", 1}, {"end", 2}},
-              {{"code", 2}, {"volume", 2}, {"page", 3}, {"start", 1}, {"end", 2}, {"color", 16}}}}}
+        return nlohmann::json{{"version", 2},
+                              {"bookmarks",
+                               {{{"code", 1}, {"volume", 1}, {"page", 5}, {"note", "จากไอโฟน"}},
+                                {{"code", 6}, {"volume", 1}, {"page", 6}, {"note", "thaidv"}},
+                                {{"code", 99}, {"volume", 1}, {"page", 7}, {"note", "no edition"}},
+                                {{"code", 2}, {"volume", 1}, {"page", 8}, {"note", ""}}}},
+                              {"highlightColors", {{{"highlight3", ""}, {"highlight4", "#010203"}}}},
+                              {"highlights",
+                               {{{"code", 1}, {"volume", 1}, {"page", 5}, {"start", 0}, {"end", 4}, {"color", 3}},
+                                {{"code", 1}, {"volume", 1}, {"page", 5}, {"start", 4}, {"end", 9}, {"color", 4}},
+                                {{"code", 1}, {"volume", 1}, {"page", 5}, {"start", 9}, {"end", 9}, {"color", 1}},
+                                {{"code", 1}, {"volume", 0}, {"page", 5}, {"start", 1}, {"end", 2}},
+                                {{"code", 6}, {"volume", 1}, {"page", 5}, {"start", 1}, {"end", 2}},
+                                {{"code", 2}, {"volume", 2}, {"page", 3}, {"start", 1}, {"end", 2}, {"color", 16}}}}}
             .dump();
     }
     static bool NoThaidv(const std::string& code) { return code != "thaidv"; }
@@ -523,9 +528,9 @@ TEST(PhoneHighlightColours, Rules) {
         {0, palette, "yellow"},
         {16, palette, "yellow"},
         {-1, nlohmann::json::array(), "yellow"},
-        {3, palette, "#2DF487"},   // empty entry: the default palette
-        {4, palette, "#010203"},   // the backup's own colour, unchanged
-        {1, palette, "#B982CB"},   // absent entry
+        {3, palette, "#2DF487"},  // empty entry: the default palette
+        {4, palette, "#010203"},  // the backup's own colour, unchanged
+        {1, palette, "#B982CB"},  // absent entry
         {11, nlohmann::json::array(), "#B982CB"},
         {15, nlohmann::json::array(), "#DDEE0E"},
         {10, nlohmann::json::array({42}), "#A52A33"},  // a first entry that is no object
@@ -556,14 +561,13 @@ TEST_F(PhoneImportTest, MarkStepsAreAddedOncePerRangeAndForeignFilesAreKept) {
 
 TEST_F(PhoneImportTest, AndroidFavouritesIgnoreTheBuildsEditions) {
     fs::path file = root_ / "android.js";
-    WriteText(file, nlohmann::json{{"favorite_table",
-                                    {{{"volume_column", 1}, {"page_column", 2}, {"language_column", 5},
-                                      {"note_column", "ดีวี"}},
-                                     {{"volume_column", 1}, {"page_column", 3}, {"language_column", 42},
-                                      {"note_column", "none"}},
-                                     {{"volume_column", 0}, {"page_column", 3}, {"language_column", 0},
-                                      {"note_column", "volume 0"}}}}}
-                        .dump());
+    WriteText(file,
+              nlohmann::json{
+                  {"favorite_table",
+                   {{{"volume_column", 1}, {"page_column", 2}, {"language_column", 5}, {"note_column", "ดีวี"}},
+                    {{"volume_column", 1}, {"page_column", 3}, {"language_column", 42}, {"note_column", "none"}},
+                    {{"volume_column", 0}, {"page_column", 3}, {"language_column", 0}, {"note_column", "volume 0"}}}}}
+                  .dump());
     auto summary = backup::ImportBackupFile(file, data_);
     EXPECT_EQ(summary.kind, "android");
     EXPECT_EQ(summary.notes, 1);
@@ -583,7 +587,9 @@ TEST_F(PhoneImportTest, ChoiceByEndingAndMemberCount) {
 
 TEST_F(PhoneImportTest, BrokenPhoneBackupsAreNotBackups) {
     for (const auto& [name, content] : std::vector<std::pair<std::string, std::string>>{
-             {"bad.json", "{\"version\": 2, "}, {"bad.js", "[1, 2]"}, {"latin1.json", "{\"version\":2, \"x\":\"\xe9\"}"},
+             {"bad.json", "{\"version\": 2, "},
+             {"bad.js", "[1, 2]"},
+             {"latin1.json", "{\"version\":2, \"x\":\"\xe9\"}"},
              {"deep.json", std::string(10000, '[') + std::string(10000, ']')}}) {
         SCOPED_TRACE(name);
         WriteText(root_ / name, content);

@@ -171,7 +171,8 @@ TEST(DemoSet, DamageIsReported) {
     EXPECT_TRUE(mentions("book_item thaimm: volume 1 has its single sub-volume numbered 2"))
         << testing::PrintToString(problems);
     EXPECT_TRUE(mentions("thaivn: volume 12 beyond the edition's 11 volumes")) << testing::PrintToString(problems);
-    EXPECT_TRUE(mentions("thaivn volume 1 page 2: content is not well-formed UTF-8")) << testing::PrintToString(problems);
+    EXPECT_TRUE(mentions("thaivn volume 1 page 2: content is not well-formed UTF-8"))
+        << testing::PrintToString(problems);
     EXPECT_TRUE(mentions("thaivn volume 1 page 3: buddhawaj is not text")) << testing::PrintToString(problems);
 }
 

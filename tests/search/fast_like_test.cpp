@@ -34,10 +34,33 @@ const std::vector<std::string> TEXTS = {
     "\xEF\xBF\xBD and \xEF\xBF\xBE",
 };
 
-const std::vector<std::string> PATTERNS = {
-    "%dhamma%", "%DHAMMA%", "%Dhamma and%", "%ānanda%", "%Ānanda%", "%ĀNANDA%", "%a%", "%ab%", "%%",   "%",
-    "",         "%50%%",    "%a_b%",        "%a\\_b%",  "dhamma%",  "%dhamma",  "%5%0%", "%ธ%", "%ธมฺม%",
-    "%ฺม น%",   "%ธม%",     "%\xEF\xBF\xBD%", "%\xEF\xBF\xBE%", "%\xFF%", "%\x80 ธ%", "%vinaya%", "%INAYA%"};
+const std::vector<std::string> PATTERNS = {"%dhamma%",
+                                           "%DHAMMA%",
+                                           "%Dhamma and%",
+                                           "%ānanda%",
+                                           "%Ānanda%",
+                                           "%ĀNANDA%",
+                                           "%a%",
+                                           "%ab%",
+                                           "%%",
+                                           "%",
+                                           "",
+                                           "%50%%",
+                                           "%a_b%",
+                                           "%a\\_b%",
+                                           "dhamma%",
+                                           "%dhamma",
+                                           "%5%0%",
+                                           "%ธ%",
+                                           "%ธมฺม%",
+                                           "%ฺม น%",
+                                           "%ธม%",
+                                           "%\xEF\xBF\xBD%",
+                                           "%\xEF\xBF\xBE%",
+                                           "%\xFF%",
+                                           "%\x80 ธ%",
+                                           "%vinaya%",
+                                           "%INAYA%"};
 
 TEST(FastLike, AnswersAsSqliteLike) {
     SQLite::Database db(":memory:", SQLite::OPEN_READWRITE);
@@ -173,15 +196,29 @@ TEST(FastLike, WorkersGiveThePlainStatementsPagesOnLatinText) {
     }
     test::UseCatalogue(root.Path());
     const std::vector<QueryCase> cases = {
-        {"dhamma", {}, false},  {"DHAMMA", {1}, false},    {"Dhamma+and", {}, false}, {"~dhamma", {}, false},
-        {"ānanda", {}, false},  {"ĀNANDA|vinaya", {}, false}, {"Ānanda", {}, false},  {"a", {}, false},
-        {"ab", {}, false},      {"|", {}, false},          {"~", {}, false},          {"50%", {}, false},
-        {"a_b", {}, false},     {"%", {0, 1}, false},      {"ธ", {}, false},          {"ธม", {}, false},
+        {"dhamma", {}, false},
+        {"DHAMMA", {1}, false},
+        {"Dhamma+and", {}, false},
+        {"~dhamma", {}, false},
+        {"ānanda", {}, false},
+        {"ĀNANDA|vinaya", {}, false},
+        {"Ānanda", {}, false},
+        {"a", {}, false},
+        {"ab", {}, false},
+        {"|", {}, false},
+        {"~", {}, false},
+        {"50%", {}, false},
+        {"a_b", {}, false},
+        {"%", {0, 1}, false},
+        {"ธ", {}, false},
+        {"ธม", {}, false},
         {"\xEF\xBF\xBD", {}, false},
     };
     EXPECT_GT(ExpectSameResults({"romanct"}, cases), 10);
     // A few answers spelt out: the comparison above cannot pass by both sides being wrong alike.
-    auto pagesOf = [](const char* keywords) { return PagesOf(MakeSearchThread("romanct", keywords, {}, {}, false)->Run()); };
+    auto pagesOf = [](const char* keywords) {
+        return PagesOf(MakeSearchThread("romanct", keywords, {}, {}, false)->Run());
+    };
     EXPECT_EQ(pagesOf("DHAMMA"), (Pages{{"2", "2"}, {"1", "4"}}));  // not dhammā, nor after a NUL
     EXPECT_EQ(pagesOf("a_b"), (Pages{{"2", "1"}, {"1", "3"}}));
     auto without = pagesOf("~dhamma");

@@ -630,8 +630,8 @@ TEST_F(SearchPresenter, ExportAndImportFromTheSearchWindow) {
     ASSERT_TRUE(fs::exists(archive));
 
     // Import after the row was deleted: the row is back and listed.
-    pv::search::HistoryStore(Cat().DATA_DB.string()).Delete(
-        pv::search::HistoryStore(Cat().DATA_DB.string()).Find("ธรรม", code)->id);
+    pv::search::HistoryStore(Cat().DATA_DB.string())
+        .Delete(pv::search::HistoryStore(Cat().DATA_DB.string()).Find("ธรรม", code)->id);
     presenter_->RefreshHistoryList(0, true, "");
     EXPECT_TRUE(view_.history.empty());
     run(&Presenter::ImportData, archive);

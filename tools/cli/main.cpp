@@ -23,8 +23,8 @@
 #include "backup/backup_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
-#include "dict/dictionary.h"
 #include "compare/matching.h"
+#include "dict/dictionary.h"
 #include "read/model.h"
 #include "read/page_export.h"
 #include "search/edition_models.h"
@@ -119,7 +119,9 @@ int RunUpdate(const std::string& command, const std::optional<std::string>& user
 // export / import: the search window's backup commands on a data directory.
 int RunBackup(const std::string& command, const std::string& file, const std::filesystem::path& dataDir) {
     namespace bk = pv::backup;
-    auto dump = [](const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); };
+    auto dump = [](const nlohmann::json& j) {
+        return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
     try {
         if (command == "export") {
             auto written = bk::WriteBackupZip(dataDir, file);

@@ -69,7 +69,8 @@ public:
         fs::path base = fs::temp_directory_path(ec);
         if (ec) base = "/tmp";
         std::string pattern = (base / "pothivan-import-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw BackupError(Kind::Other, "cannot make a temporary folder in " + base.string());
+        if (!mkdtemp(pattern.data()))
+            throw BackupError(Kind::Other, "cannot make a temporary folder in " + base.string());
         path_ = pattern;
     }
     ~PrivateTempDir() {
@@ -355,8 +356,8 @@ void ImportPCDataUnchecked(const fs::path& archive, const fs::path& dataDir, Imp
             if (auto page = NotePage(relative)) {
                 try {
                     std::string text = notes::NotePlainText(ReadWholeFile(file));
-                    if (notes::WriteXmlNoteFile(dataDir / NOTES_DIR, dataDir / "note.sqlite", page->volume,
-                                                page->page, page->code, text))
+                    if (notes::WriteXmlNoteFile(dataDir / NOTES_DIR, dataDir / "note.sqlite", page->volume, page->page,
+                                                page->code, text))
                         ++summary.notes;
                 } catch (const std::exception& e) {
                     Problem(summary, "note " + target.string() + " kept, the archive's not merged: " + e.what());
@@ -548,8 +549,9 @@ std::pair<int, int> ImportSearchAndCompareHistory(const fs::path& source, const 
             }
         }
         if (HasTable(src, "SearchAndCompareHistoryReadItem")) {
-            SQLite::Statement q(src, "SELECT history, row, col FROM SearchAndCompareHistoryReadItem "
-                                     "WHERE history IS NOT NULL ORDER BY id");
+            SQLite::Statement q(src,
+                                "SELECT history, row, col FROM SearchAndCompareHistoryReadItem "
+                                "WHERE history IS NOT NULL ORDER BY id");
             while (q.executeStep())
                 cells.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), q.getColumn(2).getInt64()});
         }
@@ -559,10 +561,12 @@ std::pair<int, int> ImportSearchAndCompareHistory(const fs::path& source, const 
     SQLite::Transaction transaction(db);
     std::map<long long, long long> mapped;
     int entriesAdded = 0, cellsAdded = 0;
-    SQLite::Statement find(db, "SELECT id FROM SearchAndCompareHistory WHERE keywords1 = ? AND keywords2 = ? AND "
-                               "code1 = ? AND code2 = ? ORDER BY id LIMIT 1");
-    SQLite::Statement insert(db, "INSERT INTO SearchAndCompareHistory (keywords1, keywords2, code1, code2, total, "
-                                 "count1, count2) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    SQLite::Statement find(db,
+                           "SELECT id FROM SearchAndCompareHistory WHERE keywords1 = ? AND keywords2 = ? AND "
+                           "code1 = ? AND code2 = ? ORDER BY id LIMIT 1");
+    SQLite::Statement insert(db,
+                             "INSERT INTO SearchAndCompareHistory (keywords1, keywords2, code1, code2, total, "
+                             "count1, count2) VALUES (?, ?, ?, ?, ?, ?, ?)");
     auto bindOptional = [](SQLite::Statement& q, int index, const std::optional<long long>& value) {
         if (value)
             q.bind(index, static_cast<int64_t>(*value));
@@ -591,7 +595,8 @@ std::pair<int, int> ImportSearchAndCompareHistory(const fs::path& source, const 
         }
         find.reset();
     }
-    SQLite::Statement has(db, "SELECT 1 FROM SearchAndCompareHistoryReadItem WHERE history = ? AND row = ? AND col = ?");
+    SQLite::Statement has(db,
+                          "SELECT 1 FROM SearchAndCompareHistoryReadItem WHERE history = ? AND row = ? AND col = ?");
     SQLite::Statement add(db, "INSERT INTO SearchAndCompareHistoryReadItem (history, row, col) VALUES (?, ?, ?)");
     for (const auto& cell : cells) {
         auto it = mapped.find(cell.history);
@@ -635,8 +640,8 @@ int ImportFavorites(const fs::path& source, const fs::path& destination) {
     for (const auto& code : codes) {
         const std::string table = QuoteBookmarkTable(code);
         db.exec(BookmarkTableSql(code));
-        SQLite::Statement children(src, "SELECT ROWID, note, volume, page FROM " + table +
-                                            " WHERE COALESCE(parent_id, 0) = ? ORDER BY ROWID");
+        SQLite::Statement children(
+            src, "SELECT ROWID, note, volume, page FROM " + table + " WHERE COALESCE(parent_id, 0) = ? ORDER BY ROWID");
         SQLite::Statement twin(db, "SELECT ROWID FROM " + table +
                                        " WHERE COALESCE(note, '') = ? AND COALESCE(volume, 0) = ? AND "
                                        "COALESCE(page, 0) = ? AND COALESCE(parent_id, 0) = ? ORDER BY ROWID LIMIT 1");

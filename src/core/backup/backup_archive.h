@@ -53,8 +53,7 @@ struct ImportSummary {
 // The same imports, reporting what they did.
 void ImportPCData(const std::filesystem::path& archive, const std::filesystem::path& dataDir, ImportSummary& summary);
 void ImportIOSData(const std::filesystem::path& file, const std::filesystem::path& dataDir, ImportSummary& summary);
-void ImportAndroidData(const std::filesystem::path& file, const std::filesystem::path& dataDir,
-                       ImportSummary& summary);
+void ImportAndroidData(const std::filesystem::path& file, const std::filesystem::path& dataDir, ImportSummary& summary);
 
 // The import command: by the text after the last "." of the path, "pvz" (a desktop archive when
 // it holds more than one member, else an iOS backup), "json" (iOS), "js" (Android); any other

@@ -70,7 +70,8 @@ std::string ReadBackupFile(const fs::path& file) {
     std::error_code ec;
     auto size = fs::file_size(file, ec);
     if (ec) throw BackupError(Kind::Other, "cannot read " + file.string() + ": " + ec.message());
-    if (size > MAX_PHONE_BACKUP_BYTES) throw BackupError(Kind::NotABackup, file.string() + " is too large for a backup");
+    if (size > MAX_PHONE_BACKUP_BYTES)
+        throw BackupError(Kind::NotABackup, file.string() + " is too large for a backup");
     try {
         return ReadWholeFile(file);
     } catch (const std::exception& e) {

@@ -32,8 +32,8 @@ template <typename Sink>
 void ReadMember(zip_t* zip, const ZipMember& member, const fs::path& archive, Sink&& sink) {
     zip_file_t* file = zip_fopen_index(zip, member.index, 0);
     if (!file)
-        throw BackupError(Kind::NotABackup, "cannot read " + member.name + " in " + archive.string() + ": " +
-                                                zip_strerror(zip));
+        throw BackupError(Kind::NotABackup,
+                          "cannot read " + member.name + " in " + archive.string() + ": " + zip_strerror(zip));
     std::uint64_t total = 0;
     char buffer[64 * 1024];
     for (;;) {
@@ -41,7 +41,8 @@ void ReadMember(zip_t* zip, const ZipMember& member, const fs::path& archive, Si
         if (n < 0) {
             std::string why = zip_file_strerror(file);
             zip_fclose(file);
-            throw BackupError(Kind::NotABackup, "damaged member " + member.name + " in " + archive.string() + ": " + why);
+            throw BackupError(Kind::NotABackup,
+                              "damaged member " + member.name + " in " + archive.string() + ": " + why);
         }
         if (n == 0) break;
         total += std::uint64_t(n);
@@ -183,7 +184,8 @@ ZipWriter::~ZipWriter() {
 
 namespace {
 void AddSource(zip_t* zip, const std::string& name, zip_source_t* source, const fs::path& output) {
-    if (!source) throw BackupError(Kind::Other, "cannot add " + name + " to " + output.string() + ": " + zip_strerror(zip));
+    if (!source)
+        throw BackupError(Kind::Other, "cannot add " + name + " to " + output.string() + ": " + zip_strerror(zip));
     zip_int64_t index = zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);

@@ -27,11 +27,11 @@ std::optional<std::filesystem::path> SafeMemberPath(const std::string& name);
 
 struct ZipMember {
     std::uint64_t index = 0;
-    std::string name;                    // as stored
+    std::string name;                           // as stored
     std::optional<std::filesystem::path> path;  // SafeMemberPath(name)
-    std::uint64_t size = 0;              // declared unpacked size
-    bool directory = false;              // a name ending in "/"
-    bool symlink = false;                // a Unix symbolic link entry
+    std::uint64_t size = 0;                     // declared unpacked size
+    bool directory = false;                     // a name ending in "/"
+    bool symlink = false;                       // a Unix symbolic link entry
 };
 
 class ZipReader {

@@ -37,8 +37,7 @@ public:
         std::string_view p = pattern_;
         if (p.size() < 2 || p.front() != '%' || p.back() != '%') return;
         std::string_view body = p.substr(1, p.size() - 2);
-        if (body.find_first_of("%_") != std::string_view::npos || !IsValidUtf8(body) ||
-            HasReplacementCharacter(body))
+        if (body.find_first_of("%_") != std::string_view::npos || !IsValidUtf8(body) || HasReplacementCharacter(body))
             return;
         finder_ = std::make_unique<TextFinder>(std::string(body), HasAsciiLetter(body));
         needleSize_ = body.size();
@@ -72,8 +71,7 @@ void DeletePattern(void* pattern) { delete static_cast<CompiledPattern*>(pattern
 // not to match them), the pattern length limit, NULL for a NULL argument, then the match.
 void FastLike(sqlite3_context* context, int, sqlite3_value** argv) {
     static const bool blobsNeverMatch = sqlite3_compileoption_used("LIKE_DOESNT_MATCH_BLOBS") != 0;
-    if (blobsNeverMatch &&
-        (sqlite3_value_type(argv[0]) == SQLITE_BLOB || sqlite3_value_type(argv[1]) == SQLITE_BLOB)) {
+    if (blobsNeverMatch && (sqlite3_value_type(argv[0]) == SQLITE_BLOB || sqlite3_value_type(argv[1]) == SQLITE_BLOB)) {
         sqlite3_result_int(context, 0);
         return;
     }

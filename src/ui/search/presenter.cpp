@@ -72,9 +72,7 @@ std::string Utf8(char32_t c) { return pv::search::ToUtf8(std::u32string(1, c)); 
 }  // namespace
 
 Presenter::Presenter(SearchHost& host, SearchViewRole& view)
-    : host_(host),
-      view_(view),
-      dicts_([&view](dict::Kind kind, std::function<void()> gone) {
+    : host_(host), view_(view), dicts_([&view](dict::Kind kind, std::function<void()> gone) {
           return view.CreateDictWindow(kind, std::move(gone));
       }) {
     read::RegisterNoteFileHandler();

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dict/dict_windows.h"
 #include "compare/view_role.h"
+#include "dict/dict_windows.h"
 #include "read/view_role.h"
 #include "utils/appearance_store.h"
 
