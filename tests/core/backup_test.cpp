@@ -1,6 +1,7 @@
 // Backup archives and the imports of desktop and phone backups, on temporary data directories;
 // hostile archives are built here with libzip.
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -214,8 +215,18 @@ TEST_F(BackupTest, RestoreIntoAFreshDirectoryKeepsEveryBookmarkInItsFolder) {
     fs::path archive = root_ / "backup.pvz";
     backup::BuildBackupZip(data_, archive);
     fs::path fresh = root_ / "fresh";
+    // A temporary folder of this test alone: other tests running beside it import too.
+    const fs::path tmp = root_ / "tmp";
+    fs::create_directories(tmp);
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
 
     auto summary = backup::ImportBackupFile(archive, fresh);
+    if (oldTmp)
+        setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
     EXPECT_EQ(summary.kind, "desktop");
     EXPECT_EQ(Counts(fresh), Counts(data_));
     EXPECT_EQ(Outline(fresh / "fav.sqlite", "thai"), Outline(data_ / "fav.sqlite", "thai"));
@@ -235,7 +246,7 @@ TEST_F(BackupTest, RestoreIntoAFreshDirectoryKeepsEveryBookmarkInItsFolder) {
     EXPECT_EQ(ReadUserVersion(fresh / "data.sqlite"), DATA_DB_VERSION);
     EXPECT_EQ(ReadUserVersion(fresh / "fav.sqlite"), FAV_DB_VERSION);
     // Nothing of the import is left in the temporary folder.
-    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+    for (const auto& entry : fs::directory_iterator(tmp))
         EXPECT_EQ(entry.path().filename().string().rfind("pothivan-import-", 0), std::string::npos) << entry.path();
 }
 
