@@ -19,44 +19,14 @@
 #include "test_support.h"
 #include "threads/ui_post.h"
 #include "threads/worker_group.h"
+#include "ui_queue.h"
 #include "utils/thai_text.h"
 #include "utils/user_data_dir.h"
 
 namespace pv::ui::compare {
 namespace {
 
-class UiQueue {
-public:
-    void Post(std::function<void()> call) {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(std::move(call));
-        changed_.notify_all();
-    }
-    // Runs queued calls until `done` holds or about 20 s have passed.
-    bool RunUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            std::function<void()> call;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait_for(lock, std::chrono::milliseconds(10), [&] { return !calls_.empty(); });
-                if (calls_.empty()) continue;
-                call = std::move(calls_.front());
-                calls_.pop_front();
-            }
-            call();
-        }
-        return done();
-    }
-    std::deque<std::function<void()>> Take() {
-        std::lock_guard lock(mutex_);
-        return std::exchange(calls_, {});
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::function<void()>> calls_;
-};
+using test::UiQueue;
 
 struct FakeView : SearchAndCompareViewRole {
     int first = -1, second = -1, selectedLine = -1, shows = 0;

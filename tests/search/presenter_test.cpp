@@ -18,6 +18,7 @@
 #include "test_support.h"
 #include "threads/ui_post.h"
 #include "threads/worker_group.h"
+#include "ui_queue.h"
 #include "utils/bookmarks.h"
 #include "utils/thai_text.h"
 #include "utils/user_data_dir.h"
@@ -26,57 +27,7 @@
 namespace pv::ui::search {
 namespace {
 
-class UiQueue {
-public:
-    void Post(std::function<void()> call) {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(std::move(call));
-        changed_.notify_all();
-    }
-    // Runs queued calls until `done` holds or about 10 s have passed.
-    bool RunUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 1000 && !done(); ++i) {
-            std::function<void()> call;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait_for(lock, std::chrono::milliseconds(10), [&] { return !calls_.empty(); });
-                if (calls_.empty()) continue;
-                call = std::move(calls_.front());
-                calls_.pop_front();
-            }
-            call();
-        }
-        return done();
-    }
-    // Runs queued calls until no worker runs and nothing is queued. The workers are asked first:
-    // a worker posts before it ends, so once none runs, an empty queue stays empty.
-    void Drain() {
-        RunUntil([this] {
-            bool idle = !busy || !busy();
-            std::lock_guard lock(mutex_);
-            return idle && calls_.empty();
-        });
-    }
-    std::size_t Size() {
-        std::lock_guard lock(mutex_);
-        return calls_.size();
-    }
-    // Moves the first `count` queued calls behind the others, as if they had been posted last.
-    void MoveFirstToBack(std::size_t count) {
-        std::lock_guard lock(mutex_);
-        for (std::size_t i = 0; i < count && !calls_.empty(); ++i) {
-            calls_.push_back(std::move(calls_.front()));
-            calls_.pop_front();
-        }
-    }
-    // Whether workers still run (the presenter's worker groups).
-    std::function<bool()> busy;
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::function<void()>> calls_;
-};
+using test::UiQueue;
 
 struct FakeView : SearchViewRole {
     bool searchEnabled = true, historyEnabled = true, backward = false, forward = false;
