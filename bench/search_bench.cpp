@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
 
     const int runs = 5;
     std::vector<std::string> queries = {"ธมฺม", "นิพฺพาน", "|", "อนิจฺจา สงฺขารา", "ภว"};
-    if (code == "romanct") queries = {"dhamma", "nibbāna", "|", "aniccā saṅkhārā", "bh"};
+    if (pv::EditionOf(code).romanScript) queries = {"dhamma", "nibbāna", "|", "aniccā saṅkhārā", "bh"};
     for (const auto& keywords : queries) {
         auto model = pv::search::SearchModelCreator::CreateForCode({}, code);
         auto worker = model->MakeWorker(keywords, false);
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     std::printf("ธมฺม in every edition (fast / plain, median of 3):\n");
     for (const auto& edition : pv::Editions()) {
         if (!edition.makeSearchThread) continue;
-        std::string keywords = std::string(edition.Code()) == "romanct" ? "dhamma" : "ธมฺม";
+        std::string keywords = edition.romanScript ? "dhamma" : "ธมฺม";
         auto worker = pv::search::MakeSearchThread(edition.Code(), keywords, {}, {}, false);
         std::size_t found = 0;
         double fast = MedianOf(3, [&] { found = worker->Run(LikeOperator::Fast).size(); });

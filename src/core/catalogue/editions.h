@@ -44,6 +44,7 @@ struct Edition {
     EngineFactory makeEngine;
     SearchModelFactory makeSearchModel;    // nullptr: not searched from the search window
     SearchThreadFactory makeSearchThread;  // nullptr: no search worker
+    bool romanScript = false;              // its text is Pali in Roman letters, not Thai script
 
     const char* Code() const { return layout.code; }
     bool HasSearchSections() const { return searchSections[2] > 0; }
