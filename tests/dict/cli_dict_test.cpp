@@ -2,9 +2,6 @@
 // as the dictionary windows' (the core's), and its errors.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <cstdio>
-
 #include <nlohmann/json.hpp>
 
 #include "catalogue/constants.h"
@@ -17,10 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int code = -1;
-    std::string out;
-};
+using CliRun = test::CommandRun;
 
 std::string Quoted(const std::string& text) {
     std::string out = "'";
@@ -32,15 +26,7 @@ CliRun RunCli(const std::vector<std::string>& arguments) {
     std::string command = POTHIVAN_CLI;
     for (const auto& a : arguments) command += " " + Quoted(a);
     command += " 2>/dev/null";
-    CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    int status = pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return test::RunCommand(command);
 }
 
 class CliDict : public testing::Test {

@@ -33,4 +33,11 @@ std::string ReadText(const std::filesystem::path& file);
 // Entries of the error log in a text ("<time> Uncaught exception:" lines).
 int CountErrorLogEntries(const std::string& log);
 
+// Runs a shell command line; its standard output and exit code (-1 when it did not exit).
+struct CommandRun {
+    int code = -1;
+    std::string out;
+};
+CommandRun RunCommand(const std::string& commandLine);
+
 }  // namespace pv::test

@@ -1,9 +1,6 @@
 // pothivan-cli update check / apply, run as a program against the loopback stand-in server.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <cstdio>
-
 #include "patch_server.h"
 #include "test_support.h"
 #include "updates/patcher.h"
@@ -14,22 +11,11 @@ namespace {
 using test::GoodScript;
 using test::MakeDatabase;
 
-struct CliRun {
-    int code = -1;
-    std::string out;
-};
+using CliRun = test::CommandRun;
 
 CliRun RunCli(const std::string& arguments) {
     std::string command = std::string(POTHIVAN_CLI) + " " + arguments + " 2>/dev/null";
-    CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    int status = pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return test::RunCommand(command);
 }
 
 class CliUpdate : public testing::Test {
