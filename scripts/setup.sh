@@ -23,16 +23,24 @@ PACKAGES=(
 install_packages() {
   local missing=() installed
   # One query for all of them: the second start should not wait on the package database.
-  installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null | grep " install ok installed$" | cut -d' ' -f1)
+  echo "== Checking the Debian packages the build needs"
+  # One query for all of them: the second start should not wait on the package database. dpkg-query
+  # exits 1 when it has never heard of one of them (a fresh machine): that only means "missing".
+  installed=$( (dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true) |
+    awk '/ install ok installed$/ {print $1}')
   for p in "${PACKAGES[@]}"; do
     grep -qx "$p" <<<"$installed" || missing+=("$p")
   done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "== Installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if [ ${#missing[@]} -eq 0 ]; then
+    echo "== All ${#PACKAGES[@]} packages are installed"
+    return
   fi
+  echo "== Installing ${#missing[@]} missing packages: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  echo "== apt-get update"
+  apt-get update -qq
+  echo "== apt-get install"
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # The CI build: warnings are errors.
