@@ -15,6 +15,7 @@ PACKAGES=(
   libwxgtk3.2-dev libsqlitecpp-dev libsqlite3-dev sqlite3
   libcurl4-openssl-dev nlohmann-json3-dev libtomlplusplus-dev libpugixml-dev libzip-dev
   libcpp-httplib-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libsodium-dev libcbor-dev libssl-dev
   gettext fonts-thai-tlwg adwaita-icon-theme imagemagick
   xvfb xauth x11-utils
   weasyprint poppler-utils appstream desktop-file-utils
