@@ -17,7 +17,7 @@ PACKAGES=(
   libcpp-httplib-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsodium-dev libcbor-dev libssl-dev
   gettext fonts-thai-tlwg adwaita-icon-theme imagemagick
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils openbox
   weasyprint poppler-utils appstream desktop-file-utils
 )
 

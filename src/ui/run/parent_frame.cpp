@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include <wx/app.h>
 #include <wx/display.h>
 #include <wx/icon.h>
 #include <wx/menu.h>
@@ -20,6 +21,8 @@ namespace pv::ui {
 
 namespace {
 constexpr int AUTOMATIC_PATCH_CHECK_DELAY_MS = 3000;
+// How long after start a change of the frame's outer size is taken for the decorations arriving.
+constexpr int DECORATION_WAIT_MS = 3000;
 
 wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 }  // namespace
@@ -34,6 +37,15 @@ wxSize ParentFrame::DefaultSize(const wxSize& display) {
 
 ParentFrame::ParentFrame(ParentFrameServices services)
     : wxAuiMDIParentFrame(nullptr, wxID_ANY, Title()), services_(std::move(services)) {
+#ifdef __WXGTK__
+    // The toolkit's deferred first show (waiting for the window manager's frame extents) lays the
+    // frame out at 2x1 pixels first: its menu bar and boxes then get negative sizes, which GTK
+    // reports as criticals under any window manager. Show the frame at once instead; the frame then
+    // grows by the decorations when they become known, so its outer size is set again then.
+    m_deferShow = false;
+    outerSizeUntil_ = wxGetLocalTimeMillis() + DECORATION_WAIT_MS;
+    Bind(wxEVT_SIZE, &ParentFrame::KeepOuterSizeOnceDecorated, this);
+#endif
     auto stored = LoadSearchWindowPosition();
     if (stored)
         SetSize(*stored);
@@ -51,6 +63,22 @@ ParentFrame::ParentFrame(ParentFrameServices services)
     presenter_ = services_.makeSearchWindow(*this);
 
     if (!stored) Centre(wxBOTH);
+    outerSize_ = GetSize();
+}
+
+void ParentFrame::KeepOuterSizeOnceDecorated(wxSizeEvent& event) {
+    event.Skip();
+    if (wxGetLocalTimeMillis() > outerSizeUntil_) {
+        Unbind(wxEVT_SIZE, &ParentFrame::KeepOuterSizeOnceDecorated, this);
+        return;
+    }
+    if (!IsShown() || IsMaximized() || outerSize_ == wxSize() || GetSize() == outerSize_) return;
+    // Once: the decorations are known now, so the outer size can be had exactly.
+    outerSizeUntil_ = 0;
+    std::weak_ptr<bool> alive = alive_;
+    CallAfter([this, alive] {
+        if (auto a = alive.lock(); a && *a && !IsMaximized()) SetSize(outerSize_);
+    });
 }
 
 ParentFrame::~ParentFrame() {
@@ -79,7 +107,8 @@ void ParentFrame::CreateStatusBarAndGauge() {
 
 void ParentFrame::PlaceGauge() {
     wxRect field;
-    if (statusBar_->GetFieldRect(3, field)) gauge_->SetSize(field);
+    // Before the bar has its real size its fields can have negative heights, which GTK refuses.
+    if (statusBar_->GetFieldRect(3, field) && field.width > 0 && field.height > 0) gauge_->SetSize(field);
 }
 
 void ParentFrame::CreateToolsMenu() {
@@ -140,8 +169,9 @@ void ParentFrame::StartAutomaticPatchCheck() {
     auto* timer = new wxTimer();
     timer->Bind(wxEVT_TIMER, [this, alive, timer](wxTimerEvent&) {
         timer->Stop();
-        // The timer is deleted after its handler returns.
-        CallAfter([timer] { delete timer; });
+        // The timer is deleted after its handler returns, by the application: the frame may be
+        // gone already when the timer fires (closed within the first seconds).
+        wxTheApp->CallAfter([timer] { delete timer; });
         auto a = alive.lock();
         if (!a || !*a) return;
         services_.checkPatches([this, alive](PendingPatches patches) {

@@ -103,6 +103,7 @@ private:
     void CreateStatusBarAndGauge();
     void CreateToolsMenu();
     void PlaceGauge();
+    void KeepOuterSizeOnceDecorated(wxSizeEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnAccount(wxCommandEvent& event);
     void OnCheckUpdates(wxCommandEvent& event);
@@ -114,6 +115,9 @@ private:
     wxGauge* gauge_ = nullptr;
     // Lets report handlers that arrive after the window has gone see that it has.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The outer size the frame was given before the window manager's decorations were known.
+    wxSize outerSize_;
+    wxLongLong outerSizeUntil_ = 0;
 };
 
 }  // namespace pv::ui

@@ -15,8 +15,11 @@ unsigned int AuiBaseFrame::ManagerFlags() {
     return flags;
 }
 
-AuiBaseFrame::AuiBaseFrame(wxAuiMDIParentFrame* parent, const wxString& title)
-    : wxAuiMDIChildFrame(parent, wxID_ANY, title) {
+AuiBaseFrame::AuiBaseFrame(wxAuiMDIParentFrame* parent, const wxString& title) {
+    // Created here rather than by the base constructor: a tab opened in a window already on
+    // screen is realised during its creation, and only from this body does that reach our own
+    // realisation handling rather than the frame class's.
+    Create(parent, wxID_ANY, title);
     manager_.SetManagedWindow(this);
     manager_.SetFlags(ManagerFlags());
     Bind(wxEVT_CLOSE_WINDOW, &AuiBaseFrame::OnClose, this);

@@ -25,7 +25,8 @@ public:
 #ifdef __WXGTK__
     // A docking child frame is a frame class on a child widget. The top-level handling of its
     // realisation casts that widget to a GtkWindow (a GLib warning and a GTK critical on every
-    // start) and sets window-manager decorations it cannot have; only the plain window's applies.
+    // start, or on opening a tab) and sets window-manager decorations it cannot have; only the
+    // plain window's applies.
     void GTKHandleRealized() override { wxWindow::GTKHandleRealized(); }
 #endif
 

@@ -1,0 +1,206 @@
+// The program says nothing on the terminal while a reader works: no toolkit warning or critical
+// at start, while a reading window with a compare panel opens, nor while any dialog or tool window
+// is shown. Run on two screen sizes under a window manager (when one is installed), each in a
+// private display of its own, by this same test program run again as a child.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/fontdata.h>
+
+#include "account/dialogs.h"
+#include "dialogs/annotation_dialogs.h"
+#include "dialogs/bookmark_dialogs.h"
+#include "dialogs/page_range_dialog.h"
+#include "dialogs/user_data_dir_dialog.h"
+#include "gui_support.h"
+#include "read/presenter.h"
+#include "read/view.h"
+#include "run/app.h"
+#include "run/parent_frame.h"
+#include "search/presenter.h"
+#include "search/view.h"
+#include "test_support.h"
+#include "updates/dialogs.h"
+#include "widgets/simple_font_dialog.h"
+
+namespace pv::ui {
+namespace {
+
+constexpr const char* CHILD_ENV = "POTHIVAN_TOOLKIT_WARNINGS_CHILD";
+
+std::vector<std::string>& Messages() {
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+// Every warning and critical of any library on the GLib log, kept to be shown and counted. GLib
+// is reached through the toolkit's own link (its headers are not needed for this): the levels
+// are GLib's G_LOG_LEVEL_ERROR, _CRITICAL and _WARNING.
+constexpr int GLIB_ERROR = 1 << 2, GLIB_CRITICAL = 1 << 3, GLIB_WARNING = 1 << 4;
+using GLibLogHandler = void (*)(const char* domain, int level, const char* message, void* data);
+
+void Record(const char* domain, int level, const char* message, void*) {
+    if (level & (GLIB_ERROR | GLIB_CRITICAL | GLIB_WARNING))
+        Messages().push_back(std::string(domain ? domain : "?") + ": " + (message ? message : ""));
+}
+
+void RecordGLibWarnings() {
+    using SetDefault = GLibLogHandler (*)(GLibLogHandler, void*);
+    auto set = reinterpret_cast<SetDefault>(dlsym(RTLD_DEFAULT, "g_log_set_default_handler"));
+    ASSERT_NE(set, nullptr);
+    set(Record, nullptr);
+}
+
+// Shows a window made by `make` without waiting on it, lets it lay out, and closes it.
+std::pair<std::function<void()>, std::function<bool()>> ShowBriefly(std::function<wxWindow*()> make) {
+    auto shown = std::make_shared<wxWindow*>(nullptr);
+    auto ticks = std::make_shared<int>(0);
+    return {[make, shown] {
+                *shown = make();
+                (*shown)->Show();
+            },
+            [shown, ticks] {
+                if (++*ticks < 4) return false;  // a few event-loop turns: shown, sized, drawn
+                (*shown)->Destroy();
+                return true;
+            }};
+}
+
+read::View* ReadView(ParentFrame& frame) {
+    auto* notebook = frame.GetNotebook();
+    for (std::size_t i = 0; i < notebook->GetPageCount(); ++i)
+        if (auto* view = dynamic_cast<read::View*>(notebook->GetPage(i))) return view;
+    return nullptr;
+}
+
+// The child: the whole program in this display, every window opened once.
+TEST(ToolkitWarnings, ChildOpensEveryWindow) {
+    if (!std::getenv(CHILD_ENV)) GTEST_SKIP() << "run by ToolkitWarnings.NoneOnTwoScreenSizes";
+    RecordGLibWarnings();
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    test::Script script;
+    bool finished = false;
+    DialogTexts texts{{"path", home.Path().string()}};
+    DialogValues values;
+    read::Presenter* reader = nullptr;
+    wxWindow* parent = nullptr;
+    search::View* search = nullptr;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        parent = &frame;
+        search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        script.steps = {
+            {[&] {
+                 auto window = frame.ReadAndCompare("pali", 1, 3, 0, true, true, true, std::string("ธมฺม"), "thai", 1, 3,
+                                                    std::string("ธมฺม"));
+                 reader = dynamic_cast<read::Presenter*>(window.get());
+             },
+             [&] { return reader && ReadView(frame) && !ReadView(frame)->ComparePanels().empty(); }},
+            {[&] { reader->OpenEnglishDict(); }, [] { return true; }},
+            {[&] { reader->OpenPaliDict(); }, [] { return true; }},
+            ShowBriefly([&] { return new PageRangeDialog(parent, "print", "from", "to", 120, values, true); }),
+            ShowBriefly([&] { return new SimpleFontDialog(parent, wxFontData()); }),
+            ShowBriefly([&] { return new BookmarkDialog(parent, "pali"); }),
+            ShowBriefly([&] { return new BookmarkManagerDialog(parent, "pali"); }),
+            ShowBriefly([&] { return new NoteManagerDialog(parent, std::string("pali")); }),
+            ShowBriefly([&] { return new MarkManagerDialog(parent, "pali", reader->Model()); }),
+            ShowBriefly([&] { return new NoteDialog(parent, "", 0); }),
+            ShowBriefly([&] { return new SettingUserDataDirDialog(parent, texts, values); }),
+            ShowBriefly([&] { return new updates::AboutDialog(parent); }),
+            ShowBriefly([&] { return new updates::UpdateDialog(parent, "3.2.3", "3.3.0"); }),
+            ShowBriefly([&] {
+                pv::updates::PendingList pending{{"pali", {"pali.sqlite", {}}, {}}};
+                return new updates::UpdatesDialog(parent, pending);
+            }),
+            ShowBriefly([&] { return new account::AccountDialog(parent, account::DefaultAccountServices()); }),
+            {[&] { dynamic_cast<search::Presenter*>(frame.Presenter())->OpenSearchAndCompareDialog(); },
+             [] { return true; }},
+            // The search window's own volume dialog, after all the others.
+            ShowBriefly([&] {
+                return new search::VolumesDialog(search, {"one", "two", "three"}, {}, {1});
+            }),
+        };
+        script.finish = [&frame, &finished] {
+            finished = true;
+            frame.CallAfter([&frame] { frame.Close(); });
+        };
+        script.Run();
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+    for (const auto& message : Messages()) ADD_FAILURE() << message;
+}
+
+bool Installed(const char* program) {
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& output) {
+    pid_t child = fork();
+    if (child == 0) {
+        int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+TEST(ToolkitWarnings, NoneOnTwoScreenSizes) {
+    if (std::getenv(CHILD_ENV)) GTEST_SKIP();
+    if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    const auto self = std::filesystem::read_symlink("/proc/self/exe");
+    const char* ambient = std::getenv("DISPLAY");
+    const std::string previousDisplay = ambient ? ambient : "";
+    for (const std::string size : {"1366x768", "1024x600"}) {
+        test::TempDir dir;
+        // A display number of our own.
+        int n = 140 + int(getpid() % 50);
+        while (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) ++n;
+        const std::string display = ":" + std::to_string(n);
+        pid_t server = Spawn({"Xvfb", display, "-screen", "0", size + "x24", "-nolisten", "tcp"}, dir / "xvfb.txt");
+        for (int i = 0; i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i) usleep(50000);
+        setenv("DISPLAY", display.c_str(), 1);
+        pid_t manager = Installed("openbox") ? Spawn({"openbox"}, dir / "wm.txt") : 0;
+        usleep(300000);
+        const auto output = dir / "child.txt";
+        setenv(CHILD_ENV, "1", 1);
+        pid_t child = Spawn({self.string(), "--gtest_filter=ToolkitWarnings.ChildOpensEveryWindow"}, output);
+        unsetenv(CHILD_ENV);
+        int status = 0;
+        waitpid(child, &status, 0);
+        Stop(manager);
+        Stop(server);
+        std::string text = test::ReadText(output);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << size << ":\n" << text;
+        EXPECT_EQ(text.find("CRITICAL"), std::string::npos) << size << ":\n" << text;
+        EXPECT_EQ(text.find("WARNING **"), std::string::npos) << size << ":\n" << text;
+        EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << size << ":\n" << text;
+    }
+    setenv("DISPLAY", previousDisplay.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace pv::ui
