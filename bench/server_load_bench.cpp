@@ -203,6 +203,7 @@ int main() {
     for (int i = 0; i < CLIENTS; ++i) {
         auto store = std::make_shared<TokenStore>(dir / ("account-" + std::to_string(i) + ".cfg"));
         AccountClient client(server->BaseUrl(), store);
+        if (!store->is_logged_in()) client.login("user" + std::to_string(i), PASSWORD);
         auto rows = client.list_backups();
         bool sawCompleted = !completed.count(i);
         for (const auto& row : rows) {

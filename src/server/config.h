@@ -45,9 +45,11 @@ struct ServerConfig {
     RateSettings signIn{20, 10};  // sign-in, sign-up, pairing starts and approvals, per address
     bool trustForwardedFor = false;
 
+    // Argon2id at 19 MiB and two passes (the smallest cost that OWASP recommends): a sign-in
+    // then takes about 0.1 s of one processor, so a burst of sign-ins does not starve uploads.
     std::uint64_t argonOps = 2;
-    std::size_t argonMemory = 64u << 20;
-    int argonParallel = 2;
+    std::size_t argonMemory = 19u << 20;
+    int argonParallel = 0;  // hashes at once; 0: one per processor
 
     // The address clients use (no trailing slash).
     std::string BaseUrl() const;

@@ -11,5 +11,9 @@ std::string HtmlEscape(const std::string& text);
 std::string Page(const std::string& title, const std::string& body);
 std::string DevicePageHtml(const std::string& userCode, const std::string& message);
 std::string SignUpPageHtml(const std::string& message);
+// The page where a signed-in user adds a passkey (the script does the ceremony).
+std::string PasskeysPageHtml();
+// The script of the passkey buttons on the device page and the passkey page.
+const std::string& PasskeyScript();
 
 }  // namespace pv::server

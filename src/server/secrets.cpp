@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include <sodium.h>
 
@@ -33,7 +34,8 @@ public:
 private:
     static int Limit() {
         std::lock_guard lock(costMutex);
-        return cost.parallel < 1 ? 1 : cost.parallel;
+        if (cost.parallel > 0) return cost.parallel;
+        return std::max(1u, std::thread::hardware_concurrency());
     }
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -23,12 +23,12 @@ std::string NewUserCode();
 // Equal texts compared in a time that does not depend on where they differ.
 bool SameSecret(const std::string& a, const std::string& b);
 
-// Argon2id cost; the defaults are libsodium's interactive limits.
+// Argon2id cost.
 struct PasswordCost {
     std::uint64_t opsLimit = 2;
-    std::size_t memLimit = 64u << 20;
-    // Hashes computed at once; each takes memLimit bytes.
-    int parallel = 2;
+    std::size_t memLimit = 19u << 20;
+    // Hashes computed at once; each takes memLimit bytes. 0: one per processor.
+    int parallel = 0;
 };
 void SetPasswordCost(const PasswordCost& cost);
 

@@ -17,6 +17,7 @@
 #include "utils/file_io.h"
 #include "utils/json_depth.h"
 #include "utils/utf8.h"
+#include "webauthn.h"
 
 namespace pv::server {
 
@@ -646,10 +647,178 @@ void Service::SignUpForm(const httplib::Request& request, httplib::Response& res
     Html(response, 201, Page("Pothivan", "<p id=\"sent\">ส่งอีเมลยืนยันไปยัง " + HtmlEscape(email) + " แล้ว</p>"));
 }
 
-void Service::InfoPage(const httplib::Request& request, httplib::Response& response) {
-    if (request.path == "/password_reset/")
-        return Html(response, 200, Page("Pothivan — ลืมรหัสผ่าน", "<p>ติดต่อผู้ดูแลบริการนี้เพื่อตั้งรหัสผ่านใหม่ หรือสมัครบัญชีใหม่</p>"));
-    Html(response, 200, Page("Pothivan — พาสคีย์", "<p>บริการนี้ใช้ชื่อผู้ใช้และรหัสผ่านในการอนุญาตโปรแกรมบนคอมพิวเตอร์</p>"));
+void Service::InfoPage(const httplib::Request&, httplib::Response& response) {
+    Html(response, 200, Page("Pothivan — ลืมรหัสผ่าน", "<p>ติดต่อผู้ดูแลบริการนี้เพื่อตั้งรหัสผ่านใหม่ หรือสมัครบัญชีใหม่</p>"));
+}
+
+void Service::PasskeysPage(const httplib::Request&, httplib::Response& response) {
+    Html(response, 200, PasskeysPageHtml());
+}
+
+std::string Service::RpId() const {
+    std::string url = config_.BaseUrl();
+    std::string host = url.substr(url.find("://") + 3);
+    host = host.substr(0, host.find('/'));
+    if (host.starts_with('[')) return host.substr(0, host.find(']') + 1);
+    return host.substr(0, host.find(':'));
+}
+
+std::string Service::Origin() const {
+    std::string url = config_.BaseUrl();
+    auto slash = url.find('/', url.find("://") + 3);
+    return url.substr(0, slash);
+}
+
+std::string Service::StartCeremony(Ceremony ceremony) {
+    std::string id = NewToken();
+    std::int64_t now = NowSeconds();
+    ceremony.expiresAt = now + 300;
+    std::lock_guard lock(ceremoniesMutex_);
+    for (auto it = ceremonies_.begin(); it != ceremonies_.end();)
+        it = it->second.expiresAt <= now ? ceremonies_.erase(it) : std::next(it);
+    if (ceremonies_.size() > 10000) ceremonies_.erase(ceremonies_.begin());
+    ceremonies_[id] = std::move(ceremony);
+    return id;
+}
+
+std::optional<Service::Ceremony> Service::TakeCeremony(const std::string& id) {
+    std::lock_guard lock(ceremoniesMutex_);
+    auto it = ceremonies_.find(id);
+    if (it == ceremonies_.end()) return std::nullopt;
+    Ceremony c = it->second;
+    ceremonies_.erase(it);  // a challenge serves one answer
+    if (c.expiresAt <= NowSeconds()) return std::nullopt;
+    return c;
+}
+
+namespace {
+std::string NewChallenge() {
+    std::string challenge(32, '\0');
+    randombytes_buf(challenge.data(), challenge.size());
+    return challenge;
+}
+
+// The members of a WebAuthn answer, base64url-decoded; none (and a 400 reply) when one is
+// missing or not base64url.
+std::optional<std::map<std::string, std::string>> Decoded(const json& body, std::initializer_list<const char*> keys,
+                                                          httplib::Response& response) {
+    std::map<std::string, std::string> out;
+    for (const char* key : keys) {
+        auto text = TextMember(body, key);
+        auto bytes = text && !text->empty() && text->size() < 65536 ? webauthn::Base64UrlDecode(*text) : std::nullopt;
+        if (!bytes) {
+            Detail(response, 400, std::string("missing or malformed ") + key);
+            return std::nullopt;
+        }
+        out[key] = *bytes;
+    }
+    return out;
+}
+}  // namespace
+
+void Service::PasskeyRegisterBegin(const httplib::Request& request, httplib::Response& response) {
+    if (!SignInAllowed(request, response)) return;
+    auto body = JsonObject(request, response);
+    if (!body) return;
+    auto username = TextMember(*body, "username"), password = TextMember(*body, "password");
+    if (!username || !password) return Detail(response, 400, "username and password must be texts.");
+    std::string error;
+    int status = 0;
+    auto user = CheckPassword(*username, *password, error, status);
+    if (!user) {
+        if (status == 429) return TooMany(response, std::stoi(error));
+        return Detail(response, 400, error);
+    }
+    Ceremony ceremony;
+    ceremony.challenge = NewChallenge();
+    ceremony.userId = user->id;
+    json exclude = json::array();
+    for (const auto& key : accounts_->PasskeysOf(user->id))
+        exclude.push_back({{"type", "public-key"}, {"id", webauthn::Base64UrlEncode(key.credentialId)}});
+    std::string challenge = webauthn::Base64UrlEncode(ceremony.challenge);
+    std::string id = StartCeremony(std::move(ceremony));
+    Reply(response, 200,
+          json{{"ceremony", id},
+               {"publicKey",
+                {{"challenge", challenge},
+                 {"rp", {{"id", RpId()}, {"name", "Pothivan"}}},
+                 {"user",
+                  {{"id", webauthn::Base64UrlEncode(std::to_string(user->id))},
+                   {"name", user->username},
+                   {"displayName", user->username}}},
+                 {"pubKeyCredParams", json::array({{{"type", "public-key"}, {"alg", -7}},
+                                                   {{"type", "public-key"}, {"alg", -8}},
+                                                   {{"type", "public-key"}, {"alg", -257}}})},
+                 {"timeout", 120000},
+                 {"attestation", "none"},
+                 {"excludeCredentials", exclude},
+                 {"authenticatorSelection", {{"residentKey", "required"}, {"userVerification", "required"}}}}}});
+}
+
+void Service::PasskeyRegisterComplete(const httplib::Request& request, httplib::Response& response) {
+    auto body = JsonObject(request, response);
+    if (!body) return;
+    auto ceremony = TakeCeremony(TextMember(*body, "ceremony").value_or(""));
+    if (!ceremony || !ceremony->userId) return Detail(response, 400, "unknown or expired ceremony");
+    auto parts = Decoded(*body, {"clientDataJSON", "attestationObject"}, response);
+    if (!parts) return;
+    try {
+        auto credential = webauthn::VerifyRegistration((*parts)["clientDataJSON"], (*parts)["attestationObject"],
+                                                       {ceremony->challenge, Origin(), RpId(), true});
+        if (accounts_->FindPasskey(credential.id)) return Detail(response, 400, "This passkey is already registered.");
+        accounts_->AddPasskey({credential.id, ceremony->userId, credential.cosePublicKey, credential.signCount});
+    } catch (const webauthn::WebAuthnError& e) {
+        return Detail(response, 400, std::string("The passkey was not accepted: ") + e.what());
+    }
+    Log("passkey added for user " + std::to_string(ceremony->userId));
+    Detail(response, 201, "Passkey added.");
+}
+
+void Service::PasskeyApproveBegin(const httplib::Request& request, httplib::Response& response) {
+    if (!SignInAllowed(request, response)) return;
+    auto body = JsonObject(request, response);
+    if (!body) return;
+    std::string code = TextMember(*body, "code").value_or("");
+    for (char& c : code) c = char(std::toupper(static_cast<unsigned char>(c)));
+    auto pairing = code.size() == 9 ? accounts_->PairingOfUserCode(code) : std::nullopt;
+    if (!pairing || pairing->state != "pending" || pairing->expiresAt <= NowSeconds())
+        return Detail(response, 400, "ไม่พบคำขอของรหัสนี้ หรือคำขอหมดอายุแล้ว");
+    Ceremony ceremony;
+    ceremony.challenge = NewChallenge();
+    ceremony.userCode = code;
+    std::string challenge = webauthn::Base64UrlEncode(ceremony.challenge);
+    std::string id = StartCeremony(std::move(ceremony));
+    Reply(response, 200,
+          json{{"ceremony", id},
+               {"publicKey",
+                {{"challenge", challenge},
+                 {"rpId", RpId()},
+                 {"timeout", 120000},
+                 {"userVerification", "required"},
+                 {"allowCredentials", json::array()}}}});
+}
+
+void Service::PasskeyApproveComplete(const httplib::Request& request, httplib::Response& response) {
+    auto body = JsonObject(request, response);
+    if (!body) return;
+    auto ceremony = TakeCeremony(TextMember(*body, "ceremony").value_or(""));
+    if (!ceremony || ceremony->userCode.empty()) return Detail(response, 400, "unknown or expired ceremony");
+    auto parts = Decoded(*body, {"id", "clientDataJSON", "authenticatorData", "signature"}, response);
+    if (!parts) return;
+    auto passkey = accounts_->FindPasskey((*parts)["id"]);
+    if (!passkey) return Detail(response, 400, "This passkey is not registered here.");
+    try {
+        std::uint32_t count = webauthn::VerifyAssertion((*parts)["clientDataJSON"], (*parts)["authenticatorData"],
+                                                        (*parts)["signature"], passkey->publicKey, passkey->signCount,
+                                                        {ceremony->challenge, Origin(), RpId(), true});
+        accounts_->SetSignCount(passkey->credentialId, count);
+    } catch (const webauthn::WebAuthnError& e) {
+        return Detail(response, 400, std::string("The passkey was not accepted: ") + e.what());
+    }
+    if (!accounts_->DecidePairing(ceremony->userCode, passkey->userId, true, NowSeconds()))
+        return Detail(response, 400, "ไม่พบคำขอของรหัสนี้ หรือคำขอหมดอายุแล้ว");
+    Log("pairing approved with a passkey of user " + std::to_string(passkey->userId));
+    Detail(response, 200, "approved");
 }
 
 void Service::ReleaseManifest(const httplib::Request&, httplib::Response& response) {
@@ -763,7 +932,15 @@ void Service::Mount(httplib::Server& server) {
     server.Get("/signup/", bind(&Service::SignUpPage));
     server.Post("/signup/", bind(&Service::SignUpForm));
     server.Get("/password_reset/", bind(&Service::InfoPage));
-    server.Get("/account/security/", bind(&Service::InfoPage));
+    server.Get("/account/security/", bind(&Service::PasskeysPage));
+    server.Post("/api/passkeys/register/begin/", bind(&Service::PasskeyRegisterBegin));
+    server.Post("/api/passkeys/register/complete/", bind(&Service::PasskeyRegisterComplete));
+    server.Post("/api/passkeys/approve/begin/", bind(&Service::PasskeyApproveBegin));
+    server.Post("/api/passkeys/approve/complete/", bind(&Service::PasskeyApproveComplete));
+    server.Get("/static/passkey.js", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Cache-Control", "no-cache");
+        response.set_content(PasskeyScript(), "application/javascript; charset=utf-8");
+    });
     server.Get("/api/version.json", bind(&Service::ReleaseManifest));
     server.Get("/healthz", [](const httplib::Request&, httplib::Response& response) {
         Reply(response, 200, json{{"status", "ok"}});

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -63,6 +65,24 @@ private:
     void SignUpForm(const httplib::Request& request, httplib::Response& response);
     void InfoPage(const httplib::Request& request, httplib::Response& response);
     void ReleaseManifest(const httplib::Request& request, httplib::Response& response);
+    void PasskeysPage(const httplib::Request& request, httplib::Response& response);
+    void PasskeyRegisterBegin(const httplib::Request& request, httplib::Response& response);
+    void PasskeyRegisterComplete(const httplib::Request& request, httplib::Response& response);
+    void PasskeyApproveBegin(const httplib::Request& request, httplib::Response& response);
+    void PasskeyApproveComplete(const httplib::Request& request, httplib::Response& response);
+
+    // A WebAuthn ceremony under way: its challenge and what it is for. Kept in memory only: a
+    // restart asks the user to press the button again.
+    struct Ceremony {
+        std::string challenge;
+        long long userId = 0;  // registration
+        std::string userCode;  // approval of a pairing
+        std::int64_t expiresAt = 0;
+    };
+    std::string StartCeremony(Ceremony ceremony);
+    std::optional<Ceremony> TakeCeremony(const std::string& id);
+    std::string RpId() const;
+    std::string Origin() const;
 
     // Signs the user in with a password; the user, or none with the reason in `error`.
     std::optional<User> CheckPassword(const std::string& username, const std::string& password, std::string& error,
@@ -80,6 +100,8 @@ private:
     std::unique_ptr<Mailer> mailer_;
     RateLimiter perAddress_, perAccount_, signIn_, perUsername_;
     std::atomic<bool> abandoned_{false};
+    std::mutex ceremoniesMutex_;
+    std::map<std::string, Ceremony> ceremonies_;
 };
 
 }  // namespace pv::server
