@@ -10,9 +10,8 @@ namespace {
 
 TEST(ServiceSettings, SavedAddressesReplaceTheBuildsAtTheNextLoad) {
     test::TempDir dir;
-    const Catalogue& before = test::UseCatalogue(dir.Path());
-    EXPECT_EQ(before.ACCOUNT_BASE_URL, "https://account.pothivan.org");
-    SaveServiceSettings(before.CONFIG_PATH, {"https://acc.temple.example/", "http://127.0.0.1:8080"});
+    EXPECT_EQ(test::UseCatalogue(dir.Path()).ACCOUNT_BASE_URL, "https://account.pothivan.org");
+    SaveServiceSettings(Cat().CONFIG_PATH, {"https://acc.temple.example/", "http://127.0.0.1:8080"});
     const Catalogue& after = test::UseCatalogue(dir.Path());
     EXPECT_EQ(after.ACCOUNT_BASE_URL, "https://acc.temple.example");
     EXPECT_EQ(after.ACCOUNT_SIGNUP_URL, "https://acc.temple.example/signup/");
@@ -25,14 +24,14 @@ TEST(ServiceSettings, SavedAddressesReplaceTheBuildsAtTheNextLoad) {
 
 TEST(ServiceSettings, UnsafeOrDamagedSettingsFallBackToTheBuildsAddresses) {
     test::TempDir dir;
-    const Catalogue& cat = test::UseCatalogue(dir.Path());
+    const std::filesystem::path config = test::UseCatalogue(dir.Path()).CONFIG_PATH;
     for (const std::string url : {"http://account.example.org", "ftp://x.example", "https://user@host.example",
                                   "https://a b.example", "javascript:alert(1)"})
-        EXPECT_THROW(SaveServiceSettings(cat.CONFIG_PATH, {url, ""}), std::invalid_argument) << url;
+        EXPECT_THROW(SaveServiceSettings(config, {url, ""}), std::invalid_argument) << url;
     for (const std::string text : {"not json", "[1, 2]", R"({"account_url": "http://evil.example"})",
                                    R"({"account_url": 5, "download_url": ["x"]})"}) {
-        test::WriteText(cat.CONFIG_PATH / SERVICES_FILE_NAME, text);
-        EXPECT_EQ(LoadServiceSettings(cat.CONFIG_PATH), ServiceSettings{}) << text;
+        test::WriteText(config / SERVICES_FILE_NAME, text);
+        EXPECT_EQ(LoadServiceSettings(config), ServiceSettings{}) << text;
         EXPECT_EQ(test::UseCatalogue(dir.Path()).ACCOUNT_BASE_URL, "https://account.pothivan.org") << text;
     }
 }
