@@ -19,6 +19,7 @@
 #include "account_server.h"
 #include "backup/backup_archive.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/service_settings.h"
 #include "gui_support.h"
 #include "run/app.h"
 #include "run/parent_frame.h"
@@ -257,6 +258,34 @@ TEST_F(AccountWindow, SignInUploadListRestoreAndSignOut) {
     std::string log = std::filesystem::exists(errorLog) ? test::ReadText(errorLog) : "";
     EXPECT_EQ(log.find("pw-ลับมาก"), std::string::npos);
     EXPECT_EQ(log.find("tok1-"), std::string::npos);
+}
+
+TEST_F(AccountWindow, ServiceAddressFieldSavesTheAddressAndSignsInThere) {
+    AccountServer other;
+    other.AddUser("nun", "pw-2");
+    Run([&](test::Script& script, AccountDialog*& dialog) {
+        script.steps.push_back(
+            {[&] {
+                 EXPECT_EQ(dialog->ServiceField->GetValue().utf8_string(), server.BaseUrl());
+                 // Plain http to another machine would carry the password in the clear.
+                 dialog->ServiceField->SetValue("http://account.example.org");
+                 Click(ButtonLabelled(dialog, "ใช้ที่อยู่นี้"));
+                 EXPECT_TRUE(HasMessage("ที่อยู่บริการต้องขึ้นต้นด้วย https:// (http:// ใช้ได้กับเครื่องนี้เท่านั้น)"));
+                 EXPECT_FALSE(std::filesystem::exists(Cat().CONFIG_PATH / SERVICES_FILE_NAME));
+                 dialog->ServiceField->SetValue(U(other.BaseUrl() + "/"));
+                 Click(ButtonLabelled(dialog, "ใช้ที่อยู่นี้"));
+                 EXPECT_EQ(LoadServiceSettings(Cat().CONFIG_PATH).accountUrl, other.BaseUrl());
+                 dialog->UsernameField->SetValue("nun");
+                 dialog->PasswordField->SetValue("pw-2");
+                 Click(ButtonLabelled(dialog, "เข้าสู่ระบบ"));
+             },
+             [&] { return dialog->CurrentView() == AccountDialog::View::LoggedIn && !dialog->Busy(); }});
+        script.steps.push_back({[&] {
+                                    EXPECT_EQ(other.Hits("/rest-auth/login/"), 1);
+                                    EXPECT_EQ(server.Hits("/rest-auth/login/"), 0);
+                                },
+                                [] { return true; }});
+    });
 }
 
 TEST_F(AccountWindow, RefusedTokenWhileListingSignsOut) {

@@ -9,6 +9,7 @@
 //   pothivan-cli search-compare EDITION1 TEXT1 EDITION2 TEXT2 [--data DIR]
 //   pothivan-cli export FILE [--user-dir DIR]
 //   pothivan-cli import FILE [--user-dir DIR]
+//   pothivan-cli services [--account-url URL] [--download-url URL] [--user-dir DIR]
 // Output: JSON, one object per line, UTF-8. Errors go to standard error with exit code 1
 // (2 for wrong usage).
 #include <iostream>
@@ -23,6 +24,7 @@
 #include "backup/backup_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
+#include "catalogue/service_settings.h"
 #include "compare/matching.h"
 #include "dict/dictionary.h"
 #include "read/model.h"
@@ -45,6 +47,7 @@ int Usage() {
                  "       pothivan-cli search-compare EDITION1 TEXT1 EDITION2 TEXT2 [--data DIR]\n"
                  "       pothivan-cli export FILE [--user-dir DIR]\n"
                  "       pothivan-cli import FILE [--user-dir DIR]\n"
+                 "       pothivan-cli services [--account-url URL] [--download-url URL] [--user-dir DIR]\n"
                  "           update --user-dir: folder of the per-user database copies (default: the\n"
                  "           databases folder of the user data directory); --index-url: https, or\n"
                  "           http on the loopback interface (default: the settings' download host)\n"
@@ -52,7 +55,9 @@ int Usage() {
                  "           slower; for comparison)\n"
                  "           export/import --user-dir: the user data directory to back up or to import\n"
                  "           into (default: the one the application uses); FILE: a .pvz backup, or a\n"
-                 "           phone backup (.json of the iOS app, .js of the Android app) to import\n";
+                 "           phone backup (.json of the iOS app, .js of the Android app) to import\n"
+                 "           services: shows the account and update addresses in use; --account-url and\n"
+                 "           --download-url set them (https, or http to this machine; \"\" for the build's)\n";
     return 2;
 }
 
@@ -234,18 +239,20 @@ int RunDict(const std::string& code, const std::string& word) {
 int main(int argc, char** argv) {
     wxInitializer wx;
     std::vector<std::string> args;
-    std::optional<std::string> data, volumes, resultPage, userDir, indexUrl, pdfFile, textFile;
+    std::optional<std::string> data, volumes, resultPage, userDir, indexUrl, pdfFile, textFile, accountUrl, downloadUrl;
     bool buddhawaj = false, separators = false, plain = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        std::optional<std::string>* option = a == "--data"        ? &data
-                                             : a == "--volumes"   ? &volumes
-                                             : a == "--page"      ? &resultPage
-                                             : a == "--user-dir"  ? &userDir
-                                             : a == "--index-url" ? &indexUrl
-                                             : a == "--pdf"       ? &pdfFile
-                                             : a == "--text"      ? &textFile
-                                                                  : nullptr;
+        std::optional<std::string>* option = a == "--data"           ? &data
+                                             : a == "--volumes"      ? &volumes
+                                             : a == "--page"         ? &resultPage
+                                             : a == "--user-dir"     ? &userDir
+                                             : a == "--index-url"    ? &indexUrl
+                                             : a == "--pdf"          ? &pdfFile
+                                             : a == "--text"         ? &textFile
+                                             : a == "--account-url"  ? &accountUrl
+                                             : a == "--download-url" ? &downloadUrl
+                                                                     : nullptr;
         if (option) {
             if (i + 1 >= argc) {
                 std::cerr << "pothivan-cli: " << a << ": needs a value\n";
@@ -265,9 +272,17 @@ int main(int argc, char** argv) {
     if (args.empty()) return Usage();
     const bool update = args[0] == "update";
     const bool backup = args[0] == "export" || args[0] == "import";
+    const bool services = args[0] == "services";
+    if (services && args.size() != 1) return Usage();
+    if (!services && (accountUrl || downloadUrl)) return Usage();
+    for (const auto* url : {&accountUrl, &downloadUrl})
+        if (*url && !url->value().empty() && !pv::IsAcceptableServiceUrl(pv::TrimServiceUrl(**url))) {
+            std::cerr << "pothivan-cli: " << **url << ": the address must be https (http only on this machine)\n";
+            return 2;
+        }
     if (update && (args.size() != 2 || (args[1] != "check" && args[1] != "apply"))) return Usage();
     if (backup && args.size() != 2) return Usage();
-    if ((!update && !backup && userDir) || (!update && indexUrl)) return Usage();
+    if ((!update && !backup && !services && userDir) || (!update && indexUrl)) return Usage();
     const bool print = args[0] == "print", save = args[0] == "save";
     if ((print || save) && args.size() != 5) return Usage();
     if ((print && (!pdfFile || textFile)) || (save && (!textFile || pdfFile)) ||
@@ -280,13 +295,29 @@ int main(int argc, char** argv) {
     try {
         pv::CatalogueOptions options;
         if (data) options.resourcesDir = *data;
-        options.loadTables = !update && !backup;
-        if (backup && userDir) options.dataPath = std::filesystem::absolute(*userDir);
+        options.loadTables = !update && !backup && !services;
+        if ((backup || services) && userDir) options.dataPath = std::filesystem::absolute(*userDir);
         pv::SetCatalogue(pv::Catalogue::Load(options));
         pv::SetUpMessageCatalogue(pv::Cat().RESOURCES_DIR);
 
         if (update) return RunUpdate(args[1], userDir, indexUrl);
         if (backup) return RunBackup(args[0], args[1], pv::Cat().DATA_PATH);
+        if (services) {
+            if (accountUrl || downloadUrl) {
+                pv::ServiceSettings settings = pv::LoadServiceSettings(pv::Cat().CONFIG_PATH);
+                if (accountUrl) settings.accountUrl = pv::TrimServiceUrl(*accountUrl);
+                if (downloadUrl) settings.downloadUrl = pv::TrimServiceUrl(*downloadUrl);
+                pv::SaveServiceSettings(pv::Cat().CONFIG_PATH, settings);
+                pv::SetCatalogue(pv::Catalogue::Load(options));  // the addresses now in use
+            }
+            const pv::Catalogue& cat = pv::Cat();
+            std::cout << nlohmann::json{{"account_url", cat.ACCOUNT_BASE_URL},
+                                        {"patch_index_url", cat.PATCH_INDEX_URL},
+                                        {"release_manifest_fallback_url", cat.LATEST_INFO_FALLBACK_URL}}
+                             .dump()
+                      << "\n";
+            return 0;
+        }
         if (args[0] == "dict" && args.size() == 3) return RunDict(args[1], args[2]);
         if (args[0] == "page" && args.size() == 4) {
             int volume = Number(args[2], "VOLUME"), page = Number(args[3], "PAGE");

@@ -2,6 +2,8 @@
 //   pothivan-data build --corpus DIR --out DIR   the full set from the source texts
 //   pothivan-data demo --out DIR                 a small demo set without any source
 //   pothivan-data check DIR                      verifies a data folder
+//   pothivan-data publish OLD NEW --out DIR [--base-url URL]
+//                                                patch scripts and index from OLD to NEW
 #include <chrono>
 #include <cstring>
 #include <iostream>
@@ -9,17 +11,23 @@
 
 #include <wx/init.h>
 
+#include "catalogue/catalogue.h"
 #include "check.h"
 #include "corpus.h"
 #include "demo_set.h"
 #include "dictionaries.h"
 #include "editions.h"
+#include "publish.h"
 
 namespace {
 int Usage() {
     std::cerr << "usage: pothivan-data build --corpus DIR --out DIR\n"
                  "       pothivan-data demo --out DIR\n"
-                 "       pothivan-data check DIR\n";
+                 "       pothivan-data check DIR\n"
+                 "       pothivan-data publish OLD_DATA NEW_DATA --out DIR [--base-url URL]\n"
+                 "           publish: for each database that differs, the script of one version step and\n"
+                 "           the patch index (patches.toml) in DIR; --base-url: where DIR will be served\n"
+                 "           (default: the patch folder of the download host in build.toml)\n";
     return 2;
 }
 
@@ -58,6 +66,26 @@ int main(int argc, char** argv) {
             if (out.empty()) return Usage();
             pv::data::WriteDemoSet(out);
             std::cout << "demo data set written to " << out << "\n";
+            return 0;
+        }
+        if (command == "publish") {
+            std::string out = Option(argc, argv, "--out"), base = Option(argc, argv, "--base-url");
+            if (argc < 6 || std::string(argv[2]).starts_with("--") || std::string(argv[3]).starts_with("--") ||
+                out.empty())
+                return Usage();
+            if (base.empty()) {
+                pv::CatalogueOptions options;
+                options.loadTables = false;
+                std::string index = pv::Catalogue::Load(options)->PATCH_INDEX_URL;
+                base = index.substr(0, index.rfind('/') + 1);
+            }
+            if (!base.ends_with('/')) base += '/';
+            auto steps = pv::data::Publish(argv[2], argv[3], out, base);
+            for (const auto& step : steps)
+                std::cout << "{\"db\":\"" << step.key << "\",\"from\":" << step.from << ",\"to\":" << step.to
+                          << ",\"changes\":" << step.changes << ",\"script\":\"" << step.script
+                          << "\",\"stamped\":" << (step.stamped ? "true" : "false") << "}\n";
+            std::cout << "{\"published\":" << steps.size() << "}\n";
             return 0;
         }
         if (command == "check" && argc == 3) {

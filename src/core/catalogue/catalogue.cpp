@@ -1,4 +1,5 @@
 #include "catalogue/catalogue.h"
+#include "catalogue/service_settings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -84,6 +85,8 @@ std::unique_ptr<Catalogue> Catalogue::Load(const CatalogueOptions& options) {
     cat->SetFeatures(BuildFeatures::Read(cat->BUILD_FEATURES_FILE));
     cat->SetPaths(options.dataPath ? *options.dataPath : GetUserDataDir(),
                   options.logPath ? *options.logPath : DefaultLogDir());
+    // The user's own service addresses, over those of build.toml.
+    ApplyServiceSettings(*cat, LoadServiceSettings(cat->CONFIG_PATH));
     if (options.loadTables) cat->tables = ResourceTables::Load(cat->RESOURCES_DIR);
     return cat;
 }

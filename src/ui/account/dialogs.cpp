@@ -10,6 +10,7 @@
 
 #include "backup/backup_archive.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/service_settings.h"
 #include "threads/ui_post.h"
 #include "threads/worker_group.h"
 #include "updates/http.h"
@@ -48,7 +49,9 @@ AccountServices DefaultAccountServices() {
     const Catalogue& cat = Cat();
     AccountServices services;
     services.store = std::make_shared<TokenStore>(cat.ACCOUNT_CFG);
-    services.client = std::make_shared<AccountClient>(cat.ACCOUNT_BASE_URL, services.store);
+    // The address saved in this run's account dialog, else the one of the start.
+    std::string url = LoadServiceSettings(cat.CONFIG_PATH).accountUrl;
+    services.client = std::make_shared<AccountClient>(url.empty() ? cat.ACCOUNT_BASE_URL : url, services.store);
     std::filesystem::path dataDir = cat.DATA_PATH;
     services.platforms = pv::account::MakePlatformTable(
         [dataDir](const std::filesystem::path& file) { backup::ImportPCData(file, dataDir); },
@@ -210,6 +213,16 @@ void AccountDialog::BuildLoggedOut() {
                                    wxDefaultValidator, "password");
     grid->Add(PasswordField, 1, wxEXPAND);
     sizer->Add(grid, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+    // The service this program signs in to: the build's address unless the user set another
+    // (a temple's or a school's own service).
+    auto* service = new wxBoxSizer(wxHORIZONTAL);
+    service->Add(new wxStaticText(panel_, wxID_ANY, U("ที่อยู่บริการ")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    ServiceField = new wxTextCtrl(panel_, wxID_ANY, U(services_.client->BaseUrl()), wxDefaultPosition, wxDefaultSize, 0,
+                                  wxDefaultValidator, "service");
+    service->Add(ServiceField, 1, wxALIGN_CENTER_VERTICAL);
+    actions.push_back(AddButton(
+        service, "ใช้ที่อยู่นี้", [this] { ChangeService(); }, wxLEFT));
+    sizer->Add(service, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
     auto* gauge = new wxGauge(panel_, wxID_ANY, 100);
     gauge->Hide();
     sizer->Add(gauge, 0, wxEXPAND | wxALL, 8);
@@ -228,10 +241,11 @@ void AccountDialog::BuildLoggedOut() {
         row, "ปิด", [this] { Close(); }, wxALL));
     sizer->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
     actions.push_back(AddButton(
-        sizer, "สมัครสมาชิกด้วยพาสคีย์...", [this] { OpenInBrowser(this, Cat().ACCOUNT_SIGNUP_URL); },
+        sizer, "สมัครสมาชิกด้วยพาสคีย์...", [this] { OpenInBrowser(this, services_.client->BaseUrl() + "/signup/"); },
         wxEXPAND | wxLEFT | wxRIGHT | wxTOP));
     actions.push_back(AddButton(
-        sizer, "ลืมรหัสผ่าน / พาสคีย์หาย...", [this] { OpenInBrowser(this, Cat().ACCOUNT_RECOVER_URL); },
+        sizer, "ลืมรหัสผ่าน / พาสคีย์หาย...",
+        [this] { OpenInBrowser(this, services_.client->BaseUrl() + "/password_reset/"); },
         wxEXPAND | wxLEFT | wxRIGHT | wxTOP | wxBOTTOM));
     panel_->SetSizer(sizer);
     busy_.Reset(gauge, actions);
@@ -256,7 +270,8 @@ void AccountDialog::BuildLoggedIn() {
     actions.push_back(AddButton(
         sizer, "จัดการข้อมูลสำรอง...", [this] { ManageBackups(); }, full));
     actions.push_back(AddButton(
-        sizer, "จัดการพาสคีย์...", [this] { OpenInBrowser(this, Cat().ACCOUNT_PASSKEYS_URL); }, full));
+        sizer, "จัดการพาสคีย์...", [this] { OpenInBrowser(this, services_.client->BaseUrl() + "/account/security/"); },
+        full));
     auto* gauge = new wxGauge(panel_, wxID_ANY, 100);
     gauge->Hide();
     sizer->Add(gauge, 0, wxEXPAND | wxALL, 8);
@@ -324,6 +339,27 @@ void AccountDialog::HandleError(const AccountError& error) {
     SetBusy(false);
     ShowAccountError(this, error);
     if (error.status() == 401) BuildLoggedOut();
+}
+
+void AccountDialog::ChangeService() {
+    wxString typed = ServiceField->GetValue();
+    typed.Trim(true).Trim(false);
+    std::string url = TrimServiceUrl(S(typed));
+    if (url == services_.client->BaseUrl()) return;
+    if (!IsAcceptableServiceUrl(url)) {
+        Warning(this, "ที่อยู่บริการต้องขึ้นต้นด้วย https:// (http:// ใช้ได้กับเครื่องนี้เท่านั้น)", "ที่อยู่บริการ");
+        return;
+    }
+    try {
+        ServiceSettings settings = LoadServiceSettings(Cat().CONFIG_PATH);
+        settings.accountUrl = url;
+        SaveServiceSettings(Cat().CONFIG_PATH, settings);
+    } catch (const std::exception& e) {
+        ShowAccountError(this, AccountError(-1, e.what()));
+        return;
+    }
+    services_.client = std::make_shared<AccountClient>(url, services_.store);
+    Information(this, "ตั้งที่อยู่บริการเป็น " + url + " แล้ว", "ที่อยู่บริการ");
 }
 
 void AccountDialog::Login() {

@@ -96,6 +96,8 @@ public:
     // The logged-out view's fields.
     wxTextCtrl* UsernameField = nullptr;
     wxTextCtrl* PasswordField = nullptr;
+    // The account service address (logged-out view).
+    wxTextCtrl* ServiceField = nullptr;
 
 private:
     void ShowStoreView();
@@ -110,6 +112,7 @@ private:
     void HandleError(const AccountError& error);
 
     void Login();
+    void ChangeService();
     void StartPasskey();
     void PairingCode(const std::string& userCode, const std::string& url);
     void PairingDone();

@@ -1,0 +1,64 @@
+#include "catalogue/service_settings.h"
+
+#include <nlohmann/json.hpp>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/constants.h"
+#include "utils/file_io.h"
+#include "utils/json_depth.h"
+
+namespace pv {
+
+bool IsAcceptableServiceUrl(const std::string& url) { return ServiceHosts::IsAcceptableAccountUrl(url); }
+
+std::string TrimServiceUrl(std::string url) {
+    while (url.ends_with('/')) url.pop_back();
+    return url;
+}
+
+ServiceSettings LoadServiceSettings(const std::filesystem::path& configFolder) {
+    ServiceSettings settings;
+    auto text = ReadFileIfExists(configFolder / SERVICES_FILE_NAME);
+    if (!text) return settings;
+    try {
+        auto doc = ParseJsonBounded<nlohmann::json>(*text);
+        if (!doc.is_object()) return settings;
+        auto read = [&](const char* key) {
+            auto it = doc.find(key);
+            if (it == doc.end() || !it->is_string()) return std::string();
+            std::string url = TrimServiceUrl(it->get<std::string>());
+            return IsAcceptableServiceUrl(url) ? url : std::string();
+        };
+        settings.accountUrl = read("account_url");
+        settings.downloadUrl = read("download_url");
+    } catch (const std::exception&) {
+        // A damaged file counts as no settings: the build's addresses.
+    }
+    return settings;
+}
+
+void SaveServiceSettings(const std::filesystem::path& configFolder, const ServiceSettings& settings) {
+    for (const std::string* url : {&settings.accountUrl, &settings.downloadUrl})
+        if (!url->empty() && !IsAcceptableServiceUrl(*url))
+            throw std::invalid_argument("not an https address (or http to this machine): " + *url);
+    std::filesystem::create_directories(configFolder);
+    nlohmann::json doc{{"account_url", TrimServiceUrl(settings.accountUrl)},
+                       {"download_url", TrimServiceUrl(settings.downloadUrl)}};
+    WritePrivateFileAtomically(configFolder / SERVICES_FILE_NAME, doc.dump(1) + "\n");
+}
+
+void ApplyServiceSettings(Catalogue& cat, const ServiceSettings& settings) {
+    if (!settings.accountUrl.empty()) {
+        cat.ACCOUNT_BASE_URL = TrimServiceUrl(settings.accountUrl);
+        cat.ACCOUNT_SIGNUP_URL = cat.ACCOUNT_BASE_URL + "/signup/";
+        cat.ACCOUNT_PASSKEYS_URL = cat.ACCOUNT_BASE_URL + "/account/security/";
+        cat.ACCOUNT_RECOVER_URL = cat.ACCOUNT_BASE_URL + "/password_reset/";
+    }
+    if (!settings.downloadUrl.empty()) {
+        std::string base = TrimServiceUrl(settings.downloadUrl);
+        cat.PATCH_INDEX_URL = base + PATCH_INDEX_PATH;
+        cat.LATEST_INFO_FALLBACK_URL = base + LATEST_INFO_FALLBACK_PATH;
+    }
+}
+
+}  // namespace pv

@@ -1,0 +1,243 @@
+// Malformed, oversized and guessing requests against the service program: each one gets a reply
+// in the 4xx range, and afterwards accounts, backups and stored files are as they were.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "account/client.h"
+#include "backup/backup_archive.h"
+#include "server_process.h"
+#include "test_support.h"
+
+namespace pv::account {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sends `request` as it is and returns the status of the reply (0: no reply).
+int Send(int port, const std::string& request) {
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(s);
+        return 0;
+    }
+    std::size_t sent = 0;
+    while (sent < request.size()) {
+        pollfd p{s, POLLOUT | POLLIN, 0};
+        if (poll(&p, 1, 5000) <= 0) break;
+        if (p.revents & POLLIN) break;  // answered before the whole request went out
+        ssize_t n = ::send(s, request.data() + sent, std::min<std::size_t>(65536, request.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += std::size_t(n);
+    }
+    std::string reply;
+    for (;;) {
+        pollfd p{s, POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0) break;
+        char buffer[4096];
+        ssize_t n = recv(s, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        reply.append(buffer, std::size_t(n));
+        if (reply.find("\r\n") != std::string::npos) break;
+    }
+    close(s);
+    if (!reply.starts_with("HTTP/1.1 ") || reply.size() < 12) return 0;
+    return std::stoi(reply.substr(9, 3));
+}
+
+std::string Post(const std::string& path, const std::string& body, const std::string& headers = "") {
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n" + headers + "\r\n" + body;
+}
+
+std::string Multipart(const std::string& token, const std::vector<std::string>& parts, const std::string& extra = "",
+                      bool closed = true) {
+    std::string body;
+    for (const auto& part : parts) body += "--XyZ\r\n" + part;
+    if (closed) body += "--XyZ--\r\n";
+    return "POST /upload/ HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Token " + token +
+           "\r\nContent-Type: multipart/form-data; boundary=XyZ\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n" + extra + "\r\n" + body;
+}
+
+std::string FilePart(const std::string& filename, const std::string& content) {
+    return "Content-Disposition: form-data; name=\"file\"; filename=\"" + filename +
+           "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n";
+}
+std::string FieldPart(const std::string& name, const std::string& value) {
+    return "Content-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+}
+
+// A zip archive whose one deflated member unpacks to `size` zero bytes.
+std::string ZipBomb(const fs::path& file, std::size_t size) {
+    int error = 0;
+    zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    auto* zeros = static_cast<char*>(calloc(size, 1));
+    zip_source_t* source = zip_source_buffer(z, zeros, size, 1);
+    zip_file_add(z, "config/zeros.cfg", source, ZIP_FL_OVERWRITE);
+    zip_file_add(z, "config/other.cfg", zip_source_buffer(z, "x", 1, 0), ZIP_FL_OVERWRITE);
+    zip_close(z);
+    return test::ReadText(file);
+}
+
+struct Snapshot {
+    std::string users, backups, files;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(const fs::path& data) {
+    Snapshot s;
+    SQLite::Database db((data / "accounts.sqlite").string(), SQLite::OPEN_READONLY);
+    SQLite::Statement users(db, "SELECT id, username, email, password, confirmed FROM users ORDER BY id");
+    while (users.executeStep())
+        for (int i = 0; i < 5; ++i) s.users += users.getColumn(i).getString() + "|";
+    SQLite::Statement backups(db, "SELECT pk, storage_key, file, size, sha256 FROM backups ORDER BY pk");
+    while (backups.executeStep())
+        for (int i = 0; i < 5; ++i) s.backups += backups.getColumn(i).getString() + "|";
+    for (const auto& e : fs::directory_iterator(data / "backups" / "files"))
+        s.files += e.path().filename().string() + ":" + std::to_string(fs::file_size(e.path())) + "|";
+    return s;
+}
+
+TEST(HostileInput, EveryRequestGetsAClientErrorAndChangesNothing) {
+    test::TempDir dir;
+    test::WriteText(dir / "server.toml", "data = \"" + (dir / "data").string() +
+                                             "\"\nlisten = \"127.0.0.1:0\"\n"
+                                             "[limits]\nmax_file_mb = 1\nquota_mb = 4\n"
+                                             "[rate]\naddress_per_minute = 6000\naddress_burst = 1000\n"
+                                             "sign_in_per_minute = 6000\nsign_in_burst = 1000\n"
+                                             "[passwords]\nmemory_mb = 8\nops = 1\n");
+    test::RunProgram(POTHIVAN_SERVER,
+                     {"--config", (dir / "server.toml").string(), "user", "add", "mia", "mia@example.org"},
+                     "long enough password\n");
+    test::ServerProcess server(POTHIVAN_SERVER, {"--config", (dir / "server.toml").string()}, dir / "server.log");
+    const int port = std::stoi(server.BaseUrl().substr(server.BaseUrl().rfind(':') + 1));
+    auto store = std::make_shared<TokenStore>(dir / "account.cfg");
+    AccountClient client(server.BaseUrl(), store);
+    const std::string token = client.login("mia", "long enough password");
+    test::WriteText(dir / "user" / "config" / "a.cfg", "a");
+    backup::BuildBackupZip(dir / "user", dir / "good.pvz");
+    client.upload(dir / "good.pvz", "good.pvz");
+    const std::string good = test::ReadText(dir / "good.pvz");
+    const Snapshot before = Take(dir / "data");
+
+    std::string nested(200, '[');
+    std::string bomb = ZipBomb(dir / "bomb.pvz", 200u << 20);
+    std::vector<std::string> manyParts;
+    for (int i = 0; i < 50; ++i) manyParts.push_back(FieldPart("f" + std::to_string(i), "x"));
+    manyParts.push_back(FilePart("many.pvz", good));
+    std::vector<std::pair<std::string, std::string>> cases = {
+        // Bad JSON.
+        {"login: truncated JSON", Post("/rest-auth/login/", "{\"username\": \"mia\"")},
+        {"login: an array", Post("/rest-auth/login/", "[]")},
+        {"login: null", Post("/rest-auth/login/", "null")},
+        {"login: numbers for texts", Post("/rest-auth/login/", R"({"username": 5, "password": {}})")},
+        {"login: nested 200 deep", Post("/rest-auth/login/", nested)},
+        {"login: invalid UTF-8", Post("/rest-auth/login/", "{\"username\": \"\xff\xfe\", \"password\": \"x\"}")},
+        {"registration: lists for texts",
+         Post("/rest-auth/registration/", R"({"email": [], "username": "x", "password1": "p", "password2": "p"})")},
+        {"registration: script in the name",
+         Post("/rest-auth/registration/",
+              R"({"email": "a@b.org", "username": "<script>", "password1": "abcdefgh1", "password2": "abcdefgh1"})")},
+        {"registration: SQL in the name",
+         Post(
+             "/rest-auth/registration/",
+             R"({"email": "a@b.org", "username": "x'; DROP TABLE users; --", "password1": "abcdefgh1", "password2": "abcdefgh1"})")},
+        {"registration: short password",
+         Post("/rest-auth/registration/",
+              R"({"email": "n@b.org", "username": "nn", "password1": "a", "password2": "a"})")},
+        {"poll: object for the code", Post("/api/passkeys/desktop/poll/", R"({"device_code": {"a": 1}})")},
+        {"poll: guessed code",
+         Post("/api/passkeys/desktop/poll/", "{\"device_code\": \"" + std::string(64, 'f') + "\"}")},
+        {"begin: not JSON", Post("/api/passkeys/desktop/begin/", "begin please")},
+        {"verify: unknown key",
+         Post("/rest-auth/registration/verify-email/", "{\"key\": \"" + std::string(64, '1') + "\"}")},
+        // Huge or broken headers and request lines.
+        {"a 100 kB header", "GET /healthz HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(100000, 'a') + "\r\n\r\n"},
+        {"a 20 kB address", "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n"},
+        {"a request line of garbage", "GARBAGE\r\n\r\n"},
+        {"HTTP/0.9", "GET /\r\n\r\n"},
+        {"a header without a colon", "GET /user_data_list/ HTTP/1.1\r\nHost x\r\nnonsense\r\n\r\n"},
+        // Oversized bodies.
+        {"login: 10 MB announced", "POST /rest-auth/login/ HTTP/1.1\r\nHost: x\r\nContent-Length: 10000000\r\n\r\n{"},
+        {"login: 100 kB sent", Post("/rest-auth/login/", "{\"username\": \"" + std::string(100000, 'u') + "\"}")},
+        {"login: chunked",
+         "POST /rest-auth/login/ HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n{}{}{\r\n0\r\n\r\n"},
+        {"login: a length that is not a number",
+         "POST /rest-auth/login/ HTTP/1.1\r\nHost: x\r\nContent-Length: -5\r\n\r\n"},
+        {"upload: 2 GB announced",
+         "POST /upload/ HTTP/1.1\r\nHost: x\r\nAuthorization: Token " + token +
+             "\r\nContent-Type: multipart/form-data; boundary=XyZ\r\nContent-Length: 2000000000\r\n\r\n--XyZ\r\n"},
+        {"upload: 3 MB over the file limit",
+         Multipart(token, {FieldPart("title", "big.pvz"), FilePart("big.pvz", std::string(3u << 20, 'b'))})},
+        // Multipart bombs and broken forms.
+        {"upload: 50 fields", Multipart(token, manyParts)},
+        {"upload: two files",
+         Multipart(token, {FieldPart("title", "t.pvz"), FilePart("a.pvz", good), FilePart("b.pvz", good)})},
+        {"upload: no boundary", "POST /upload/ HTTP/1.1\r\nHost: x\r\nAuthorization: Token " + token +
+                                    "\r\nContent-Type: multipart/form-data\r\nContent-Length: 4\r\n\r\nabcd"},
+        {"upload: a form that never ends",
+         Multipart(token, {FieldPart("title", "t.pvz"), FilePart("t.pvz", good)}, "", false)},
+        {"upload: not a form", "POST /upload/ HTTP/1.1\r\nHost: x\r\nAuthorization: Token " + token +
+                                   "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}"},
+        {"upload: an empty file", Multipart(token, {FieldPart("title", "e.pvz"), FilePart("e.pvz", "")})},
+        {"upload: no title", Multipart(token, {FilePart("n.pvz", good)})},
+        {"upload: a zip bomb", Multipart(token, {FieldPart("title", "bomb.pvz"), FilePart("bomb.pvz", bomb)})},
+        {"upload: not a zip", Multipart(token, {FieldPart("title", "x.pvz"), FilePart("x.pvz", "PK\x03\x04garbage")})},
+        {"upload: an unknown platform",
+         Multipart(token, {FieldPart("platform", "../../etc"), FieldPart("title", "p.pvz"), FilePart("p.pvz", good)})},
+        {"upload: a 100 kB title",
+         Multipart(token, {FieldPart("title", std::string(100000, 't')), FilePart("t.pvz", good)})},
+        // Path tricks in file names and addresses.
+        {"upload: ../ in the file name",
+         Multipart(token, {FieldPart("title", "../../../etc/passwd"), FilePart("../../../etc/passwd", good)})},
+        {"upload: backslashes in the file name",
+         Multipart(token, {FieldPart("title", "..\\..\\win.ini"), FilePart("..\\..\\win.ini", good)})},
+        {"upload: an absolute file name",
+         Multipart(token, {FieldPart("title", "/var/lib/x.pvz"), FilePart("/var/lib/x.pvz", good)})},
+        {"download: ../ in the address",
+         "GET /user_data/../accounts.sqlite HTTP/1.1\r\nHost: x\r\nAuthorization: Token " + token + "\r\n\r\n"},
+        {"updates: ../ in the address", "GET /data/pothivan/../accounts.sqlite HTTP/1.1\r\nHost: x\r\n\r\n"},
+        {"updates: encoded ../", "GET /data/pothivan/%2e%2e/%2e%2e/accounts.sqlite HTTP/1.1\r\nHost: x\r\n\r\n"},
+        {"download: a key beyond 64 bits",
+         "GET /user_data/99999999999999999999/ HTTP/1.1\r\nHost: x\r\nAuthorization: Token " + token + "\r\n\r\n"},
+        {"delete: someone else's or no backup",
+         "DELETE /user_data/999/ HTTP/1.1\r\nHost: x\r\nAuthorization: Token " + token + "\r\n\r\n"},
+    };
+    // Token guessing.
+    for (int i = 0; i < 5; ++i) {
+        std::string guess = token;
+        guess[std::size_t(i * 7)] = guess[std::size_t(i * 7)] == '0' ? '1' : '0';
+        cases.push_back({"a guessed token",
+                         "GET /user_data_list/ HTTP/1.1\r\nHost: x\r\nAuthorization: Token " + guess + "\r\n\r\n"});
+    }
+    cases.push_back({"a token of another scheme",
+                     "GET /user_data_list/ HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token + "\r\n\r\n"});
+    ASSERT_EQ(cases.size(), 50u);
+    for (const auto& [what, request] : cases) {
+        int status = Send(port, request);
+        EXPECT_GE(status, 400) << what;
+        EXPECT_LT(status, 500) << what;
+        EXPECT_EQ(Take(dir / "data"), before) << what;
+    }
+    // The service still serves, and the owner's backup is as it was.
+    auto rows = client.list_backups();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(client.download(rows[0].pk), good);
+    EXPECT_TRUE(fs::is_empty(dir / "data" / "backups" / "incoming"));
+    EXPECT_EQ(server.Log().find(token), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pv::account

@@ -1,0 +1,148 @@
+// pothivan-data publish: a data folder A and a corrected copy B give patch scripts and an index;
+// the service program serves them and pothivan-cli update apply at A ends with B's schema and
+// rows. A second correction chains on as the next step.
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "publish.h"
+#include "server_process.h"
+#include "test_support.h"
+#include "updates/patcher.h"
+
+namespace pv::data {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Exec(const fs::path& file, const std::string& sql) {
+    SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec(sql);
+}
+
+void CopyFolder(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+class Publishing : public testing::Test {
+protected:
+    void SetUp() override {
+        test::UseTemporaryHome(home);
+        a = root / "A" / "resources";
+        fs::create_directories(a);
+        Exec(a / "thai.sqlite",
+             "CREATE TABLE pages (id INTEGER PRIMARY KEY, volume INTEGER, page INTEGER, content TEXT, weight REAL);"
+             "CREATE TABLE meta (key TEXT PRIMARY KEY, value BLOB) WITHOUT ROWID;"
+             "CREATE TABLE words (word TEXT, n INTEGER);"
+             "CREATE INDEX words_word ON words(word);"
+             "INSERT INTO pages VALUES (1, 1, 1, 'นโม ตสฺส', 0.5), (2, 1, 2, 'it''s a typo', NULL),"
+             " (3, 1, 3, 'gone', 1e-3), (4, 2, 1, 'stays', 2.0);"
+             "INSERT INTO meta VALUES ('edition', X'00FF10'), ('note', 'old');"
+             "INSERT INTO words VALUES ('ภิกฺขุ', 3), ('ธมฺม', 5);");
+        Exec(a / "pali.sqlite", "CREATE TABLE t (x); INSERT INTO t VALUES (1);");
+        b = root / "B" / "resources";
+        CopyFolder(a, b);
+        Exec(b / "thai.sqlite",
+             "UPDATE pages SET content = 'it''s fixed', weight = 0.25 WHERE id = 2;"
+             "DELETE FROM pages WHERE id = 3;"
+             "INSERT INTO pages VALUES (10, 3, 1, 'new ''page''', 1.0);"
+             "UPDATE meta SET value = 'new' WHERE key = 'note';"
+             "INSERT INTO meta VALUES ('added', NULL);"
+             "DELETE FROM words WHERE word = 'ธมฺม';"
+             "INSERT INTO words VALUES ('สงฺฆ', 7);"
+             "DROP INDEX words_word;"
+             "CREATE INDEX words_n ON words(n);"
+             "ALTER TABLE pages ADD COLUMN note TEXT;"
+             "UPDATE pages SET note = 'checked' WHERE id = 1;"
+             "CREATE TABLE extra (k INTEGER PRIMARY KEY, v TEXT); INSERT INTO extra VALUES (7, 'seven');");
+        server = std::make_unique<test::ServerProcess>(
+            POTHIVAN_SERVER, std::vector<std::string>{"--data", (root / "service").string(), "--listen", "127.0.0.1:0"},
+            root / "server.log");
+        out = root / "service" / "updates" / "pc" / "patches";
+        base = server->BaseUrl() + "/data/pothivan/pc/patches/";
+    }
+
+    test::ProgramRun Publish(const fs::path& from, const fs::path& to) {
+        return test::RunProgram(POTHIVAN_DATA,
+                                {"publish", from.string(), to.string(), "--out", out.string(), "--base-url", base}, "");
+    }
+    test::ProgramRun Apply() {
+        return test::RunProgram(POTHIVAN_CLI,
+                                {"update", "apply", "--data", a.string(), "--user-dir", (root / "user").string(),
+                                 "--index-url", base + "patches.toml"},
+                                "");
+    }
+    // Same schema and rows (with row ids) in both files.
+    static void ExpectSameContent(const fs::path& x, const fs::path& y) {
+        long changes = -1;
+        std::string diff = DiffDatabases(x, y, &changes);
+        EXPECT_EQ(changes, 0) << diff;
+        EXPECT_EQ(updates::get_local_version(x), updates::get_local_version(y));
+    }
+
+    test::TempDir home, root;
+    fs::path a, b, out;
+    std::string base;
+    std::unique_ptr<test::ServerProcess> server;
+};
+
+TEST_F(Publishing, ApplyingThePublishedChainGivesTheNewRowsAndSchema) {
+    auto published = Publish(a, b);
+    ASSERT_EQ(published.status, 0) << published.out;
+    // pali did not change: only thai is published, one step from 1 to 2, and B is stamped 2.
+    EXPECT_NE(published.out.find("{\"db\":\"thai\",\"from\":1,\"to\":2,"), std::string::npos) << published.out;
+    EXPECT_NE(published.out.find("\"stamped\":true"), std::string::npos);
+    EXPECT_NE(published.out.find("{\"published\":1}"), std::string::npos);
+    EXPECT_TRUE(fs::exists(out / "thai-1-2.sql"));
+    EXPECT_FALSE(fs::exists(out / "pali-1-2.sql"));
+    EXPECT_EQ(updates::get_local_version(b / "thai.sqlite"), 2);
+
+    auto applied = Apply();
+    EXPECT_EQ(applied.status, 0) << applied.out;
+    EXPECT_NE(applied.out.find("{\"db\":\"thai\",\"ok\":true}"), std::string::npos) << applied.out;
+    ExpectSameContent(root / "user" / "thai.sqlite", b / "thai.sqlite");
+    EXPECT_FALSE(fs::exists(root / "user" / "pali.sqlite"));
+    // The shipped file is never written.
+    EXPECT_EQ(updates::get_local_version(a / "thai.sqlite"), 0);
+
+    // A second correction is the next step of the same chain.
+    fs::path c = root / "C" / "resources";
+    CopyFolder(b, c);
+    Exec(c / "thai.sqlite", "UPDATE extra SET v = 'seven, corrected'; INSERT INTO words VALUES ('ธมฺม', 6);");
+    auto again = Publish(b, c);
+    ASSERT_EQ(again.status, 0) << again.out;
+    EXPECT_NE(again.out.find("{\"db\":\"thai\",\"from\":2,\"to\":3,"), std::string::npos) << again.out;
+    auto index = updates::parse_index(test::ReadText(out / "patches.toml"));
+    ASSERT_EQ(index.count("thai"), 1u);
+    EXPECT_EQ(index["thai"].version, 3);
+    EXPECT_EQ(index["thai"].from.size(), 2u);
+    EXPECT_EQ(Apply().status, 0);
+    ExpectSameContent(root / "user" / "thai.sqlite", c / "thai.sqlite");
+
+    // A fresh installation of A takes both steps at once.
+    fs::remove_all(root / "user");
+    EXPECT_EQ(Apply().status, 0);
+    ExpectSameContent(root / "user" / "thai.sqlite", c / "thai.sqlite");
+}
+
+TEST_F(Publishing, AScriptRunOnAnotherVersionChangesNothing) {
+    ASSERT_EQ(Publish(a, b).status, 0);
+    fs::path copy = root / "copy.sqlite";
+    fs::copy_file(a / "thai.sqlite", copy);
+    Exec(copy, "PRAGMA user_version = 5");
+    SQLite::Database db(copy.string(), SQLite::OPEN_READWRITE);
+    EXPECT_THROW(db.exec(test::ReadText(out / "thai-1-2.sql")), SQLite::Exception);
+    db.exec("ROLLBACK");
+    EXPECT_EQ(db.execAndGet("SELECT content FROM pages WHERE id = 2").getString(), "it's a typo");
+}
+
+TEST_F(Publishing, MoreThanOneStepAtOnceIsRefused) {
+    Exec(b / "thai.sqlite", "PRAGMA user_version = 4");
+    auto run = Publish(a, b);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(fs::exists(out / "thai-1-2.sql"));
+}
+
+}  // namespace
+}  // namespace pv::data

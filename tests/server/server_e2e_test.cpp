@@ -1,0 +1,350 @@
+// The account client of the program against the real service program on the loopback
+// interface: sign-up with the mail caught by an SMTP sink, confirmation, sign-in, a backup
+// uploaded, listed, downloaded, imported and deleted, pairing approved on the web page, sign-out,
+// refused tokens, quotas, and what the service writes to its log.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include <httplib.h>
+
+#include "account/client.h"
+#include "account/cloud_backups.h"
+#include "account/pairing.h"
+#include "backup/backup_archive.h"
+#include "server_process.h"
+#include "test_support.h"
+#include "updates/http.h"
+
+namespace pv::account {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ServerProcess;
+using test::SmtpSink;
+
+const std::string PASSWORD = "correct horse 42";
+
+std::string ConfirmationLink(const std::string& mail) {
+    std::smatch match;
+    std::string unfolded = std::regex_replace(mail, std::regex("=\r\n"), "");
+    if (!std::regex_search(unfolded, match, std::regex(R"(http://[^\s/]+/confirm-email/[0-9a-f]{64}/)"))) return {};
+    return match.str();
+}
+
+// A user data folder with a little of everything an archive carries.
+fs::path MakeUserData(const fs::path& dir, const std::string& payload) {
+    test::WriteText(dir / "config" / "settings.cfg", "font = Loma\n");
+    test::WriteText(dir / "favs" / "notes.fav", payload);
+    return dir;
+}
+
+class ServiceEndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        config = dir / "server.toml";
+        test::WriteText(config, "data = \"" + (dir / "data").string() +
+                                    "\"\nlisten = \"127.0.0.1:0\"\n"
+                                    "[smtp]\nurl = \"smtp://127.0.0.1:" +
+                                    std::to_string(sink.Port()) +
+                                    "\"\nfrom = \"Pothivan <noreply@example.org>\"\n"
+                                    "[limits]\nquota_mb = 1\nmax_file_mb = 0.75\n"
+                                    "[pairing]\ninterval = 1\nlifetime = 60\n"
+                                    "[passwords]\nmemory_mb = 8\nops = 1\n");
+        server = std::make_unique<ServerProcess>(POTHIVAN_SERVER, std::vector<std::string>{"--config", config.string()},
+                                                 dir / "server.log");
+        store = std::make_shared<TokenStore>(dir / "account.cfg");
+        client = std::make_shared<AccountClient>(server->BaseUrl(), store);
+    }
+
+    void SignUpAndConfirm(const std::string& name) {
+        client->register_account(name + "@example.org", name, PASSWORD);
+        auto mails = sink.Mails();
+        ASSERT_FALSE(mails.empty());
+        std::string link = ConfirmationLink(mails.back());
+        ASSERT_FALSE(link.empty()) << mails.back();
+        EXPECT_NE(updates::http_get(link).find("ยืนยันอีเมลแล้ว"), std::string::npos);
+    }
+
+    test::TempDir dir;
+    SmtpSink sink;
+    fs::path config;
+    std::unique_ptr<ServerProcess> server;
+    std::shared_ptr<TokenStore> store;
+    std::shared_ptr<AccountClient> client;
+};
+
+TEST_F(ServiceEndToEnd, SignUpConfirmUploadListDownloadImportDeleteSignOut) {
+    client->register_account("alice@example.org", "alice", PASSWORD);
+    ASSERT_EQ(sink.Mails().size(), 1u);
+    EXPECT_NE(sink.Mails()[0].find("To: <alice@example.org>"), std::string::npos);
+    std::string link = ConfirmationLink(sink.Mails()[0]);
+    ASSERT_FALSE(link.empty()) << sink.Mails()[0];
+
+    // Not yet confirmed: the password alone does not sign in.
+    try {
+        client->login("alice", PASSWORD);
+        FAIL() << "signed in before confirming";
+    } catch (const AccountError& e) {
+        EXPECT_EQ(e.status(), 400);
+        EXPECT_EQ(e.message(), "E-mail is not verified.");
+    }
+    EXPECT_NE(updates::http_get(link).find("ยืนยันอีเมลแล้ว"), std::string::npos);
+    // A confirmation code works once.
+    EXPECT_THROW(updates::http_get(link), std::exception);
+
+    try {
+        client->login("alice", "wrong password");
+        FAIL() << "signed in with a wrong password";
+    } catch (const AccountError& e) {
+        EXPECT_EQ(e.status(), 400);
+        EXPECT_EQ(e.message(), "Unable to log in with provided credentials.");
+    }
+    std::string token = client->login("alice", PASSWORD);
+    EXPECT_TRUE(std::regex_match(token, std::regex("[0-9a-f]{64}")));
+    EXPECT_EQ(store->Member("username"), "alice");
+
+    // Upload the way the account dialog does: the archive of the user data folder.
+    fs::path source = MakeUserData(dir / "source", "bookmarks of alice");
+    std::string finished = build_and_upload(
+        *client, [&](const fs::path& output) { backup::BuildBackupZip(source, output); }, "alice");
+    EXPECT_FALSE(finished.empty());
+    auto rows = client->list_backups("pc");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(std::regex_match(rows[0].file, std::regex(R"(user_data/backup-\d{4}-\d\d-\d\d-\d{6}-alice\.pvz)")))
+        << rows[0].file;
+    EXPECT_EQ(rows[0].platform, "pc");
+    EXPECT_TRUE(client->list_backups("android").empty());
+
+    // Restore into another folder with the program's own import.
+    fs::path restored = dir / "restored";
+    fs::create_directories(restored);
+    auto platforms = MakePlatformTable([&](const fs::path& f) { backup::ImportPCData(f, restored); },
+                                       [&](const fs::path& f) { backup::ImportIOSData(f, restored); },
+                                       [&](const fs::path& f) { backup::ImportAndroidData(f, restored); });
+    download_latest(*client, platforms);
+    EXPECT_EQ(test::ReadText(restored / "favs" / "notes.fav"), "bookmarks of alice");
+
+    // The bytes come back as they went up.
+    fs::path archive = dir / "direct.pvz";
+    backup::BuildBackupZip(source, archive);
+    client->upload(archive, "direct.pvz");
+    rows = client->list_backups();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(client->download(rows[1].pk), test::ReadText(archive));
+
+    for (const auto& row : rows) client->delete_backup(row.pk);
+    EXPECT_TRUE(client->list_backups().empty());
+    try {
+        client->download(rows[0].pk);
+        FAIL() << "a deleted backup was downloaded";
+    } catch (const AccountError& e) {
+        EXPECT_EQ(e.status(), 404);
+    }
+
+    client->logout();
+    EXPECT_FALSE(store->is_logged_in());
+    // The token of the ended session is refused by the service.
+    store->set(token, "alice");
+    try {
+        client->list_backups();
+        FAIL() << "a signed-out token was accepted";
+    } catch (const AccountError& e) {
+        EXPECT_EQ(e.status(), 401);
+    }
+
+    // Nothing secret reached the log.
+    std::string log = server->Log();
+    EXPECT_NE(log.find("signed in: alice"), std::string::npos) << log;
+    for (const std::string& secret : {PASSWORD, token, link.substr(link.size() - 65, 64)})
+        EXPECT_EQ(log.find(secret), std::string::npos) << "the log holds a secret: " << secret;
+}
+
+TEST_F(ServiceEndToEnd, RefusedTokensAndRequests) {
+    SignUpAndConfirm("bob");
+    struct Case {
+        std::string token;
+        std::string message;
+    } cases[] = {
+        {std::string(64, 'a'), "Invalid token."},
+        {"short", "Invalid token."},
+        {"' OR 1=1 --", "Invalid token."},
+    };
+    for (const auto& c : cases) {
+        store->set(c.token, "bob");
+        try {
+            client->list_backups();
+            FAIL() << c.token;
+        } catch (const AccountError& e) {
+            EXPECT_EQ(e.status(), 401);
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+    try {
+        client->register_account("bob@example.org", "bob", PASSWORD);
+        FAIL();
+    } catch (const AccountError& e) {
+        EXPECT_EQ(e.status(), 400);
+        EXPECT_EQ(e.message(), "A user with that username already exists.");
+    }
+    try {
+        client->register_account("not an address", "carol", PASSWORD);
+        FAIL();
+    } catch (const AccountError& e) {
+        EXPECT_EQ(e.message(), "Enter a valid email address.");
+    }
+}
+
+TEST_F(ServiceEndToEnd, QuotaSizeLimitAndArchiveCheck) {
+    SignUpAndConfirm("dana");
+    client->login("dana", PASSWORD);
+    // Incompressible bytes, stored: about 0.6 MB each against a quota of 1 MB.
+    std::string noise(600 * 1024, '\0');
+    std::uint32_t x = 12345;
+    for (auto& c : noise) c = char((x = x * 1664525u + 1013904223u) >> 24);
+    fs::path archive = dir / "big.pvz";
+    backup::BuildBackupZip(MakeUserData(dir / "big", noise), archive);
+    client->upload(archive, "first.pvz");
+    try {
+        client->upload(archive, "second.pvz");
+        FAIL() << "an upload over the quota was kept";
+    } catch (const AccountError& e) {
+        EXPECT_EQ(e.status(), 413);
+        EXPECT_EQ(e.message(), "Storage quota exceeded.");
+    }
+    ASSERT_EQ(client->list_backups().size(), 1u);
+    client->delete_backup(client->list_backups()[0].pk);
+
+    // Larger than the file limit of 0.75 MB.
+    fs::path huge = dir / "huge.pvz";
+    backup::BuildBackupZip(MakeUserData(dir / "huge", noise + noise), huge);
+    try {
+        client->upload(huge, "huge.pvz");
+        FAIL() << "an upload over the file limit was kept";
+    } catch (const AccountError& e) {
+        EXPECT_EQ(e.status(), 413);
+    } catch (const ConnectionError&) {
+        // The service may close the connection before the whole body has gone out.
+    }
+
+    // Not an archive the program can restore: refused before it is listed.
+    fs::path junk = dir / "junk.pvz";
+    test::WriteText(junk, "PK\x03\x04 not really a zip archive");
+    try {
+        client->upload(junk, "junk.pvz");
+        FAIL() << "a damaged archive was kept";
+    } catch (const AccountError& e) {
+        EXPECT_EQ(e.status(), 422);
+    }
+    EXPECT_TRUE(client->list_backups().empty());
+    // Nothing of the refused uploads stays on disk.
+    EXPECT_TRUE(fs::is_empty(dir / "data" / "backups" / "incoming"));
+    EXPECT_TRUE(fs::is_empty(dir / "data" / "backups" / "files"));
+}
+
+TEST_F(ServiceEndToEnd, PairingApprovedWithPasswordOnTheWebPage) {
+    SignUpAndConfirm("erin");
+    std::string verification;
+    std::optional<std::string> done;
+    std::optional<std::string> failed;
+    auto pairing = PairingSession::Create(
+        client, store,
+        [&](const std::string& code, const std::string& url) {
+            verification = url;
+            // The person in the browser: opens the page, sees the code, signs in and approves.
+            httplib::Client browser(server->BaseUrl());
+            auto page = browser.Get(url.substr(server->BaseUrl().size()));
+            ASSERT_TRUE(page);
+            EXPECT_NE(page->body.find(code), std::string::npos);
+            auto wrong = browser.Post(
+                "/device/",
+                httplib::Params{{"code", code}, {"username", "erin"}, {"password", "nope"}, {"action", "approve"}});
+            ASSERT_TRUE(wrong);
+            EXPECT_EQ(wrong->status, 401);
+            auto approved = browser.Post(
+                "/device/",
+                httplib::Params{{"code", code}, {"username", "erin"}, {"password", PASSWORD}, {"action", "approve"}});
+            ASSERT_TRUE(approved);
+            EXPECT_EQ(approved->status, 200);
+        },
+        [&](const std::string& username) { done = username; },
+        [&](const std::string& reason, const std::optional<AccountError>& error) {
+            failed = reason + (error ? std::string(" ") + error->what() : "");
+        },
+        [](std::function<void()> f) { f(); });
+    pairing->run();
+    ASSERT_FALSE(failed) << *failed;
+    ASSERT_EQ(done, "erin");
+    EXPECT_TRUE(verification.starts_with(server->BaseUrl() + "/device/?code="));
+    EXPECT_TRUE(client->list_backups().empty());  // the paired token works
+
+    // A device code is collected once; an unknown one is refused with 400.
+    try {
+        client->desktop_poll(std::string(64, '0'));
+        FAIL();
+    } catch (const AccountError& e) {
+        EXPECT_EQ(e.status(), 400);
+    }
+}
+
+TEST_F(ServiceEndToEnd, PairingDeniedAndPolledTooFast) {
+    Json begin = client->desktop_begin();
+    std::string device = begin["device_code"], code = begin["user_code"];
+    EXPECT_EQ(begin["interval"], 1);
+    try {
+        client->desktop_poll(device);
+        FAIL() << "a poll before the interval was answered";
+    } catch (const RateLimited& e) {
+        EXPECT_EQ(e.retry_after, 1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(client->desktop_poll(device)["status"], "pending");
+    httplib::Client browser(server->BaseUrl());
+    auto denied = browser.Post("/device/", httplib::Params{{"code", code}, {"action", "deny"}});
+    ASSERT_TRUE(denied);
+    EXPECT_EQ(denied->status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(client->desktop_poll(device)["status"], "denied");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_THROW(client->desktop_poll(device), AccountError);  // used up: 400
+}
+
+TEST(ServiceProgram, NoConfigurationMailsToTheOutboxAndAdminAddsUsers) {
+    test::TempDir dir;
+    {
+        ServerProcess server(POTHIVAN_SERVER, {"--data", (dir / "data").string(), "--listen", "127.0.0.1:0"},
+                             dir / "server.log");
+        auto store = std::make_shared<TokenStore>(dir / "account.cfg");
+        AccountClient client(server.BaseUrl(), store);
+        client.register_account("frank@example.org", "frank", PASSWORD);
+        std::vector<fs::path> mails;
+        for (const auto& e : fs::directory_iterator(dir / "data" / "outbox")) mails.push_back(e.path());
+        ASSERT_EQ(mails.size(), 1u);
+        EXPECT_EQ(fs::status(mails[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        std::string link = ConfirmationLink(test::ReadText(mails[0]));
+        ASSERT_FALSE(link.empty());
+        EXPECT_EQ(server.Log().find(link), std::string::npos);
+        EXPECT_NE(server.Log().find(mails[0].string()), std::string::npos);
+        EXPECT_EQ(server.Stop(), 0);
+    }
+    auto added = test::RunProgram(POTHIVAN_SERVER,
+                                  {"--data", (dir / "data").string(), "user", "add", "grace", "grace@example.org"},
+                                  PASSWORD + "\n");
+    EXPECT_EQ(added.status, 0);
+    auto again = test::RunProgram(POTHIVAN_SERVER,
+                                  {"--data", (dir / "data").string(), "user", "add", "grace", "other@example.org"},
+                                  PASSWORD + "\n");
+    EXPECT_EQ(again.status, 1);
+    ServerProcess server(POTHIVAN_SERVER, {"--data", (dir / "data").string(), "--listen", "127.0.0.1:0"},
+                         dir / "server2.log");
+    AccountClient client(server.BaseUrl(), std::make_shared<TokenStore>(dir / "account.cfg"));
+    EXPECT_FALSE(client.login("grace", PASSWORD).empty());
+
+    // Plain http anywhere but on loopback is refused before anything starts.
+    auto open = test::RunProgram(POTHIVAN_SERVER, {"--data", (dir / "data").string(), "--listen", "0.0.0.0:0"}, "");
+    EXPECT_EQ(open.status, 2);
+}
+
+}  // namespace
+}  // namespace pv::account
