@@ -569,6 +569,7 @@ TEST_F(SearchPresenter, ExportAndImportFromTheSearchWindow) {
         view_.fileDialogs.clear();
         view_.fileAnswer = answer ? std::optional<std::string>(answer->string()) : std::nullopt;
         ((*presenter_).*command)();
+        queue_.Drain();  // the import or export runs on a worker
         EXPECT_EQ(view_.fileDialogs.size(), 1u);
     };
 

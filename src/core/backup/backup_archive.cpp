@@ -6,8 +6,8 @@
 #include <functional>
 #include <map>
 #include <set>
-#include <tuple>
 #include <system_error>
+#include <tuple>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -221,8 +221,8 @@ MemberPlan PlanMember(const ZipMember& member) {
     // would block that file for good: such an archive is not one of ours.
     for (std::size_t i = 0; i + 1 < parts.size(); ++i)
         if (NamesAFile(parts[i]) || IsTransferFolderName(parts[i]))
-            throw BackupError(Kind::NotABackup, "the member " + member.name + " would make a folder named " +
-                                                    parts[i] + ", where a file belongs; nothing imported");
+            throw BackupError(Kind::NotABackup, "the member " + member.name + " would make a folder named " + parts[i] +
+                                                    ", where a file belongs; nothing imported");
     const std::string& name = parts.back();
     if (IsAccountFile(name) || IsDatabaseCompanion(name) || EndsWith(name, ".import-part")) return plan;
     if (parts.size() == 1) {
@@ -313,8 +313,9 @@ void ImportPCDataUnchecked(const fs::path& archive, const fs::path& dataDir, Imp
     }
     if (wanted.empty())
         throw BackupError(Kind::NotABackup,
-                          manifest ? archive.string() + " is a backup of an empty data folder: there is nothing in it "
-                                                        "to import"
+                          manifest ? archive.string() +
+                                         " is a backup of an empty data folder: there is nothing in it "
+                                         "to import"
                                    : archive.string() + " holds no file of a data folder; nothing imported");
     std::vector<const ZipMember*> members;
     for (const auto& [member, plan] : wanted) members.push_back(member);
@@ -364,8 +365,8 @@ void ImportPCDataUnchecked(const fs::path& archive, const fs::path& dataDir, Imp
                 std::string text = notes::NotePlainText(ReadWholeFile(file));
                 if (annotations.AppendNote(page->volume, page->page, page->code, text)) ++summary.notes;
             } catch (const std::exception& e) {
-                Problem(summary, "note " + (dataDir / relative).string() + " kept, the archive's not merged: " +
-                                     e.what());
+                Problem(summary,
+                        "note " + (dataDir / relative).string() + " kept, the archive's not merged: " + e.what());
             }
             continue;
         }
@@ -411,12 +412,16 @@ void ImportPCDataUnchecked(const fs::path& archive, const fs::path& dataDir, Imp
         auto [entriesAdded, cellsAdded] = MergeCompareHistory(databases["data.sqlite"], dataDb, &progress);
         summary.compareEntries += entriesAdded;
         summary.compareReadItems += cellsAdded;
+        // A database that gains nothing stays as it is, byte for byte.
+        if (summary.history + entriesAdded + cellsAdded == 0) stage.DiscardDatabase("data.sqlite");
     }
     progress.Report(75);
     if (databases.count("fav.sqlite")) {
         const fs::path favDb = stage.Database("fav.sqlite", FAV_DB_VERSION);
         try {
-            summary.bookmarks += MergeFavorites(databases["fav.sqlite"], favDb, &progress);
+            int added = MergeFavorites(databases["fav.sqlite"], favDb, &progress);
+            summary.bookmarks += added;
+            if (added == 0) stage.DiscardDatabase("fav.sqlite");
         } catch (const BackupError& e) {
             if (e.kind() == Kind::Cancelled) throw;
             stage.DiscardDatabase("fav.sqlite");
@@ -454,7 +459,8 @@ void CopyDatabase(const fs::path& live, const fs::path& copy) {
         rc = sqlite3_open_v2(live.c_str(), &source, SQLITE_OPEN_READONLY, nullptr);
     }
     if (rc == SQLITE_OK) sqlite3_busy_timeout(source, BUSY_TIMEOUT_MS);
-    if (rc == SQLITE_OK) rc = sqlite3_open_v2(copy.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_open_v2(copy.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
         if (!backup) {
@@ -507,8 +513,7 @@ void CheckExportTarget(const fs::path& dataDir, const fs::path& output) {
     auto refuse = [&](const std::string& why) {
         return BackupError(Kind::Other, "the backup cannot be written to " + output.string() + ": " + why);
     };
-    if (target == folder || target.parent_path() != folder)
-        throw refuse("it is inside the data folder's own files");
+    if (target == folder || target.parent_path() != folder) throw refuse("it is inside the data folder's own files");
     std::string name = target.filename().string();
     if (!ExportsFile(name, true) || MERGED_DATABASES.count(name) || EndsWith(name, ".sqlite") ||
         name == IMPORTED_MARK_NAME || name == DATA_PATH_CFG)
@@ -579,8 +584,8 @@ ExportSummary WriteBackupZip(const fs::path& dataDir, const fs::path& output, co
         walk(dataDir, {});
 
         ZipWriter zip(output);
-        zip.AddBytes(BACKUP_MANIFEST, nlohmann::json{{"program", APP_NAME}, {"format", 1}, {"members", entries.size()}}
-                                          .dump());
+        zip.AddBytes(BACKUP_MANIFEST,
+                     nlohmann::json{{"program", APP_NAME}, {"format", 1}, {"members", entries.size()}}.dump());
         std::size_t done = 0;
         for (const auto& [name, file] : entries) {
             progress.CheckCancel();
@@ -638,8 +643,8 @@ bool IsDesktopArchive(const ZipReader& zip) {
     if (members.empty() || !members.front().path) return false;
     const fs::path& path = *members.front().path;
     std::string first = path.begin()->string();
-    return MERGED_DATABASES.count(path.string()) || (path.begin() != path.end() && std::next(path.begin()) != path.end() &&
-                                                     UNPACKED_FOLDERS.count(first));
+    return MERGED_DATABASES.count(path.string()) ||
+           (path.begin() != path.end() && std::next(path.begin()) != path.end() && UNPACKED_FOLDERS.count(first));
 }
 }  // namespace
 
@@ -739,7 +744,8 @@ std::pair<int, int> MergeCompareHistory(const fs::path& source, const fs::path& 
     using Key = std::tuple<std::string, std::string, std::string, std::string>;
     std::map<Key, long long> existing;
     {
-        SQLite::Statement q(db, "SELECT id, keywords1, keywords2, code1, code2 FROM SearchAndCompareHistory ORDER BY id");
+        SQLite::Statement q(db,
+                            "SELECT id, keywords1, keywords2, code1, code2 FROM SearchAndCompareHistory ORDER BY id");
         while (q.executeStep())
             existing.emplace(Key{q.getColumn(1).getString(), q.getColumn(2).getString(), q.getColumn(3).getString(),
                                  q.getColumn(4).getString()},
@@ -833,8 +839,8 @@ int MergeFavorites(const fs::path& source, const fs::path& destination, const Tr
         // The source's rows by folder, and the destination's rows by what a twin matches on.
         std::map<long long, std::vector<Row>> children;
         {
-            SQLite::Statement q(src,
-                                "SELECT ROWID, note, volume, page, COALESCE(parent_id, 0) FROM " + table + " ORDER BY ROWID");
+            SQLite::Statement q(
+                src, "SELECT ROWID, note, volume, page, COALESCE(parent_id, 0) FROM " + table + " ORDER BY ROWID");
             while (q.executeStep())
                 children[q.getColumn(4).getInt64()].push_back({q.getColumn(0).getInt64(), q.getColumn(1).getString(),
                                                                q.getColumn(2).getInt64(), q.getColumn(3).getInt64()});
@@ -842,8 +848,10 @@ int MergeFavorites(const fs::path& source, const fs::path& destination, const Tr
         using Key = std::tuple<std::string, long long, long long, long long>;
         std::map<Key, long long> twins;
         {
-            SQLite::Statement q(db, "SELECT ROWID, COALESCE(note, ''), COALESCE(volume, 0), COALESCE(page, 0), "
-                                    "COALESCE(parent_id, 0) FROM " + table + " ORDER BY ROWID");
+            SQLite::Statement q(db,
+                                "SELECT ROWID, COALESCE(note, ''), COALESCE(volume, 0), COALESCE(page, 0), "
+                                "COALESCE(parent_id, 0) FROM " +
+                                    table + " ORDER BY ROWID");
             while (q.executeStep())
                 twins.emplace(Key{q.getColumn(1).getString(), q.getColumn(2).getInt64(), q.getColumn(3).getInt64(),
                                   q.getColumn(4).getInt64()},

@@ -5,10 +5,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <ctime>
-#include <optional>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>

@@ -133,9 +133,7 @@ void RemoveOldTempFolders(std::vector<std::string>& done) {
     }
 }
 
-std::string SqliteMessage(sqlite3* db, int code) {
-    return db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-}
+std::string SqliteMessage(sqlite3* db, int code) { return db ? sqlite3_errmsg(db) : sqlite3_errstr(code); }
 
 }  // namespace
 
@@ -259,10 +257,16 @@ fs::path ImportStage::Database(const std::string& name, int knownVersion) {
     } catch (const std::exception& e) {
         throw fail(std::string("cannot be used: ") + e.what());
     }
+    // The copy reads through a connection of its own: the one holding the write lock cannot be
+    // a backup's source.
     sqlite3* copy = nullptr;
-    int rc = sqlite3_open_v2(staged.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3* source = nullptr;
+    int rc = sqlite3_open_v2(live.c_str(), &source, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(source, BUSY_TIMEOUT_MS);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_open_v2(staged.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
-        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db->getHandle(), "main");
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
         if (!backup) {
             rc = sqlite3_errcode(copy);
         } else {
@@ -271,7 +275,7 @@ fs::path ImportStage::Database(const std::string& name, int knownVersion) {
             rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
         }
     }
-    std::string why = rc == SQLITE_OK ? std::string() : SqliteMessage(copy, rc);
+    std::string why = rc == SQLITE_OK ? std::string() : SqliteMessage(copy ? copy : source, rc);
     if (rc == SQLITE_OK) {
         sqlite3_stmt* check = nullptr;
         if (sqlite3_prepare_v2(copy, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
@@ -284,6 +288,7 @@ fs::path ImportStage::Database(const std::string& name, int knownVersion) {
         sqlite3_finalize(check);
     }
     sqlite3_close_v2(copy);
+    sqlite3_close_v2(source);
     if (!why.empty()) {
         fs::remove(staged, ec);
         throw fail(StartsWith(why, "is damaged") ? why : "cannot be copied: " + why);

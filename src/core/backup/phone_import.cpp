@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <map>
-#include <vector>
 #include <system_error>
+#include <vector>
 
 #include "annotations/marks.h"
 #include "annotations/notes.h"

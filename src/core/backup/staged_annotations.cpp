@@ -60,7 +60,8 @@ bool StagedAnnotations::AppendNote(int volume, int page, const std::string& code
     if (!note->xml.empty()) existing = note->xml;
     notes::NoteAppend change;
     try {
-        change = notes::AppendToNoteXml(existing, (stage_.DataDir() / notes::NoteFilePath(NOTES_DIR, code, volume, page)).string(), clean);
+        change = notes::AppendToNoteXml(
+            existing, (stage_.DataDir() / notes::NoteFilePath(NOTES_DIR, code, volume, page)).string(), clean);
     } catch (const std::exception& e) {
         problem_(std::string("note not imported: ") + e.what());
         return false;
@@ -166,6 +167,7 @@ void StagedAnnotations::Flush() {
             ids.emplace(std::tuple{all.getColumn(1).getInt(), all.getColumn(2).getInt(), all.getColumn(3).getString()},
                         all.getColumn(0).getInt64());
     }
+    int changes = 0;
     SQLite::Statement update(db, "UPDATE Note SET text = ?, filename = ? WHERE id = ?");
     SQLite::Statement insert(db, "INSERT INTO Note (volume, page, code, filename, text) VALUES (?, ?, ?, ?, ?)");
     for (const auto& [relative, note] : notes_) {
@@ -181,6 +183,7 @@ void StagedAnnotations::Flush() {
             update.bind(3, static_cast<int64_t>(it->second));
             update.exec();
             update.reset();
+            ++changes;
         } else {
             insert.bind(1, place->volume);
             insert.bind(2, place->page);
@@ -189,10 +192,13 @@ void StagedAnnotations::Flush() {
             insert.bind(5, note.plain);
             insert.exec();
             insert.reset();
+            ++changes;
             ids.emplace(std::tuple{place->volume, place->page, place->code}, db.getLastInsertRowid());
         }
     }
     transaction.commit();
+    // A database that gains nothing stays as it is, byte for byte.
+    if (changes == 0) stage_.DiscardDatabase("note.sqlite");
 }
 
 }  // namespace pv::backup

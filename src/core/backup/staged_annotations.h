@@ -51,7 +51,7 @@ private:
     };
     struct MarkPage {
         nlohmann::json steps = nlohmann::json::array();
-        std::set<std::string> dumps;                // every step, as text
+        std::set<std::string> dumps;                 // every step, as text
         std::set<std::pair<double, double>> ranges;  // start and end of every step
         bool changed = false;
     };

@@ -182,8 +182,7 @@ private:
     // Runs an import or export on the transfer worker; `done` gets its error text (empty when it
     // succeeded, "cancel" when the user stopped it) on the UI thread.
     struct Transfer;
-    void StartTransfer(const std::string& title,
-                       std::function<void(const pv::backup::TransferProgress&)> work,
+    void StartTransfer(const std::string& title, std::function<void(const pv::backup::TransferProgress&)> work,
                        std::function<void(const std::string& error)> done);
 
     SearchHost& host_;

@@ -310,7 +310,8 @@ void View::ShowTransferProgress(const std::string& title, std::function<void()> 
         wxGetTopLevelParent(this), wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
     if (!transferTimer_.GetOwner()) {
         transferTimer_.SetOwner(this);
-        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { SetTransferProgress(transferPercent_); }, transferTimer_.GetId());
+        Bind(
+            wxEVT_TIMER, [this](wxTimerEvent&) { SetTransferProgress(transferPercent_); }, transferTimer_.GetId());
     }
     transferTimer_.Start(200);
 }

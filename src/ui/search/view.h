@@ -14,8 +14,8 @@
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
-#include <wx/radiobox.h>
 #include <wx/progdlg.h>
+#include <wx/radiobox.h>
 #include <wx/srchctrl.h>
 #include <wx/timer.h>
 
