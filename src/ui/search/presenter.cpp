@@ -86,6 +86,14 @@ Presenter::Presenter(SearchHost& host, SearchViewRole& view)
     UpdateUserDatabases();
 }
 
+// What the worker of an import or export shares with the UI thread; `presenter` is cleared
+// (on the UI thread) when the presenter goes, so that late calls do nothing.
+struct Presenter::Transfer {
+    Presenter* presenter = nullptr;
+    std::atomic<bool> cancel{false};
+    std::atomic<int> shown{-1};
+};
+
 Presenter::~Presenter() {
     // An import or export that runs is stopped before it is finished (a cancel leaves the data
     // folder as it was), and its late calls to this presenter do nothing.
@@ -501,14 +509,6 @@ void Presenter::OpenBookmark(const std::string& code, const std::string& label) 
 }
 
 // Backups ------------------------------------------------------------------------------------
-
-// What the worker of an import or export shares with the UI thread; `presenter` is cleared
-// (on the UI thread) when the presenter goes, so that late calls do nothing.
-struct Presenter::Transfer {
-    Presenter* presenter = nullptr;
-    std::atomic<bool> cancel{false};
-    std::atomic<int> shown{-1};
-};
 
 void Presenter::StartTransfer(const std::string& title, std::function<void(const pv::backup::TransferProgress&)> work,
                               std::function<void(const std::string& error)> done) {
