@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <nlohmann/json.hpp>
@@ -90,6 +92,7 @@ void FillRange(const fs::path& data, int first, int last) {
         if (steps.is_null()) steps = nlohmann::json::array();
         steps.push_back({true, i / 1000, i / 1000 + 5, "#99CCFF"});
     }
+    fs::create_directories(data / pv::MARKS_DIR / "thai");
     for (const auto& [f, steps] : files)
         pv::WriteFileAtomically(pv::marks::MarkFilePath(data / pv::MARKS_DIR, "thai", 1, 1 + f), steps.dump());
 }
@@ -109,9 +112,19 @@ void MergeAtScale(const fs::path& work, int rows) {
     FillRange(work / "reference", 0, rows);
     double reference = Ms(started);
 
+    // Where the time goes: the moments the import reports its progress.
+    std::vector<std::pair<int, double>> marks;
+    pv::backup::TransferProgress progress;
     started = Clock::now();
-    auto summary = pv::backup::ImportBackupFile(archive, target);
+    progress.report = [&](int percent) {
+        if (marks.empty() || marks.back().first != percent) marks.emplace_back(percent, Ms(started));
+    };
+    auto summary = pv::backup::ImportBackupFile(archive, target, progress);
     double merge = Ms(started);
+    std::printf("progress at:");
+    for (const auto& [percent, ms] : marks)
+        if (percent % 5 == 0) std::printf(" %d%% %.0f ms,", percent, ms);
+    std::printf("\n");
     Print("import into a half-full directory", merge, summary);
     std::printf("%-34s %9.1f ms\n", "reference: write the same data", reference);
     std::printf("%-34s %9.2f   (target: the whole import in under 10000 ms)\n", "import / reference", merge / reference);

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -321,6 +322,15 @@ void ImportStage::Commit() {
     std::error_code ec;
     fs::remove_all(UnpackDir(), ec);
     if (staged_.empty()) return;
+#if !defined(_WIN32)
+    // The staged files reach the disk before the rename that commits them: after a power cut
+    // the commit folder holds whole files or does not exist.
+    int fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+#endif
     fs::rename(root_, dataDir_ / COMMIT_NAME);
     committed_ = true;
     std::vector<std::string> done;
