@@ -102,8 +102,9 @@ void MergeAtScale(const fs::path& work, int rows) {
     auto started = Clock::now();
     FillRange(source, 0, rows);
     FillRange(target, 0, rows / 2);
-    std::printf("\nmerge at scale: %d history rows, %d bookmarks, %d mark steps; the target holds half (made in %.0f ms)\n",
-                rows, rows, rows, Ms(started));
+    std::printf(
+        "\nmerge at scale: %d history rows, %d bookmarks, %d mark steps; the target holds half (made in %.0f ms)\n",
+        rows, rows, rows, Ms(started));
     fs::path archive = work / "large.pvz";
     pv::backup::WriteBackupZip(source, archive);
 
@@ -127,7 +128,8 @@ void MergeAtScale(const fs::path& work, int rows) {
     std::printf("\n");
     Print("import into a half-full directory", merge, summary);
     std::printf("%-34s %9.1f ms\n", "reference: write the same data", reference);
-    std::printf("%-34s %9.2f   (target: the whole import in under 10000 ms)\n", "import / reference", merge / reference);
+    std::printf("%-34s %9.2f   (target: the whole import in under 10000 ms)\n", "import / reference",
+                merge / reference);
 }
 }  // namespace
 

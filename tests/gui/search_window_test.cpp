@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include <wx/evtloop.h>
 #include <wx/timer.h>
 
 #include "catalogue/i18n.h"
@@ -224,11 +225,14 @@ TEST(SearchWindow, TransferProgressDialogCancels) {
         auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
         ASSERT_NE(view, nullptr);
         script.steps = {
+            // The dialog comes up from within the event loop, as from the import button.
+            {[] {}, [] { return wxEventLoopBase::GetActive() != nullptr; }},
             {[view, &cancels] {
                  view->ShowTransferProgress("นำเข้าข้อมูล", [&cancels] { ++cancels; });
                  view->SetTransferProgress(40);
              },
              [view] { return view->TransferDialog() && view->TransferDialog()->IsShown(); }},
+            {[] {}, [ticks = 0]() mutable { return ++ticks > 20; }},  // drawn
             {[view] {
                  EXPECT_EQ(view->TransferDialog()->GetValue(), 40);
                  if (const char* shot = std::getenv("POTHIVAN_TEST_SCREENSHOT"))

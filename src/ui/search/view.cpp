@@ -308,7 +308,10 @@ void View::ShowTransferProgress(const std::string& title, std::function<void()> 
     transferDialog_ = std::make_unique<wxProgressDialog>(
         wxString::FromUTF8(title), wxString::FromUTF8("กำลังทำงาน กดยกเลิกได้ ข้อมูลเดิมจะไม่เปลี่ยนแปลง"), 100,
         wxGetTopLevelParent(this), wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
-    if (!transferTimer_.GetOwner()) {
+    transferDialog_->CentreOnParent();
+    transferDialog_->Raise();
+    if (!transferTimerBound_) {
+        transferTimerBound_ = true;
         transferTimer_.SetOwner(this);
         Bind(
             wxEVT_TIMER, [this](wxTimerEvent&) { SetTransferProgress(transferPercent_); }, transferTimer_.GetId());

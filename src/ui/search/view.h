@@ -178,6 +178,7 @@ private:
     wxTimer transferTimer_;  // asks the dialog for its cancel button between progress reports
     std::function<void()> transferCancel_;
     int transferPercent_ = 0;
+    bool transferTimerBound_ = false;
 };
 
 // Binds the view's controls to the presenter.
