@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 
+#include <csignal>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -12,6 +18,7 @@
 #include "annotations/marks.h"
 #include "annotations/notes.h"
 #include "backup/backup_archive.h"
+#include "backup/import_stage.h"
 #include "backup/phone_import.h"
 #include "backup/zip_archive.h"
 #include "catalogue/constants.h"
@@ -21,6 +28,7 @@
 #include "test_support.h"
 #include "utils/bookmarks.h"
 #include "utils/user_databases.h"
+#include "utils/utf8.h"
 
 namespace pv {
 namespace {
@@ -173,7 +181,9 @@ TEST_F(BackupTest, ArchiveHoldsStoredRelativeMembersButNotTheTokenNorItself) {
     backup::ZipReader zip(inside);
     std::set<std::string> names;
     for (const auto& m : zip.Members()) names.insert(m.name);
-    EXPECT_EQ(int(names.size()), summary.members);
+    // Every file of the folder, and the manifest that marks the archive as ours.
+    EXPECT_EQ(int(names.size()), summary.members + 1);
+    EXPECT_TRUE(names.count(backup::BACKUP_MANIFEST));
     for (const char* expected : {"data.sqlite", "note.sqlite", "fav.sqlite", "notes/thai/01-0012.xml",
                                  "marks/thai/01-0012.json", "config/theme.cfg", "imported_old_user_data"})
         EXPECT_TRUE(names.count(expected)) << expected;
@@ -313,8 +323,9 @@ TEST_F(BackupTest, OlderArchivesHaveTheirTopLevelFilesTidied) {
     EXPECT_EQ(ReadText(data_ / "favs/history.cfg"), "ธรรม\n");
     EXPECT_EQ(ReadText(data_ / "config/font_read.cfg"), "Tahoma,14");
     EXPECT_TRUE(fs::exists(data_ / "imported_old_user_data"));
-    // The location file is read at the top of the data folder: it stays there.
-    EXPECT_TRUE(fs::exists(data_ / "data_path.cfg"));
+    // An archive's location file is never unpacked: it would move the data folder elsewhere.
+    EXPECT_FALSE(fs::exists(data_ / "data_path.cfg"));
+    EXPECT_FALSE(fs::exists(data_ / "config/data_path.cfg"));
     for (const char* gone : {"thai.fav", "history.log", "font_read.cfg"}) EXPECT_FALSE(fs::exists(data_ / gone));
     EXPECT_EQ(summary.tidied, 3);
 }
@@ -473,6 +484,343 @@ TEST_F(BackupTest, HistoryAndCompareHistoryOfOlderLayouts) {
     EXPECT_FALSE(entry->count2);
 }
 
+// All or nothing -------------------------------------------------------------------------------
+
+// No staging folder of an import or export is left in the data folder.
+void ExpectNoLeftovers(const fs::path& data) {
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(data, ec)) {
+        std::string name = entry.path().filename().string();
+        EXPECT_NE(name.rfind(".pothivan-", 0), 0u) << entry.path();
+        EXPECT_EQ(name.find(".import-part"), std::string::npos) << entry.path();
+    }
+}
+
+// A data.sqlite whose History pages (not its schema) are overwritten with garbage.
+std::string DamagedHistoryDatabase(const fs::path& work) {
+    fs::path file = work / "damaged.sqlite";
+    {
+        SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec(search::HistoryEntity().CreateSql());
+        db.exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+            "INSERT INTO History (keywords, total, code, read, skimmed, pages, notes) "
+            "SELECT 'word ' || i, i, 'thai', '', '', '', '' FROM n");
+    }
+    std::string bytes = ReadText(file);
+    for (std::size_t at = 2 * 4096; at < bytes.size(); ++at) bytes[at] = char(0xA5 ^ (at & 0xFF));
+    return bytes;
+}
+
+std::string NoteTableWithoutText(const fs::path& work) {
+    fs::path file = work / "note-no-text.sqlite";
+    SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("CREATE TABLE Note (id INTEGER PRIMARY KEY, volume INTEGER, page INTEGER, code TEXT)");
+    db.exec("INSERT INTO Note (volume, page, code) VALUES (1, 1, 'thai')");
+    return ReadText(file);
+}
+
+TEST_F(BackupTest, HostileAndBrokenArchivesLeaveTheFolderByteForByte) {
+    FillDataDir(data_);
+    auto before = Snapshot(data_);
+    // Each archive also holds files that an import that is not all-or-nothing would write first.
+    const std::vector<Member> harmless = {{"config/new.cfg", "new"},
+                                          {"notes/thai/02-0002.xml", "<richtext/>"},
+                                          {"marks/thai/01-0012.json", R"([[true,20,30,"red"]])"}};
+    struct Case {
+        const char* name;
+        std::vector<Member> members;
+        const char* why;  // part of the message
+    } cases[] = {
+        {"folder-for-token", {{"config/account.cfg/x", "x"}}, "where a file belongs"},
+        {"folder-for-database", {{"databases/thaidict.sqlite/x", "x"}}, "where a file belongs"},
+        {"folder-for-note", {{"notes/thai/01-0012.xml/x", "x"}}, "where a file belongs"},
+        {"folder-for-marker", {{"imported_old_user_data/x", "x"}}, "where a file belongs"},
+        {"file-for-folder", {{"notes/thai", "x"}}, "replace the folder"},
+        {"damaged-history", {{"data.sqlite", DamagedHistoryDatabase(root_.Path())}}, "cannot be read"},
+        {"note-without-text", {{"note.sqlite", NoteTableWithoutText(root_.Path())}}, "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path archive = root_ / (std::string(c.name) + ".pvz");
+        std::vector<Member> members = harmless;
+        members.insert(members.end(), c.members.begin(), c.members.end());
+        MakeZip(archive, members);
+        try {
+            backup::ImportBackupFile(archive, data_);
+            ADD_FAILURE() << "imported";
+        } catch (const BackupError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Snapshot(data_), before);
+        ExpectNoLeftovers(data_);
+    }
+    // Archives that hold nothing to import say so, and change nothing either.
+    for (const auto& [name, members, why] : std::vector<std::tuple<std::string, std::vector<Member>, std::string>>{
+             {"only-manifest.pvz", {{backup::BACKUP_MANIFEST, "{}"}}, "empty data folder"},
+             {"strangers.pvz", {{"evil/x", "x"}, {"other/y", "y"}}, "holds no file of a data folder"}}) {
+        SCOPED_TRACE(name);
+        MakeZip(root_ / name, members);
+        try {
+            backup::ImportBackupFile(root_ / name, data_);
+            ADD_FAILURE() << "imported";
+        } catch (const BackupError& e) {
+            EXPECT_EQ(e.kind(), BackupError::Kind::NotABackup);
+            EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Snapshot(data_), before);
+    }
+}
+
+TEST_F(BackupTest, TheLocationFileAndTokensAreNeverUnpackedAndOnlyTheArchivesFilesAreTidied) {
+    fs::create_directories(data_);
+    WriteText(data_ / "thesis.txt", "mine");  // a top-level file of the user's own
+    fs::path archive = root_ / "move.pvz";
+    MakeZip(archive, {{"data_path.cfg", root_.Path().string()},
+                      {"config/q.cfg", "q"},
+                      {"config/account.cfg.A1b2C3", "token"},
+                      {"account.cfg.Z9y8X7", "token"},
+                      {"old.log", "log"}});
+    ImportSummary summary;
+    backup::ImportPCData(archive, data_, summary);
+    EXPECT_EQ(ReadText(data_ / "config/q.cfg"), "q");
+    EXPECT_EQ(ReadText(data_ / "favs/old.cfg"), "log");
+    EXPECT_EQ(summary.tidied, 1);
+    EXPECT_EQ(ReadText(data_ / "thesis.txt"), "mine");
+    for (const char* absent : {"data_path.cfg", "config/data_path.cfg", "config/account.cfg.A1b2C3",
+                               "account.cfg.Z9y8X7", "config/account.cfg.Z9y8X7"})
+        EXPECT_FALSE(fs::exists(data_ / absent)) << absent;
+}
+
+TEST_F(BackupTest, ALocalDatabaseThatCannotTakeTheMergeRefusesTheImportByName) {
+    fs::path other = root_ / "other";
+    FillDataDir(other);
+    BookmarkStore(other / "fav.sqlite", "thai").Save("from the archive", 8, 8, 0);
+    fs::path archive = root_ / "backup.pvz";
+    backup::BuildBackupZip(other, archive);
+
+    struct Case {
+        const char* name;
+        const char* file;  // named in the message
+        std::function<void(const fs::path&)> spoil;
+    } cases[] = {
+        {"newer data.sqlite", "data.sqlite",
+         [](const fs::path& d) {
+             SQLite::Database(d.string(), SQLite::OPEN_READWRITE).exec("PRAGMA user_version = 99");
+         }},
+        {"newer note.sqlite", "note.sqlite",
+         [](const fs::path& d) {
+             SQLite::Database(d.string(), SQLite::OPEN_READWRITE).exec("PRAGMA user_version = 99");
+         }},
+        {"damaged data.sqlite", "data.sqlite",
+         [](const fs::path& d) {
+             std::string bytes = ReadText(d);
+             for (std::size_t at = 4096; at < bytes.size(); ++at) bytes[at] = char(at * 7);
+             WriteText(d, bytes);
+         }},
+        {"not a database", "fav.sqlite", [](const fs::path& d) { WriteText(d, std::string(8192, 'x')); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path data = root_ / "local";
+        fs::remove_all(data);
+        FillDataDir(data);
+        fs::path spoilt = data / (std::string(c.name).find("data.") != std::string::npos   ? "data.sqlite"
+                                  : std::string(c.name).find("note.") != std::string::npos ? "note.sqlite"
+                                                                                           : "fav.sqlite");
+        c.spoil(spoilt);
+        auto before = Snapshot(data);
+        try {
+            backup::ImportBackupFile(archive, data);
+            ADD_FAILURE() << "imported";
+        } catch (const BackupError& e) {
+            EXPECT_NE(std::string(e.what()).find((data / c.file).string()), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Snapshot(data), before);
+        ExpectNoLeftovers(data);
+    }
+}
+
+TEST_F(BackupTest, ALockedDatabaseOrAFullDiskChangesNothing) {
+    fs::path other = root_ / "other";
+    FillDataDir(other);
+    backup::ImportHistory(other / "data.sqlite", {"only in the archive", 1, "thai", "", "", "", ""});
+    fs::path archive = root_ / "backup.pvz";
+    backup::BuildBackupZip(other, archive);
+    FillDataDir(data_);
+    auto before = Snapshot(data_);
+    {
+        // Another program is writing into data.sqlite for longer than the busy timeout.
+        SQLite::Database writer((data_ / "data.sqlite").string(), SQLite::OPEN_READWRITE);
+        writer.exec("BEGIN IMMEDIATE");
+        EXPECT_THROW(backup::ImportBackupFile(archive, data_), BackupError);
+        writer.exec("ROLLBACK");
+    }
+    EXPECT_EQ(Snapshot(data_), before);
+    // A disk that fills up while the import writes: files may grow to 16 KiB only.
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 16 * 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool failed = false;
+    try {
+        backup::ImportBackupFile(archive, data_);
+    } catch (const BackupError&) {
+        failed = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(Snapshot(data_), before);
+    ExpectNoLeftovers(data_);
+    // With room again the same archive imports.
+    EXPECT_EQ(backup::ImportBackupFile(archive, data_).history, 1);
+}
+
+TEST_F(BackupTest, ACancelledImportLeavesTheFolderAsItWas) {
+    fs::path other = root_ / "other";
+    FillDataDir(other);
+    for (int i = 0; i < 50; ++i)
+        notes::WriteXmlNoteFile(other / NOTES_DIR, other / "note.sqlite", 2, i + 1, "thai", "n " + std::to_string(i));
+    fs::path archive = root_ / "backup.pvz";
+    backup::BuildBackupZip(other, archive);
+    FillDataDir(data_);
+    auto before = Snapshot(data_);
+    for (int at : {0, 20, 40, 60, 90}) {
+        SCOPED_TRACE(at);
+        std::atomic<bool> cancel{at == 0};
+        backup::TransferProgress progress;
+        progress.cancel = &cancel;
+        progress.report = [&](int percent) {
+            if (percent >= at) cancel = true;
+        };
+        try {
+            backup::ImportBackupFile(archive, data_, progress);
+            ADD_FAILURE() << "not cancelled";
+        } catch (const BackupError& e) {
+            EXPECT_EQ(e.kind(), BackupError::Kind::Cancelled);
+        }
+        EXPECT_EQ(Snapshot(data_), before);
+        ExpectNoLeftovers(data_);
+    }
+}
+
+TEST_F(BackupTest, ImportsKilledAfterTheirCommitAreCompletedAndOtherLeftoversRemoved) {
+    FillDataDir(data_);
+    // A commit folder whose files were partly moved, a staging folder, a file of an older
+    // version, and an export that was writing "out.pvz".
+    WriteText(data_ / ".pothivan-import-commit/files/config/late.cfg", "late");
+    WriteText(data_ / ".pothivan-import-commit/files/notes/thai/09-0009.xml", "<x/>");
+    WriteText(data_ / ".pothivan-import-Ab12Cd/files/config/never.cfg", "never");
+    WriteText(data_ / "notes/thai/01-0012.xml.import-part", "half");
+    fs::path outside = root_ / "exports";
+    WriteText(data_ / ".pothivan-export-Qw12Er/target", (outside / "out.pvz").string());
+    WriteText(outside / "out.pvz.x1Y2z3", "half an archive");
+    WriteText(outside / "out.pvz", "an older archive");
+    WriteText(outside / "out.pvz.keep", "not ours");
+    auto done = backup::RecoverTransfers(data_);
+    EXPECT_FALSE(done.empty());
+    EXPECT_EQ(ReadText(data_ / "config/late.cfg"), "late");
+    EXPECT_EQ(ReadText(data_ / "notes/thai/09-0009.xml"), "<x/>");
+    EXPECT_FALSE(fs::exists(data_ / "config/never.cfg"));
+    EXPECT_FALSE(fs::exists(outside / "out.pvz.x1Y2z3"));
+    EXPECT_EQ(ReadText(outside / "out.pvz"), "an older archive");
+    EXPECT_EQ(ReadText(outside / "out.pvz.keep"), "not ours");
+    ExpectNoLeftovers(data_);
+    // Nothing to do the second time.
+    auto files = Snapshot(data_);
+    backup::RecoverTransfers(data_);
+    EXPECT_EQ(Snapshot(data_), files);
+}
+
+// Exports --------------------------------------------------------------------------------------
+
+TEST_F(BackupTest, ExportLeavesOutTokensTheLocationFileAndNamesThatAreNotUtf8) {
+    FillDataDir(data_);
+    WriteText(data_ / "config/account.cfg.A1b2C3", "token being written");
+    WriteText(data_ / DATA_PATH_CFG, "/somewhere");
+    WriteText(data_ / "config/\xff\xfe.cfg", "latin-1 name");
+    fs::path archive = root_ / "backup.pvz";
+    auto summary = backup::WriteBackupZip(data_, archive);
+    EXPECT_EQ(summary.skipped, 1);
+    backup::ZipReader zip(archive);
+    for (const auto& m : zip.Members()) {
+        EXPECT_EQ(m.name.find("account.cfg"), std::string::npos) << m.name;
+        EXPECT_NE(m.name, DATA_PATH_CFG);
+        EXPECT_TRUE(IsValidUtf8(m.name)) << m.name;
+    }
+}
+
+TEST_F(BackupTest, ExportRefusesTargetsAmongTheFoldersOwnFiles) {
+    FillDataDir(data_);
+    WriteText(data_ / "thesis.txt", "mine");
+    auto before = Snapshot(data_);
+    for (const fs::path& target :
+         {data_ / "data.sqlite", data_ / "fav.sqlite", data_ / "notes/thai/01-0012.xml", data_ / "config/new.pvz",
+          data_ / "data.sqlite-journal", data_ / "imported_old_user_data", data_ / "thesis.txt",
+          data_.parent_path() / "data"}) {
+        SCOPED_TRACE(target.string());
+        EXPECT_THROW(backup::WriteBackupZip(data_, target), BackupError);
+        EXPECT_EQ(Snapshot(data_), before);
+    }
+}
+
+TEST_F(BackupTest, ExportCopiesADatabaseThatACrashLeftWithAJournal) {
+    FillDataDir(data_);
+    const fs::path dataDb = data_ / "data.sqlite";
+    // A child writes a large transaction that spills into the file, and dies before its commit:
+    // the file is half-written and its journal is hot.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(dataDb.c_str(), &db);
+        sqlite3_exec(db,
+                     "PRAGMA cache_size = 2; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                     "WHERE i < 20000) INSERT INTO History (keywords, total, code, read, skimmed, pages, notes) "
+                     "SELECT 'uncommitted ' || i, i, 'thai', '', '', '', '' FROM n;",
+                     nullptr, nullptr, nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(fs::exists(data_ / "data.sqlite-journal"));
+    fs::path archive = root_ / "backup.pvz";
+    backup::WriteBackupZip(data_, archive);
+    backup::ZipReader zip(archive);
+    fs::path copy = root_ / "archived.sqlite";
+    for (const auto& m : zip.Members())
+        if (m.name == "data.sqlite") zip.Extract(m, copy);
+    SQLite::Database db(copy.string(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM History").getInt(), 2);
+}
+
+TEST_F(BackupTest, OurOwnBackupsAlwaysImport) {
+    // A folder holding data.sqlite alone: one file, and the manifest.
+    fs::path single = root_ / "single";
+    fs::create_directories(single);
+    backup::ImportHistory(single / "data.sqlite", {"ธรรม", 3, "thai", "", "", "", ""});
+    fs::path archive = root_ / "single.pvz";
+    EXPECT_EQ(backup::WriteBackupZip(single, archive).members, 1);
+    auto summary = backup::ImportBackupFile(archive, root_ / "fresh");
+    EXPECT_EQ(summary.kind, "desktop");
+    EXPECT_EQ(summary.history, 1);
+    // The same archive from an older version, without the manifest.
+    fs::path old = root_ / "old-single.pvz";
+    MakeZip(old, {{"data.sqlite", ReadText(single / "data.sqlite")}});
+    auto again = backup::ImportBackupFile(old, root_ / "fresh2");
+    EXPECT_EQ(again.kind, "desktop");
+    EXPECT_EQ(again.history, 1);
+    // An empty folder's backup says that it holds nothing, and makes no folder.
+    fs::create_directories(root_ / "empty");
+    backup::WriteBackupZip(root_ / "empty", root_ / "empty.pvz");
+    EXPECT_THROW(backup::ImportBackupFile(root_ / "empty.pvz", root_ / "fresh3"), BackupError);
+    EXPECT_FALSE(fs::exists(root_ / "fresh3"));
+}
+
 // Phone backups -------------------------------------------------------------------------------
 
 class PhoneImportTest : public BackupTest {
@@ -611,6 +959,51 @@ TEST_F(PhoneImportTest, BrokenPhoneBackupsAreNotBackups) {
             EXPECT_EQ(e.kind(), BackupError::Kind::NotABackup);
         }
     }
+}
+
+TEST_F(PhoneImportTest, ControlCharactersAndImpossiblePagesNeverSplitAFileFromItsRow) {
+    fs::path file = root_ / "ios.json";
+    nlohmann::json doc = {{"version", 2},
+                          {"bookmarks",
+                           {{{"code", 1}, {"volume", 1}, {"page", 2}, {"note", std::string("before\0after", 12)}},
+                            {{"code", 1}, {"volume", -2147483647 - 1}, {"page", 1}, {"note", "negative"}},
+                            {{"code", 1}, {"volume", 100}, {"page", 1}, {"note", "volume 100"}},
+                            {{"code", 1}, {"volume", 1}, {"page", 10000}, {"note", "page 10000"}}}},
+                          {"highlights", {{{"code", 1}, {"volume", -1}, {"page", 1}, {"start", 1}, {"end", 2}}}}};
+    WriteText(file, doc.dump());
+    ImportSummary summary;
+    backup::ImportIOSData(file, data_, summary, NoThaidv);
+    EXPECT_EQ(summary.notes, 1);
+    EXPECT_EQ(summary.marks, 0);
+    std::string plain = notes::NotePlainText(ReadText(data_ / "notes/thai/01-0002.xml"));
+    EXPECT_EQ(plain, "beforeafter\n");
+    auto row = notes::NoteStore(data_ / "note.sqlite").Find(1, 2, "thai");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text + "\n", plain);
+    EXPECT_EQ(Count(data_ / "note.sqlite", "SELECT count(*) FROM Note"), 1);
+    for (const auto& entry : fs::recursive_directory_iterator(data_))
+        EXPECT_EQ(entry.path().filename().string().find('-', 0) == 0, false) << entry.path();
+    EXPECT_FALSE(fs::exists(data_ / "marks"));
+}
+
+TEST_F(PhoneImportTest, AFailedPhoneImportChangesNothing) {
+    fs::create_directories(data_);
+    notes::WriteXmlNoteFile(data_ / NOTES_DIR, data_ / "note.sqlite", 1, 1, "thai", "mine");
+    SQLite::Database((data_ / "note.sqlite").string(), SQLite::OPEN_READWRITE).exec("PRAGMA user_version = 99");
+    auto before = Snapshot(data_);
+    fs::path file = root_ / "ios.json";
+    WriteText(file, IosBackup());
+    EXPECT_THROW(backup::ImportIOSData(file, data_), BackupError);
+    EXPECT_EQ(Snapshot(data_), before);
+    // A phone backup far larger than any real one is not read.
+    WriteText(root_ / "huge.json", "{\"version\":2,\"bookmarks\":[" + std::string(33u << 20, ' ') + "]}");
+    try {
+        backup::ImportBackupFile(root_ / "huge.json", data_);
+        ADD_FAILURE() << "read";
+    } catch (const BackupError& e) {
+        EXPECT_EQ(e.kind(), BackupError::Kind::NotABackup);
+    }
+    EXPECT_EQ(Snapshot(data_), before);
 }
 
 }  // namespace

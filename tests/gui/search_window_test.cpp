@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include <wx/evtloop.h>
 #include <wx/timer.h>
 
 #include "catalogue/i18n.h"
@@ -209,6 +210,55 @@ TEST(SearchWindow, VolumeDialogSections) {
     char* argv[] = {arg0, nullptr};
     test::StayOffTheNetwork(options);
     EXPECT_EQ(RunPothivan(1, argv, options), 0);
+}
+
+// The progress dialog of an import or export: shown over the window with the share done, and
+// its cancel button reaches the work's cancel call.
+TEST(SearchWindow, TransferProgressDialogCancels) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    int cancels = 0;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(view, nullptr);
+        script.steps = {
+            // The dialog comes up from within the event loop, as from the import button.
+            {[] {}, [] { return wxEventLoopBase::GetActive() != nullptr; }},
+            {[view, &cancels] {
+                 view->ShowTransferProgress("นำเข้าข้อมูล", [&cancels] { ++cancels; });
+                 view->SetTransferProgress(40);
+             },
+             [view] { return view->TransferDialog() && view->TransferDialog()->IsShown(); }},
+            {[] {}, [ticks = 0]() mutable { return ++ticks > 20; }},  // drawn
+            {[view] {
+                 EXPECT_EQ(view->TransferDialog()->GetValue(), 40);
+                 if (const char* shot = std::getenv("POTHIVAN_TEST_SCREENSHOT"))
+                     std::system(("import -window root " + std::string(shot)).c_str());
+                 auto* cancel = view->TransferDialog()->FindWindow(wxID_CANCEL);
+                 ASSERT_NE(cancel, nullptr);
+                 wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+                 click.SetEventObject(cancel);
+                 cancel->ProcessWindowEvent(click);
+             },
+             // The dialog's timer asks for the button between progress reports.
+             [&cancels] { return cancels == 1; }},
+            {[view] { view->CloseTransferProgress(); }, [view] { return view->TransferDialog() == nullptr; }},
+        };
+        script.finish = [&frame, &finished] {
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    char arg0[] = "pothivan";
+    char* argv[] = {arg0, nullptr};
+    test::StayOffTheNetwork(options);
+    EXPECT_EQ(RunPothivan(1, argv, options), 0);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(cancels, 1);
 }
 
 }  // namespace

@@ -123,6 +123,18 @@ struct FakeView : SearchViewRole {
         fileDialogs.push_back("open|" + title + "|" + directory + "|" + filter);
         return fileAnswer;
     }
+    // The progress dialog of imports and exports: open or not, what it showed, and whether the
+    // user presses its cancel button at once.
+    bool transferOpen = false;
+    bool cancelTransfers = false;
+    std::vector<int> transferPercents;
+    void ShowTransferProgress(const std::string&, std::function<void()> cancel) override {
+        transferOpen = true;
+        transferPercents.clear();
+        if (cancelTransfers) cancel();
+    }
+    void SetTransferProgress(int percent) override { transferPercents.push_back(percent); }
+    void CloseTransferProgress() override { transferOpen = false; }
     // The result-note dialog's answer, and the notes dialog's.
     std::vector<std::pair<std::string, int>> noteDialogs;
     std::optional<std::pair<std::string, int>> noteAnswer;
@@ -569,6 +581,7 @@ TEST_F(SearchPresenter, ExportAndImportFromTheSearchWindow) {
         view_.fileDialogs.clear();
         view_.fileAnswer = answer ? std::optional<std::string>(answer->string()) : std::nullopt;
         ((*presenter_).*command)();
+        queue_.Drain();  // the import or export runs on a worker
         EXPECT_EQ(view_.fileDialogs.size(), 1u);
     };
 
@@ -587,6 +600,26 @@ TEST_F(SearchPresenter, ExportAndImportFromTheSearchWindow) {
     EXPECT_TRUE(view_.history.empty());
     run(&Presenter::ImportData, archive);
     EXPECT_EQ(view_.messages, std::vector<std::string>{complete});
+    EXPECT_EQ(view_.history, std::vector<std::string>{"ธรรม (7)"});
+
+    // The work ran behind the progress dialog, which is closed again.
+    EXPECT_FALSE(view_.transferOpen);
+    ASSERT_FALSE(view_.transferPercents.empty());
+    EXPECT_EQ(view_.transferPercents.back(), 100);
+
+    // A cancelled import leaves the data folder as it was, and says so.
+    pv::search::HistoryStore(Cat().DATA_DB.string())
+        .Delete(pv::search::HistoryStore(Cat().DATA_DB.string()).Find("ธรรม", code)->id);
+    const std::string history = test::ReadText(Cat().DATA_DB);
+    view_.cancelTransfers = true;
+    run(&Presenter::ImportData, archive);
+    view_.cancelTransfers = false;
+    EXPECT_EQ(view_.messages,
+              std::vector<std::string>{std::string(APP_NAME) + ": ยกเลิกการนำเข้าข้อมูลแล้ว ข้อมูลเดิมไม่เปลี่ยนแปลง"});
+    EXPECT_FALSE(view_.transferOpen);
+    EXPECT_EQ(test::ReadText(Cat().DATA_DB), history);
+    EXPECT_TRUE(view_.history.empty());
+    run(&Presenter::ImportData, archive);
     EXPECT_EQ(view_.history, std::vector<std::string>{"ธรรม (7)"});
 
     // A file of another ending imports nothing and still completes; a cancelled dialog does nothing.

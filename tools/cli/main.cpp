@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backup/backup_archive.h"
+#include "backup/import_stage.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
 #include "catalogue/service_settings.h"
@@ -55,7 +56,8 @@ int Usage() {
                  "           slower; for comparison)\n"
                  "           export/import --user-dir: the user data directory to back up or to import\n"
                  "           into (default: the one the application uses); FILE: a .pvz backup, or a\n"
-                 "           phone backup (.json of the iOS app, .js of the Android app) to import\n"
+                 "           phone backup (.json of the iOS app, .js of the Android app) to import;\n"
+                 "           an import changes the folder all at once or not at all\n"
                  "           services: shows the account and update addresses in use; --account-url and\n"
                  "           --download-url set them (https, or http to this machine; \"\" for the build's)\n";
     return 2;
@@ -128,16 +130,24 @@ int RunBackup(const std::string& command, const std::string& file, const std::fi
         return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     };
     try {
+        // What an import or export killed earlier left is completed or removed first.
+        bk::RecoverTransfers(dataDir);
         if (command == "export") {
             auto written = bk::WriteBackupZip(dataDir, file);
             std::cout << dump({{"file", file},
                                {"user_dir", dataDir.string()},
                                {"members", written.members},
-                               {"bytes", written.bytes}})
+                               {"bytes", written.bytes},
+                               {"skipped", written.skipped}})
                       << "\n";
             return 0;
         }
         auto s = bk::ImportBackupFile(file, dataDir);
+        if (s.kind == "none") {
+            std::cerr << "pothivan-cli: import failed: nothing imported: " << file
+                      << " is not a backup (its name ends in none of .pvz, .json, .js)\n";
+            return 1;
+        }
         std::cout << dump({{"file", file},
                            {"user_dir", dataDir.string()},
                            {"kind", s.kind},

@@ -193,21 +193,18 @@ std::vector<std::string> NoteListItems(const std::vector<NoteRow>& rows, bool al
     return lines;
 }
 
-bool WriteXmlNoteFile(const fs::path& notesDir, const fs::path& noteDb, int volume, int page, const std::string& code,
-                      const std::string& text) {
-    if (volume == 0 || page == 0 || text.empty() || !IsSafeCode(code)) return false;
-    fs::create_directories(notesDir / code);
-    fs::path file = NoteFilePath(notesDir, code, volume, page);
+NoteAppend AppendToNoteXml(const std::optional<std::string>& existing, const std::string& what,
+                           const std::string& text) {
     pugi::xml_document doc;
-    if (auto existing = ReadFileIfExists(file))
-        Parse(doc, *existing, file.string());
+    if (existing)
+        Parse(doc, *existing, what);
     else
         Parse(doc, XML_NOTE_TEMPLATE, "template");
     pugi::xml_node layout = Layout(doc);
-    std::string previous = PlainText(layout);
-
-    bool append = Trim(previous).find(Trim(text)) == std::string::npos;
-    if (append) {
+    NoteAppend result;
+    result.previous = PlainText(layout);
+    result.appended = Trim(result.previous).find(Trim(text)) == std::string::npos;
+    if (result.appended) {
         std::istringstream lines(text);
         std::string line;
         while (std::getline(lines, line)) {
@@ -216,12 +213,25 @@ bool WriteXmlNoteFile(const fs::path& notesDir, const fs::path& noteDb, int volu
         }
         std::ostringstream out;
         doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-        WriteFileAtomically(file, out.str());
+        result.xml = out.str();
     }
+    result.combined = result.previous.empty() ? text : result.previous + "\n" + text;
+    return result;
+}
+
+bool WriteXmlNoteFile(const fs::path& notesDir, const fs::path& noteDb, int volume, int page, const std::string& code,
+                      const std::string& text) {
+    if (volume == 0 || page == 0 || text.empty() || !IsSafeCode(code)) return false;
+    fs::create_directories(notesDir / code);
+    fs::path file = NoteFilePath(notesDir, code, volume, page);
+    NoteAppend change = AppendToNoteXml(ReadFileIfExists(file), file.string(), text);
+    const bool append = change.appended;
+    if (append) WriteFileAtomically(file, change.xml);
 
     NoteStore store(noteDb);
     auto row = store.Find(volume, page, code);
-    std::string combined = previous.empty() ? text : previous + "\n" + text;
+    const std::string& combined = change.combined;
+    const std::string& previous = change.previous;
     auto db = Open(noteDb);
     if (row && append) {
         SQLite::Statement q(db, "UPDATE Note SET text = ?, filename = ? WHERE id = ?");

@@ -59,6 +59,18 @@ private:
 // editions are listed.
 std::vector<std::string> NoteListItems(const std::vector<NoteRow>& rows, bool allEditions);
 
+// The page note with `text` appended as paragraphs (see WriteXmlNoteFile), computed without
+// touching a file: `existing` is the note file's content (none: the note template), `what` names
+// it in errors. Throws std::runtime_error when `existing` cannot be parsed.
+struct NoteAppend {
+    bool appended = false;  // false: the note holds the text already; `xml` is then empty
+    std::string xml;        // the new file content
+    std::string previous;   // the note's plain text before
+    std::string combined;   // what the Note row holds after an append
+};
+NoteAppend AppendToNoteXml(const std::optional<std::string>& existing, const std::string& what,
+                           const std::string& text);
+
 // Appends the lines of `text` as paragraphs to the page's note (made from the note template when
 // missing) unless the note already holds the text, and brings the Note row up to date. Returns
 // true when the file was written. Nothing happens for volume or page 0, empty text or a code

@@ -1,11 +1,14 @@
 // Backup archives of the user data directory, and imports of desktop and phone backups. Nothing
-// here touches a window: the search window calls it on the UI thread, the account dialog on its
-// worker thread.
+// here touches a window: the search window and the account dialog call it on worker threads.
+// An import changes the data directory all at once or not at all (backup/import_stage.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -14,10 +17,11 @@
 namespace pv::backup {
 
 // Why an import or export failed. `NotABackup` covers a file that is not a zip archive and
-// content that does not parse (broken JSON, a database that cannot be read).
+// content that does not parse (broken JSON, a database that cannot be read); `Cancelled` an
+// import or export that the user stopped (the data directory is then as it was).
 class BackupError : public std::runtime_error {
 public:
-    enum class Kind { NotABackup, Other };
+    enum class Kind { NotABackup, Other, Cancelled };
     BackupError(Kind kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
     Kind kind() const { return kind_; }
 
@@ -25,11 +29,26 @@ private:
     Kind kind_;
 };
 
-// Writes the zip archive of `dataDir` to `output` (replacing it); never holds config/account.cfg
+// How a long import or export reports and is stopped: `report` gets a percentage now and then
+// (on the worker's thread), and the work ends with BackupError(Cancelled) soon after `cancel`
+// turns true. Both may be empty.
+struct TransferProgress {
+    std::function<void(int percent)> report;
+    const std::atomic<bool>* cancel = nullptr;
+    // Throws BackupError(Cancelled) when asked to stop.
+    void CheckCancel() const;
+    void Report(int percent) const;
+};
+
+// The member that marks an archive as a backup of this program; older versions unpack it as a
+// setting file and otherwise ignore it.
+inline constexpr const char* BACKUP_MANIFEST = "pothivan-backup.json";
+
+// Writes the zip archive of `dataDir` to `output` (replacing it); never holds config/account.cfg*
 // nor the output file itself. Throws BackupError.
 void BuildBackupZip(const std::filesystem::path& dataDir, const std::filesystem::path& output);
 
-// Imports a desktop archive into `dataDir`. Throws BackupError; what was merged before stays.
+// Imports a desktop archive into `dataDir`. Throws BackupError; the directory is then as it was.
 void ImportPCData(const std::filesystem::path& archive, const std::filesystem::path& dataDir);
 // Imports a backup of the iOS app (a .json file, or a .pvz holding one member) or of the Android
 // app (a .js file). Throw BackupError.
@@ -51,21 +70,30 @@ struct ImportSummary {
 };
 
 // The same imports, reporting what they did.
-void ImportPCData(const std::filesystem::path& archive, const std::filesystem::path& dataDir, ImportSummary& summary);
+void ImportPCData(const std::filesystem::path& archive, const std::filesystem::path& dataDir, ImportSummary& summary,
+                  const TransferProgress& progress = {});
 void ImportIOSData(const std::filesystem::path& file, const std::filesystem::path& dataDir, ImportSummary& summary);
-void ImportAndroidData(const std::filesystem::path& file, const std::filesystem::path& dataDir, ImportSummary& summary);
+void ImportIOSData(const std::filesystem::path& file, const std::filesystem::path& dataDir, ImportSummary& summary,
+                   const TransferProgress& progress);
+void ImportAndroidData(const std::filesystem::path& file, const std::filesystem::path& dataDir, ImportSummary& summary,
+                       const TransferProgress& progress = {});
 
 // The import command: by the text after the last "." of the path, "pvz" (a desktop archive when
-// it holds more than one member, else an iOS backup), "json" (iOS), "js" (Android); any other
-// ending imports nothing. Throws BackupError.
-ImportSummary ImportBackupFile(const std::filesystem::path& file, const std::filesystem::path& dataDir);
+// it carries our manifest, holds more than one member, or its one member is a file of a data
+// directory; else an iOS backup), "json" (iOS), "js" (Android); any other ending imports nothing
+// (kind "none"). Throws BackupError; an archive that holds nothing to import is an error.
+ImportSummary ImportBackupFile(const std::filesystem::path& file, const std::filesystem::path& dataDir,
+                               const TransferProgress& progress = {});
 
 struct ExportSummary {
-    int members = 0;
+    int members = 0;          // files of the data directory archived
     std::uint64_t bytes = 0;  // of the archive
+    int skipped = 0;          // files and folders left out: names that are not UTF-8
 };
-// BuildBackupZip, reporting what it wrote.
-ExportSummary WriteBackupZip(const std::filesystem::path& dataDir, const std::filesystem::path& output);
+// BuildBackupZip, reporting what it wrote. Databases are copied through SQLite's backup API and
+// checked. Refuses an output that is one of the data directory's own files.
+ExportSummary WriteBackupZip(const std::filesystem::path& dataDir, const std::filesystem::path& output,
+                             const TransferProgress& progress = {});
 
 // "backup-%Y-%m-%d.pvz" of the local date.
 std::string DefaultBackupName(std::time_t when);
@@ -90,9 +118,9 @@ std::pair<int, int> ImportSearchAndCompareHistory(const std::filesystem::path& s
 // rows of its twin. One transaction: on error nothing of this merge stays. Returns rows added.
 int ImportFavorites(const std::filesystem::path& source, const std::filesystem::path& destination);
 
-// Moves the files at the top of the data directory into their folders: ".fav" into favs, ".log"
-// into favs as ".cfg", anything else into config; databases (and their journals), the marker of
-// the old data's move and the location file stay. Returns the number moved.
-int TidyTopLevel(const std::filesystem::path& dataDir);
+// Where a file at the top of an older archive belongs: ".fav" into favs, ".log" into favs as
+// ".cfg", anything else into config; the marker of the old data's move stays at the top. None for
+// what is never unpacked (databases, their journals, the location file, the account token).
+std::optional<std::filesystem::path> TopLevelTarget(const std::string& name);
 
 }  // namespace pv::backup

@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <map>
 #include <system_error>
+#include <vector>
 
 #include "annotations/marks.h"
 #include "annotations/notes.h"
+#include "backup/import_stage.h"
+#include "backup/staged_annotations.h"
 #include "backup/zip_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/constants.h"
@@ -26,8 +29,9 @@ const std::array<const char*, 15> DEFAULT_IOS_HIGHLIGHT_PALETTE = {
 
 namespace {
 
-// A phone backup is far smaller than this; a larger file is not read into memory.
-constexpr std::uintmax_t MAX_PHONE_BACKUP_BYTES = 256ull << 20;
+// A phone backup of many thousand notes and highlights stays far below this; a larger file
+// (or member) is not read into memory, let alone parsed.
+constexpr std::uintmax_t MAX_PHONE_BACKUP_BYTES = 32ull << 20;
 
 int IntOf(const json& object, const char* key, int otherwise = 0) {
     auto it = object.find(key);
@@ -79,21 +83,6 @@ std::string ReadBackupFile(const fs::path& file) {
     }
 }
 
-bool AppendNote(const fs::path& dataDir, int volume, int page, const std::string& code, const std::string& text,
-                ImportSummary& summary) {
-    try {
-        if (notes::WriteXmlNoteFile(dataDir / NOTES_DIR, dataDir / "note.sqlite", volume, page, code, text)) {
-            ++summary.notes;
-            return true;
-        }
-    } catch (const std::exception& e) {
-        std::string what = std::string("note not imported: ") + e.what();
-        ReportUncaught(what);
-        summary.problems.push_back(what);
-    }
-    return false;
-}
-
 std::string Ending(const fs::path& file) {
     std::string text = file.string();
     auto dot = text.rfind('.');
@@ -138,8 +127,10 @@ bool AppendPCMark(const fs::path& marksDir, const std::string& code, int volume,
     return true;
 }
 
-bool ProcessIOSData(const std::string& text, const fs::path& dataDir, ImportSummary& summary,
-                    const EditionFilter& enabled) {
+namespace {
+
+bool ProcessIOSObject(const std::string& text, StagedAnnotations& annotations, ImportSummary& summary,
+                      const EditionFilter& enabled, const TransferProgress& progress) {
     json doc = ParseBackup(text, "the iOS backup");
     if (IntOf(doc, "version", 1) < 2) return false;
     auto isEnabled = [&](const std::string& code) {
@@ -147,15 +138,18 @@ bool ProcessIOSData(const std::string& text, const fs::path& dataDir, ImportSumm
         if (enabled) return enabled(code);
         return !HasCatalogue() || Cat().IS_CODE_ENABLED(code);
     };
+    std::size_t seen = 0;
     for (const auto& bookmark : ArrayOf(doc, "bookmarks")) {
+        if (++seen % 4096 == 0) progress.CheckCancel();
         if (!bookmark.is_object()) continue;
         std::string code = CodeOf(IOS_CODE_TABLE, IntOf(bookmark, "code", -1));
         if (!isEnabled(code)) continue;
-        AppendNote(dataDir, IntOf(bookmark, "volume"), IntOf(bookmark, "page"), code, TextOf(bookmark, "note"),
-                   summary);
+        if (annotations.AppendNote(IntOf(bookmark, "volume"), IntOf(bookmark, "page"), code, TextOf(bookmark, "note")))
+            ++summary.notes;
     }
     const json& palette = ArrayOf(doc, "highlightColors");
     for (const auto& highlight : ArrayOf(doc, "highlights")) {
+        if (++seen % 4096 == 0) progress.CheckCancel();
         if (!highlight.is_object()) continue;
         std::string code = CodeOf(IOS_CODE_TABLE, IntOf(highlight, "code", -1));
         if (!isEnabled(code)) continue;
@@ -163,36 +157,92 @@ bool ProcessIOSData(const std::string& text, const fs::path& dataDir, ImportSumm
         int start = IntOf(highlight, "start"), end = IntOf(highlight, "end");
         if (volume == 0 || page == 0 || end <= start) continue;
         std::string colour = ResolveIOSHighlightColor(IntOf(highlight, "color"), palette);
-        try {
-            if (AppendPCMark(dataDir / MARKS_DIR, code, volume, page, start, end, colour)) ++summary.marks;
-        } catch (const std::exception& e) {
-            std::string what = std::string("highlight not imported: ") + e.what();
-            ReportUncaught(what);
-            summary.problems.push_back(what);
-        }
+        if (annotations.AppendMark(volume, page, code, json::array({true, start, end, colour}))) ++summary.marks;
     }
     return true;
 }
 
-void ImportIOSData(const fs::path& file, const fs::path& dataDir, ImportSummary& summary,
-                   const EditionFilter& enabled) {
+StagedAnnotations Annotations(ImportStage& stage, ImportSummary& summary) {
+    return StagedAnnotations(stage, [&summary](const std::string& what) {
+        ReportUncaught(what);
+        summary.problems.push_back(what);
+    });
+}
+
+void Finish(ImportStage& stage, StagedAnnotations& annotations, const TransferProgress& progress) {
+    progress.CheckCancel();
+    annotations.Flush();
+    progress.CheckCancel();
+    stage.Commit();
+    progress.Report(100);
+}
+
+// Errors of the data folder (a damaged note.sqlite, a full disk) are not the backup's fault.
+template <typename Work>
+void Guarded(const fs::path& file, Work&& work) {
+    try {
+        work();
+    } catch (const BackupError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw BackupError(Kind::Other, "import of " + file.string() + " stopped: " + e.what());
+    }
+}
+
+}  // namespace
+
+bool ProcessIOSData(const std::string& text, const fs::path& dataDir, ImportSummary& summary,
+                    const EditionFilter& enabled) {
+    bool processed = false;
+    Guarded(dataDir, [&] {
+        ImportStage stage(dataDir);
+        auto annotations = Annotations(stage, summary);
+        processed = ProcessIOSObject(text, annotations, summary, enabled, {});
+        Finish(stage, annotations, {});
+    });
+    return processed;
+}
+
+void ImportIOSData(const fs::path& file, const fs::path& dataDir, ImportSummary& summary, const EditionFilter& enabled,
+                   const TransferProgress& progress) {
     summary.kind = "ios";
+    // The whole backup is read and checked before the data folder is touched.
+    std::vector<std::string> texts;
     if (Ending(file) == "pvz") {
         ZipReader zip(file);
         zip.CheckLimits();
         for (const auto& member : zip.Members()) {
             if (member.directory || member.symlink) continue;
             if (member.size > MAX_PHONE_BACKUP_BYTES)
-                throw BackupError(Kind::NotABackup, member.name + " is too large for a backup");
-            ProcessIOSData(zip.Read(member), dataDir, summary, enabled);
+                throw BackupError(Kind::NotABackup, member.name + " is too large for a phone backup");
+            texts.push_back(zip.Read(member));
         }
-        return;
+    } else {
+        texts.push_back(ReadBackupFile(file));
     }
-    ProcessIOSData(ReadBackupFile(file), dataDir, summary, enabled);
+    for (const auto& text : texts) ParseBackup(text, "the iOS backup");
+    progress.Report(30);
+    Guarded(file, [&] {
+        ImportStage stage(dataDir);
+        auto annotations = Annotations(stage, summary);
+        for (const auto& text : texts) ProcessIOSObject(text, annotations, summary, enabled, progress);
+        progress.Report(60);
+        Finish(stage, annotations, progress);
+    });
+}
+
+void ImportIOSData(const fs::path& file, const fs::path& dataDir, ImportSummary& summary,
+                   const EditionFilter& enabled) {
+    ImportIOSData(file, dataDir, summary, enabled, {});
+}
+
+void ImportIOSData(const fs::path& file, const fs::path& dataDir, ImportSummary& summary,
+                   const TransferProgress& progress) {
+    ImportIOSData(file, dataDir, summary, {}, progress);
 }
 
 void ImportIOSData(const fs::path& file, const fs::path& dataDir, ImportSummary& summary) {
-    ImportIOSData(file, dataDir, summary, {});
+    ImportIOSData(file, dataDir, summary, EditionFilter{}, {});
 }
 
 void ImportIOSData(const fs::path& file, const fs::path& dataDir) {
@@ -200,15 +250,25 @@ void ImportIOSData(const fs::path& file, const fs::path& dataDir) {
     ImportIOSData(file, dataDir, summary);
 }
 
-void ImportAndroidData(const fs::path& file, const fs::path& dataDir, ImportSummary& summary) {
+void ImportAndroidData(const fs::path& file, const fs::path& dataDir, ImportSummary& summary,
+                       const TransferProgress& progress) {
     summary.kind = "android";
     json doc = ParseBackup(ReadBackupFile(file), file.string());
-    for (const auto& favourite : ArrayOf(doc, "favorite_table")) {
-        if (!favourite.is_object()) continue;
-        std::string code = CodeOf(ANDROID_CODE_TABLE, IntOf(favourite, "language_column", -1));
-        AppendNote(dataDir, IntOf(favourite, "volume_column"), IntOf(favourite, "page_column"), code,
-                   TextOf(favourite, "note_column"), summary);
-    }
+    progress.Report(30);
+    Guarded(file, [&] {
+        ImportStage stage(dataDir);
+        auto annotations = Annotations(stage, summary);
+        std::size_t seen = 0;
+        for (const auto& favourite : ArrayOf(doc, "favorite_table")) {
+            if (++seen % 4096 == 0) progress.CheckCancel();
+            if (!favourite.is_object()) continue;
+            std::string code = CodeOf(ANDROID_CODE_TABLE, IntOf(favourite, "language_column", -1));
+            if (annotations.AppendNote(IntOf(favourite, "volume_column"), IntOf(favourite, "page_column"), code,
+                                       TextOf(favourite, "note_column")))
+                ++summary.notes;
+        }
+        Finish(stage, annotations, progress);
+    });
 }
 
 void ImportAndroidData(const fs::path& file, const fs::path& dataDir) {

@@ -29,14 +29,16 @@ bool AppendPCMark(const std::filesystem::path& marksDir, const std::string& code
 // Whether an edition is enabled in this build; empty: the catalogue's answer (all when none).
 using EditionFilter = std::function<bool(const std::string& code)>;
 
-// Imports one iOS backup object given as JSON text into the data directory. False (nothing
-// imported) for a backup older than version 2. Throws BackupError(NotABackup) for text that is
-// not UTF-8 JSON of an object.
+// Imports one iOS backup object given as JSON text into the data directory, all of it or
+// nothing. False (nothing imported) for a backup older than version 2. Throws
+// BackupError(NotABackup) for text that is not UTF-8 JSON of an object.
 bool ProcessIOSData(const std::string& text, const std::filesystem::path& dataDir, ImportSummary& summary,
                     const EditionFilter& enabled = {});
 
 // ImportIOSData with a given edition filter (tests).
 void ImportIOSData(const std::filesystem::path& file, const std::filesystem::path& dataDir, ImportSummary& summary,
                    const EditionFilter& enabled);
+void ImportIOSData(const std::filesystem::path& file, const std::filesystem::path& dataDir, ImportSummary& summary,
+                   const EditionFilter& enabled, const TransferProgress& progress);
 
 }  // namespace pv::backup

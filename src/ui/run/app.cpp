@@ -11,6 +11,7 @@
 #include <wx/sizer.h>
 
 #include "annotations/notes.h"
+#include "backup/import_stage.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
 #include "compare/compare_history.h"
@@ -184,6 +185,9 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     if (options.adjustCatalogue) options.adjustCatalogue(*catalogue);
     SetCatalogue(std::move(catalogue));
     const Catalogue& cat = Cat();
+
+    // An import or export killed earlier is completed or undone before any database is opened.
+    for (const auto& line : backup::RecoverTransfers(cat.DATA_PATH)) ReportUncaught(line);
 
     // Older layouts of the user's databases are upgraded before the object mapper sees them; a
     // database of a newer or unknown layout stops the start and is left untouched.

@@ -1,6 +1,8 @@
 #include "search/presenter.h"
 
+#include <atomic>
 #include <ctime>
+#include <filesystem>
 
 #include "account/dialogs.h"
 #include "annotations/notes.h"
@@ -14,6 +16,7 @@
 #include "search/edition_models.h"
 #include "search/highlighter.h"
 #include "search/result_links.h"
+#include "threads/ui_post.h"
 #include "ui_constants.h"
 #include "utils/appearance_store.h"
 #include "utils/thai_text.h"
@@ -83,7 +86,23 @@ Presenter::Presenter(SearchHost& host, SearchViewRole& view)
     UpdateUserDatabases();
 }
 
-Presenter::~Presenter() = default;
+// What the worker of an import or export shares with the UI thread; `presenter` is cleared
+// (on the UI thread) when the presenter goes, so that late calls do nothing.
+struct Presenter::Transfer {
+    Presenter* presenter = nullptr;
+    std::atomic<bool> cancel{false};
+    std::atomic<int> shown{-1};
+};
+
+Presenter::~Presenter() {
+    // An import or export that runs is stopped before it is finished (a cancel leaves the data
+    // folder as it was), and its late calls to this presenter do nothing.
+    if (transfer_) {
+        transfer_->cancel = true;
+        transfer_->presenter = nullptr;
+    }
+    transfers_.Join();
+}
 
 SearchModel& Presenter::ModelAt(int position) {
     auto it = models_.find(position);
@@ -257,6 +276,7 @@ void Presenter::ShowSearching() {
 }
 
 bool Presenter::Busy() const {
+    if (transfers_.Running() > 0) return true;
     for (const auto& [position, model] : models_)
         if (model->Workers().Running() > 0) return true;
     return false;
@@ -490,47 +510,93 @@ void Presenter::OpenBookmark(const std::string& code, const std::string& label) 
 
 // Backups ------------------------------------------------------------------------------------
 
+void Presenter::StartTransfer(const std::string& title, std::function<void(const pv::backup::TransferProgress&)> work,
+                              std::function<void(const std::string& error)> done) {
+    auto transfer = std::make_shared<Transfer>();
+    transfer->presenter = this;
+    transfer_ = transfer;
+    view_.ShowTransferProgress(title, [transfer] { transfer->cancel = true; });
+    transfers_.Start([transfer, work = std::move(work), done = std::move(done)] {
+        pv::backup::TransferProgress progress;
+        progress.cancel = &transfer->cancel;
+        progress.report = [transfer](int percent) {
+            if (transfer->shown.exchange(percent) == percent) return;
+            PostToUiThread([transfer, percent] {
+                if (transfer->presenter) transfer->presenter->view_.SetTransferProgress(percent);
+            });
+        };
+        std::string error;
+        try {
+            work(progress);
+        } catch (const pv::backup::BackupError& e) {
+            if (e.kind() == pv::backup::BackupError::Kind::Cancelled) {
+                error = "cancel";
+            } else {
+                ReportCurrentException();
+                error = e.kind() == pv::backup::BackupError::Kind::NotABackup
+                            ? std::string("ไฟล์นี้ไม่ใช่ไฟล์สำรองข้อมูล หรือไฟล์เสียหาย\n") + e.what()
+                            : e.what();
+            }
+        } catch (const std::exception& e) {
+            ReportCurrentException();
+            error = e.what();
+        }
+        PostToUiThread([transfer, done, error] {
+            Presenter* presenter = transfer->presenter;
+            if (!presenter) return;
+            presenter->view_.CloseTransferProgress();
+            if (presenter->transfer_ == transfer) presenter->transfer_.reset();
+            done(error);
+        });
+    });
+}
+
 void Presenter::ExportData() {
+    if (transfer_) return;
     auto file = view_.ChooseSaveFile(Tr("Save data"), Cat().HOME.string(),
                                      pv::backup::DefaultBackupName(std::time(nullptr)), PVZ_TYPE);
     if (!file) return;
-    try {
-        pv::backup::BuildBackupZip(Cat().DATA_PATH, *file);
-    } catch (const std::exception& e) {
-        ReportCurrentException();
-        view_.ShowMessage(std::string("ส่งออกข้อมูลไม่สำเร็จ\n\n") + e.what(), "พบข้อผิดพลาด", true);
-        return;
-    }
-    view_.ShowMessage(Tr("Export data complete"), APP_NAME, false);
+    const std::filesystem::path dataDir = Cat().DATA_PATH, output = *file;
+    StartTransfer(
+        Tr("Save data"),
+        [dataDir, output](const pv::backup::TransferProgress& progress) {
+            pv::backup::WriteBackupZip(dataDir, output, progress);
+        },
+        [this](const std::string& error) {
+            if (error == "cancel")
+                view_.ShowMessage("ยกเลิกการส่งออกข้อมูลแล้ว", APP_NAME, false);
+            else if (!error.empty())
+                view_.ShowMessage("ส่งออกข้อมูลไม่สำเร็จ\n\n" + error, "พบข้อผิดพลาด", true);
+            else
+                view_.ShowMessage(Tr("Export data complete"), APP_NAME, false);
+        });
 }
 
 void Presenter::ImportData() {
+    if (transfer_) return;
     auto file = view_.ChooseOpenFile(Tr("Choose import data"), Cat().HOME.string(), PVZ_TYPE);
     if (!file) return;
-    std::string failure;
-    pv::backup::ImportSummary summary;
-    try {
-        summary = pv::backup::ImportBackupFile(*file, Cat().DATA_PATH);
-    } catch (const pv::backup::BackupError& e) {
-        ReportCurrentException();
-        failure = e.kind() == pv::backup::BackupError::Kind::NotABackup
-                      ? std::string("ไฟล์นี้ไม่ใช่ไฟล์สำรองข้อมูล หรือไฟล์เสียหาย\n") + e.what()
-                      : e.what();
-    } catch (const std::exception& e) {
-        ReportCurrentException();
-        failure = e.what();
-    }
-    // What was merged before a failure stays, so the list is shown afresh either way.
-    RefreshHistoryList(current_, view_.SortingSelection() == 0, view_.FilterText());
-    if (failure.empty() && summary.problems.empty())
-        view_.ShowMessage(Tr("Import data complete"), APP_NAME, false);
-    else if (failure.empty())
-        view_.ShowMessage(Tr("Import data complete") + "\n\nนำเข้าไม่ได้ " +
-                              ArabicToThai(std::to_string(summary.problems.size())) +
-                              " รายการ รายละเอียดอยู่ในไฟล์ error.log",
-                          APP_NAME, false);
-    else
-        view_.ShowMessage("นำเข้าข้อมูลไม่สำเร็จ\n\n" + failure, "พบข้อผิดพลาด", true);
+    const std::filesystem::path dataDir = Cat().DATA_PATH, input = *file;
+    auto summary = std::make_shared<pv::backup::ImportSummary>();
+    StartTransfer(
+        Tr("Choose import data"),
+        [dataDir, input, summary](const pv::backup::TransferProgress& progress) {
+            *summary = pv::backup::ImportBackupFile(input, dataDir, progress);
+        },
+        [this, summary](const std::string& error) {
+            RefreshHistoryList(current_, view_.SortingSelection() == 0, view_.FilterText());
+            if (error == "cancel")
+                view_.ShowMessage("ยกเลิกการนำเข้าข้อมูลแล้ว ข้อมูลเดิมไม่เปลี่ยนแปลง", APP_NAME, false);
+            else if (!error.empty())
+                view_.ShowMessage("นำเข้าข้อมูลไม่สำเร็จ ข้อมูลเดิมไม่เปลี่ยนแปลง\n\n" + error, "พบข้อผิดพลาด", true);
+            else if (summary->problems.empty())
+                view_.ShowMessage(Tr("Import data complete"), APP_NAME, false);
+            else
+                view_.ShowMessage(Tr("Import data complete") + "\n\nนำเข้าไม่ได้ " +
+                                      ArabicToThai(std::to_string(summary->problems.size())) +
+                                      " รายการ รายละเอียดอยู่ในไฟล์ error.log",
+                                  APP_NAME, false);
+        });
 }
 
 void Presenter::ImportPCData(const std::string& path) { pv::backup::ImportPCData(path, Cat().DATA_PATH); }

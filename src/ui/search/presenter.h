@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "backup/backup_archive.h"
 #include "compare/view_role.h"
 #include "read/presenter.h"
 #include "run/window_roles.h"
 #include "search/model.h"
 #include "search/view_role.h"
+#include "threads/worker_group.h"
 #include "updates/release.h"
 
 class wxMenu;
@@ -138,8 +140,9 @@ public:
     void OpenBookmark(const std::string& code, const std::string& label);
 
     // Backups of the data directory. ExportData and ImportData are the buttons' commands: a file
-    // dialog, the work, then a message that says whether it was done (failures also go to the
-    // error log). The others touch no window and throw pv::backup::BackupError.
+    // dialog, the work on a worker behind a progress dialog that can cancel it, then a message
+    // that says whether it was done (failures also go to the error log). The others touch no
+    // window and throw pv::backup::BackupError.
     void ExportData();
     void ImportData();
     void ImportPCData(const std::string& path);
@@ -176,6 +179,11 @@ private:
     void HistoryDidFail(pv::search::Model* model);
     // The second upgrade of the start, for databases the object mapper has just made.
     void UpdateUserDatabases();
+    // Runs an import or export on the transfer worker; `done` gets its error text (empty when it
+    // succeeded, "cancel" when the user stopped it) on the UI thread.
+    struct Transfer;
+    void StartTransfer(const std::string& title, std::function<void(const pv::backup::TransferProgress&)> work,
+                       std::function<void(const std::string& error)> done);
 
     SearchHost& host_;
     SearchViewRole& view_;
@@ -192,6 +200,9 @@ private:
     std::shared_ptr<ReleaseDelegateProxy> releaseDelegate_;
     std::string historyProblem_;  // shown in status field 0 until the next search
     dict::DictWindows dicts_;
+    std::shared_ptr<Transfer> transfer_;  // of the import or export that runs
+    // Last: its worker ends before anything it may use goes.
+    WorkerGroup transfers_;
 };
 
 }  // namespace pv::ui::search

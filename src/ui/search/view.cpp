@@ -302,6 +302,41 @@ void View::ShowMessage(const std::string& message, const std::string& caption, b
                  wxOK | (error ? wxICON_ERROR : wxICON_INFORMATION), wxGetTopLevelParent(this));
 }
 
+void View::ShowTransferProgress(const std::string& title, std::function<void()> cancel) {
+    transferCancel_ = std::move(cancel);
+    transferPercent_ = 0;
+    transferDialog_ = std::make_unique<wxProgressDialog>(
+        wxString::FromUTF8(title), wxString::FromUTF8("กำลังทำงาน กดยกเลิกได้ ข้อมูลเดิมจะไม่เปลี่ยนแปลง"), 100,
+        wxGetTopLevelParent(this), wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
+    transferDialog_->CentreOnParent();
+    transferDialog_->Raise();
+    if (!transferTimerBound_) {
+        transferTimerBound_ = true;
+        transferTimer_.SetOwner(this);
+        Bind(
+            wxEVT_TIMER, [this](wxTimerEvent&) { SetTransferProgress(transferPercent_); }, transferTimer_.GetId());
+    }
+    transferTimer_.Start(200);
+}
+
+void View::SetTransferProgress(int percent) {
+    if (!transferDialog_) return;
+    transferPercent_ = percent;
+    // Update is false once the cancel button was pressed; the work ends soon after and closes
+    // the dialog.
+    if (!transferDialog_->Update(std::min(percent, 99)) && transferCancel_) {
+        auto cancel = std::move(transferCancel_);
+        transferCancel_ = nullptr;
+        cancel();
+    }
+}
+
+void View::CloseTransferProgress() {
+    transferTimer_.Stop();
+    transferCancel_ = nullptr;
+    transferDialog_.reset();
+}
+
 void View::ShowSearchAndCompareWindow(compare::SearchAndCompareHost& host) {
     if (!compareWindow_) compareWindow_ = new compare::SearchAndCompareWindow(wxGetTopLevelParent(this), host);
     compareWindow_->Show();

@@ -14,8 +14,10 @@
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/progdlg.h>
 #include <wx/radiobox.h>
 #include <wx/srchctrl.h>
+#include <wx/timer.h>
 
 #include "compare/view.h"
 #include "search/view_role.h"
@@ -151,6 +153,11 @@ public:
                                               const std::string& name, const std::string& filter) override;
     std::optional<std::string> ChooseOpenFile(const std::string& title, const std::string& directory,
                                               const std::string& filter) override;
+    void ShowTransferProgress(const std::string& title, std::function<void()> cancel) override;
+    void SetTransferProgress(int percent) override;
+    void CloseTransferProgress() override;
+    // The progress dialog of a running import or export; nullptr when none.
+    wxProgressDialog* TransferDialog() const { return transferDialog_.get(); }
     dict::DictWindowRole* CreateDictWindow(dict::Kind kind, std::function<void()> gone) override;
     void ShowSearchAndCompareWindow(compare::SearchAndCompareHost& host) override;
     // The open search-and-compare window; nullptr when none.
@@ -167,6 +174,11 @@ private:
     bool statusPosted_ = false;
     std::unique_ptr<wxMenu> bookmarkMenu_;
     wxWeakRef<wxFrame> compareWindow_;  // nulled when the window is destroyed
+    std::unique_ptr<wxProgressDialog> transferDialog_;
+    wxTimer transferTimer_;  // asks the dialog for its cancel button between progress reports
+    std::function<void()> transferCancel_;
+    int transferPercent_ = 0;
+    bool transferTimerBound_ = false;
 };
 
 // Binds the view's controls to the presenter.

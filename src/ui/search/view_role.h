@@ -115,6 +115,12 @@ public:
                                                       const std::string& name, const std::string& filter) = 0;
     virtual std::optional<std::string> ChooseOpenFile(const std::string& title, const std::string& directory,
                                                       const std::string& filter) = 0;
+    // The progress of an import or export that runs on a worker: a dialog over the window that
+    // keeps the other windows from the user until CloseTransferProgress, with a cancel button
+    // that calls `cancel` on the UI thread.
+    virtual void ShowTransferProgress(const std::string& /*title*/, std::function<void()> /*cancel*/) {}
+    virtual void SetTransferProgress(int /*percent*/) {}
+    virtual void CloseTransferProgress() {}
     // A dictionary window over this window (see dict::DictWindowMaker); none where no window can
     // be made.
     virtual dict::DictWindowRole* CreateDictWindow(dict::Kind, std::function<void()>) { return nullptr; }
