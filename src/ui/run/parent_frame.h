@@ -27,9 +27,10 @@ class ParentFrame;
 using SearchWindowFactory = std::function<std::unique_ptr<SearchWindowRole>(ParentFrame&)>;
 
 using PendingPatches = std::vector<pv::updates::PendingEntry>;
+using PatchCheckResult = pv::updates::CheckResult;
 // The background check for database patches: runs off the UI thread and hands back the list of
-// pending patches (empty on any failure) on the UI thread.
-using PatchCheck = std::function<void(std::function<void(PendingPatches)>)>;
+// pending patches, or why the check could not be made, on the UI thread.
+using PatchCheck = std::function<void(std::function<void(PatchCheckResult)>)>;
 // Shows the database update dialog with the pending patches, modally.
 using ShowUpdates = std::function<void(wxWindow* parent, const PendingPatches&)>;
 // An information message box over the main window (message, title).
@@ -98,6 +99,8 @@ public:
     // Menu ids of the Tools menu.
     static constexpr int ID_ACCOUNT = wxID_HIGHEST + 101;
     static constexpr int ID_CHECK_UPDATES = wxID_HIGHEST + 102;
+    // The first line of the manual check's message when the check could not be made.
+    static constexpr const char* CHECK_FAILED = "ตรวจสอบการอัปเดตฐานข้อมูลไม่ได้ในขณะนี้";
 
 private:
     void CreateStatusBarAndGauge();
