@@ -312,6 +312,30 @@ TEST_F(Updates, AutomaticCheckWithTheNetworkDownShowsNothing) {
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(Updates, ClosingDoesNotWaitForAStalledCheck) {
+    // The index server answers only after 60 s; the manual check waits for it when the user
+    // closes the main window.
+    server_.Serve("/patches.toml", test::Reply{200, "", 60000});
+    std::chrono::steady_clock::time_point closed;
+    int code = Run(
+        [&](ParentFrame& frame) {
+            wxCommandEvent check(wxEVT_MENU, ParentFrame::ID_CHECK_UPDATES);
+            frame.ProcessWindowEvent(check);
+            Poll([&] { return server_.Hits("/patches.toml") > 0; },
+                 [&](bool) {
+                     closed = std::chrono::steady_clock::now();
+                     frame.Close();
+                 });
+        },
+        server_.Url("/patches.toml"));
+    auto took = std::chrono::steady_clock::now() - closed;
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(server_.Hits("/patches.toml"), 1);
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(pv::updates::Workers().Running(), 0);  // the check has ended, not been left behind
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(Updates, ReleaseCheckAtStartOffersTheNewerVersion) {
     release = pv::updates::ReleaseManifest{"3.10.0", {{"linux", "https://d/p.deb"}}};
     wxString installed, latest;

@@ -57,8 +57,8 @@ namespace {
 using Db = std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)>;
 using Clock = std::chrono::steady_clock;
 
-// A reading window or a search may be reading the copy: wait for its read to end rather than
-// failing the step with "database is locked".
+// Reading the active copy's version may meet a reading window or a search on it: wait for its
+// read to end rather than failing with "database is locked".
 constexpr int BUSY_TIMEOUT_MS = 15000;
 
 // Marks the temporary files of a step: partial copies, their journals and downloaded scripts.

@@ -279,12 +279,12 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     if (options.onShown) options.onShown(*frame);
 
     int code = wxTheApp->OnRun();
-    // A stalled download or a long script must not hold the program open: they end now, and the
-    // databases they were patching stay as they were.
-    pv::updates::StopUpdateWork();
     // Update work that ends after the windows have gone hands nothing back: its posts are dropped
     // (the workers themselves are joined by their group).
     SetUiPoster([](std::function<void()>) {});
+    // A stalled download or a long script must not hold the program open: they end now, and the
+    // databases they were patching stay as they were.
+    pv::updates::StopUpdateWork();
     return code;
 }
 

@@ -16,6 +16,7 @@
 #include "run/read_registry.h"
 #include "run/window_roles.h"
 #include "search/presenter.h"
+#include "updates/background.h"
 #include "updates/patcher.h"
 #include "updates/release.h"
 
