@@ -140,11 +140,8 @@ void ParentFrame::OnCheckUpdates(wxCommandEvent&) {
 void ParentFrame::StartAutomaticPatchCheck() {
     if (!services_.checkPatches) return;
     std::weak_ptr<bool> alive = alive_;
-    auto* timer = new wxTimer();
-    timer->Bind(wxEVT_TIMER, [this, alive, timer](wxTimerEvent&) {
-        timer->Stop();
-        // The timer is deleted after its handler returns.
-        CallAfter([timer] { delete timer; });
+    patchTimer_ = std::make_unique<wxTimer>();
+    patchTimer_->Bind(wxEVT_TIMER, [this, alive](wxTimerEvent&) {
         auto a = alive.lock();
         if (!a || !*a) return;
         // The automatic check never bothers the user about the network.
@@ -154,7 +151,7 @@ void ParentFrame::StartAutomaticPatchCheck() {
             services_.showUpdates(this, result.pending);
         });
     });
-    timer->StartOnce(AUTOMATIC_PATCH_CHECK_DELAY_MS);
+    patchTimer_->StartOnce(AUTOMATIC_PATCH_CHECK_DELAY_MS);
 }
 
 std::shared_ptr<ReadWindowRole> ParentFrame::Read(const std::string& code, int volume, int page, int section,

@@ -12,6 +12,7 @@
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 
 #include "run/read_registry.h"
 #include "run/window_roles.h"
@@ -118,6 +119,9 @@ private:
     wxGauge* gauge_ = nullptr;
     // Lets report handlers that arrive after the window has gone see that it has.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The automatic patch check's timer goes with the window, so it never fires on a window
+    // that has gone.
+    std::unique_ptr<wxTimer> patchTimer_;
 };
 
 }  // namespace pv::ui
