@@ -1,6 +1,8 @@
 // Database patcher benchmark: for each shipped database, the time to make the per-user copy, the
 // time of the check over every database, and the time of one patch step that rewrites the pages
-// of volume 1 (scripts come from an in-process downloader, so no network time is counted).
+// of volume 1 (scripts come from an in-process downloader, so no network time is counted). A
+// step works on a temporary copy that replaces the per-user copy only when it succeeded; the
+// ratio of step to copy shows what that costs over the bare copy.
 //   pothivan_patch_bench [DATA_DIR]
 #include <chrono>
 #include <cstdio>
@@ -39,7 +41,7 @@ int main(int argc, char** argv) {
     pv::updates::PatchPlace place{data, work / "databases", pv::updates::STATIC_IGNORE};
 
     std::string index;
-    std::printf("%-14s %10s %10s %10s\n", "database", "MB", "copy ms", "step ms");
+    std::printf("%-14s %10s %10s %10s %12s\n", "database", "MB", "copy ms", "step ms", "step / copy");
     double totalCopy = 0, totalStep = 0, totalMb = 0;
     for (const auto& row : pv::updates::KEY_TO_CONST) {
         fs::path shipped = data / row.file;
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
         pv::updates::apply_chain(shipped, place.userDbDir, {{from, from + 1, "bench:" + std::string(row.key)}},
                                  [&](const std::string&) { return script; });
         double step = Ms(started);
-        std::printf("%-14s %10.1f %10.1f %10.1f\n", row.key, mb, copy, step);
+        std::printf("%-14s %10.1f %10.1f %10.1f %12.2f\n", row.key, mb, copy, step, copy > 0 ? step / copy : 0.0);
         totalCopy += copy;
         totalStep += step;
         totalMb += mb;
@@ -68,7 +70,8 @@ int main(int argc, char** argv) {
         for (int v = from + 1; v < from + 4; ++v)
             index += std::to_string(v) + " = \"bench:" + std::to_string(v) + "\"\n";
     }
-    std::printf("%-14s %10.1f %10.1f %10.1f\n", "all", totalMb, totalCopy, totalStep);
+    std::printf("%-14s %10.1f %10.1f %10.1f %12.2f\n", "all", totalMb, totalCopy, totalStep,
+                totalCopy > 0 ? totalStep / totalCopy : 0.0);
 
     // The check over every database (the index download is in-process).
     auto started = Clock::now();

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <thread>
+
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "catalogue/catalogue.h"
+#include "db/user_database.h"
 #include "search/history.h"
 #include "test_support.h"
 #include "utils/bookmarks.h"
@@ -378,6 +382,62 @@ TEST(UserDataDir, TheLocationFileNamesTheFolderWhileItExists) {
     EXPECT_EQ(GetUserDataDir(), fallback);
     WriteText(fallback / "data_path.cfg", "");
     EXPECT_EQ(GetUserDataDir(), fallback);
+}
+
+TEST(UnusableUserDatabases, AreFoundWithoutChangeAndTheirFeatureStaysOff) {
+    TempDir dir;
+    UserDatabasePaths paths{dir / "data.sqlite", dir / "note.sqlite", dir / "fav.sqlite", dir / "favs", CODES};
+    MakeDb(paths.dataDb, 6, {HISTORY8});              // a newer layout
+    WriteText(paths.noteDb, std::string(3000, 'n'));  // not a database
+    MakeDb(paths.favDb, 1, {"CREATE TABLE thai (note TEXT, volume INTEGER, page INTEGER, parent_id INTEGER)"});
+    // Another program in the middle of writing fav.sqlite.
+    SQLite::Database writer(paths.favDb.string(), SQLite::OPEN_READWRITE);
+    writer.exec("BEGIN IMMEDIATE");
+    writer.exec("INSERT INTO thai VALUES ('x', 1, 1, 0)");
+    std::map<fs::path, std::string> before;
+    for (const auto& file : {paths.dataDb, paths.noteDb, paths.favDb}) before[file] = ReadText(file);
+
+    auto found = FindUnusableDatabases(paths, 200);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].file, paths.dataDb);
+    EXPECT_EQ(found[0].feature, db::UserFeature::History);
+    EXPECT_NE(found[0].reason.find("6"), std::string::npos) << found[0].reason;
+    EXPECT_EQ(found[1].feature, db::UserFeature::Notes);
+    EXPECT_EQ(found[2].feature, db::UserFeature::Bookmarks);
+    EXPECT_NE(found[2].reason.find("ถูกโปรแกรมอื่นใช้งานอยู่"), std::string::npos) << found[2].reason;
+    writer.exec("ROLLBACK");
+
+    // Marked for the run: the upgrades and the stores leave them alone.
+    db::ForgetUnusable();
+    for (const auto& unusable : found) db::MarkUnusable(unusable);
+    EXPECT_NO_THROW(UpdateDatabases(paths));
+    EXPECT_THROW(search::HistoryStore(paths.dataDb.string()).List("thai", true, ""), db::FeatureOff);
+    EXPECT_THROW(BookmarkStore(paths.favDb, "thai").FolderPaths(), db::FeatureOff);
+    for (const auto& [file, bytes] : before) EXPECT_EQ(ReadText(file), bytes) << file;
+    EXPECT_NE(db::DescribeUnusable(found[2]).find(paths.favDb.string()), std::string::npos);
+    EXPECT_NE(db::DescribeUnusable(found[2]).find("ที่คั่นหน้า"), std::string::npos);
+    db::ForgetUnusable();
+
+    // Healthy files are not reported.
+    TempDir healthy;
+    UserDatabasePaths fine{healthy / "data.sqlite", healthy / "note.sqlite", healthy / "fav.sqlite", healthy / "favs",
+                           CODES};
+    MakeDb(fine.dataDb, 5, {HISTORY8});
+    EXPECT_TRUE(FindUnusableDatabases(fine, 200).empty());
+}
+
+TEST(UnusableUserDatabases, AWriterThatFinishesWithinTheBusyTimeoutIsWaitedFor) {
+    TempDir dir;
+    MakeDb(dir / "data.sqlite", 5, {HISTORY8});
+    SQLite::Database writer((dir / "data.sqlite").string(), SQLite::OPEN_READWRITE);
+    writer.exec("BEGIN IMMEDIATE");
+    std::thread finish([&writer] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        writer.exec("COMMIT");
+    });
+    search::HistoryStore store((dir / "data.sqlite").string());
+    EXPECT_NO_THROW(store.Create("ธรรม", "thai", 1));  // waits instead of failing at once
+    finish.join();
 }
 
 }  // namespace

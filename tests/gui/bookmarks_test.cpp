@@ -5,6 +5,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "catalogue/catalogue.h"
+#include "db/user_database.h"
 #include "dialogs/bookmark_dialogs.h"
 #include "dialogs/user_data_dir_dialog.h"
 #include "gui_support.h"
@@ -287,40 +288,55 @@ TEST(Bookmarks, ManagerFolderAndDataDirectoryDialogs) {
     EXPECT_TRUE(finished);
 }
 
-TEST(StartUp, ANewerOrUnreadableUserDatabaseStopsTheStartAndStaysAsItIs) {
+TEST(StartUp, ANewerOrDamagedUserDatabaseIsNamedLeftAsItIsAndTheMainWindowStillOpens) {
     struct Case {
         const char* file;
-        int version;  // -1: not a database
+        int version;  // -1: not a database; -2: a database whose pages are damaged
+        const char* feature;
     };
-    for (const Case& c : {Case{"data.sqlite", 6}, Case{"note.sqlite", 3}, Case{"data.sqlite", -1}}) {
+    for (const Case& c : {Case{"data.sqlite", 6, "ประวัติการค้นหา"}, Case{"note.sqlite", 3, "บันทึกข้อความเพิ่มเติม"},
+                          Case{"data.sqlite", -1, "ประวัติการค้นหา"}, Case{"fav.sqlite", -2, "ที่คั่นหน้า"}}) {
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.version));
         test::TempDir home;
         test::UseTemporaryHome(home);
         const auto file = home / "data-home" / "Pothivan" / c.file;
         std::filesystem::create_directories(file.parent_path());
-        if (c.version < 0) {
+        if (c.version == -1) {
             test::WriteText(file, "not a database but a text of some length, to be kept as it is");
         } else {
-            SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            db.exec("CREATE TABLE History (id INTEGER PRIMARY KEY, keywords text)");
-            db.exec("PRAGMA user_version = " + std::to_string(c.version));
+            {
+                SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                db.exec("CREATE TABLE History (id INTEGER PRIMARY KEY, keywords text)");
+                db.exec(
+                    "INSERT INTO History (keywords) SELECT hex(randomblob(200)) FROM "
+                    "(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 200) SELECT x FROM c)");
+                db.exec("PRAGMA user_version = " + std::to_string(std::max(c.version, 1)));
+            }
+            if (c.version == -2) {  // a page in the middle overwritten
+                std::string bytes = test::ReadText(file);
+                for (std::size_t i = 8192; i < 8192 + 600 && i < bytes.size(); ++i) bytes[i] = char(0xA5);
+                test::WriteText(file, bytes);
+            }
         }
         const std::string before = test::ReadText(file);
-        std::vector<std::string> messages;
-        bool shown = false;
+        std::vector<std::string> warnings;
+        bool shown = false, off = false;
         StartOptions options;
-        options.showUserDatabaseFailure = [&messages](const std::string& message) { messages.push_back(message); };
-        options.onShown = [&shown](ParentFrame& frame) {
+        options.warn = [&warnings](const std::string& message) { warnings.push_back(message); };
+        options.onShown = [&](ParentFrame& frame) {
             shown = true;
+            off = db::FindUnusable(file).has_value();
             frame.CallAfter([&frame] { frame.Close(); });
         };
         test::StayOffTheNetwork(options);
         char arg0[] = "pothivan";
         char* argv[] = {arg0, nullptr};
-        EXPECT_EQ(RunPothivan(1, argv, options), 1);
-        EXPECT_FALSE(shown);
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_NE(messages[0].find(file.string()), std::string::npos) << messages[0];
+        EXPECT_EQ(RunPothivan(1, argv, options), 0);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(off);  // the feature stays off for the run
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(file.string()), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.feature), std::string::npos) << warnings[0];
         EXPECT_EQ(test::ReadText(file), before);
     }
 }

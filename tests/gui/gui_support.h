@@ -55,8 +55,8 @@ inline void StayOffTheNetwork(ui::StartOptions& options) {
     auto previous = options.adjustServices;
     options.adjustServices = [previous](ui::ParentFrameServices& services) {
         services.fetchRelease = {};
-        services.checkPatches = [](std::function<void(ui::PendingPatches)> done) {
-            updates::check_in_background(std::move(done), {}, "http://127.0.0.1:1/patches.toml");
+        services.checkPatches = [](std::function<void(ui::PatchCheckResult)> done) {
+            updates::check_with_reason(std::move(done), {}, "http://127.0.0.1:1/patches.toml");
         };
         if (previous) previous(services);
     };

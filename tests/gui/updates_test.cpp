@@ -59,13 +59,13 @@ protected:
         auto previous = options.adjustServices;
         options.adjustServices = [this, previous, indexUrl](ParentFrameServices& services) {
             previous(services);
-            services.checkPatches = [this, indexUrl](std::function<void(PendingPatches)> done) {
+            services.checkPatches = [this, indexUrl](std::function<void(PatchCheckResult)> done) {
                 ++checks;
                 reported = std::make_shared<bool>(false);
-                pv::updates::check_in_background(
-                    [done, flag = reported](PendingPatches list) {
+                pv::updates::check_with_reason(
+                    [done, flag = reported](PatchCheckResult result) {
                         *flag = true;
-                        done(std::move(list));
+                        done(std::move(result));
                     },
                     {}, indexUrl);
             };
@@ -114,29 +114,53 @@ protected:
     test::PatchServer server_;
 };
 
-TEST_F(Updates, ManualCheckWithTheNetworkDownSaysAllIsUpToDate) {
-    bool reported = false;
-    int code = Run(
-        [&](ParentFrame& frame) {
-            wxCommandEvent check(wxEVT_MENU, ParentFrame::ID_CHECK_UPDATES);
-            frame.ProcessWindowEvent(check);
-            EXPECT_EQ(frame.StatusBar()->GetStatusText(0), U("กำลังตรวจสอบการอัปเดต..."));
-            EXPECT_TRUE(wxIsBusy());
-            Poll([&] { return !messages.empty(); },
-                 [&](bool ok) {
-                     reported = ok;
-                     EXPECT_FALSE(wxIsBusy());
-                     EXPECT_EQ(frame.StatusBar()->GetStatusText(0), wxString());
-                     EXPECT_EQ(FindTopLevel<UpdatesDialog>(), nullptr);
-                     frame.Close();
-                 });
-        },
-        "http://127.0.0.1:1/patches.toml");
-    EXPECT_EQ(code, 0);
-    ASSERT_TRUE(reported);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, U("ฐานข้อมูลทั้งหมดเป็นเวอร์ชันล่าสุดแล้ว"));
-    EXPECT_EQ(messages[0].title, U("Pothivan — อัปเดตฐานข้อมูล"));
+TEST_F(Updates, ManualCheckSaysWhetherAllIsCurrentOrWhyItCouldNotCheck) {
+    server_.Serve("/current.toml", "[thai]\nversion = 1\n");
+    server_.Serve("/broken.toml", "[thai]\nversion = \"two\"\n");
+    struct Case {
+        const char* name;
+        std::string indexUrl;
+        std::string message;  // what the box says; a failure adds its reason after the first line
+        std::string reason;   // a part of the reason
+    };
+    const Case cases[] = {
+        {"network down", "http://127.0.0.1:1/patches.toml", ParentFrame::CHECK_FAILED, "127.0.0.1"},
+        {"index gone", server_.Url("/none.toml"), ParentFrame::CHECK_FAILED, "HTTP status 404"},
+        {"index malformed", server_.Url("/broken.toml"), ParentFrame::CHECK_FAILED, "version"},
+        {"nothing pending", server_.Url("/current.toml"), "ฐานข้อมูลทั้งหมดเป็นเวอร์ชันล่าสุดแล้ว", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        bool reported = false;
+        int code = Run(
+            [&](ParentFrame& frame) {
+                wxCommandEvent check(wxEVT_MENU, ParentFrame::ID_CHECK_UPDATES);
+                frame.ProcessWindowEvent(check);
+                EXPECT_EQ(frame.StatusBar()->GetStatusText(0), U("กำลังตรวจสอบการอัปเดต..."));
+                EXPECT_TRUE(wxIsBusy());
+                Poll([&] { return !messages.empty(); },
+                     [&](bool ok) {
+                         reported = ok;
+                         EXPECT_FALSE(wxIsBusy());
+                         EXPECT_EQ(frame.StatusBar()->GetStatusText(0), wxString());
+                         EXPECT_EQ(FindTopLevel<UpdatesDialog>(), nullptr);
+                         frame.Close();
+                     });
+            },
+            c.indexUrl);
+        EXPECT_EQ(code, 0);
+        ASSERT_TRUE(reported);
+        ASSERT_EQ(messages.size(), 1u);
+        std::string text = messages[0].text.utf8_string();
+        if (c.reason.empty()) {
+            EXPECT_EQ(text, c.message);
+        } else {
+            EXPECT_TRUE(text.starts_with(c.message + "\nสาเหตุ: ")) << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        }
+        EXPECT_EQ(messages[0].title, U("Pothivan — อัปเดตฐานข้อมูล"));
+    }
 }
 
 TEST_F(Updates, ManualCheckInstallsTwoPendingPatches) {
@@ -285,6 +309,30 @@ TEST_F(Updates, AutomaticCheckWithTheNetworkDownShowsNothing) {
         },
         "http://127.0.0.1:1/patches.toml", true);
     EXPECT_TRUE(watched);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Updates, ClosingDoesNotWaitForAStalledCheck) {
+    // The index server answers only after 60 s; the manual check waits for it when the user
+    // closes the main window.
+    server_.Serve("/patches.toml", test::Reply{200, "", 60000});
+    std::chrono::steady_clock::time_point closed;
+    int code = Run(
+        [&](ParentFrame& frame) {
+            wxCommandEvent check(wxEVT_MENU, ParentFrame::ID_CHECK_UPDATES);
+            frame.ProcessWindowEvent(check);
+            Poll([&] { return server_.Hits("/patches.toml") > 0; },
+                 [&](bool) {
+                     closed = std::chrono::steady_clock::now();
+                     frame.Close();
+                 });
+        },
+        server_.Url("/patches.toml"));
+    auto took = std::chrono::steady_clock::now() - closed;
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(server_.Hits("/patches.toml"), 1);
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(pv::updates::Workers().Running(), 0);  // the check has ended, not been left behind
     EXPECT_TRUE(messages.empty());
 }
 

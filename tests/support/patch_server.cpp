@@ -1,6 +1,7 @@
 #include "patch_server.h"
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -24,6 +25,18 @@ PatchServer::PatchServer() : server_(std::make_unique<httplib::Server>()) {
             return;
         }
         response.status = reply.status;
+        if (reply.dripMs > 0) {
+            auto body = std::make_shared<std::string>(reply.body);
+            response.set_content_provider(
+                body->size(), "text/plain; charset=utf-8",
+                [this, body, drip = reply.dripMs](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    for (int waited = 0; waited < drip && !stopping_; waited += 10)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    if (stopping_) return false;
+                    return sink.write(body->data() + offset, 1);
+                });
+            return;
+        }
         response.set_content(reply.body, "text/plain; charset=utf-8");
     });
     port_ = server_->bind_to_any_port("127.0.0.1");

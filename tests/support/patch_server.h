@@ -18,12 +18,13 @@ namespace pv::test {
 
 struct Reply {
     Reply() = default;
-    Reply(int status_, std::string body_, int delayMs_ = 0, std::string location_ = {})
-        : status(status_), body(std::move(body_)), delayMs(delayMs_), location(std::move(location_)) {}
+    Reply(int status_, std::string body_, int delayMs_ = 0, std::string location_ = {}, int dripMs_ = 0)
+        : status(status_), body(std::move(body_)), delayMs(delayMs_), location(std::move(location_)), dripMs(dripMs_) {}
     int status = 200;
     std::string body;
     int delayMs = 0;       // waits this long before the first byte (a slow server)
     std::string location;  // a redirect to this address (status 302 unless given)
+    int dripMs = 0;        // sends the body one byte at a time, this long apart (a dripping server)
 };
 
 class PatchServer {

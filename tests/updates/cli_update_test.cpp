@@ -1,6 +1,14 @@
 // pothivan-cli update check / apply, run as a program against the loopback stand-in server.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include "patch_server.h"
 #include "test_support.h"
 #include "updates/patcher.h"
@@ -43,13 +51,26 @@ protected:
 };
 
 TEST_F(CliUpdate, WrongUsageExitsTwoBeforeAnyOutput) {
-    for (const std::string args :
-         {"update", "update frob", "update check extra", "update check --index-url http://example.org/patches.toml",
-          "update check --index-url ftp://127.0.0.1/p.toml", "page thai 1 1 --user-dir /tmp"}) {
+    const std::string resources = (root_ / "resources").string();
+    const std::string index = " --index-url " + server_.Url("/patches.toml");
+    for (const std::string& args :
+         {std::string("update"), std::string("update frob"), std::string("update check extra"),
+          std::string("update check --index-url http://example.org/patches.toml"),
+          std::string("update check --index-url ftp://127.0.0.1/p.toml"), std::string("page thai 1 1 --user-dir /tmp"),
+          // The user data folder, or its databases folder, must not be the shipped data folder.
+          "update apply --data " + resources + " --user-dir " + resources + index,
+          "update apply --data " + resources + " --user-dir " + resources + "/" + index,
+          "update apply --data " + (root_ / "x" / "databases").string() + " --user-dir " + (root_ / "x").string() +
+              index}) {
+        std::filesystem::create_directories(root_ / "x" / "databases");
+        const std::string shipped = test::ReadText(root_ / "resources" / "thai.sqlite");
         CliRun run = RunCli(args);
         EXPECT_EQ(run.code, 2) << args;
         EXPECT_EQ(run.out, "") << args;
+        EXPECT_EQ(test::ReadText(root_ / "resources" / "thai.sqlite"), shipped) << args;
+        EXPECT_FALSE(std::filesystem::exists(root_ / "resources" / "databases")) << args;
     }
+    EXPECT_EQ(server_.Hits("/thai-1-2.sql"), 0);
 }
 
 TEST_F(CliUpdate, CheckListsThenApplyReportsEachDatabase) {
@@ -70,8 +91,10 @@ TEST_F(CliUpdate, CheckListsThenApplyReportsEachDatabase) {
               std::string::npos)
         << apply.out;
     EXPECT_NE(apply.out.find("{\"applied\":1,\"failed\":1}\n"), std::string::npos) << apply.out;
-    EXPECT_EQ(get_local_version(root_ / "user" / "thai.sqlite"), 2);
-    EXPECT_EQ(get_local_version(root_ / "user" / "pali.sqlite"), 2);
+    // --user-dir is the user data folder: the copies are in its databases folder.
+    EXPECT_EQ(get_local_version(root_ / "user" / "databases" / "thai.sqlite"), 2);
+    EXPECT_EQ(get_local_version(root_ / "user" / "databases" / "pali.sqlite"), 2);
+    EXPECT_FALSE(std::filesystem::exists(root_ / "user" / "thai.sqlite"));
     EXPECT_EQ(get_local_version(root_ / "resources" / "pali.sqlite"), 1);
 
     // Only pali's last step is left.
@@ -86,6 +109,94 @@ TEST_F(CliUpdate, UnreachableIndexFails) {
                         " --index-url http://127.0.0.1:1/patches.toml");
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "");
+}
+
+// pothivan-cli update apply killed with SIGKILL at several moments: the copies stay at a version
+// that a whole step made, with that step's rows, and the next run removes what was left half-done
+// and finishes the chain.
+TEST_F(CliUpdate, KilledApplyLeavesAConsistentFolderAndTheNextRunCleansUp) {
+    // thai: a step that takes a while (a script that counts to a large number), then one whose
+    // download stalls.
+    const std::string slow =
+        "BEGIN;\nINSERT INTO t SELECT 3 WHERE (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+        "LIMIT 10000000) SELECT count(*) FROM c) > 0;\n"
+        "PRAGMA user_version = 3;\nCOMMIT;\n";
+    server_.Serve("/patches.toml", "[thai]\nversion = 4\n[thai.from]\n1 = \"" + server_.Url("/thai-1-2.sql") +
+                                       "\"\n2 = \"" + server_.Url("/thai-2-3.sql") + "\"\n3 = \"" +
+                                       server_.Url("/thai-3-4.sql") + "\"\n");
+    const auto user = root_ / "user";
+    const auto copy = user / "databases" / "thai.sqlite";
+    struct Moment {
+        const char* name;
+        const char* waitFor;  // the request after which the kill comes ("" : at once)
+        int afterMs;
+        int version;     // of the copy after the kill (0: no copy)
+        bool leftovers;  // a half-done step's files are there after the kill
+    };
+    const Moment moments[] = {
+        {"at once", "", 0, 0, false},
+        {"while the first script downloads", "/thai-1-2.sql", 100, 0, false},
+        {"while the second script runs", "/thai-2-3.sql", 400, 2, true},
+        {"while the third script downloads", "/thai-3-4.sql", 300, 3, true},
+    };
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.name);
+        std::error_code ec;
+        std::filesystem::remove_all(user);
+        server_.Serve("/thai-1-2.sql",
+                      test::Reply{200, GoodScript(1), std::string(m.waitFor) == "/thai-1-2.sql" ? 3000 : 0});
+        server_.Serve("/thai-2-3.sql", slow);
+        server_.Serve("/thai-3-4.sql", test::Reply{200, GoodScript(3), 5000});
+        const int hitsBefore = std::string(m.waitFor).empty() ? 0 : server_.Hits(m.waitFor);
+        const std::string command =
+            std::string("exec ") + POTHIVAN_CLI + " update apply " + Options() + " >/dev/null 2>&1";
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+            _exit(127);
+        }
+        if (std::string(m.waitFor).empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } else {
+            for (int i = 0; i < 3000 && server_.Hits(m.waitFor) == hitsBefore; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_GT(server_.Hits(m.waitFor), hitsBefore);
+            std::this_thread::sleep_for(std::chrono::milliseconds(m.afterMs));
+        }
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the apply ended before the kill";
+
+        // Consistent: no copy, or one at the version the last whole step made, with its rows.
+        if (m.version == 0) {
+            EXPECT_FALSE(std::filesystem::exists(copy));
+        } else {
+            EXPECT_EQ(get_local_version(copy), m.version);
+            EXPECT_EQ(test::Rows(copy.string()), m.version == 2 ? "1,2" : "1,2,3");
+        }
+        bool partial = false;
+        for (const auto& entry : std::filesystem::directory_iterator(user / "databases", ec))
+            partial = partial || entry.path().filename().string().find(".part-") != std::string::npos;
+        if (m.leftovers) {
+            EXPECT_TRUE(partial);
+        }
+        EXPECT_EQ(get_local_version(root_ / "resources" / "thai.sqlite"), 1);
+
+        // The next run cleans up and finishes the chain.
+        server_.Serve("/thai-1-2.sql", GoodScript(1));
+        server_.Serve("/thai-2-3.sql", GoodScript(2));
+        server_.Serve("/thai-3-4.sql", GoodScript(3));
+        CliRun again = RunCli("update apply " + Options());
+        EXPECT_EQ(again.code, 0) << again.out;
+        EXPECT_NE(again.out.find("{\"db\":\"thai\",\"ok\":true}"), std::string::npos) << again.out;
+        EXPECT_EQ(get_local_version(copy), 4);
+        EXPECT_EQ(test::Rows(copy.string()), "1,2,3,4");
+        for (const auto& entry : std::filesystem::directory_iterator(user / "databases"))
+            EXPECT_TRUE(entry.path().filename() == "thai.sqlite" || entry.path().filename() == "pali.sqlite")
+                << entry.path();
+    }
 }
 
 }  // namespace

@@ -186,24 +186,24 @@ TEST_F(ApplyChain, SecondOfThreeFailingStopsTheChainAtVersionTwo) {
     EXPECT_EQ(server_.Hits("/thai-3-4.sql"), 0);
 }
 
-TEST_F(ApplyChain, ScriptThatDoesNotAdvanceTheVersionKeepsItsChanges) {
+TEST_F(ApplyChain, ScriptThatDoesNotAdvanceTheVersionLeavesNothing) {
     ServeStep(1, test::StuckScript(1));
     auto steps = Steps(1, 2);
     EXPECT_EQ(ApplyError(steps), "patch " + steps[0].url + " did not advance user_version (still 1, expected 2)");
-    EXPECT_EQ(Rows(Copy().string()), "1,2");
+    EXPECT_FALSE(std::filesystem::exists(Copy()));  // the step's changes went with its temporary copy
 }
 
 TEST_F(ApplyChain, MissingScriptIsADownloadFailure) {
     auto steps = Steps(1, 2);  // nothing served: 404
     EXPECT_EQ(ApplyError(steps), "download failed for " + steps[0].url + ": HTTP status 404");
-    EXPECT_EQ(get_local_version(Copy()), 1);
+    EXPECT_FALSE(std::filesystem::exists(Copy()));
 }
 
 TEST_F(ApplyChain, ScriptThatIsNotUtf8IsADownloadFailure) {
     ServeStep(1, "BEGIN; -- \xff\xfe\nPRAGMA user_version = 2; COMMIT;");
     auto steps = Steps(1, 2);
     EXPECT_EQ(ApplyError(steps), "download failed for " + steps[0].url + ": the script is not UTF-8");
-    EXPECT_EQ(get_local_version(Copy()), 1);
+    EXPECT_FALSE(std::filesystem::exists(Copy()));
 }
 
 TEST_F(ApplyChain, ScriptsCannotReachOtherFilesOrTheSchemaDirectly) {
@@ -222,8 +222,8 @@ TEST_F(ApplyChain, ScriptsCannotReachOtherFilesOrTheSchemaDirectly) {
         std::string error = ApplyError(Steps(1, 2));
         EXPECT_NE(error.find("(v1->v2) failed on thai.sqlite"), std::string::npos) << name << ": " << error;
         EXPECT_FALSE(std::filesystem::exists(other)) << name;
-        EXPECT_EQ(get_local_version(Copy()), 1) << name;
-        EXPECT_EQ(Rows(Copy().string()), "1") << name;
+        EXPECT_FALSE(std::filesystem::exists(Copy())) << name;
+        EXPECT_EQ(Rows(Shipped().string()), "1") << name;
     }
 }
 
@@ -293,7 +293,7 @@ TEST_F(CheckAndApply, EachDatabaseIsPatchedOnItsOwn) {
     EXPECT_EQ(results.at("pali"), "ok");
     EXPECT_EQ(results.at("thai"), "ok");
     EXPECT_EQ(results.at("romanct"), "download failed for " + Script("romanct-1-2.sql") + ": HTTP status 404");
-    EXPECT_EQ(get_local_version(cat_->USER_DB_DIR / "romanct.sqlite"), 1);
+    EXPECT_FALSE(std::filesystem::exists(cat_->USER_DB_DIR / "romanct.sqlite"));
 }
 
 TEST_F(CheckAndApply, UnreachableIndexIsNothingPendingAndABrokenOneFails) {

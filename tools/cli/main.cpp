@@ -3,6 +3,7 @@
 //   pothivan-cli compare EDITION VOLUME PAGE ITEM TARGET [--data DIR]
 //   pothivan-cli search EDITION KEYWORDS [--volumes 1,2,...] [--buddhawaj] [--page N] [--plain] [--data DIR]
 //   pothivan-cli update check|apply [--user-dir DIR] [--index-url URL] [--data DIR]
+//     (--user-dir is the user data folder in every command; update patches its databases folder)
 //   pothivan-cli print EDITION VOLUME FIRST LAST --pdf FILE [--separators] [--data DIR]
 //   pothivan-cli save EDITION VOLUME FIRST LAST --text FILE [--separators] [--data DIR]
 //   pothivan-cli dict pali-thai|thai|pali-english WORD [--data DIR]
@@ -49,27 +50,34 @@ int Usage() {
                  "       pothivan-cli export FILE [--user-dir DIR]\n"
                  "       pothivan-cli import FILE [--user-dir DIR]\n"
                  "       pothivan-cli services [--account-url URL] [--download-url URL] [--user-dir DIR]\n"
-                 "           update --user-dir: folder of the per-user database copies (default: the\n"
-                 "           databases folder of the user data directory); --index-url: https, or\n"
-                 "           http on the loopback interface (default: the settings' download host)\n"
+                 "           --user-dir: the user data folder, in every command (default: the one the\n"
+                 "           application uses); update patches the copies in its databases folder, as\n"
+                 "           the application does, and refuses a --user-dir that is the --data folder\n"
+                 "           update --index-url: https, or http on the loopback interface (default:\n"
+                 "           the settings' download host)\n"
                  "           --plain: the search statement with SQLite's own LIKE (the same results,\n"
                  "           slower; for comparison)\n"
-                 "           export/import --user-dir: the user data directory to back up or to import\n"
-                 "           into (default: the one the application uses); FILE: a .pvz backup, or a\n"
-                 "           phone backup (.json of the iOS app, .js of the Android app) to import;\n"
-                 "           an import changes the folder all at once or not at all\n"
+                 "           export/import FILE: a .pvz backup, or a phone backup (.json of the iOS\n"
+                 "           app, .js of the Android app) to import; an import changes the folder all\n"
+                 "           at once or not at all\n"
                  "           services: shows the account and update addresses in use; --account-url and\n"
                  "           --download-url set them (https, or http to this machine; \"\" for the build's)\n";
     return 2;
 }
 
-// The patch index is fetched over https; plain http only from this machine (test servers).
-bool AcceptedIndexUrl(const std::string& url) {
-    if (url.starts_with("https://") && url.size() > 8) return true;
-    for (const char* local : {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://localhost/",
-                              "http://[::1]:", "http://[::1]/"})
-        if (url.starts_with(local)) return true;
-    return false;
+// Whether the user data folder, or its databases folder, is the folder of the shipped databases
+// (--data, else the one beside the program).
+bool SameFolderAsData(const std::string& userDir, const std::optional<std::string>& data) {
+    namespace fs = std::filesystem;
+    fs::path resources = data ? fs::path(*data) : pv::ExecutableDir() / "resources";
+    auto resolved = [](const fs::path& p) {
+        std::error_code ec;
+        fs::path r = fs::weakly_canonical(fs::absolute(p), ec);
+        r = (ec ? fs::absolute(p) : r).lexically_normal();
+        return r.has_filename() ? r : r.parent_path();  // no trailing separator
+    };
+    fs::path shipped = resolved(resources);
+    return resolved(userDir) == shipped || resolved(fs::path(userDir) / pv::USER_DB_DIR_NAME) == shipped;
 }
 
 nlohmann::json PendingJson(const pv::updates::PendingEntry& entry) {
@@ -82,32 +90,23 @@ nlohmann::json PendingJson(const pv::updates::PendingEntry& entry) {
             {"steps", steps}};
 }
 
-// update check / update apply: the patcher of the update dialogs, on this installation.
-int RunUpdate(const std::string& command, const std::optional<std::string>& userDir,
-              const std::optional<std::string>& indexUrl) {
+// update check / update apply: the patcher of the update dialogs, on this installation and the
+// per-user copies in the databases folder of the user data folder.
+int RunUpdate(const std::string& command, const std::optional<std::string>& indexUrl) {
     namespace up = pv::updates;
     const pv::Catalogue& cat = pv::Cat();
     up::PatchPlace place = up::PatchPlace::Of(cat);
-    if (userDir) place.userDbDir = *userDir;
     std::string url = indexUrl ? *indexUrl : cat.PATCH_INDEX_URL;
-    // The patcher treats an index it cannot download as nothing pending; here that is an error.
-    std::optional<std::string> indexError;
-    up::Downloader download = [&](const std::string& address) {
-        try {
-            return up::http_get(address);
-        } catch (const std::exception& e) {
-            if (address == url) indexError = e.what();
-            throw;
-        }
-    };
-    auto pending = up::check_for_updates(url, download, place);
-    if (indexError) throw std::runtime_error("cannot download the patch index " + url + ": " + *indexError);
+    // What an interrupted earlier apply left there.
+    up::CleanPatchLeftovers(place.userDbDir);
+    // The window treats an index it cannot download as nothing pending; here that is an error.
+    auto pending = up::check_pending(url, {}, place);
     for (const auto& entry : pending) std::cout << PendingJson(entry).dump() << "\n";
     if (command == "check") {
         std::cout << nlohmann::json{{"pending", pending.size()}}.dump() << "\n";
         return 0;
     }
-    auto results = up::apply_pending(pending, download, place.userDbDir);
+    auto results = up::apply_pending(pending, {}, place.userDbDir);
     int failed = 0;
     for (const auto& entry : pending) {
         auto it = results.find(entry.key);
@@ -298,19 +297,24 @@ int main(int argc, char** argv) {
     if ((print && (!pdfFile || textFile)) || (save && (!textFile || pdfFile)) ||
         (!print && !save && (pdfFile || textFile)))
         return Usage();
-    if (indexUrl && !AcceptedIndexUrl(*indexUrl)) {
+    if (indexUrl && !pv::updates::IsAllowedAddress(*indexUrl)) {
         std::cerr << "pothivan-cli: the index URL must be https (http only on this machine)\n";
+        return 2;
+    }
+    if (update && userDir && SameFolderAsData(*userDir, data)) {
+        std::cerr << "pothivan-cli: --user-dir is the data folder (--data): the shipped databases would be "
+                     "patched in place\n";
         return 2;
     }
     try {
         pv::CatalogueOptions options;
         if (data) options.resourcesDir = *data;
         options.loadTables = !update && !backup && !services;
-        if ((backup || services) && userDir) options.dataPath = std::filesystem::absolute(*userDir);
+        if ((backup || update || services) && userDir) options.dataPath = std::filesystem::absolute(*userDir);
         pv::SetCatalogue(pv::Catalogue::Load(options));
         pv::SetUpMessageCatalogue(pv::Cat().RESOURCES_DIR);
 
-        if (update) return RunUpdate(args[1], userDir, indexUrl);
+        if (update) return RunUpdate(args[1], indexUrl);
         if (backup) return RunBackup(args[0], args[1], pv::Cat().DATA_PATH);
         if (services) {
             if (accountUrl || downloadUrl) {

@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "catalogue/constants.h"
+#include "db/user_database.h"
 #include "utils/file_io.h"
 #include "utils/thai_text.h"
 #include "utils/utf8.h"
@@ -86,9 +87,8 @@ std::string Trim(const std::string& text) {
 }
 
 SQLite::Database Open(const fs::path& path) {
-    SQLite::Database db(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    // Another thread may be writing through its own connection.
-    db.setBusyTimeout(5000);
+    // Waits for another thread's or process's write (the busy timeout).
+    SQLite::Database db = pv::db::OpenUserDatabase(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db.exec(NoteEntity().CreateSql());
     return db;
 }

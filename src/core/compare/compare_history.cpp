@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "db/user_database.h"
+
 namespace pv::compare {
 
 const db::Entity& SearchAndCompareHistoryEntity() {
@@ -48,7 +50,7 @@ void CompareHistoryStore::CreateTables() const {
 
 std::optional<CompareHistoryRow> CompareHistoryStore::Find(const std::string& keywords1, const std::string& keywords2,
                                                            const std::string& code1, const std::string& code2) const {
-    SQLite::Database db(path_, SQLite::OPEN_READONLY);
+    SQLite::Database db = pv::db::OpenUserDatabase(path_, SQLite::OPEN_READONLY);
     SQLite::Statement q(db,
                         std::string(SELECT_ROW) +
                             " WHERE keywords1 = ? AND keywords2 = ? AND code1 = ? AND code2 = ? ORDER BY id LIMIT 1");
@@ -63,7 +65,7 @@ std::optional<CompareHistoryRow> CompareHistoryStore::Find(const std::string& ke
 CompareHistoryRow CompareHistoryStore::Create(const std::string& keywords1, const std::string& keywords2,
                                               const std::string& code1, const std::string& code2, int total, int count1,
                                               int count2) const {
-    SQLite::Database db(path_, SQLite::OPEN_READWRITE);
+    SQLite::Database db = pv::db::OpenUserDatabase(path_, SQLite::OPEN_READWRITE);
     SQLite::Statement q(
         db,
         "INSERT INTO SearchAndCompareHistory (keywords1, keywords2, code1, code2, total, count1, count2) "
@@ -80,7 +82,7 @@ CompareHistoryRow CompareHistoryStore::Create(const std::string& keywords1, cons
 }
 
 void CompareHistoryStore::SetTotal(long long id, int total) const {
-    SQLite::Database db(path_, SQLite::OPEN_READWRITE);
+    SQLite::Database db = pv::db::OpenUserDatabase(path_, SQLite::OPEN_READWRITE);
     SQLite::Statement q(db, "UPDATE SearchAndCompareHistory SET total = ? WHERE id = ?");
     q.bind(1, total);
     q.bind(2, static_cast<int64_t>(id));
@@ -88,7 +90,7 @@ void CompareHistoryStore::SetTotal(long long id, int total) const {
 }
 
 void CompareHistoryStore::SetCounts(long long id, int count1, int count2) const {
-    SQLite::Database db(path_, SQLite::OPEN_READWRITE);
+    SQLite::Database db = pv::db::OpenUserDatabase(path_, SQLite::OPEN_READWRITE);
     SQLite::Statement q(db, "UPDATE SearchAndCompareHistory SET count1 = ?, count2 = ? WHERE id = ?");
     q.bind(1, count1);
     q.bind(2, count2);
@@ -97,7 +99,7 @@ void CompareHistoryStore::SetCounts(long long id, int count1, int count2) const 
 }
 
 std::vector<CompareHistoryRow> CompareHistoryStore::List() const {
-    SQLite::Database db(path_, SQLite::OPEN_READONLY);
+    SQLite::Database db = pv::db::OpenUserDatabase(path_, SQLite::OPEN_READONLY);
     SQLite::Statement q(db, std::string(SELECT_ROW) + " ORDER BY id");
     std::vector<CompareHistoryRow> rows;
     while (q.executeStep()) rows.push_back(ReadRow(q));
@@ -105,14 +107,14 @@ std::vector<CompareHistoryRow> CompareHistoryStore::List() const {
 }
 
 void CompareHistoryStore::Delete(long long id) const {
-    SQLite::Database db(path_, SQLite::OPEN_READWRITE);
+    SQLite::Database db = pv::db::OpenUserDatabase(path_, SQLite::OPEN_READWRITE);
     SQLite::Statement q(db, "DELETE FROM SearchAndCompareHistory WHERE id = ?");
     q.bind(1, static_cast<int64_t>(id));
     q.exec();
 }
 
 std::vector<ReadCell> CompareHistoryStore::ReadCells(long long history) const {
-    SQLite::Database db(path_, SQLite::OPEN_READONLY);
+    SQLite::Database db = pv::db::OpenUserDatabase(path_, SQLite::OPEN_READONLY);
     SQLite::Statement q(db, "SELECT row, col FROM SearchAndCompareHistoryReadItem WHERE history = ? ORDER BY id");
     q.bind(1, static_cast<int64_t>(history));
     std::vector<ReadCell> cells;
@@ -121,7 +123,7 @@ std::vector<ReadCell> CompareHistoryStore::ReadCells(long long history) const {
 }
 
 bool CompareHistoryStore::AddReadCell(long long history, ReadCell cell) const {
-    SQLite::Database db(path_, SQLite::OPEN_READWRITE);
+    SQLite::Database db = pv::db::OpenUserDatabase(path_, SQLite::OPEN_READWRITE);
     SQLite::Transaction transaction(db);
     SQLite::Statement find(db,
                            "SELECT 1 FROM SearchAndCompareHistoryReadItem WHERE history = ? AND row = ? AND col = ?");

@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "db/user_database.h"
+
 namespace pv::db {
 
 std::string Entity::CreateSql() const {
@@ -11,7 +13,7 @@ std::string Entity::CreateSql() const {
 }
 
 void CreateMissingTables(const std::filesystem::path& database, const std::vector<Entity>& entities) {
-    SQLite::Database db(database.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    SQLite::Database db = OpenUserDatabase(database, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     for (const auto& e : entities) db.exec(e.CreateSql());
 }
 

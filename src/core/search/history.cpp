@@ -5,6 +5,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "db/user_database.h"
+
 namespace pv::search {
 
 const db::Entity& HistoryEntity() {
@@ -129,7 +131,7 @@ ResultNotes DecodeNotes(const std::string& text) {
 
 std::optional<std::string> HistoryLayoutProblem(const std::string& path) {
     try {
-        SQLite::Database db(path, SQLite::OPEN_READONLY);
+        SQLite::Database db = pv::db::OpenUserDatabase(path, SQLite::OPEN_READONLY);
         int version = db.execAndGet("PRAGMA user_version").getInt();
         SQLite::Statement info(db, "PRAGMA table_info(History)");
         std::vector<std::string> have;
@@ -149,7 +151,7 @@ std::optional<std::string> HistoryLayoutProblem(const std::string& path) {
 HistoryStore::HistoryStore(std::string databasePath) : path_(std::move(databasePath)) {}
 
 std::optional<HistoryRow> HistoryStore::Find(const std::string& keywords, const std::string& code) const {
-    SQLite::Database db(path_, SQLite::OPEN_READONLY);
+    SQLite::Database db = pv::db::OpenUserDatabase(path_, SQLite::OPEN_READONLY);
     SQLite::Statement q(db, std::string("SELECT ") + COLUMNS + " FROM History WHERE keywords = ? AND code = ? LIMIT 1");
     q.bind(1, keywords);
     q.bind(2, code);
@@ -158,7 +160,7 @@ std::optional<HistoryRow> HistoryStore::Find(const std::string& keywords, const 
 }
 
 HistoryRow HistoryStore::Create(const std::string& keywords, const std::string& code, int total) const {
-    SQLite::Database db(path_, SQLite::OPEN_READWRITE);
+    SQLite::Database db = pv::db::OpenUserDatabase(path_, SQLite::OPEN_READWRITE);
     SQLite::Statement q(db,
                         "INSERT INTO History (keywords, total, code, read, skimmed, pages, notes) "
                         "VALUES (?, ?, ?, '', '', '', '')");
@@ -176,7 +178,7 @@ HistoryRow HistoryStore::Create(const std::string& keywords, const std::string& 
 
 void HistoryStore::Update(long long id, const std::string& read, const std::string& skimmed, const std::string& pages,
                           const std::string& notes) const {
-    SQLite::Database db(path_, SQLite::OPEN_READWRITE);
+    SQLite::Database db = pv::db::OpenUserDatabase(path_, SQLite::OPEN_READWRITE);
     SQLite::Statement q(db, "UPDATE History SET read = ?, skimmed = ?, pages = ?, notes = ? WHERE id = ?");
     q.bind(1, read);
     q.bind(2, skimmed);
@@ -187,7 +189,7 @@ void HistoryStore::Update(long long id, const std::string& read, const std::stri
 }
 
 std::vector<HistoryRow> HistoryStore::List(const std::string& code, bool alphabetSort, const std::string& text) const {
-    SQLite::Database db(path_, SQLite::OPEN_READONLY);
+    SQLite::Database db = pv::db::OpenUserDatabase(path_, SQLite::OPEN_READONLY);
     std::string sql = std::string("SELECT ") + COLUMNS +
                       " FROM History WHERE code = ? AND instr(keywords, ?) > 0 ORDER BY " +
                       (alphabetSort ? "keywords ASC" : "id DESC") + " LIMIT 500 OFFSET ?";
@@ -205,7 +207,7 @@ std::vector<HistoryRow> HistoryStore::List(const std::string& code, bool alphabe
 }
 
 void HistoryStore::Delete(long long id) const {
-    SQLite::Database db(path_, SQLite::OPEN_READWRITE);
+    SQLite::Database db = pv::db::OpenUserDatabase(path_, SQLite::OPEN_READWRITE);
     SQLite::Statement q(db, "DELETE FROM History WHERE id = ?");
     q.bind(1, static_cast<int64_t>(id));
     q.exec();

@@ -36,6 +36,16 @@ void RunInBackground(std::function<T()> job, std::function<void(T)> onDone, std:
 using PendingList = std::vector<PendingEntry>;
 using ApplyResults = std::map<std::string, std::string>;
 
+// What a check found, or why it could not be made (the manual check says so).
+struct CheckResult {
+    PendingList pending;
+    std::string problem;  // empty: the check was made
+};
+
+// The patch check of the catalogue's installation on a worker, with the reason of a failure.
+void check_with_reason(std::function<void(CheckResult)> on_done, Downloader downloader = {},
+                       std::string index_url = {});
+
 // The patch check of the catalogue's installation on a worker; any failure is an empty list.
 void check_in_background(std::function<void(PendingList)> on_done, Downloader downloader = {},
                          std::string index_url = {});
@@ -45,6 +55,12 @@ void check_in_background(std::function<void(PendingList)> on_done, Downloader do
 
 // apply_pending on a worker; the per-database results arrive on the UI thread.
 void apply_in_background(PendingList pending, std::function<void(ApplyResults)> on_done, Downloader downloader,
-                         std::filesystem::path user_db_dir);
+                         std::filesystem::path user_db_dir, PatchLimits limits = {});
+
+// The program is closing: transfers and scripts in progress end at once (their databases stay as
+// they were), so that joining the workers does not wait for a stalled server.
+void StopUpdateWork();
+// A run of the program begins: transfers are allowed (again).
+void AllowUpdateWork();
 
 }  // namespace pv::updates

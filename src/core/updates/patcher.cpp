@@ -6,10 +6,17 @@
 #include <cstdio>
 #include <memory>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 #include <sqlite3.h>
 #include <toml++/toml.h>
 
 #include "catalogue/catalogue.h"
+#include "utils/file_io.h"
 #include "utils/utf8.h"
 
 namespace pv::updates {
@@ -48,10 +55,14 @@ PatchPlace PatchPlace::Of(const Catalogue& catalogue) {
 namespace {
 
 using Db = std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)>;
+using Clock = std::chrono::steady_clock;
 
-// A reading window or a search may be reading the copy: wait for its read to end rather than
-// failing the step with "database is locked".
+// Reading the active copy's version may meet a reading window or a search on it: wait for its
+// read to end rather than failing with "database is locked".
 constexpr int BUSY_TIMEOUT_MS = 15000;
+
+// Marks the temporary files of a step: partial copies, their journals and downloaded scripts.
+constexpr const char* PART_MARK = ".part-";
 
 Db Open(const fs::path& path, int flags) {
     sqlite3* raw = nullptr;
@@ -64,18 +75,27 @@ Db Open(const fs::path& path, int flags) {
     return db;
 }
 
+bool SameName(const char* name, const char* expected) {
+    if (!name) return false;
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return lower == expected;
+}
+
 // Patch scripts come from the network. They may change the copy they run on and nothing else:
-// no other database files (ATTACH, VACUUM INTO), no extensions, no direct schema writes.
-int DenyOtherFiles(void*, int action, const char* arg1, const char*, const char*, const char*) {
+// no other database files (ATTACH, VACUUM INTO), no extensions, no direct schema writes, and
+// nothing that reaches native code (fts3_tokenizer hands out and takes function pointers, and a
+// virtual table created afterwards would call them).
+int DenyOtherFiles(void*, int action, const char* arg1, const char* arg2, const char*, const char*) {
     if (action == SQLITE_ATTACH || action == SQLITE_DETACH) return SQLITE_DENY;
+    if (action == SQLITE_CREATE_VTABLE) return SQLITE_DENY;
+    if (action == SQLITE_FUNCTION && (SameName(arg2, "fts3_tokenizer") || SameName(arg2, "load_extension")))
+        return SQLITE_DENY;
     if (action == SQLITE_PRAGMA && arg1) {
-        std::string pragma = arg1;
-        std::transform(pragma.begin(), pragma.end(), pragma.begin(),
-                       [](unsigned char c) { return char(std::tolower(c)); });
         static const char* const refused[] = {"writable_schema", "trusted_schema",       "journal_mode",
                                               "locking_mode",    "temp_store_directory", "data_store_directory"};
         for (const char* name : refused)
-            if (pragma == name) return SQLITE_DENY;
+            if (SameName(arg1, name)) return SQLITE_DENY;
     }
     return SQLITE_OK;
 }
@@ -83,15 +103,161 @@ int DenyOtherFiles(void*, int action, const char* arg1, const char*, const char*
 void Restrict(sqlite3* db) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
     sqlite3_set_authorizer(db, DenyOtherFiles, nullptr);
 }
 
-std::string Download(const Downloader& downloader, const std::string& url) {
+// The budget of one script's run: it ends at the deadline or when the program closes.
+struct RunBudget {
+    Clock::time_point deadline;
+    bool overran = false;
+    bool stopped = false;
+};
+
+int CheckBudget(void* user) {
+    auto* budget = static_cast<RunBudget*>(user);
+    if (TransfersStopped()) budget->stopped = true;
+    if (Clock::now() > budget->deadline) budget->overran = true;
+    return budget->stopped || budget->overran ? 1 : 0;  // non-zero interrupts the script
+}
+
+std::string Seconds(std::chrono::milliseconds ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", double(ms.count()) / 1000.0);
+    return text;
+}
+
+// A fresh name for a temporary file beside `file`, carrying PART_MARK.
+fs::path PartName(const fs::path& file, const std::string& ending = {}) {
+    static std::atomic<int> counter{0};
+    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    return file.parent_path() /
+           (file.filename().string() + PART_MARK + std::to_string(stamp) + "-" + std::to_string(counter++) + ending);
+}
+
+// Removes a temporary database and the journal files SQLite may have left beside it.
+void RemoveDatabaseFiles(const fs::path& file) {
+    std::error_code ec;
+    for (const char* ending : {"", "-journal", "-wal", "-shm"}) fs::remove(fs::path(file.string() + ending), ec);
+}
+
+void SyncFile(const fs::path& path) {
+#ifndef _WIN32
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+#else
+    (void)path;
+#endif
+}
+
+// Only one apply at a time works in a folder of per-user copies, and the leftovers of an
+// interrupted one are cleaned only while none runs. The lock is on the folder itself, so it
+// leaves no file behind and ends with the process however it ends.
+class FolderLock {
+public:
+    explicit FolderLock(const fs::path& dir) {
+#ifndef _WIN32
+        fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) held_ = true;
+#else
+        (void)dir;
+        held_ = true;
+#endif
+    }
+    ~FolderLock() {
+#ifndef _WIN32
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+#endif
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+// The default downloader of scripts: streamed to a file beside the copies, then read whole.
+std::string DownloadScript(const std::string& url, const fs::path& dir, const HttpLimits& limits) {
+    if (!IsAllowedAddress(url)) throw HttpError("refused address (https, or http on this machine only)");
+    fs::path file = PartName(dir / "script", ".sql");
+    struct Remove {
+        fs::path path;
+        ~Remove() {
+            std::error_code ec;
+            fs::remove(path, ec);
+        }
+    } remove{file};
+    http_download(url, file, limits);
+    auto bytes = ReadFileIfExists(file);
+    if (!bytes) throw HttpError("the downloaded script has gone: " + file.string());
+    return std::move(*bytes);
+}
+
+int Effective(int version) { return version == 0 ? 1 : version; }
+
+// One step on a temporary copy of `source`, which then replaces `copy`. Nothing changes unless
+// every check passes.
+void ApplyStep(const fs::path& source, const fs::path& copy, const PatchStep& step, const std::string& script,
+               const PatchLimits& limits) {
+    const std::string base = copy.filename().string();
+    char head[64];
+    std::snprintf(head, sizeof head, " (v%d->v%d) failed on ", step.from, step.to);
+    const std::string failedOn = "patch " + step.url + head + base + ": ";
+    int before = get_local_version(source);
+    if (Effective(before) != step.from)
+        throw PatchError(failedOn + "the database is at version " + std::to_string(before) + ", not " +
+                         std::to_string(step.from));
+    fs::path temp = PartName(copy);
+    struct Discard {
+        fs::path path;
+        bool keep = false;
+        ~Discard() {
+            if (!keep) RemoveDatabaseFiles(path);
+        }
+    } discard{temp};
+    fs::copy_file(source, temp, fs::copy_options::overwrite_existing);
+    fs::last_write_time(temp, fs::last_write_time(source));
+    {
+        Db db = Open(temp, SQLITE_OPEN_READWRITE);
+        Restrict(db.get());
+        RunBudget budget{Clock::now() + limits.scriptRun};
+        sqlite3_progress_handler(db.get(), 1000, CheckBudget, &budget);
+        char* error = nullptr;
+        if (sqlite3_exec(db.get(), script.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string message = error ? error : sqlite3_errmsg(db.get());
+            sqlite3_free(error);
+            if (budget.overran) message = "the script ran longer than " + Seconds(limits.scriptRun) + " s";
+            if (budget.stopped) message = "stopped: the program is closing";
+            throw PatchError(failedOn + message);
+        }
+        // A script that left its transaction open has not finished its step.
+        if (!sqlite3_get_autocommit(db.get())) throw PatchError(failedOn + "the script left its transaction open");
+    }
+    int found = get_local_version(temp);
+    if (found != step.to) {
+        if (found == before)
+            throw PatchError("patch " + step.url + " did not advance user_version (still " + std::to_string(found) +
+                             ", expected " + std::to_string(step.to) + ")");
+        throw PatchError("patch " + step.url + " set user_version to " + std::to_string(found) + ", expected " +
+                         std::to_string(step.to));
+    }
+    SyncFile(temp);
+    fs::rename(temp, copy);
+    discard.keep = true;
+    SyncFile(copy.parent_path());
+}
+
+std::string Download(const Downloader& downloader, const std::string& url, const HttpLimits& limits) {
     if (downloader) return downloader(url);
-    return http_get(url);
+    if (!IsAllowedAddress(url)) throw HttpError("refused address (https, or http on this machine only): " + url);
+    return http_get(url, limits);
 }
 
 }  // namespace
@@ -190,45 +356,39 @@ fs::path ensure_user_copy(const fs::path& shipped_path, const fs::path& user_dir
 }
 
 fs::path apply_chain(const fs::path& shipped_path, const fs::path& user_dir, const std::vector<PatchStep>& chain,
-                     const Downloader& downloader) {
-    fs::path copy = ensure_user_copy(shipped_path, user_dir);
-    const std::string base = copy.filename().string();
+                     const Downloader& downloader, const PatchLimits& limits) {
+    fs::path copy = user_dir / shipped_path.filename();
+    std::error_code ec;
+    if (!fs::is_regular_file(shipped_path, ec))
+        throw PatchError("the shipped database is missing: " + shipped_path.string());
+    fs::create_directories(user_dir);
+    // Patching there would rewrite the shipped file itself.
+    if (fs::equivalent(user_dir, shipped_path.parent_path(), ec))
+        throw PatchError("the folder of the per-user copies is the folder of the shipped databases: " +
+                         user_dir.string());
+    FolderLock lock(user_dir);
+    if (!lock.Held()) throw PatchError("another update of the databases is running in " + user_dir.string());
     for (const PatchStep& step : chain) {
         std::string script;
         try {
-            script = Download(downloader, step.url);
+            script = downloader ? downloader(step.url) : DownloadScript(step.url, user_dir, limits.script);
         } catch (const std::exception& e) {
             throw PatchError("download failed for " + step.url + ": " + e.what());
         }
         if (!IsValidUtf8(script)) throw PatchError("download failed for " + step.url + ": the script is not UTF-8");
-        {
-            Db db = Open(copy, SQLITE_OPEN_READWRITE);
-            Restrict(db.get());
-            char* error = nullptr;
-            if (sqlite3_exec(db.get(), script.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-                std::string message = error ? error : sqlite3_errmsg(db.get());
-                sqlite3_free(error);
-                db.reset();  // closing discards the step's uncommitted changes
-                char head[64];
-                std::snprintf(head, sizeof head, " (v%d->v%d) failed on ", step.from, step.to);
-                throw PatchError("patch " + step.url + head + base + ": " + message);
-            }
-        }
-        int found = get_local_version(copy);
-        if (found != step.to)
-            throw PatchError("patch " + step.url + " did not advance user_version (still " + std::to_string(found) +
-                             ", expected " + std::to_string(step.to) + ")");
+        fs::path source = fs::is_regular_file(copy, ec) ? copy : shipped_path;
+        ApplyStep(source, copy, step, script, limits);
     }
     return copy;
 }
 
-std::vector<PendingEntry> check_for_updates(const std::string& index_url, const Downloader& downloader,
-                                            const PatchPlace& place) {
+std::vector<PendingEntry> check_pending(const std::string& index_url, const Downloader& downloader,
+                                        const PatchPlace& place, const PatchLimits& limits) {
     std::string raw;
     try {
-        raw = Download(downloader, index_url);
-    } catch (const std::exception&) {
-        return {};  // the network is down or the index is gone: nothing to say
+        raw = Download(downloader, index_url, limits.index);
+    } catch (const std::exception& e) {
+        throw IndexUnavailable(std::string("cannot download the patch index ") + index_url + ": " + e.what());
     }
     PatchIndex index = parse_index(raw);
     std::map<std::string, int> local;
@@ -244,10 +404,24 @@ std::vector<PendingEntry> check_for_updates(const std::string& index_url, const 
     }
     std::vector<PendingEntry> entries;
     for (auto& patch : compute_pending(index, local, place.ignore)) {
+        // An index fetched over https names scripts fetched over https.
+        for (const auto& step : patch.chain)
+            if (IsWebAddress(index_url) && !MayServeScript(index_url, step.url))
+                throw std::runtime_error("the patch index names a script at a refused address (not https): " +
+                                         step.url);
         std::string key = patch.db;
         entries.push_back({key, std::move(patch), shipped.at(key)});
     }
     return entries;
+}
+
+std::vector<PendingEntry> check_for_updates(const std::string& index_url, const Downloader& downloader,
+                                            const PatchPlace& place) {
+    try {
+        return check_pending(index_url, downloader, place);
+    } catch (const IndexUnavailable&) {
+        return {};  // the network is down or the index is gone: nothing to say
+    }
 }
 
 std::vector<PendingEntry> check_for_updates(const std::string& index_url, const Downloader& downloader) {
@@ -255,11 +429,11 @@ std::vector<PendingEntry> check_for_updates(const std::string& index_url, const 
 }
 
 std::map<std::string, std::string> apply_pending(const std::vector<PendingEntry>& pending, const Downloader& downloader,
-                                                 const fs::path& user_db_dir) {
+                                                 const fs::path& user_db_dir, const PatchLimits& limits) {
     std::map<std::string, std::string> results;
     for (const PendingEntry& entry : pending) {
         try {
-            apply_chain(entry.shipped, user_db_dir, entry.patch.chain, downloader);
+            apply_chain(entry.shipped, user_db_dir, entry.patch.chain, downloader, limits);
             results[entry.key] = "ok";
         } catch (const std::exception& e) {
             results[entry.key] = e.what();
@@ -273,6 +447,21 @@ std::map<std::string, std::string> apply_pending(const std::vector<PendingEntry>
 std::map<std::string, std::string> apply_pending(const std::vector<PendingEntry>& pending,
                                                  const Downloader& downloader) {
     return apply_pending(pending, downloader, Cat().USER_DB_DIR);
+}
+
+int CleanPatchLeftovers(const fs::path& user_db_dir) {
+    std::error_code ec;
+    if (!fs::is_directory(user_db_dir, ec)) return 0;
+    FolderLock lock(user_db_dir);
+    if (!lock.Held()) return 0;  // an apply is running: its files are not leftovers
+    int removed = 0;
+    for (const auto& entry : fs::directory_iterator(user_db_dir, ec)) {
+        std::error_code fileError;
+        if (entry.path().filename().string().find(PART_MARK) == std::string::npos) continue;
+        if (!entry.is_regular_file(fileError)) continue;
+        if (fs::remove(entry.path(), fileError)) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace pv::updates

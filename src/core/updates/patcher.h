@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -26,6 +27,21 @@ namespace fs = std::filesystem;
 class PatchError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The patch index could not be downloaded (no network, an error status, a time-out); the message
+// says why.
+class IndexUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What a check and an apply may take: each script's run on its database, and the downloads of
+// the default downloader (the index held in memory, scripts streamed to a file).
+struct PatchLimits {
+    std::chrono::milliseconds scriptRun{std::chrono::minutes(5)};
+    HttpLimits index{};
+    HttpLimits script = ScriptLimits();
 };
 
 // One database of the patch index: its target version and the script URL of each from-version.
@@ -93,13 +109,21 @@ int get_local_version(const fs::path& db_path);
 // missing. The copy appears whole or not at all.
 fs::path ensure_user_copy(const fs::path& shipped_path, const fs::path& user_dir);
 
-// Applies the steps in order to the per-user copy; the first failing step throws PatchError and
-// leaves the copy at the last version a step reached. Returns the copy's path.
+// Applies the steps in order. Each step runs on a temporary copy of the active database (the
+// per-user copy, else the shipped file), which must be at the step's from-version before and at
+// its to-version after; only then does it replace the per-user copy. The first failing step
+// throws PatchError and leaves the per-user copy (or its absence) as the last good step left it.
+// Returns the copy's path.
 fs::path apply_chain(const fs::path& shipped_path, const fs::path& user_dir, const std::vector<PatchStep>& chain,
-                     const Downloader& downloader = {});
+                     const Downloader& downloader = {}, const PatchLimits& limits = {});
 
-// The pending databases of this installation; empty when the index cannot be downloaded. Throws
-// when the index is malformed or a local version cannot be read.
+// The pending databases of this installation. Throws IndexUnavailable when the index cannot be
+// downloaded, std::runtime_error when it is malformed, names a script at an address it may not
+// (plain http from an https index), or a local version cannot be read.
+std::vector<PendingEntry> check_pending(const std::string& index_url, const Downloader& downloader,
+                                        const PatchPlace& place, const PatchLimits& limits = {});
+
+// check_pending, with an index that cannot be downloaded counting as nothing pending.
 std::vector<PendingEntry> check_for_updates(const std::string& index_url, const Downloader& downloader,
                                             const PatchPlace& place);
 // The same for the loaded catalogue.
@@ -107,8 +131,12 @@ std::vector<PendingEntry> check_for_updates(const std::string& index_url, const 
 
 // Applies every entry's chain; key -> "ok" or that database's error message.
 std::map<std::string, std::string> apply_pending(const std::vector<PendingEntry>& pending, const Downloader& downloader,
-                                                 const fs::path& user_db_dir);
+                                                 const fs::path& user_db_dir, const PatchLimits& limits = {});
 std::map<std::string, std::string> apply_pending(const std::vector<PendingEntry>& pending,
                                                  const Downloader& downloader = {});
+
+// Removes what an interrupted apply left in the folder of the per-user copies (partial copies
+// and downloads, "*.part-*"), unless an apply is running there now. Returns the files removed.
+int CleanPatchLeftovers(const fs::path& user_db_dir);
 
 }  // namespace pv::updates

@@ -46,11 +46,18 @@ std::optional<ReleaseManifest> ParseManifest(const std::string& bytes) {
     return manifest;
 }
 
+HttpLimits ManifestLimits() {
+    HttpLimits limits;
+    limits.stall = MANIFEST_TIMEOUT;
+    limits.total = MANIFEST_TOTAL;
+    return limits;
+}
+
 std::optional<ReleaseManifest> fetch_update_manifest(const std::vector<std::string>& urls,
                                                      const Downloader& downloader) {
     for (const auto& url : urls) {
         try {
-            std::string body = downloader ? downloader(url) : http_get(url, MANIFEST_TIMEOUT);
+            std::string body = downloader ? downloader(url) : http_get(url, ManifestLimits());
             if (auto manifest = ParseManifest(body)) return manifest;
         } catch (...) {
             // the next address

@@ -16,6 +16,10 @@ namespace pv::updates {
 
 // Bounds the connection set-up and each wait for data of a manifest fetch.
 inline constexpr std::chrono::milliseconds MANIFEST_TIMEOUT{3000};
+// Bounds a whole manifest fetch, so that a dripping server cannot hold the release check.
+inline constexpr std::chrono::milliseconds MANIFEST_TOTAL{15000};
+// The limits of a manifest fetch: the two above and the small cap on replies.
+HttpLimits ManifestLimits();
 
 struct ReleaseManifest {
     std::string latest_version;

@@ -9,6 +9,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "db/user_database.h"
+
 #include "catalogue/catalogue.h"
 #include "utils/thai_text.h"
 
@@ -75,7 +77,7 @@ std::vector<BookmarkRow> BookmarkStore::Children(long long folderId, bool byPosi
     std::vector<BookmarkRow> rows;
     std::error_code ec;
     if (!fs::exists(database_, ec)) return rows;
-    SQLite::Database db(database_.string(), SQLite::OPEN_READONLY);
+    SQLite::Database db = pv::db::OpenUserDatabase(database_, SQLite::OPEN_READONLY);
     if (!TableExists(db, code_)) return rows;
     SQLite::Statement q(db, std::string("SELECT ") + COLUMNS + " FROM " + table_ + " WHERE parent_id = ?" +
                                 (byPosition ? " ORDER BY volume, page" : " ORDER BY ROWID"));
@@ -103,7 +105,7 @@ std::vector<BookmarkNode> BookmarkStore::Tree(long long folderId, bool byPositio
 std::optional<BookmarkRow> BookmarkStore::Find(long long id) const {
     std::error_code ec;
     if (!fs::exists(database_, ec)) return std::nullopt;
-    SQLite::Database db(database_.string(), SQLite::OPEN_READONLY);
+    SQLite::Database db = pv::db::OpenUserDatabase(database_, SQLite::OPEN_READONLY);
     if (!TableExists(db, code_)) return std::nullopt;
     SQLite::Statement q(db, std::string("SELECT ") + COLUMNS + " FROM " + table_ + " WHERE ROWID = ?");
     q.bind(1, static_cast<int64_t>(id));
@@ -115,7 +117,7 @@ std::vector<std::pair<long long, std::string>> BookmarkStore::FolderPaths() cons
     std::vector<BookmarkRow> folders;
     std::error_code ec;
     if (fs::exists(database_, ec)) {
-        SQLite::Database db(database_.string(), SQLite::OPEN_READONLY);
+        SQLite::Database db = pv::db::OpenUserDatabase(database_, SQLite::OPEN_READONLY);
         if (TableExists(db, code_)) {
             SQLite::Statement q(
                 db, std::string("SELECT ") + COLUMNS + " FROM " + table_ + " WHERE volume = 0 ORDER BY ROWID");
@@ -137,7 +139,7 @@ std::vector<std::pair<long long, std::string>> BookmarkStore::FolderPaths() cons
 }
 
 long long BookmarkStore::Save(const std::string& remark, int volume, int page, long long folderId) const {
-    SQLite::Database db(database_.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    SQLite::Database db = pv::db::OpenUserDatabase(database_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db.exec(BookmarkTableSql(code_));
     SQLite::Statement q(db, "INSERT INTO " + table_ + " (note, volume, page, parent_id) VALUES (?, ?, ?, ?)");
     q.bind(1, remark);
@@ -149,7 +151,7 @@ long long BookmarkStore::Save(const std::string& remark, int volume, int page, l
 }
 
 void BookmarkStore::SetNote(long long id, const std::string& note) const {
-    SQLite::Database db(database_.string(), SQLite::OPEN_READWRITE);
+    SQLite::Database db = pv::db::OpenUserDatabase(database_, SQLite::OPEN_READWRITE);
     SQLite::Statement q(db, "UPDATE " + table_ + " SET note = ? WHERE ROWID = ?");
     q.bind(1, note);
     q.bind(2, static_cast<int64_t>(id));
@@ -157,7 +159,7 @@ void BookmarkStore::SetNote(long long id, const std::string& note) const {
 }
 
 void BookmarkStore::Move(long long id, long long folderId) const {
-    SQLite::Database db(database_.string(), SQLite::OPEN_READWRITE);
+    SQLite::Database db = pv::db::OpenUserDatabase(database_, SQLite::OPEN_READWRITE);
     SQLite::Statement q(db, "UPDATE " + table_ + " SET parent_id = ? WHERE ROWID = ?");
     q.bind(1, static_cast<int64_t>(folderId));
     q.bind(2, static_cast<int64_t>(id));
@@ -165,7 +167,7 @@ void BookmarkStore::Move(long long id, long long folderId) const {
 }
 
 void BookmarkStore::Delete(long long id) const {
-    SQLite::Database db(database_.string(), SQLite::OPEN_READWRITE);
+    SQLite::Database db = pv::db::OpenUserDatabase(database_, SQLite::OPEN_READWRITE);
     SQLite::Transaction transaction(db);
     SQLite::Statement children(db, "SELECT ROWID FROM " + table_ + " WHERE parent_id = ?");
     SQLite::Statement remove(db, "DELETE FROM " + table_ + " WHERE ROWID = ?");

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <tuple>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include "catalogue/catalogue.h"
+#include "db/user_database.h"
 #include "errors/uncaught.h"
 #include "utils/bookmarks.h"
 #include "utils/file_io.h"
@@ -158,7 +161,7 @@ std::optional<LegacyFavEntry> ParseLegacyFavLine(std::string_view line) {
 
 int ReadUserVersion(const fs::path& database) {
     try {
-        SQLite::Database db(database.string(), SQLite::OPEN_READONLY);
+        SQLite::Database db(database.string(), SQLite::OPEN_READONLY, db::USER_DB_BUSY_TIMEOUT_MS);
         // Reading the schema makes SQLite check the whole header.
         db.execAndGet("SELECT count(*) FROM sqlite_master");
         return CurrentVersion(db);
@@ -168,7 +171,7 @@ int ReadUserVersion(const fs::path& database) {
 }
 
 void UpgradeDataDatabase(const fs::path& database) {
-    SQLite::Database db(database.string(), SQLite::OPEN_READWRITE);
+    SQLite::Database db(database.string(), SQLite::OPEN_READWRITE, db::USER_DB_BUSY_TIMEOUT_MS);
     int version = CurrentVersion(db);
     if (version < 2) {
         RunStep(db, 2, {"ALTER TABLE History ADD COLUMN pages TEXT"});
@@ -195,7 +198,7 @@ void UpgradeDataDatabase(const fs::path& database) {
 }
 
 void UpgradeNoteDatabase(const fs::path& database) {
-    SQLite::Database db(database.string(), SQLite::OPEN_READWRITE);
+    SQLite::Database db(database.string(), SQLite::OPEN_READWRITE, db::USER_DB_BUSY_TIMEOUT_MS);
     if (CurrentVersion(db) >= NOTE_DB_VERSION) return;
     // A database without notes yet: the object mapper makes the table, and the next call sets
     // the version.
@@ -237,14 +240,55 @@ void CreateFavDatabase(const fs::path& database, const fs::path& favsDir, const 
     fs::rename(part, database);
 }
 
+std::vector<db::UnusableDatabase> FindUnusableDatabases(const UserDatabasePaths& paths, int busyTimeoutMs) {
+    std::vector<db::UnusableDatabase> found;
+    const std::tuple<const fs::path&, db::UserFeature, int> files[] = {
+        {paths.dataDb, db::UserFeature::History, DATA_DB_VERSION},
+        {paths.noteDb, db::UserFeature::Notes, NOTE_DB_VERSION},
+        {paths.favDb, db::UserFeature::Bookmarks, FAV_DB_VERSION},
+    };
+    for (const auto& [file, feature, newest] : files) {
+        std::error_code ec;
+        if (file.empty() || !fs::exists(file, ec)) continue;
+        std::string reason;
+        try {
+            SQLite::Database db(file.string(), SQLite::OPEN_READWRITE, busyTimeoutMs);
+            // Reading the schema checks the header; quick_check reads every page once.
+            db.execAndGet("SELECT count(*) FROM sqlite_master");
+            std::string check = db.execAndGet("PRAGMA quick_check(1)").getString();
+            int version = CurrentVersion(db);
+            if (check != "ok") {
+                reason = "ไฟล์เสียหาย (" + check + ")";
+            } else if (version > newest) {
+                reason = "ไฟล์มาจากโปรแกรมรุ่นที่ใหม่กว่า (รุ่น " + std::to_string(version) + ")";
+            } else {
+                // Another program in the middle of writing holds the write lock past the wait.
+                db.exec("BEGIN IMMEDIATE");
+                db.exec("ROLLBACK");
+            }
+        } catch (const SQLite::Exception& e) {
+            int code = e.getErrorCode() & 0xff;
+            if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+                reason = "ไฟล์ถูกโปรแกรมอื่นใช้งานอยู่ (" + std::string(e.what()) + ")";
+            else
+                reason = "อ่านไฟล์ไม่ได้ (" + std::string(e.what()) + ")";
+        }
+        if (!reason.empty()) found.push_back({file, feature, reason});
+    }
+    return found;
+}
+
 void UpdateDatabases(const UserDatabasePaths& paths) {
     std::error_code ec;
-    const bool hasData = fs::exists(paths.dataDb, ec), hasNote = fs::exists(paths.noteDb, ec);
+    // A file that this run found unusable is left alone.
+    auto usable = [](const fs::path& file) { return !db::FindUnusable(file); };
+    const bool hasData = fs::exists(paths.dataDb, ec) && usable(paths.dataDb);
+    const bool hasNote = fs::exists(paths.noteDb, ec) && usable(paths.noteDb);
     const bool hasFav = fs::exists(paths.favDb, ec);
     // Every file is checked before any is changed.
     if (hasData) CheckKnownVersion(paths.dataDb, DATA_DB_VERSION);
     if (hasNote) CheckKnownVersion(paths.noteDb, NOTE_DB_VERSION);
-    if (hasFav) CheckKnownVersion(paths.favDb, FAV_DB_VERSION);
+    if (hasFav && usable(paths.favDb)) CheckKnownVersion(paths.favDb, FAV_DB_VERSION);
     if (hasData) UpgradeDataDatabase(paths.dataDb);
     if (hasNote) UpgradeNoteDatabase(paths.noteDb);
     if (!hasFav) CreateFavDatabase(paths.favDb, paths.favsDir, paths.codes);
@@ -302,6 +346,7 @@ void MoveOldUserData() {
     if (!IsSameOrInside(cat.DATA_PATH, cat.OLD_DATA_PATH) && !IsSameOrInside(cat.OLD_DATA_PATH, cat.DATA_PATH)) {
         for (const auto& entry : fs::directory_iterator(cat.OLD_DATA_PATH, ec)) {
             fs::path target = cat.DATA_PATH / entry.path().filename();
+            if (db::FindUnusable(target)) continue;  // left untouched in this run
             std::error_code copyError;
             if (entry.is_directory(copyError)) {
                 // A folder left by an interrupted earlier copy is merged.

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "db/user_database.h"
+
 namespace pv {
 
 inline constexpr int DATA_DB_VERSION = 5;
@@ -37,9 +39,16 @@ struct UserDatabasePaths {
 // be read as a database.
 int ReadUserVersion(const std::filesystem::path& database);
 
+// The existing user databases that cannot be used: not a database or damaged, of a layout newer
+// than this program's, or locked by another program for longer than `busyTimeoutMs`. Only reads
+// (and takes the write lock for a moment); changes nothing.
+std::vector<db::UnusableDatabase> FindUnusableDatabases(const UserDatabasePaths& paths,
+                                                        int busyTimeoutMs = db::USER_DB_BUSY_TIMEOUT_MS);
+
 // Upgrades data.sqlite and note.sqlite when they exist and creates fav.sqlite when it does not.
-// Safe to call repeatedly. Throws UserDatabaseError, before changing anything in that file, for
-// a database that is newer than this program or unreadable.
+// Files that this run marked unusable (db::MarkUnusable) are skipped. Safe to call repeatedly.
+// Throws UserDatabaseError, before changing anything in that file, for a database that is newer
+// than this program or unreadable.
 void UpdateDatabases(const UserDatabasePaths& paths);
 void UpdateDatabases();
 

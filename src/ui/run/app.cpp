@@ -16,6 +16,7 @@
 #include "catalogue/i18n.h"
 #include "compare/compare_history.h"
 #include "db/object_mapper.h"
+#include "db/user_database.h"
 #include "errors/uncaught.h"
 #include "read/view.h"
 #include "run/parent_frame.h"
@@ -83,8 +84,8 @@ ParentFrameServices DefaultServices() {
     services.makeReadWindow = [](ParentFrame& frame, const std::string& code) {
         return read::CreateReadWindow(frame, code);
     };
-    services.checkPatches = [](std::function<void(PendingPatches)> done) {
-        pv::updates::check_in_background(std::move(done));
+    services.checkPatches = [](std::function<void(PatchCheckResult)> done) {
+        pv::updates::check_with_reason(std::move(done));
     };
     services.showUpdates = [](wxWindow* parent, const PendingPatches& pending) {
         updates::UpdatesDialog dialog(parent, pending);
@@ -110,14 +111,6 @@ int FailStart(const std::string& message) {
     return 1;
 }
 
-// A user database that this program must leave alone: the start stops with its name.
-int FailUserDatabase(const StartOptions& options, const UserDatabaseError& error) {
-    std::string message = std::string("ใช้ฐานข้อมูลของผู้ใช้ไม่ได้: ") + error.what();
-    if (!options.showUserDatabaseFailure) return FailStart(message);
-    ReportUncaught(message);
-    options.showUserDatabaseFailure(message);
-    return 1;
-}
 }  // namespace
 
 void PothivanApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const {
@@ -189,45 +182,70 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     // An import or export killed earlier is completed or undone before any database is opened.
     for (const auto& line : backup::RecoverTransfers(cat.DATA_PATH)) ReportUncaught(line);
 
-    // Older layouts of the user's databases are upgraded before the object mapper sees them; a
-    // database of a newer or unknown layout stops the start and is left untouched.
+    // Partial copies and downloads of a patch apply that was cut short (no apply runs yet).
+    try {
+        pv::updates::CleanPatchLeftovers(cat.USER_DB_DIR);
+    } catch (const std::exception& e) {
+        ReportUncaught(std::string("patch leftovers not removed: ") + e.what());
+    }
+
+    // A user database that cannot be used (damaged, locked by another program past the busy
+    // timeout, of a newer layout) does not stop the start: it is named in a message, left as it
+    // is, and the feature it serves stays off during this run. The others are upgraded before the
+    // object mapper sees them.
+    db::ForgetUnusable();
+    auto markFile = [&cat](const fs::path& file, const std::string& reason) {
+        db::UserFeature feature = file == cat.NOTE_DB  ? db::UserFeature::Notes
+                                  : file == cat.FAV_DB ? db::UserFeature::Bookmarks
+                                                       : db::UserFeature::History;
+        db::MarkUnusable({file, feature, reason});
+    };
+    for (const auto& unusable :
+         FindUnusableDatabases({cat.DATA_DB, cat.NOTE_DB, cat.FAV_DB, cat.BOOKMARKS_PATH, CODES}))
+        db::MarkUnusable(unusable);
     try {
         UpdateDatabases();
     } catch (const UserDatabaseError& e) {
-        return FailUserDatabase(options, e);
+        markFile(e.File(), e.what());
     } catch (const std::exception& e) {
         ReportUncaught(std::string("user databases not upgraded: ") + e.what());
     }
 
-    // The object mapper's tables: data.sqlite is created with them when missing. A data.sqlite
-    // that cannot serve (no database, a layout of another version) does not stop the start: it is
-    // named in a message, left as it is, and the search history is not kept during this run.
-    std::string historyProblem;
-    try {
-        db::CreateMissingTables(cat.DATA_DB, {pv::search::HistoryEntity()});
-        if (auto problem = pv::search::HistoryLayoutProblem(cat.DATA_DB.string()))
-            historyProblem = *problem;
-        else
-            db::CreateMissingTables(cat.DATA_DB, {pv::compare::SearchAndCompareHistoryEntity(),
-                                                  pv::compare::SearchAndCompareHistoryReadItemEntity()});
-        db::CreateMissingTables(cat.NOTE_DB, {pv::notes::NoteEntity()});
-    } catch (const std::exception& e) {
-        historyProblem = e.what();
+    // The object mapper's tables: data.sqlite and note.sqlite are created with them when missing.
+    // A History table that cannot serve (a layout of another version) turns the history off too.
+    if (!db::FindUnusable(cat.DATA_DB)) {
+        try {
+            db::CreateMissingTables(cat.DATA_DB, {pv::search::HistoryEntity()});
+            if (auto problem = pv::search::HistoryLayoutProblem(cat.DATA_DB.string()))
+                markFile(cat.DATA_DB, *problem);
+            else
+                db::CreateMissingTables(cat.DATA_DB, {pv::compare::SearchAndCompareHistoryEntity(),
+                                                      pv::compare::SearchAndCompareHistoryReadItemEntity()});
+        } catch (const std::exception& e) {
+            markFile(cat.DATA_DB, e.what());
+        }
     }
-    if (!historyProblem.empty()) {
-        historyProblem = "ใช้ประวัติการค้นหาในไฟล์ " + cat.DATA_DB.string() + " ไม่ได้: " + historyProblem +
-                         "\nโปรแกรมจะไม่แก้ไขไฟล์นี้ และจะไม่บันทึกประวัติการค้นหาในครั้งนี้";
-        ReportUncaught(historyProblem);
+    if (!db::FindUnusable(cat.NOTE_DB)) {
+        try {
+            db::CreateMissingTables(cat.NOTE_DB, {pv::notes::NoteEntity()});
+        } catch (const std::exception& e) {
+            markFile(cat.NOTE_DB, e.what());
+        }
     }
 
     // Data of older installations, once per data directory.
     try {
         MoveOldUserData();
     } catch (const UserDatabaseError& e) {
-        return FailUserDatabase(options, e);
+        markFile(e.File(), e.what());
     } catch (const std::exception& e) {
         ReportUncaught(std::string("older user data not brought over: ") + e.what());
     }
+
+    std::string databaseProblems;
+    for (const auto& unusable : db::UnusableDatabases())
+        databaseProblems += (databaseProblems.empty() ? "" : "\n\n") + db::DescribeUnusable(unusable);
+    if (!databaseProblems.empty()) ReportUncaught(databaseProblems);
 
     // Uncaught errors go to the error log from here on.
     InstallTerminateHandler();
@@ -236,6 +254,7 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     delete wxLog::SetActiveTarget(new wxLogStderr());
     wxSetAssertHandler(ReportToolkitAssert);
 
+    pv::updates::AllowUpdateWork();
     // Workers hand their results to the UI thread through the event queue.
     SetUiPoster([](std::function<void()> call) { PostToUi(std::move(call)); });
     wxInitAllImageHandlers();
@@ -253,12 +272,12 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
         if (auto* search = frame->Presenter()) search->SetFocus();
     });
     if (options.automaticPatchCheck) frame->StartAutomaticPatchCheck();
-    if (!historyProblem.empty()) {
+    if (!databaseProblems.empty()) {
         if (options.warn)
-            options.warn(historyProblem);
+            options.warn(databaseProblems);
         else
-            frame->CallAfter([frame, historyProblem] {
-                wxMessageBox(U(historyProblem), U(APP_NAME), wxOK | wxICON_WARNING, frame);
+            frame->CallAfter([frame, databaseProblems] {
+                wxMessageBox(U(databaseProblems), U(APP_NAME), wxOK | wxICON_WARNING, frame);
             });
     }
     if (options.onShown) options.onShown(*frame);
@@ -267,6 +286,9 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     // Update work that ends after the windows have gone hands nothing back: its posts are dropped
     // (the workers themselves are joined by their group).
     SetUiPoster([](std::function<void()>) {});
+    // A stalled download or a long script must not hold the program open: they end now, and the
+    // databases they were patching stay as they were.
+    pv::updates::StopUpdateWork();
     return code;
 }
 

@@ -37,11 +37,9 @@ struct StartOptions {
     std::function<void(ParentFrameServices&)> adjustServices;
     // The database patch check 3000 ms after start (tests that drive the manual one turn it off).
     bool automaticPatchCheck = true;
-    // Shows a problem that does not stop the start (a message box over the main window when
-    // not set).
+    // Shows a problem that does not stop the start, such as a user database that cannot be used
+    // (a message box over the main window when not set).
     std::function<void(const std::string&)> warn;
-    // Shows why a user database stops the start (tests); absent: a message box.
-    std::function<void(const std::string& message)> showUserDatabaseFailure;
 };
 
 // The whole run; returns the process exit code.

@@ -144,21 +144,24 @@ void ParentFrame::OnCheckUpdates(wxCommandEvent&) {
     SetStatusText(U("กำลังตรวจสอบการอัปเดต..."), 0);
     wxBeginBusyCursor();
     std::weak_ptr<bool> alive = alive_;
-    services_.checkPatches([this, alive](PendingPatches patches) {
+    services_.checkPatches([this, alive](PatchCheckResult result) {
         if (wxIsBusy()) wxEndBusyCursor();
         auto a = alive.lock();
         if (!a || !*a) return;
         SetStatusText(wxEmptyString, 0);
-        if (patches.empty()) {
-            // The box belongs to the main window: the check ends before any dialog opens.
-            wxString message = U("ฐานข้อมูลทั้งหมดเป็นเวอร์ชันล่าสุดแล้ว");
+        if (!result.problem.empty() || result.pending.empty()) {
+            // A check that could not be made is not news that all is current.
+            const bool failed = !result.problem.empty();
+            wxString message = failed ? U(std::string(CHECK_FAILED) + "\nสาเหตุ: " + result.problem)
+                                      : U("ฐานข้อมูลทั้งหมดเป็นเวอร์ชันล่าสุดแล้ว");
             wxString title = U(updates::MSGBOX_TITLE);
+            // The box belongs to the main window: the check ends before any dialog opens.
             if (services_.showMessage)
                 services_.showMessage(this, message, title);
             else
-                wxMessageBox(message, title, wxOK | wxICON_INFORMATION, this);
+                wxMessageBox(message, title, wxOK | (failed ? wxICON_WARNING : wxICON_INFORMATION), this);
         } else if (services_.showUpdates) {
-            services_.showUpdates(this, patches);
+            services_.showUpdates(this, result.pending);
         }
     });
 }
@@ -166,21 +169,18 @@ void ParentFrame::OnCheckUpdates(wxCommandEvent&) {
 void ParentFrame::StartAutomaticPatchCheck() {
     if (!services_.checkPatches) return;
     std::weak_ptr<bool> alive = alive_;
-    auto* timer = new wxTimer();
-    timer->Bind(wxEVT_TIMER, [this, alive, timer](wxTimerEvent&) {
-        timer->Stop();
-        // The timer is deleted after its handler returns, by the application: the frame may be
-        // gone already when the timer fires (closed within the first seconds).
-        wxTheApp->CallAfter([timer] { delete timer; });
+    patchTimer_ = std::make_unique<wxTimer>();
+    patchTimer_->Bind(wxEVT_TIMER, [this, alive](wxTimerEvent&) {
         auto a = alive.lock();
         if (!a || !*a) return;
-        services_.checkPatches([this, alive](PendingPatches patches) {
+        // The automatic check never bothers the user about the network.
+        services_.checkPatches([this, alive](PatchCheckResult result) {
             auto a = alive.lock();
-            if (!a || !*a || patches.empty() || !services_.showUpdates) return;
-            services_.showUpdates(this, patches);
+            if (!a || !*a || result.pending.empty() || !services_.showUpdates) return;
+            services_.showUpdates(this, result.pending);
         });
     });
-    timer->StartOnce(AUTOMATIC_PATCH_CHECK_DELAY_MS);
+    patchTimer_->StartOnce(AUTOMATIC_PATCH_CHECK_DELAY_MS);
 }
 
 std::shared_ptr<ReadWindowRole> ParentFrame::Read(const std::string& code, int volume, int page, int section,

@@ -12,10 +12,12 @@
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 
 #include "run/read_registry.h"
 #include "run/window_roles.h"
 #include "search/presenter.h"
+#include "updates/background.h"
 #include "updates/patcher.h"
 #include "updates/release.h"
 
@@ -27,9 +29,10 @@ class ParentFrame;
 using SearchWindowFactory = std::function<std::unique_ptr<SearchWindowRole>(ParentFrame&)>;
 
 using PendingPatches = std::vector<pv::updates::PendingEntry>;
+using PatchCheckResult = pv::updates::CheckResult;
 // The background check for database patches: runs off the UI thread and hands back the list of
-// pending patches (empty on any failure) on the UI thread.
-using PatchCheck = std::function<void(std::function<void(PendingPatches)>)>;
+// pending patches, or why the check could not be made, on the UI thread.
+using PatchCheck = std::function<void(std::function<void(PatchCheckResult)>)>;
 // Shows the database update dialog with the pending patches, modally.
 using ShowUpdates = std::function<void(wxWindow* parent, const PendingPatches&)>;
 // An information message box over the main window (message, title).
@@ -98,6 +101,8 @@ public:
     // Menu ids of the Tools menu.
     static constexpr int ID_ACCOUNT = wxID_HIGHEST + 101;
     static constexpr int ID_CHECK_UPDATES = wxID_HIGHEST + 102;
+    // The first line of the manual check's message when the check could not be made.
+    static constexpr const char* CHECK_FAILED = "ตรวจสอบการอัปเดตฐานข้อมูลไม่ได้ในขณะนี้";
 
 private:
     void CreateStatusBarAndGauge();
@@ -118,6 +123,9 @@ private:
     // The outer size the frame was given before the window manager's decorations were known.
     wxSize outerSize_;
     wxLongLong outerSizeUntil_ = 0;
+    // The automatic patch check's timer goes with the window, so it never fires on a window
+    // that has gone.
+    std::unique_ptr<wxTimer> patchTimer_;
 };
 
 }  // namespace pv::ui
