@@ -491,7 +491,8 @@ void ImportPCData(const fs::path& archive, const fs::path& dataDir) {
 ImportSummary ImportBackupFile(const fs::path& file, const fs::path& dataDir) {
     ImportSummary summary;
     std::string ending = Ending(file);
-    if (ending == "pvz") {
+    // Our archives are zip files: one renamed to that ending is still ours.
+    if (ending == "pvz" || ending == "zip") {
         std::size_t members = ZipReader(file).Members().size();
         if (members > 1)
             ImportPCData(file, dataDir, summary);
