@@ -120,8 +120,9 @@ TEST_F(MainWindow, RestoresTheStoredRectangle) {
 // on a display 768 pixels high) comes back at that size and place, with the edition chosen then.
 TEST_F(MainWindow, ComesBackAtItsSavedSizeWithTheChosenEdition) {
     wxRect closed;
-    const int position = Cat().LangPositionOfCode("pali");
+    int position = -1;
     Run([&](ParentFrame& frame) {
+        position = Cat().LangPositionOfCode("pali");
         frame.SetSize(wxRect(40, 10, 1024, 748));
         auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
         auto* view = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
@@ -205,7 +206,9 @@ TEST_F(MainWindow, ButtonsAndToolkitDialogsSpeakThai) {
     EXPECT_EQ(ok, "ตกลง");
     EXPECT_EQ(cancel, "ยกเลิก");
     EXPECT_EQ(yes, "ใช่");
-    if (std::filesystem::exists("/usr/share/locale/th/LC_MESSAGES/gtk30.mo")) EXPECT_EQ(gtkCancel, "_ยกเลิก");
+    if (std::filesystem::exists("/usr/share/locale/th/LC_MESSAGES/gtk30.mo")) {
+        EXPECT_EQ(gtkCancel, "_ยกเลิก");
+    }
 }
 
 TEST_F(MainWindow, ResetsAStoredRectangleFromAnotherDisplay) {

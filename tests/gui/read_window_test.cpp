@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "appearance.h"
 #include "catalogue/catalogue.h"
 #include "gui_support.h"
 #include "read/presenter.h"
@@ -189,12 +190,12 @@ TEST(ReadWindow, CompareChoiceThemeJumpFieldsAndSelections) {
     Script script;
     bool finished = false;
     StartOptions options;
+    std::shared_ptr<ReadWindowRole> window;
+    Presenter* presenter = nullptr;
+    View* view = nullptr;
+    int page = 0;
     options.onShown = [&](ParentFrame& frame) {
         SaveTheme(1, READ);  // light brown
-        std::shared_ptr<ReadWindowRole> window;
-        Presenter* presenter = nullptr;
-        View* view = nullptr;
-        int page = 0;
         script.steps = {
             {[&] {
                  pv::read::Model model("thai");
@@ -279,8 +280,9 @@ TEST(ReadWindow, CompareChoiceThemeJumpFieldsAndSelections) {
              },
              [] { return true; }},
         };
-        script.finish = [&frame, &finished] {
+        script.finish = [&frame, &finished, &window] {
             finished = true;
+            window.reset();
             frame.Close();
         };
         script.Run();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include <wx/display.h>
+#include <wx/utils.h>
 
 #include "catalogue/catalogue.h"
 #include "compare/view.h"
@@ -33,7 +34,11 @@ wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 void Shot(const std::string& name) {
     const char* folder = std::getenv("POTHIVAN_SCREENSHOTS");
     if (!folder) return;
-    wxYield();
+    // Windows just shown are drawn first.
+    for (int i = 0; i < 20; ++i) {
+        wxYield();
+        wxMilliSleep(25);
+    }
     std::string command = "import -window root '" + std::string(folder) + "/" + name + ".png'";
     if (std::system(command.c_str()) != 0) ADD_FAILURE() << command;
 }
@@ -59,13 +64,13 @@ TEST(Screens, WindowsAsTheReaderSeesThem) {
     Script script;
     bool finished = false;
     std::string link;
+    compare::SearchAndCompareWindow* compareWindow = nullptr;
     StartOptions options;
     options.onShown = [&](ParentFrame& frame) {
         auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
         auto* searchPresenter = dynamic_cast<search::Presenter*>(frame.Presenter());
         ASSERT_TRUE(search && searchPresenter);
         auto* box = search->TopBar->SearchCtrl;
-        compare::SearchAndCompareWindow* compareWindow = nullptr;
         script.steps = {
             {[box] {
                  box->SetValue(U("ธมฺม"));
@@ -99,7 +104,7 @@ TEST(Screens, WindowsAsTheReaderSeesThem) {
              }},
             {[&frame] {
                  read::View* view = ReadView(frame);
-                 ReadPanel* panel = view->ComparePanels().begin()->second;
+                 read::ReadPanel* panel = view->ComparePanels().begin()->second;
                  EXPECT_TRUE(wxRect(view->GetClientSize()).Contains(panel->GetRect()));
                  Shot("read-compare");
                  // The print dialog over it, photographed and cancelled while it runs.
@@ -167,6 +172,8 @@ TEST(Screens, WindowsAsTheReaderSeesThem) {
                  auto* english =
                      dynamic_cast<dict::DictWindow*>(searchPresenter->DictWindows().Window(dict::Kind::PaliEnglish));
                  ExpectOnScreen(english, "Pali-English window");
+                 // Without a window manager nothing keeps a stay-on-top window above the main one.
+                 english->Raise();
                  Shot("dict-dhamma");
              },
              [] { return true; }},

@@ -177,7 +177,7 @@ bool ProcessIOSData(const std::string& text, const fs::path& dataDir, ImportSumm
 void ImportIOSData(const fs::path& file, const fs::path& dataDir, ImportSummary& summary,
                    const EditionFilter& enabled) {
     summary.kind = "ios";
-    if (Ending(file) == "pvz") {
+    if (Ending(file) == "pvz" || Ending(file) == "zip") {  // an archive, perhaps renamed
         ZipReader zip(file);
         zip.CheckLimits();
         for (const auto& member : zip.Members()) {

@@ -107,7 +107,10 @@ void SearchAndCompareWindow::BuildLayout() {
     auto row = [&](wxChoice*& choice, wxTextCtrl*& text, wxButton*& button, const wxString& label) {
         auto* line = new wxBoxSizer(wxHORIZONTAL);
         choice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, names);
-        choice->SetMinSize(wxSize(150, -1));
+        // Wide enough for the longest edition name beside the drop-down arrow.
+        int widest = 0;
+        for (const auto& name : names) widest = std::max(widest, choice->GetTextExtent(name).x);
+        choice->SetMinSize(wxSize(std::max(150, widest + 50), -1));
         text = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
         button = new wxButton(this, wxID_ANY, label, wxDefaultPosition, wxSize(80, -1));
         line->Add(choice, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
@@ -134,8 +137,9 @@ void SearchAndCompareWindow::BuildLayout() {
     side->SetSizer(sideSizer);
     side->SetMinSize(wxSize(100, -1));
 
-    root->Add(left, 2, wxEXPAND);
-    root->Add(side, 1, wxEXPAND);
+    // The history lines (texts, counts and two edition names) need more than a third.
+    root->Add(left, 3, wxEXPAND);
+    root->Add(side, 2, wxEXPAND);
     SetSizer(root);
     CreateStatusBar(1);
 }
