@@ -253,10 +253,14 @@ TEST(ReadWindow, CompareChoiceThemeJumpFieldsAndSelections) {
                                               pv::read::WordAt(text, int(at)).first < int(at)))
                      ++at;
                  ASSERT_LT(at, text.size());
-                 auto [start, end] = pv::read::WordAt(text, int(at));
                  wxRect caret;
                  ASSERT_TRUE(body->GetCaretPositionForIndex(long(at), caret));
                  wxPoint point = body->GetPhysicalPoint(caret.GetPosition()) + wxPoint(1, caret.height / 2);
+                 // The word is the one at the character the control finds under that point.
+                 long hit = -1;
+                 ASSERT_NE(body->HitTest(point, &hit), wxTE_HT_UNKNOWN);
+                 auto [start, end] = pv::read::WordAt(text, int(hit));
+                 ASSERT_GT(end, start);
                  wxMouseEvent click(wxEVT_LEFT_DCLICK);
                  click.SetPosition(point);
                  click.SetEventObject(body);
