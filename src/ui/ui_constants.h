@@ -13,6 +13,10 @@ inline constexpr const char* DEFAULT_FONT = "TF Chiangsaen";
 #endif
 
 inline constexpr const char* PVZ_TYPE = "Pothivan Backup File (*.pvz;*.js;*.json)|*.pvz;*.js;*.json";
+// What the import offers: our archives also under the zip ending they are (users rename them),
+// and any file at all.
+inline constexpr const char* IMPORT_TYPE =
+    "Pothivan Backup File (*.pvz;*.zip;*.js;*.json)|*.pvz;*.zip;*.js;*.json|All files (*)|*";
 
 // The command codes of typed keys (CMD_*) are the key-command handler's: read/key_commands.h.
 

@@ -80,10 +80,12 @@ TEST_F(AppearanceStore, WindowRectangleResetRules) {
     const Case cases[] = {
         {{100, 60, 800, 600}, display, Rect{100, 60, 800, 600}},
         {{100, 60, 800, 600}, {1920, 1080}, reset},  // another display, even if it fits
-        {{-4, 60, 800, 600}, display, reset},        // maximised: left edge negative
-        {{0, 10, 800, 600}, display, reset},         // top edge above 25
-        {{1260, 60, 800, 600}, display, reset},      // x + 25 beyond the display
-        {{100, 780, 800, 600}, display, reset},
+        // Partly off the display: moved onto it, at the saved size.
+        {{-4, 60, 800, 600}, display, Rect{0, 60, 800, 600}},      // maximised: left edge negative
+        {{0, 10, 800, 600}, display, Rect{0, 10, 800, 600}},       // top edge above 25
+        {{1260, 60, 800, 600}, display, Rect{480, 60, 800, 600}},  // x + 25 beyond the display
+        {{100, 780, 800, 600}, display, Rect{100, 200, 800, 600}},
+        {{128, 26, 1024, 748}, display, Rect{128, 26, 1024, 748}},
         // Absurd sizes: a collapsed window or one far larger than the display.
         {{100, 60, 0, 600}, display, reset},
         {{100, 60, 800, -5}, display, reset},

@@ -938,6 +938,10 @@ TEST_F(PhoneImportTest, ChoiceByEndingAndMemberCount) {
     MakeZip(single, {{"backup.json", IosBackup()}});
     EXPECT_EQ(backup::ImportBackupFile(single, data_).kind, "ios");
     EXPECT_TRUE(fs::exists(data_ / "notes/thai/01-0005.xml"));
+    // An archive renamed to the zip ending it is.
+    fs::path renamed = root_ / "one.zip";
+    fs::copy_file(single, renamed);
+    EXPECT_EQ(backup::ImportBackupFile(renamed, root_ / "renamed").kind, "ios");
     fs::path text = root_ / "notes.txt";
     WriteText(text, IosBackup());
     EXPECT_EQ(backup::ImportBackupFile(text, root_ / "untouched").kind, "none");

@@ -123,6 +123,31 @@ TEST_F(Dictionaries, PaliEnglishLowersCapitals) {
     EXPECT_EQ(english->EntryOf({"ñāṇa", 0}), "ñāṇa\n\nknowledge");
 }
 
+// Several rows of one head word (the Pali–English "dhamma" has seven): each listed line shows its
+// own row, in the Thai dictionary too; a line without an identity finds the first row.
+TEST_F(Dictionaries, ListedRowsKeepTheirIdentity) {
+    struct Case {
+        Kind kind;
+        const char* file;
+        std::string head;
+    } cases[] = {{Kind::PaliEnglish, ENGLISH_DICT_DB, "dhamma"}, {Kind::Thai, THAI_DICT_DB, "ธรรม"}};
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        auto dictionary = Dictionary::Open(c.kind, MakeDictionary(dir.Path(), c.file,
+                                                                  {{"3", c.head, "in the comb."},
+                                                                   {"5", c.head + "ka", "other"},
+                                                                   {"8", c.head, "the main article"},
+                                                                   {"9", c.head, "a third"}}));
+        auto found = dictionary->LookUp(c.head);
+        ASSERT_EQ(found.words, (std::vector<HeadWord>{{c.head, 3}, {c.head + "ka", 5}, {c.head, 8}, {c.head, 9}}));
+        EXPECT_EQ(dictionary->EntryOf(found.words[0]), c.head + "\n\nin the comb.");
+        EXPECT_EQ(dictionary->EntryOf(found.words[2]), c.head + "\n\nthe main article");
+        EXPECT_EQ(dictionary->EntryOf(found.words[3]), c.head + "\n\na third");
+        EXPECT_EQ(dictionary->EntryOf({c.head, 0}), c.head + "\n\nin the comb.");
+        EXPECT_EQ(dictionary->EntryOf({c.head, 42}), std::nullopt);
+    }
+}
+
 TEST(LowerPali, SpecialAndOrdinaryCapitals) {
     EXPECT_EQ(LowerPali("ĀĪŪṄṂÑṬḌṆḶ"), "āīūṅṃñṭḍṇḷ");
     EXPECT_EQ(LowerPali("Dhamma ÄÖÜ Ç Ś Ż ΑΩ ЖЁ"), "dhamma äöü ç ś ż αω жё");

@@ -1,6 +1,8 @@
 // The dictionary windows in real windows: opened from the search window's buttons, typed into,
 // a word chosen and double-clicked; and a selection in a reading window looked up in the open
 // Pali–English dictionary. The expected lists and entries are the core's look-ups.
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -61,7 +63,8 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
         } cases[] = {
             {view->TopBar->PaliDictButton, Kind::PaliThai, "พจนานุกรม บาลี-ไทย", "ธมฺม"},
             {view->TopBar->ThaiDictButton, Kind::Thai, "พจนานุกรม ภาษาไทย ฉบับราชบัณฑิตยสถาน", "กร"},
-            {view->TopBar->EnglishDictButton, Kind::PaliEnglish, "Pali-English Dictionary", "Dhamm"},
+            {view->TopBar->EnglishDictButton, Kind::PaliEnglish, "Pali-English Dictionary (พจนานุกรม บาลี-อังกฤษ)",
+             "Dhamm"},
         };
         for (const auto& c : cases) {
             test::Click(static_cast<wxButton*>(c.button));
@@ -186,6 +189,58 @@ TEST(DictWindows, AnUnusableDatabaseIsExplainedInTheWindow) {
             EXPECT_TRUE(window->Words().empty());
             EXPECT_EQ(window->Content(), problem);
         }
+        finished = true;
+        frame.CallAfter([&frame] { frame.Close(); });
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+// Rows that share a head word: each listed "dhamma" shows its own entry, the main article among
+// them; Enter and a handed-over word show the first entry at once; the windows do not open one
+// exactly over another, and the word list is written at the entry's size.
+TEST(DictWindows, EachListedRowShowsItsOwnEntry) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    bool finished = false;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* view = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
+        ASSERT_TRUE(view && presenter);
+        test::Click(view->TopBar->EnglishDictButton);
+        auto* english = dynamic_cast<DictWindow*>(presenter->DictWindows().Window(Kind::PaliEnglish));
+        ASSERT_NE(english, nullptr);
+        english->SearchBox->ChangeValue("dhamma");
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, english->SearchBox->GetId());
+        enter.SetEventObject(english->SearchBox);
+        english->SearchBox->ProcessWindowEvent(enter);
+        ASSERT_FALSE(english->Words().empty());
+        EXPECT_EQ(english->Content(), english->Dictionary().EntryOf(english->Words()[0]).value_or("?"));
+        EXPECT_EQ(english->WordList->GetItemState(0, wxLIST_STATE_SELECTED), wxLIST_STATE_SELECTED);
+
+        std::set<std::string> entries;
+        int rows = 0;
+        bool mainArticle = false;
+        for (long line = 0; line < long(english->Words().size()); ++line) {
+            if (english->Words()[std::size_t(line)].head != "dhamma") continue;
+            ++rows;
+            ListEvent(english->WordList, wxEVT_LIST_ITEM_SELECTED, line);
+            entries.insert(english->Content());
+            if (english->Content().find("[Ved. dharma") != std::string::npos) mainArticle = true;
+        }
+        EXPECT_GT(rows, 1);
+        EXPECT_EQ(int(entries.size()), rows) << "rows of one head word show the same entry";
+        EXPECT_TRUE(mainArticle);
+
+        test::Click(view->TopBar->PaliDictButton);
+        auto* pali = dynamic_cast<DictWindow*>(presenter->DictWindows().Window(Kind::PaliThai));
+        ASSERT_NE(pali, nullptr);
+        EXPECT_NE(pali->GetPosition(), english->GetPosition());
+        EXPECT_EQ(pali->WordList->GetFont().GetPointSize(), pali->ContentBox->GetFont().GetPointSize());
+        pali->SetInput("ธมฺม");
+        ASSERT_FALSE(pali->Words().empty());
+        EXPECT_EQ(pali->Content(), pali->Dictionary().EntryOf(pali->Words()[0]).value_or("?"));
         finished = true;
         frame.CallAfter([&frame] { frame.Close(); });
     };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <libintl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,15 +13,19 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <wx/menu.h>
+#include <wx/stockitem.h>
 #include <wx/timer.h>
 
 #include "appearance.h"
 #include "catalogue/catalogue.h"
+#include "dialogs/annotation_dialogs.h"
+#include "dialogs/page_range_dialog.h"
 #include "errors/uncaught.h"
 #include "gui_support.h"
 #include "run/app.h"
 #include "run/parent_frame.h"
 #include "search/presenter.h"
+#include "search/view.h"
 #include "test_support.h"
 #include "threads/worker_group.h"
 #include "utils/appearance_store.h"
@@ -109,6 +114,101 @@ TEST_F(MainWindow, RestoresTheStoredRectangle) {
             SaveWindowRect({stored.x, stored.y, stored.width, stored.height}, {d.x, d.y}, Cat().SEARCH_RECT);
         });
     EXPECT_EQ(seen, stored);
+}
+
+// The window closed at 1024 x 748 with its top above y = 25 (as a centred window of that size sits
+// on a display 768 pixels high) comes back at that size and place, with the edition chosen then.
+TEST_F(MainWindow, ComesBackAtItsSavedSizeWithTheChosenEdition) {
+    wxRect closed;
+    int position = -1;
+    Run([&](ParentFrame& frame) {
+        position = Cat().LangPositionOfCode("pali");
+        frame.SetSize(wxRect(40, 10, 1024, 748));
+        auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
+        auto* view = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_TRUE(presenter && view);
+        view->TopBar->LanguagesComboBox->SetSelection(position);
+        presenter->SelectLanguage(position);
+        closed = frame.GetScreenRect();
+        frame.Close();
+    });
+    ASSERT_EQ(closed.GetSize(), wxSize(1024, 748));
+    wxRect seen;
+    std::string code;
+    int shown = -1;
+    Run([&](ParentFrame& frame) {
+        seen = frame.GetScreenRect();
+        auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
+        auto* view = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        if (presenter && view) {
+            code = presenter->Code();
+            shown = view->TopBar->LanguagesComboBox->GetSelection();
+        }
+        frame.Close();
+    });
+    EXPECT_EQ(seen, closed) << seen.x << "," << seen.y << " " << seen.width << "x" << seen.height;
+    EXPECT_EQ(code, "pali");
+    EXPECT_EQ(shown, position);
+}
+
+// Escape closes a dialog of ours that has no Cancel button (the notes dialog), as its close box
+// does, and one with a Cancel button as that button does.
+TEST_F(MainWindow, EscapeClosesOurDialogs) {
+    std::vector<int> codes;
+    int code = Run([&](ParentFrame& frame) {
+        auto escape = [](wxDialog* dialog) {
+            // Pressed once the dialog runs; a dialog that ignores it is ended by the timer instead.
+            dialog->CallAfter([dialog] {
+                wxWindow* focus = wxWindow::FindFocus();
+                wxWindow* target = focus && wxGetTopLevelParent(focus) == dialog ? focus : dialog;
+                wxKeyEvent key(wxEVT_CHAR_HOOK);
+                key.m_keyCode = WXK_ESCAPE;
+                key.SetEventObject(target);
+                target->GetEventHandler()->ProcessEvent(key);
+            });
+            auto* timer = new wxTimer();
+            timer->Bind(wxEVT_TIMER, [dialog](wxTimerEvent&) {
+                if (dialog->IsModal()) dialog->EndModal(-2);
+            });
+            timer->StartOnce(3000);
+            int result = dialog->ShowModal();
+            timer->Stop();
+            delete timer;
+            return result;
+        };
+        {
+            NoteManagerDialog notes(&frame, "thai");
+            codes.push_back(escape(&notes));
+        }
+        {
+            DialogValues values = {{"from", 0}, {"to", 0}};
+            PageRangeDialog range(&frame, "t", "a", "b", 8, values);
+            codes.push_back(escape(&range));
+        }
+        frame.Close();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(codes, (std::vector<int>{wxID_CANCEL, wxID_CANCEL}));
+}
+
+// Stock buttons take their Thai labels from our catalogue, and the toolkit's own dialogs its Thai
+// translations where the system has them.
+TEST_F(MainWindow, ButtonsAndToolkitDialogsSpeakThai) {
+    std::string ok, cancel, yes, gtkCancel;
+    int code = Run([&](ParentFrame& frame) {
+        ok = wxGetStockLabel(wxID_OK).utf8_string();
+        cancel = wxGetStockLabel(wxID_CANCEL, wxSTOCK_NOFLAGS).utf8_string();
+        yes = wxGetStockLabel(wxID_YES).utf8_string();
+        gtkCancel = dgettext("gtk30", "_Cancel");
+        frame.Close();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ok, "ตกลง");
+    EXPECT_EQ(cancel, "ยกเลิก");
+    EXPECT_EQ(yes, "ใช่");
+    if (std::filesystem::exists("/usr/share/locale/th/LC_MESSAGES/gtk30.mo")) {
+        EXPECT_EQ(gtkCancel, "_ยกเลิก");
+    }
 }
 
 TEST_F(MainWindow, ResetsAStoredRectangleFromAnotherDisplay) {

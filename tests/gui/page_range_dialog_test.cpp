@@ -20,6 +20,19 @@ TEST(PageRangeDialog, PageKeys) {
                           {"1", '0', false}, {"", 'x', false}, {"8", WXK_BACK, true}};
     for (const auto& c : cases)  // a volume of 8 pages
         EXPECT_EQ(DataXferPagesValidator::AcceptsKey(c.text, c.key, 8), c.accepted) << c.text << " + " << c.key;
+    // Over a selection, and at the caret (a volume of 500 pages).
+    struct Placed {
+        const char* text;
+        int key;
+        long from, to;
+        bool accepted;
+    };
+    const Placed placed[] = {{"140", '1', 0, 3, true}, {"140", '4', 0, 3, true},  {"140", '0', 0, 3, false},
+                             {"140", '2', 2, 3, true}, {"140", '9', 0, 1, false}, {"14", '2', 2, 2, true},
+                             {"42", '1', 0, 0, true},  {"42", '7', 0, 0, false}};
+    for (const auto& c : placed)
+        EXPECT_EQ(DataXferPagesValidator::AcceptsKey(c.text, c.key, 500, c.from, c.to), c.accepted)
+            << c.text << " + " << c.key << " at " << c.from << "-" << c.to;
 }
 
 TEST(PageRangeDialog, FieldsFlagsAndTheEmptyFieldMessage) {
@@ -66,6 +79,69 @@ TEST(PageRangeDialog, FieldsFlagsAndTheEmptyFieldMessage) {
         frame.CallAfter([&frame] { frame.Close(); });
     };
     EXPECT_EQ(test::RunApp(options), 0);
+}
+
+// A key typed into a page field as the user types it; true when the field takes it.
+bool TypeInto(wxComboBox* field, wxChar c) {
+    wxKeyEvent key(wxEVT_CHAR);
+    key.m_uniChar = c;
+    key.m_keyCode = int(c);
+    key.SetEventObject(field);
+    // A key the validator refuses is handled there; one it lets through goes on to the field.
+    return !field->ProcessWindowEvent(key);
+}
+
+TEST(PageRangeDialog, SizesFromItsContentsAndTakesTypedNumbers) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    bool finished = false;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        DialogValues values = {{"from", 139}, {"to", 139}, {"sep", 0}};
+        PageRangeDialog dialog(&frame, "โปรดเลือกหน้าที่ต้องการพิมพ์", "พระวินัยปิฎก เล่ม ๑ มหาวิภังค์ ปฐมภาค",
+                               "พระไตรปิฎกภาษาไทย ฉบับหลวง", 500, values, true);
+        ASSERT_TRUE(dialog.TransferDataToWindow());
+        dialog.Show();
+        // Every control has at least the room it asks for: no button crushed to a few pixels.
+        EXPECT_GE(dialog.GetClientSize().x, dialog.GetSizer()->GetMinSize().x);
+        EXPECT_GE(dialog.GetClientSize().y, dialog.GetSizer()->GetMinSize().y);
+        EXPECT_GE(dialog.GetSize().x, 350);
+        EXPECT_GE(dialog.GetSize().y, 200);
+        for (int id : {wxID_OK, wxID_CANCEL}) {
+            auto* button = dialog.FindWindow(id);
+            ASSERT_NE(button, nullptr);
+            EXPECT_GE(button->GetSize().y, button->GetBestSize().y) << id;
+            EXPECT_TRUE(wxRect(dialog.GetClientSize()).Contains(button->GetRect())) << id;
+        }
+        // Each field shows the largest page number whole, in Arabic or Thai digits.
+        for (auto* field : {dialog.FromField, dialog.ToField}) {
+            int widest = std::max(field->GetTextExtent("500").x, field->GetTextExtent(wxString::FromUTF8("๕๐๐")).x);
+            EXPECT_GE(field->GetSize().x, field->GetSizeFromTextSize(widest).x);
+        }
+        EXPECT_EQ(dialog.ToField->GetValue(), "140");
+
+        // Typing over the selected number starts a new one; at the end of it, a digit that
+        // makes a page beyond the volume is refused.
+        dialog.ToField->SetFocus();
+        dialog.ToField->SelectAll();
+        EXPECT_TRUE(TypeInto(dialog.ToField, '1'));
+        dialog.ToField->ChangeValue("14");
+        dialog.ToField->SetInsertionPointEnd();
+        EXPECT_TRUE(TypeInto(dialog.ToField, '2'));
+        dialog.ToField->ChangeValue("142");
+        dialog.ToField->SetInsertionPointEnd();
+        EXPECT_FALSE(TypeInto(dialog.ToField, '0'));
+        dialog.ToField->SelectAll();
+        EXPECT_FALSE(TypeInto(dialog.ToField, '0'));  // no page 0
+        EXPECT_TRUE(dialog.Validate());
+        ASSERT_TRUE(dialog.TransferDataFromWindow());
+        EXPECT_EQ(values["to"], 141);
+        dialog.Hide();
+        finished = true;
+        frame.CallAfter([&frame] { frame.Close(); });
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
 }
 
 }  // namespace

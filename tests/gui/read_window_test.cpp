@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 
+#include "appearance.h"
 #include "catalogue/catalogue.h"
 #include "gui_support.h"
 #include "read/presenter.h"
+#include "read/text_clusters.h"
 #include "read/view.h"
 #include "run/app.h"
 #include "run/parent_frame.h"
@@ -14,6 +16,7 @@
 #include "search/view.h"
 #include "test_support.h"
 #include "utils/appearance_store.h"
+#include "utils/utf8.h"
 
 namespace pv::ui::read {
 namespace {
@@ -174,6 +177,119 @@ TEST(ReadWindow, TypedJumpsFindAndFontSteps) {
         EXPECT_EQ(attr.GetFontSize(), before + 3);
         finished = true;
         frame.CallAfter([&frame] { frame.Close(); });
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+// The compare choice after a cancelled and a closed comparison, the theme of a new compare panel,
+// the jump fields, a double-clicked word and a selection that ended inside a letter cluster.
+TEST(ReadWindow, CompareChoiceThemeJumpFieldsAndSelections) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    StartOptions options;
+    std::shared_ptr<ReadWindowRole> window;
+    Presenter* presenter = nullptr;
+    View* view = nullptr;
+    int page = 0;
+    options.onShown = [&](ParentFrame& frame) {
+        SaveTheme(1, READ);  // light brown
+        script.steps = {
+            {[&] {
+                 pv::read::Model model("thai");
+                 for (page = 1; page < model.GetTotalPages(1) && model.GetItems(1, page).size() < 2; ++page) {}
+                 window = frame.Read("thai", 1, page, 0, false, false, false, std::nullopt);
+                 presenter = dynamic_cast<Presenter*>(window.get());
+                 ASSERT_NE(presenter, nullptr);
+                 view = dynamic_cast<View*>(&presenter->View());
+             },
+             [&] { return view && view->MainPanel->IsShownOnScreen(); }},
+            // The jump fields show the page on screen and its first item, also after a step.
+            {[&] {
+                 auto* fields = view->BookListPane;
+                 EXPECT_EQ(fields->InputPage->GetValue(), wxString::Format("%d", page));
+                 auto items = presenter->Model().GetItems(1, page);
+                 EXPECT_EQ(fields->InputItem->GetValue(), wxString::Format("%d", items.front()));
+                 presenter->Forward();
+                 EXPECT_EQ(fields->InputPage->GetValue(), wxString::Format("%d", page + 1));
+                 presenter->Backward();
+                 EXPECT_EQ(fields->InputPage->GetValue(), wxString::Format("%d", page));
+
+                 // Cancelling the item choice leaves no edition shown; a comparison shows its
+                 // edition, in the window's theme; closing the panel shows none again.
+                 auto* combo = view->ToolPanel->CompareComboBox;
+                 int position = Cat().ComparePositionOfCode("pali");
+                 auto pick = [combo, position] {
+                     combo->SetSelection(position);
+                     wxCommandEvent event(wxEVT_COMBOBOX, combo->GetId());
+                     event.SetInt(position);
+                     combo->ProcessWindowEvent(event);
+                 };
+                 view->AnswerChoice = [](const std::vector<std::string>&) { return std::optional<int>(); };
+                 pick();
+                 EXPECT_TRUE(view->ComparePanels().empty());
+                 EXPECT_EQ(combo->GetSelection(), wxNOT_FOUND);
+                 view->AnswerChoice = [](const std::vector<std::string>&) { return std::optional<int>(0); };
+                 pick();
+                 ASSERT_EQ(view->ComparePanels().count("pali:1"), 1u);
+                 EXPECT_EQ(combo->GetSelection(), position);
+                 ReadPanel* panel = view->ComparePanels().at("pali:1");
+                 EXPECT_EQ(panel->GetBackgroundColour(), LoadThemeBackgroundColour(READ));
+                 EXPECT_EQ(panel->GetBackgroundColour(), view->MainPanel->GetBackgroundColour());
+                 presenter->CloseComparePanel(std::string("pali"), 1);
+                 EXPECT_TRUE(view->ComparePanels().empty());
+                 EXPECT_EQ(combo->GetSelection(), wxNOT_FOUND);
+                 view->MainPanel->LayOutBody();
+             },
+             [] { return true; }},
+            // A double click selects the word under the pointer and reports it.
+            {[&] {
+                 auto* body = view->MainPanel->Body();
+                 std::u32string text = ToU32(body->GetValue().utf8_string());
+                 std::size_t at = 0;
+                 while (at < text.size() && !(pv::read::WordAt(text, int(at)).second - int(at) > 2 &&
+                                              pv::read::WordAt(text, int(at)).first < int(at)))
+                     ++at;
+                 ASSERT_LT(at, text.size());
+                 wxRect caret;
+                 ASSERT_TRUE(body->GetCaretPositionForIndex(long(at), caret));
+                 wxPoint point = body->GetPhysicalPoint(caret.GetPosition()) + wxPoint(1, caret.height / 2);
+                 // The word is the one at the character the control finds under that point.
+                 long hit = -1;
+                 ASSERT_NE(body->HitTest(point, &hit), wxTE_HT_UNKNOWN);
+                 auto [start, end] = pv::read::WordAt(text, int(hit));
+                 ASSERT_GT(end, start);
+                 wxMouseEvent click(wxEVT_LEFT_DCLICK);
+                 click.SetPosition(point);
+                 click.SetEventObject(body);
+                 body->ProcessWindowEvent(click);
+                 EXPECT_EQ(body->GetStringSelection().utf8_string(),
+                           ToUtf8(text.substr(std::size_t(start), std::size_t(end - start))));
+                 EXPECT_EQ(frame.StatusBar()->GetStatusText(0).utf8_string(),
+                           "คำที่เลือกคือ \"" + ToUtf8(text.substr(std::size_t(start), std::size_t(end - start))) + "\"");
+
+                 // A selection let go before a vowel above its consonant takes the whole cluster.
+                 std::size_t mark = 1;
+                 while (mark < text.size() && !pv::read::IsCombiningMark(text[mark])) ++mark;
+                 ASSERT_LT(mark, text.size());
+                 body->SetSelection(long(mark) - 1, long(mark));
+                 wxMouseEvent up(wxEVT_LEFT_UP);
+                 up.SetEventObject(body);
+                 body->ProcessWindowEvent(up);
+                 wxRichTextRange range = body->GetSelectionRange();
+                 EXPECT_EQ(range.GetStart(), long(mark) - 1);
+                 EXPECT_GT(range.GetEnd(), long(mark));
+             },
+             [] { return true; }},
+        };
+        script.finish = [&frame, &finished, &window] {
+            finished = true;
+            window.reset();
+            frame.Close();
+        };
+        script.Run();
     };
     EXPECT_EQ(test::RunApp(options), 0);
     EXPECT_TRUE(finished);

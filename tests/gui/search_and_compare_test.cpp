@@ -54,12 +54,12 @@ TEST(SearchAndCompareWindow, PairsDoubleClickSearchTwiceAndCloseMidSearch) {
         ASSERT_FALSE(expected.empty());
         ASSERT_NE(expected, other);
         script.steps = {
-            // The search window's button opens the window, always on top, nothing chosen.
+            // The search window's button opens the window, always on top, with two editions chosen.
             {[search] { Click(static_cast<wxButton*>(search->TopBar->SearchAndCompareButton)); },
              [window] {
                  auto* w = window();
                  return w && w->IsShown() && w->GetTitle() == U("ค้นหาพร้อมจับคู่เลขข้อ") && w->HasFlag(wxSTAY_ON_TOP) &&
-                        w->FirstChoice() == -1 && w->SecondChoice() == -1;
+                        w->FirstChoice() == 0 && w->SecondChoice() == Cat().LangPositionOfCode("pali");
              }},
             {[window] {
                  Fill(window(), "pali", "นิพฺพาน", "thai", " ภิกฺขุ ");

@@ -38,6 +38,11 @@ struct FakeView : ReadViewRole {
     std::vector<std::string> errors, copied;
     std::optional<int> answer;  // the choice dialog's answer
     std::vector<std::string> offered;
+    // What the compare choice shows (none: nothing), and what the jump fields show.
+    std::optional<int> compareShown;
+    std::pair<std::optional<int>, std::optional<int>> jumpFields;
+    void ShowCompareChoice(std::optional<int> position) override { compareShown = position; }
+    void SetJumpFields(std::optional<int> page, std::optional<int> item) override { jumpFields = {page, item}; }
 
     FakePanel* At(const PanelId& p) {
         auto it = panels.find(Key(p));
@@ -127,11 +132,13 @@ struct FakeView : ReadViewRole {
     bool pdfOffered = false;
     std::string rangeTitle;
     std::optional<std::string> saveFile;
-    std::string proposedName, proposedDirectory;
+    std::string proposedName, proposedDirectory, rangeLine1;
     void ShowWarning(const std::string& message, const std::string&) override { warnings.push_back(message); }
-    std::optional<pv::read::PageRange> ChoosePageRange(const std::string& title, const std::string&, const std::string&,
-                                                       int, const pv::read::PageRange&, bool pdf) override {
+    std::optional<pv::read::PageRange> ChoosePageRange(const std::string& title, const std::string& line1,
+                                                       const std::string&, int, const pv::read::PageRange&,
+                                                       bool pdf) override {
         rangeTitle = title;
+        rangeLine1 = line1;
         pdfOffered = pdf;
         return range;
     }
@@ -141,7 +148,11 @@ struct FakeView : ReadViewRole {
         proposedName = name;
         return saveFile;
     }
-    void OpenDocument(const std::string& path) override { documents.push_back(path); }
+    bool OpenDocument(const std::string& path) override {
+        documents.push_back(path);
+        return opens;
+    }
+    bool opens = true;
     void OpenBrowser(const std::string& url) override { browsed.push_back(url); }
     void SetBusy(bool) override {}
 
@@ -548,6 +559,64 @@ TEST_F(ReadPresenter, PrintAndSaveThePagesOfTheFocusedPanel) {
     EXPECT_EQ(test::ReadText(Cat().DATA_PATH / "printing.pdf").substr(0, 4), "%PDF");
 }
 
+// Printing where no program opens PDF files says where the file is and offers a copy; without
+// the converter it says so. Both act on the panel used last, also without focus events.
+TEST_F(ReadPresenter, PrintWithoutViewerOrConverterTellsTheReader) {
+    presenter_->OpenBook(1, 2, std::nullopt, false, std::nullopt, true);
+    int index = presenter_->AddReadPanel("pali");
+    presenter_->OpenAnotherBook("pali", index, 1, 3, std::nullopt, true);
+    presenter_->OpenBook(1, 4, std::nullopt, false, std::nullopt, true);  // the main panel used last
+    view_.range = pv::read::PageRange{3, 3, false, false};
+    const auto pdf = Cat().DATA_PATH / "printing.pdf";
+    test::TempDir dir;
+    if (std::system("command -v weasyprint >/dev/null 2>&1") == 0) {
+        view_.opens = false;
+        view_.yes = true;
+        view_.saveFile = (dir / "kept.pdf").string();
+        presenter_->ShowPrintDialog();
+        EXPECT_EQ(view_.rangeTitle, "โปรดเลือกหน้าที่ต้องการพิมพ์");
+        EXPECT_EQ(view_.rangeLine1, M().GetTitles(1).first);  // the main panel's edition
+        ASSERT_EQ(view_.documents.size(), 1u);
+        EXPECT_EQ(view_.proposedName, "printing.pdf");
+        EXPECT_EQ(test::ReadText(pdf).substr(0, 4), "%PDF");
+        EXPECT_EQ(test::ReadText(dir / "kept.pdf"), test::ReadText(pdf));
+        EXPECT_EQ(presenter_->SaveDirectory(), dir.Path().string());
+    }
+    // The converter missing: a Thai message, no document.
+    const char* path = std::getenv("PATH");
+    std::string saved = path ? path : "";
+    setenv("PATH", dir.Path().string().c_str(), 1);
+    std::size_t documents = view_.documents.size();
+    presenter_->ShowPrintDialog();
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(view_.documents.size(), documents);
+    ASSERT_FALSE(view_.warnings.empty());
+    EXPECT_NE(view_.warnings.back().find("ไม่พบโปรแกรมแปลงเอกสารเป็นไฟล์ PDF"), std::string::npos);
+    EXPECT_EQ(presenter_->Code(), "thai");
+}
+
+// The compare choice shows the window's state, and the jump fields the main panel's page.
+TEST_F(ReadPresenter, CompareChoiceAndJumpFieldsFollowTheWindow) {
+    int page = PageWithItems(1, 2);
+    ASSERT_GT(page, 0);
+    presenter_->OpenBook(1, page, std::nullopt, false, std::nullopt, true);
+    EXPECT_EQ(view_.jumpFields, std::make_pair(std::optional<int>(page), std::optional<int>(M().GetItems(1, page)[0])));
+    presenter_->OpenBook(1, 0, std::nullopt, false, std::nullopt, true);
+    EXPECT_EQ(view_.jumpFields.first, std::nullopt);
+    presenter_->OpenBook(1, page, std::nullopt, false, std::nullopt, true);
+
+    int position = Cat().ComparePositionOfCode("pali");
+    view_.compareShown = position;  // as the drop-down shows the user's choice
+    view_.answer = std::nullopt;    // cancel the item choice
+    presenter_->CompareTo(position);
+    EXPECT_EQ(view_.compareShown, std::nullopt);
+    view_.answer = 0;
+    presenter_->CompareTo(position);
+    EXPECT_EQ(view_.compareShown, position);
+    presenter_->CloseComparePanel(std::string("pali"), 1);
+    EXPECT_EQ(view_.compareShown, std::nullopt);
+}
+
 TEST_F(ReadPresenter, ABrokenDatabaseShowsAMessage) {
     test::TempDir root;
     std::filesystem::copy(test::DemoRoot() / "resources", root / "resources", std::filesystem::copy_options::recursive);
@@ -730,7 +799,7 @@ TEST_F(ReadPresenter, DictionariesStartWithAndFollowTheSelection) {
     presenter_->OpenEnglishDict();
     ASSERT_EQ(view_.dicts.size(), 2u);
     auto& english = *view_.dicts[1];
-    EXPECT_EQ(english.title, "Pali-English Dictionary");
+    EXPECT_EQ(english.title, "Pali-English Dictionary (พจนานุกรม บาลี-อังกฤษ)");
 
     // Later selections go to every open window; an empty one empties their search boxes.
     presenter_->HandleTextSelection("\tdhammo\r\nnext", std::string("pali"), index);

@@ -651,7 +651,8 @@ bool IsDesktopArchive(const ZipReader& zip) {
 ImportSummary ImportBackupFile(const fs::path& file, const fs::path& dataDir, const TransferProgress& progress) {
     ImportSummary summary;
     std::string ending = Ending(file);
-    if (ending == "pvz") {
+    // Our archives are zip files: one renamed to that ending is still ours.
+    if (ending == "pvz" || ending == "zip") {
         bool desktop = IsDesktopArchive(ZipReader(file));
         if (desktop)
             ImportPCData(file, dataDir, summary, progress);

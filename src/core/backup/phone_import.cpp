@@ -208,7 +208,7 @@ void ImportIOSData(const fs::path& file, const fs::path& dataDir, ImportSummary&
     summary.kind = "ios";
     // The whole backup is read and checked before the data folder is touched.
     std::vector<std::string> texts;
-    if (Ending(file) == "pvz") {
+    if (Ending(file) == "pvz" || Ending(file) == "zip") {  // an archive, perhaps renamed
         ZipReader zip(file);
         zip.CheckLimits();
         for (const auto& member : zip.Members()) {

@@ -105,15 +105,20 @@ public:
     HeadDictionary(Kind kind, const fs::path& path, std::string table)
         : Dictionary(kind, path),
           table_(std::move(table)),
-          prefix_("SELECT head, translation FROM " + table_ + " WHERE head LIKE ? ESCAPE '\\' LIMIT " +
+          prefix_("SELECT head, translation, rowid FROM " + table_ + " WHERE head LIKE ? ESCAPE '\\' LIMIT " +
                   std::to_string(MAX_ROWS)),
-          exact_("SELECT head, translation FROM " + table_ + " WHERE head = ? LIMIT 1") {
+          exact_("SELECT head, translation FROM " + table_ + " WHERE head = ? LIMIT 1"),
+          byId_("SELECT head, translation FROM " + table_ + " WHERE rowid = ?") {
         ConnectDatabase();
     }
 
+    // A listed row is found again by its row identity: several rows may share a head word (seven
+    // "dhamma" entries), and each line of the list shows its own.
     std::vector<Row> LookupDictSQLite(const std::string& word, const std::optional<std::string>&, bool prefix,
-                                      long long) override {
-        return prefix ? Query(prefix_, {PrefixPattern(word)}) : Query(exact_, {word});
+                                      long long id) override {
+        if (prefix) return Query(prefix_, {PrefixPattern(word)});
+        if (id != 0) return Query(byId_, {id});
+        return Query(exact_, {word});
     }
 
     std::string MakeContent(const std::string& head, const Row& row) const override {
@@ -122,13 +127,14 @@ public:
 
 protected:
     const char* Table() const override { return table_.c_str(); }
-    std::vector<std::string> Statements() const override { return {prefix_, exact_}; }
+    std::vector<std::string> Statements() const override { return {prefix_, exact_, byId_}; }
+    HeadWord ListLine(const Row& row) const override { return {At(row, 0), Identity(At(row, 2))}; }
     std::string SearchText(const std::string& text) const override {
         return GetKind() == Kind::PaliEnglish ? LowerPali(text) : text;
     }
 
 private:
-    std::string table_, prefix_, exact_;
+    std::string table_, prefix_, exact_, byId_;
 };
 
 }  // namespace

@@ -38,8 +38,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One line of the head-word list: the head word and, in the Pali–Thai dictionary, the identity of
-// its row (0 elsewhere, and for a row without one).
+// One line of the head-word list: the head word and the identity of its row (the Pali–Thai `_id`,
+// the row id elsewhere; 0 when unknown, and the row is then found by its head word).
 struct HeadWord {
     std::string head;
     long long id = 0;
@@ -94,7 +94,7 @@ public:
     std::optional<std::string> EntryOf(const HeadWord& word);
 
     // Rows whose head word begins with `word` or `second` (prefix), at most MAX_ROWS, or the row
-    // whose head word is `word` (the Pali–Thai dictionary: whose identity is `id`, unless it is 0).
+    // whose head word is `word` (whose identity is `id`, unless it is 0).
     virtual std::vector<Row> LookupDictSQLite(const std::string& word, const std::optional<std::string>& second,
                                               bool prefix, long long id = 0) = 0;
     // The entry text of a row.

@@ -186,7 +186,7 @@ std::string ConvertHtmlToPdf(const std::string& html, const fs::path& pdf) {
     pid_t pid = 0;
     int spawned = posix_spawnp(&pid, program, &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return "the HTML-to-PDF converter (weasyprint) cannot be started";
+    if (spawned != 0) return PDF_CONVERTER_MISSING;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     std::ifstream messages(errors);

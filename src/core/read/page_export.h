@@ -57,5 +57,7 @@ std::optional<std::string> ParseScansReply(const std::string& body);
 // the converter's error text, empty on success. The document goes through a private temporary
 // file; the converter runs without a shell.
 std::string ConvertHtmlToPdf(const std::string& html, const std::filesystem::path& pdf);
+// The error text of ConvertHtmlToPdf when the converter is not installed.
+inline constexpr const char* PDF_CONVERTER_MISSING = "the HTML-to-PDF converter (weasyprint) cannot be started";
 
 }  // namespace pv::read

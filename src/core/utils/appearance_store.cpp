@@ -137,9 +137,15 @@ std::optional<Rect> LoadWindowRect(const std::filesystem::path& file, const Size
     // A floor below which no window is usable, or the whole display when that is smaller (the
     // main window itself is never narrower than its tool panel).
     const int minWidth = std::min(MIN_WINDOW_WIDTH, W), minHeight = std::min(MIN_WINDOW_HEIGHT, H);
-    bool fits = r.x >= 0 && r.y >= 25 && r.x + 25 <= W && r.y + 25 <= H && r.width >= minWidth &&
-                r.height >= minHeight && r.width <= W - r.x && r.height <= H - r.y;
-    if (sameDisplay && fits) return r;
+    bool usable = r.width >= minWidth && r.height >= minHeight && r.width <= W && r.height <= H;
+    // On the same display a window of a usable size comes back at that size; one that was partly
+    // off the display (a centred window reaches above y = 25, a maximised one to x = -4) is moved
+    // onto it instead of being shrunk to the reset rectangle.
+    if (sameDisplay && usable) {
+        r.x = std::clamp(r.x, 0, W - r.width);
+        r.y = std::clamp(r.y, 0, H - r.height);
+        return r;
+    }
     // Half the display in its middle, but never below the usable minimum.
     const int width = std::max(W / 2, minWidth), height = std::max(H / 2, minHeight);
     return Rect{(W - width) / 2, (H - height) / 2, width, height};
@@ -151,5 +157,19 @@ bool LoadNoteStatus() {
 }
 
 void SaveNoteStatus(bool shown) { Save(AppearanceFolder() / NOTE_STATUS_FILE_NAME, shown ? "1" : "0"); }
+
+namespace {
+const char* CHOSEN_EDITION_FILE_NAME = "edition.cfg";
+}  // namespace
+
+std::optional<std::string> LoadChosenEdition() {
+    auto text = ReadFileIfExists(AppearanceFolder() / CHOSEN_EDITION_FILE_NAME);
+    if (!text) return std::nullopt;
+    std::string code = Trim(*text);
+    if (code.empty()) return std::nullopt;
+    return code;
+}
+
+void SaveChosenEdition(const std::string& code) { Save(AppearanceFolder() / CHOSEN_EDITION_FILE_NAME, code); }
 
 }  // namespace pv

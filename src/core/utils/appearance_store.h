@@ -73,4 +73,8 @@ std::optional<Rect> LoadWindowRect(const std::filesystem::path& file, const Size
 bool LoadNoteStatus();
 void SaveNoteStatus(bool shown);
 
+// The edition chosen in the search window when it last closed (edition.cfg): its code, or none.
+std::optional<std::string> LoadChosenEdition();
+void SaveChosenEdition(const std::string& code);
+
 }  // namespace pv

@@ -1,5 +1,7 @@
 #include "compare/presenter.h"
 
+#include <algorithm>
+
 #include "catalogue/catalogue.h"
 #include "errors/uncaught.h"
 #include "search/edition_models.h"
@@ -190,6 +192,15 @@ void Presenter::ChooseHistory(int line) {
     view_.SetTexts(row.keywords1, row.keywords2);
     view_.SetChoices(Cat().LangPositionOfCode(row.code1), Cat().LangPositionOfCode(row.code2));
     Search();
+}
+
+void Presenter::ShowStartChoices() {
+    int first = 0, second = Cat().LangPositionOfCode("pali");
+    if (!history_.empty()) {
+        int a = Cat().LangPositionOfCode(history_.back().code1), b = Cat().LangPositionOfCode(history_.back().code2);
+        if (a >= 0 && b >= 0) first = a, second = b;
+    }
+    view_.SetChoices(first, std::max(second, 0));
 }
 
 void Presenter::DeleteHistory() {

@@ -33,6 +33,9 @@ public:
     void LoadHistoryList();
     // Choosing a history line: its texts and editions, then a comparison.
     void ChooseHistory(int line);
+    // The edition choices of a window just opened: those of the newest comparison, else the
+    // first edition against the Pali Siam edition.
+    void ShowStartChoices();
     // "ลบ": deletes the selected entry after confirmation, empties texts and grid.
     void DeleteHistory();
 

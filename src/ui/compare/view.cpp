@@ -1,5 +1,7 @@
 #include "compare/view.h"
 
+#include <algorithm>
+
 #include <wx/icon.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -64,8 +66,28 @@ SearchAndCompareWindow::SearchAndCompareWindow(wxWindow* parent, SearchAndCompar
     if (icon.LoadFile(U((Cat().RESOURCES_DIR / SEARCH_AND_COMPARE_ICON).string()), wxBITMAP_TYPE_ICO)) SetIcon(icon);
     BuildLayout();
     presenter_ = std::make_unique<Presenter>(*this, host);
+    presenter_->ShowStartChoices();
     BindControls();
     Centre();
+}
+
+void SearchAndCompareWindow::StepAside() {
+    // The reading window that a pair opened comes to the front: this window stops floating over
+    // it until the user comes back to it.
+    SetWindowStyleFlag(GetWindowStyleFlag() & ~wxSTAY_ON_TOP);
+    if (wxWindow* main = GetParent()) {
+        if (auto* frame = dynamic_cast<wxTopLevelWindow*>(main)) frame->Raise();
+    }
+    Lower();
+}
+
+void SearchAndCompareWindow::SizeColumns() {
+    // Two columns that share the grid's width, so that neither is cut off at the right.
+    int width = grid_->GetClientSize().x;
+    if (width <= 0 || grid_->GetNumberCols() < 2) return;
+    int column = std::max(100, width / 2);
+    grid_->SetColSize(0, column);
+    grid_->SetColSize(1, std::max(100, width - column));
 }
 
 SearchAndCompareWindow::~SearchAndCompareWindow() {
@@ -85,7 +107,10 @@ void SearchAndCompareWindow::BuildLayout() {
     auto row = [&](wxChoice*& choice, wxTextCtrl*& text, wxButton*& button, const wxString& label) {
         auto* line = new wxBoxSizer(wxHORIZONTAL);
         choice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, names);
-        choice->SetMinSize(wxSize(150, -1));
+        // Wide enough for the longest edition name beside the drop-down arrow.
+        int widest = 0;
+        for (const auto& name : names) widest = std::max(widest, choice->GetTextExtent(name).x);
+        choice->SetMinSize(wxSize(std::max(150, widest + 50), -1));
         text = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
         button = new wxButton(this, wxID_ANY, label, wxDefaultPosition, wxSize(80, -1));
         line->Add(choice, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
@@ -112,8 +137,9 @@ void SearchAndCompareWindow::BuildLayout() {
     side->SetSizer(sideSizer);
     side->SetMinSize(wxSize(100, -1));
 
-    root->Add(left, 2, wxEXPAND);
-    root->Add(side, 1, wxEXPAND);
+    // The history lines (texts, counts and two edition names) need more than a third.
+    root->Add(left, 3, wxEXPAND);
+    root->Add(side, 2, wxEXPAND);
     SetSizer(root);
     CreateStatusBar(1);
 }
@@ -123,8 +149,27 @@ void SearchAndCompareWindow::BindControls() {
     search_->wxEvtHandler::Bind(wxEVT_BUTTON, search);
     text1_->wxEvtHandler::Bind(wxEVT_TEXT_ENTER, search);
     text2_->wxEvtHandler::Bind(wxEVT_TEXT_ENTER, search);
-    read_->wxEvtHandler::Bind(wxEVT_BUTTON,
-                              [this](wxCommandEvent&) { presenter_->OpenCells(grid_->SelectedCellsInOrder()); });
+    read_->wxEvtHandler::Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (GetNumberRows() == 0) return;
+        presenter_->OpenCells(grid_->SelectedCellsInOrder());
+        StepAside();
+    });
+    grid_->wxEvtHandler::Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        e.Skip();
+        SizeColumns();
+    });
+    // A line wider than the list is read whole from its tooltip.
+    history_->wxEvtHandler::Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
+        e.Skip();
+        int line = history_->HitTest(e.GetPosition());
+        wxString tip = line == wxNOT_FOUND ? wxString() : history_->GetString(unsigned(line));
+        if (history_->GetToolTipText() != tip) history_->SetToolTip(tip);
+    });
+    // Back in use: floating over the other windows again.
+    wxEvtHandler::Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
+        e.Skip();
+        if (e.GetActive() && !HasFlag(wxSTAY_ON_TOP)) SetWindowStyleFlag(GetWindowStyleFlag() | wxSTAY_ON_TOP);
+    });
     delete_->wxEvtHandler::Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { presenter_->DeleteHistory(); });
     history_->wxEvtHandler::Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) {
         if (e.GetSelection() != wxNOT_FOUND) presenter_->ChooseHistory(e.GetSelection());
@@ -149,7 +194,10 @@ void SearchAndCompareWindow::EnableButtons(bool enable) {
     read_->Enable(enable);
 }
 
-void SearchAndCompareWindow::ShowPairs() { grid_->Reload(); }
+void SearchAndCompareWindow::ShowPairs() {
+    grid_->Reload();
+    SizeColumns();
+}
 
 void SearchAndCompareWindow::PaintReadCell(int row, int column) {
     grid_->SetCellBackgroundColour(row, column, ReadColour());

@@ -99,8 +99,12 @@ public:
     wxString GetData(int row, int column) override;
     wxString GetColLabelValue(int column) override;
     void OnLeftDClick(int column, int row) override {
-        if (presenter_) presenter_->OpenCell(row, column);
+        if (!presenter_) return;
+        presenter_->OpenCell(row, column);
+        StepAside();
     }
+    // Lets the reading window that a pair opened come to the front.
+    void StepAside();
 
     // The light grey of opened cells.
     static wxColour ReadColour() { return wxColour(0xD3, 0xD3, 0xD3); }
@@ -108,6 +112,7 @@ public:
 private:
     void BuildLayout();
     void BindControls();
+    void SizeColumns();
 
     wxChoice *choice1_ = nullptr, *choice2_ = nullptr;
     wxTextCtrl *text1_ = nullptr, *text2_ = nullptr;

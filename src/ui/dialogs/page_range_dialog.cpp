@@ -1,11 +1,14 @@
 #include "dialogs/page_range_dialog.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "utils/thai_text.h"
 #include "widgets/number_keys.h"
 
 namespace pv::ui {
@@ -29,8 +32,8 @@ DataXferPagesValidator::DataXferPagesValidator(const DataXferPagesValidator& oth
     Bind(wxEVT_CHAR, &DataXferPagesValidator::OnChar, this);
 }
 
-bool DataXferPagesValidator::AcceptsKey(const wxString& text, int key, int pages) {
-    return AcceptsNumberKey(text, key, pages);
+bool DataXferPagesValidator::AcceptsKey(const wxString& text, int key, int pages, long from, long to) {
+    return AcceptsNumberKey(text, key, pages, from, to);
 }
 
 void DataXferPagesValidator::OnChar(wxKeyEvent& event) {
@@ -39,7 +42,11 @@ void DataXferPagesValidator::OnChar(wxKeyEvent& event) {
     // Moving about the field is not typing into it.
     if (key == WXK_LEFT || key == WXK_RIGHT || key == WXK_TAB || key == WXK_DELETE || key == WXK_RETURN)
         return event.Skip();
-    if (field && AcceptsKey(field->GetValue(), key, pages_)) event.Skip();
+    if (!field) return;
+    long from = 0, to = 0;
+    field->GetSelection(&from, &to);
+    if (from == to) from = to = field->GetInsertionPoint();
+    if (AcceptsKey(field->GetValue(), key, pages_, from, to)) event.Skip();
 }
 
 bool DataXferPagesValidator::TransferToWindow() {
@@ -101,11 +108,19 @@ bool DataXferCheckboxValidator::TransferFromWindow() {
 
 PageRangeDialog::PageRangeDialog(wxWindow* parent, const wxString& title, const wxString& line1, const wxString& line2,
                                  int pages, DialogValues& values, bool pdfOption)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxSize(350, 200)) {
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     wxArrayString choices;
     for (int i = 1; i <= pages; ++i) choices.Add(wxString::Format("%d", i));
+    // Wide enough for the largest page number, in Arabic or Thai digits, beside the drop-down
+    // button; never narrower than the usual 70 pixels.
+    const wxString widest = wxString::Format("%d", std::max(pages, 1));
     auto field = [&](const char* key) {
-        auto* combo = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(70, -1), choices);
+        auto* combo = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, choices);
+        int text = std::max(
+            combo->GetTextExtent(widest).x,
+            combo->GetTextExtent(wxString::FromUTF8(ArabicToThai(static_cast<long long>(std::max(pages, 1))))).x);
+        wxSize size = combo->GetSizeFromTextSize(text + combo->GetTextExtent("0").x);
+        combo->SetMinSize(wxSize(std::max(size.x, 70), -1));
         combo->SetValidator(DataXferPagesValidator(key, values, pages));
         return combo;
     };
@@ -158,8 +173,12 @@ PageRangeDialog::PageRangeDialog(wxWindow* parent, const wxString& title, const 
 #endif
     sizer->Add(buttons, 0, wxALIGN_CENTER);
     sizer->AddStretchSpacer();
-    SetSizer(sizer);
-    Layout();
+    // At least the usual 350 x 200, and always large enough to show every control whole.
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(sizer, 1, wxEXPAND | wxALL, 10);
+    outer->SetMinSize(wxSize(350, 200));
+    SetSizerAndFit(outer);
+    SetMinSize(GetSize());
     CentreOnParent();
 }
 

@@ -29,8 +29,8 @@ public:
     bool TransferToWindow() override;
     bool TransferFromWindow() override;
     bool Validate(wxWindow* parent) override;
-    // Whether the field with `text` takes a typed key.
-    static bool AcceptsKey(const wxString& text, int key, int pages);
+    // Whether the field with `text` takes a typed key at the caret, over the selection [from, to).
+    static bool AcceptsKey(const wxString& text, int key, int pages, long from = -1, long to = -1);
 
     // Shows the empty-field message; tests replace it.
     static std::function<void(wxWindow*)> ShowEmptyFieldMessage;

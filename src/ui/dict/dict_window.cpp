@@ -23,7 +23,7 @@ namespace {
 wxString U(const std::string& text) { return wxString::FromUTF8(text); }
 
 const wxColour BACKGROUND("#EEEEEE");
-constexpr int WIDTH = 705, HEIGHT = 400, SASH = 200, WORD_COLUMN = 250;
+constexpr int WIDTH = 705, HEIGHT = 400, SASH = 200, WORD_COLUMN = 250, OFFSET = 40;
 
 // A plain font of the face at the size, when the face can be set.
 std::optional<wxFont> FaceAt(const char* face, int size) {
@@ -86,7 +86,11 @@ void DictWindow::Setup() {
     panel->SetSizer(sizer);
 
     SearchBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnTextEntered(); });
-    SearchBox->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnTextEntered(); });
+    // Enter asks for the word: the first listed entry is shown at once.
+    SearchBox->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
+        OnTextEntered();
+        ShowFirstEntry();
+    });
     FontsButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFontsButtonClicked(); });
     WordList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { OnSelectWord(e.GetIndex()); });
     WordList->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnDoubleClick(); });
@@ -99,6 +103,17 @@ void DictWindow::Setup() {
     // A dictionary that cannot be used says why from the start.
     if (!dictionary_->Problem().empty()) SetContent(dictionary_->Problem());
     Centre();
+    // The three windows open side by side in a cascade, not one exactly over another.
+    const int step = OFFSET * static_cast<int>(dictionary_->GetKind());
+    Move(GetPosition() + wxPoint(step, step));
+}
+
+void DictWindow::ShowFirstEntry() {
+    if (words_.empty()) return;
+    WordList->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                           wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    WordList->EnsureVisible(0);
+    OnSelectWord(0);
 }
 
 void DictWindow::SetupAdditionalToolbar(wxBoxSizer*) {}
@@ -114,15 +129,15 @@ void DictWindow::SetupThaiFonts() {
         SearchBox->SetHint(U(INSTALL_FONT));
     }
     // Without a saved dictionary font the Pali letter forms of the head words still need a face
-    // that draws them: the shipped one where it can be set.
-    if (auto stored = LoadFontSpec(Cat().DICT_FONT)) {
-        wxFont font = ToWxFont(*stored);
-        ContentBox->SetFont(font);
-        WordList->SetFont(font);
-    } else {
-        ContentBox->SetFont(FaceAt(SHIPPED_THAI_FACE, 20).value_or(DefaultAt(20)));
-        if (auto shipped = FaceAt(SHIPPED_THAI_FACE, WordList->GetFont().GetPointSize())) WordList->SetFont(*shipped);
-    }
+    // that draws them: the shipped one where it can be set, at the size of the default font. The
+    // word list and the entry share the font, so neither dwarfs the other.
+    wxFont font = DefaultFont();
+    if (auto stored = LoadFontSpec(Cat().DICT_FONT))
+        font = ToWxFont(*stored);
+    else
+        font = FaceAt(SHIPPED_THAI_FACE, font.GetPointSize()).value_or(font);
+    ContentBox->SetFont(font);
+    WordList->SetFont(font);
     SearchBox->ChangeValue(wxEmptyString);
     OnTextEntered();
 }
@@ -133,6 +148,8 @@ void DictWindow::SetInput(const std::string& text) {
     SearchBox->ChangeValue(U(text));
     SearchBox->SetInsertionPointEnd();
     OnTextEntered();
+    // A word handed over (a selection, a double-clicked line) shows its entry at once.
+    ShowFirstEntry();
 }
 
 std::string DictWindow::Input() const { return SearchBox->GetValue().utf8_string(); }
@@ -239,6 +256,7 @@ void EnglishDictWindow::SetupAdditionalToolbar(wxBoxSizer* sizer) {
 void EnglishDictWindow::SetupFont() {
     SearchBox->SetFont(DefaultAt(16));
     ContentBox->SetFont(DefaultAt(16));
+    WordList->SetFont(DefaultAt(14));
 }
 
 DictWindowRole* CreateDictWindow(wxWindow* parent, Kind kind, std::function<void()> gone) {

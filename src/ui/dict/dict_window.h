@@ -66,6 +66,8 @@ protected:
     virtual void SetupFont() = 0;
     // A listed word chosen: its entry is shown.
     virtual void OnSelectWord(long line);
+    // Selects the first listed word and shows its entry (nothing when the list is empty).
+    void ShowFirstEntry();
     void OnDoubleClick();
     void OnFontsButtonClicked();
 

@@ -13,7 +13,7 @@ std::string DictTitle(Kind kind) {
     case Kind::Thai:
         return "พจนานุกรม ภาษาไทย ฉบับราชบัณฑิตยสถาน";
     case Kind::PaliEnglish:
-        return "Pali-English Dictionary";
+        return "Pali-English Dictionary (พจนานุกรม บาลี-อังกฤษ)";
     }
     return {};
 }

@@ -31,7 +31,8 @@ public:
 // (the window may then go at any time). Null when no window can be made.
 using DictWindowMaker = std::function<DictWindowRole*(Kind kind, std::function<void()> gone)>;
 
-// The titles: "พจนานุกรม บาลี-ไทย", "พจนานุกรม ภาษาไทย ฉบับราชบัณฑิตยสถาน", "Pali-English Dictionary".
+// The titles: "พจนานุกรม บาลี-ไทย", "พจนานุกรม ภาษาไทย ฉบับราชบัณฑิตยสถาน", "Pali-English Dictionary" with the Thai name
+// beside it.
 std::string DictTitle(Kind kind);
 
 class DictWindows {

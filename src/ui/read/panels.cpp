@@ -9,9 +9,12 @@
 #include "read/page_markup.h"
 #include "read/presenter.h"
 #include "read/references.h"
+#include "read/text_clusters.h"
 #include "ui_constants.h"
 #include "utils/appearance_store.h"
+#include "utils/utf8.h"
 #include "widgets/images.h"
+#include "widgets/plain_links.h"
 
 namespace pv::ui::read {
 
@@ -231,7 +234,20 @@ void ReadPanel::BindEvents() {
     });
     body_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
         e.Skip();
+        // A selection made with the mouse ends where the pointer let go, often inside a cluster.
+        if (body_->HasSelection()) {
+            wxRichTextRange range = body_->GetSelectionRange();
+            auto [start, end] = WholeClusters(range.GetStart(), range.GetEnd());
+            if (start != range.GetStart() || end != range.GetEnd()) body_->SetSelection(start, end);
+        }
         if (Delegate) Delegate->HandleTextSelection(body_->GetStringSelection().utf8_string(), code_, index_);
+    });
+    // A double click selects the word under the pointer: the run of letters between white space
+    // and punctuation (Thai and Pali words have no spaces between their syllables).
+    body_->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& e) {
+        long position = 0;
+        if (body_->HitTest(e.GetPosition(), &position) == wxTE_HT_UNKNOWN) return e.Skip();
+        SelectWordAt(position);
     });
     // Our own context menu replaces the toolkit's.
     body_->Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
@@ -298,6 +314,20 @@ void ReadPanel::OnKey(wxKeyEvent& event) {
     if (delegate) delegate->ProcessKeyCommand(key, code_, index_);
 }
 
+std::pair<long, long> ReadPanel::WholeClusters(long start, long end) const {
+    auto [from, to] = pv::read::ExtendToClusters(text_, int(start), int(end));
+    return {from, to};
+}
+
+void ReadPanel::SelectWordAt(long position) {
+    auto [start, end] = pv::read::WordAt(text_, int(position));
+    if (end <= start) return;
+    LayOutBody();
+    body_->SetFocus();
+    body_->SetSelection(start, end);
+    if (Delegate) Delegate->HandleTextSelection(body_->GetStringSelection().utf8_string(), code_, index_);
+}
+
 void ReadPanel::ShowFindDialog(const std::string& text, int direction) {
     if (findDialog_) findDialog_->Destroy();
     findData_.SetFindString(U(text));
@@ -360,6 +390,7 @@ void ReadPanel::LayOutBody() {
 
 void ReadPanel::SetBody(const std::string& text, bool focus) {
     DeferLayout();
+    text_ = ToU32(text);
     body_->SetValue(U(text));
     if (focus) body_->SetFocus();
 }
@@ -406,6 +437,7 @@ void ReadPanel::ToggleNotePanel() {
 ReferencesWindow::ReferencesWindow(wxWindow* parent, Presenter* delegate)
     : wxHtmlWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, 40)), Delegate(delegate) {
     SetMinSize(wxSize(10, 40));
+    DrawLinksWithoutUnderline(this);
     ChooseEdition = [this]() -> std::optional<int> {
         wxArrayString choices;
         for (const auto& name : Cat().VISIBLE_COMPARE_CHOICES) choices.Add(U(name));

@@ -72,6 +72,11 @@ public:
     void ShowFindDialog(const std::string& text, int direction);
     wxFindReplaceDialog* FindDialog() const { return findDialog_; }
 
+    // A range of the body widened to whole letter clusters (the body's text is the page's).
+    std::pair<long, long> WholeClusters(long start, long end) const;
+    // Selects the word at a character position, as a double click does, and reports it.
+    void SelectWordAt(long position);
+
     // The HTML last given to the title, page label and item label (what the user sees).
     std::string TitleHtml, PageHtml, ItemHtml;
 
@@ -104,6 +109,7 @@ private:
     bool layoutPending_ = false;
     wxFindReplaceData findData_;
     wxFindReplaceDialog* findDialog_ = nullptr;
+    std::u32string text_;
 };
 
 // The references line under the body: links to the passages a page quotes.

@@ -24,6 +24,10 @@ namespace pv::ui::read {
 
 namespace {
 const char* NOT_READY_TEXT = "ฐานข้อมูลยังจัดทำไม่เสร็จ";
+const char* PRINT_CAPTION = "พิมพ์หน้าที่ต้องการ";
+const char* PDF_CONVERTER_MISSING_TEXT =
+    "พิมพ์ไม่ได้ เพราะไม่พบโปรแกรมแปลงเอกสารเป็นไฟล์ PDF (weasyprint)\nโปรดติดตั้งโปรแกรมนี้แล้วลองอีกครั้ง";
+const char* PDF_FAILED_TEXT = "พิมพ์ไม่ได้ เพราะสร้างไฟล์ PDF สำหรับพิมพ์ไม่สำเร็จ";
 
 // Switches the model to an edition for the life of the guard, and always back.
 class CodeSwitch {
@@ -136,14 +140,21 @@ bool Presenter::OpenBook(int volume, int page, std::optional<int> section, bool 
             currentVolume_ = volume;
             currentPage_ = page;
             view_.SetText(main, NOT_READY_TEXT, focus);
+            view_.SetJumpFields(std::nullopt, std::nullopt);
             return false;
         }
         if (page > last) return false;
         currentVolume_ = volume;
         currentPage_ = page;
+        // The panel that takes the keyboard focus is the one the window's commands act on, also
+        // where the toolkit reports no focus change (a window that is not active).
+        if (focus) lastFocus_.reset();
         view_.EnableCompare(page != 0);
         ToggleNavigationButtons(volume, main);
         ShowPage(main, volume, page, section, focus, keywords_);
+        auto items = model_->GetItems(volume, page);
+        view_.SetJumpFields(page == 0 ? std::nullopt : std::optional<int>(page),
+                            items.empty() ? std::nullopt : std::optional<int>(items.front()));
         view_.SetStatusText("", 0);
         if (keywords_ && !keywords_->empty())
             view_.SetStatusText("คำค้นหาคือ \"" + *keywords_ + "\"", 1);
@@ -201,6 +212,7 @@ bool Presenter::OpenAnotherBook(const std::string& code, int index, int volume, 
         std::string key = MakeKey(code, index);
         compareVolumes_[key] = volume;
         comparePages_[key] = page;
+        if (focus) lastFocus_ = key;
         ToggleNavigationButtons(volume, panel);
         ShowPage(panel, volume, page, std::nullopt, focus, keywords);
         return true;
@@ -413,7 +425,25 @@ void Presenter::JumpToItem(const std::string& text, const std::optional<std::str
 
 int Presenter::NewComparePanel(const std::string& code) {
     view_.HideBookList();
-    return view_.AddReadPanel(code);
+    int index = view_.AddReadPanel(code);
+    comparePanels_.push_back(MakeKey(code, index));
+    ShowCompareState();
+    return index;
+}
+
+void Presenter::ShowCompareState() {
+    // The edition of the newest open compare panel; none without one, so that every edition can
+    // be chosen again.
+    std::optional<int> position;
+    if (!comparePanels_.empty()) {
+        auto [code, index] = SplitKey(comparePanels_.back());
+        (void)index;
+        if (code) {
+            int at = Cat().ComparePositionOfCode(*code);
+            if (at >= 0) position = at;
+        }
+    }
+    view_.ShowCompareChoice(position);
 }
 
 void Presenter::CompareTo(int position) {
@@ -425,15 +455,15 @@ void Presenter::CompareTo(int position) {
             std::vector<std::string> choices;
             for (int i : items) choices.push_back("ข้อที่ " + ArabicToThai(i));
             auto chosen = view_.ChooseOne("เลือกข้อที่ต้องการเทียบเคียง", model_->GetTitle(currentVolume_), choices);
-            if (!chosen || *chosen < 0 || *chosen >= int(items.size())) return;
+            if (!chosen || *chosen < 0 || *chosen >= int(items.size())) return ShowCompareState();
             item = items[std::size_t(*chosen)];
         } else if (!items.empty()) {
             item = items.front();
         } else {
-            return;
+            return ShowCompareState();
         }
         std::string target = Cat().CodeOfComparePosition(position);
-        if (target.empty()) return;
+        if (target.empty()) return ShowCompareState();
         int index = NewComparePanel(target);
         auto pivot = model_->ConvertToPivot(currentVolume_, currentPage_, item);
         if (pivot.volume == 0) return;
@@ -503,6 +533,8 @@ void Presenter::CloseComparePanel(const std::optional<std::string>& code, int in
     view_.RemoveReadPanel(*code, index);
     compareVolumes_.erase(key);
     comparePages_.erase(key);
+    std::erase(comparePanels_, key);
+    ShowCompareState();
     if (lastFocus_ == key) lastFocus_.reset();
 }
 
@@ -556,13 +588,34 @@ void Presenter::ShowPrintDialog() {
         std::string error = pv::read::ConvertHtmlToPdf(html, pdf);
         view_.SetBusy(false);
         if (!error.empty()) {
-            // Nothing is shown; the converter's complaint goes to the console and the error log.
+            // The converter's complaint goes to the console and the error log; the reader is told
+            // in Thai that nothing was printed.
             std::cerr << "printing: " << error << std::endl;
             ReportUncaught("printing: " + error);
+            view_.ShowWarning(error == pv::read::PDF_CONVERTER_MISSING ? PDF_CONVERTER_MISSING_TEXT : PDF_FAILED_TEXT,
+                              PRINT_CAPTION);
             return;
         }
-        view_.OpenDocument(pdf.string());
+        if (!view_.OpenDocument(pdf.string())) OfferPrintFile(panel, pdf.string());
     });
+}
+
+void Presenter::OfferPrintFile(const PanelId& panel, const std::string& pdf) {
+    // No PDF viewer: the file is there all the same; the reader learns where and may keep a copy
+    // elsewhere (the next print replaces this one).
+    std::string message =
+        std::string("ไม่พบโปรแกรมสำหรับเปิดไฟล์ PDF\nไฟล์สำหรับพิมพ์ถูกบันทึกไว้ที่\n") + pdf + "\n\nต้องการบันทึกสำเนาไฟล์นี้ไว้ที่อื่นหรือไม่?";
+    if (!view_.AskYesNo(panel, message, PRINT_CAPTION)) return;
+    auto target = view_.ChooseSaveFile("โปรดเลือกไฟล์", saveDirectory_, std::filesystem::path(pdf).filename().string(),
+                                       "PDF (*.pdf)|*.pdf");
+    if (!target || *target == pdf) return;
+    std::error_code ec;
+    std::filesystem::copy_file(pdf, *target, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        view_.ShowWarning("บันทึกไฟล์ไม่ได้: " + *target + "\n" + ec.message(), PRINT_CAPTION);
+        return;
+    }
+    saveDirectory_ = std::filesystem::path(*target).parent_path().string();
 }
 
 void Presenter::ShowSaveDialog() {

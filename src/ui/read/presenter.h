@@ -175,9 +175,13 @@ private:
     void StepFontSize(int delta);
     void SavePagesToText(const std::string& edition, int volume, const pv::read::PageRange& range);
     void SavePagesToPDF(int volume, const pv::read::PageRange& range);
+    // The print file could not be opened: where it is, and a copy elsewhere if wanted.
+    void OfferPrintFile(const PanelId& panel, const std::string& pdf);
     // The edition of a panel: its code, or the window's for the main panel.
     std::string EditionOf(const PanelId& panel) const { return panel.code ? *panel.code : code_; }
     int NewComparePanel(const std::string& code);
+    // The compare choice shows the window's state: the edition of the newest compare panel.
+    void ShowCompareState();
 
     std::unique_ptr<pv::read::Model> model_;
     ReadViewRole& view_;
@@ -185,6 +189,8 @@ private:
     ReadDelegate* delegate_ = nullptr;
     int currentVolume_ = 0, currentPage_ = 0;
     std::map<std::string, int> compareVolumes_, comparePages_;
+    // Keys of the open compare panels, oldest first.
+    std::vector<std::string> comparePanels_;
     std::optional<std::string> lastFocus_;
     std::optional<std::string> keywords_;
     pv::read::KeyCommandHandler keys_;

@@ -309,7 +309,9 @@ void View::StyleKeyword(const PanelId& panel, int start, int end, const std::str
     wxRichTextAttr attr;
     attr.SetTextColour(wxColour(U(colour)));
     attr.SetFont(bold);
-    p->StyleBody(start, end, attr);
+    // A hit that ends inside a cluster (a keyword before a sign above it) takes the whole cluster.
+    auto [from, to] = p->WholeClusters(start, end);
+    p->StyleBody(from, to, attr);
 }
 
 void View::StyleItemMark(const PanelId& panel, int start, int end, const std::string& colour) {
@@ -329,6 +331,25 @@ void View::EnableCompare(bool enable) {
     ToolPanel->CompareComboBox->Enable(enable);
 }
 
+void View::ShowCompareChoice(std::optional<int> position) {
+    wxComboBox* choice = ToolPanel->CompareComboBox;
+    if (position && *position >= 0 && *position < int(choice->GetCount()))
+        choice->SetSelection(*position);
+    else
+        choice->SetSelection(wxNOT_FOUND);
+}
+
+void View::SetJumpFields(std::optional<int> page, std::optional<int> item) {
+    // The field the user types into is left alone: it already says what is being opened.
+    const std::pair<wxTextCtrl*, std::optional<int>> fields[] = {{BookListPane->InputPage, page},
+                                                                 {BookListPane->InputItem, item}};
+    for (const auto& [field, number] : fields) {
+        if (field->HasFocus()) continue;
+        wxString text = number ? wxString::Format("%d", *number) : wxString();
+        if (field->GetValue() != text) field->ChangeValue(text);
+    }
+}
+
 int View::AddReadPanel(const std::string& code) {
     std::vector<int> open;
     for (const auto& [key, panel] : comparePanels_)
@@ -341,6 +362,8 @@ int View::AddReadPanel(const std::string& code) {
     info.Name(U(key)).Centre().Row(int(comparePanels_.size())).CaptionVisible(false).Floatable(false);
     AuiManager().AddPane(panel, info);
     AuiManager().Update();
+    // The new panel wears the window's reading theme, as the main panel does.
+    pv::ui::ApplyTheme(panel, READ);
     panel->SetContentFont(panel->Body()->GetFont());
     return index;
 }
@@ -366,7 +389,11 @@ void View::ToggleBookList() { SetBookListVisible(!BookListShown()); }
 
 void View::SetBookListSelection(int volume) {
     if (auto* list = dynamic_cast<wxListBox*>(BookListPane->BookList))
-        if (volume >= 1 && volume <= int(list->GetCount())) list->SetSelection(volume - 1);
+        if (volume >= 1 && volume <= int(list->GetCount())) {
+            list->SetSelection(volume - 1);
+            // Scrolled so that the chosen volume is in sight.
+            list->EnsureVisible(volume - 1);
+        }
 }
 
 bool View::ItemCheckBoxTicked() const {
@@ -517,8 +544,9 @@ std::optional<std::string> View::ChooseSaveFile(const std::string& message, cons
     return dialog.GetPath().utf8_string();
 }
 
-void View::OpenDocument(const std::string& path) {
-    if (!wxLaunchDefaultApplication(U(path))) ShowError("เปิดไฟล์ไม่ได้: " + path);
+bool View::OpenDocument(const std::string& path) {
+    if (OpenDocumentHook) return OpenDocumentHook(path);
+    return wxLaunchDefaultApplication(U(path));
 }
 
 void View::OpenBrowser(const std::string& url) { wxLaunchDefaultBrowser(U(url), wxBROWSER_NEW_WINDOW); }
@@ -538,8 +566,9 @@ void View::SetSelection(const PanelId& panel, int start, int end) {
     auto* p = GetReadPanel(panel);
     if (!p) return;
     p->LayOutBody();
-    p->Body()->SetSelection(start, end);
-    p->Body()->ShowPosition(start);
+    auto [from, to] = p->WholeClusters(start, end);
+    p->Body()->SetSelection(from, to);
+    p->Body()->ShowPosition(from);
 }
 
 std::optional<FontSpec> View::ChooseFont(const FontSpec& current) {
@@ -613,13 +642,19 @@ std::pair<int, int> SelectionOf(wxRichTextCtrl& body) {
     int at = int(body.GetInsertionPoint());
     return {at, at};
 }
+
+// A mark covers whole letter clusters.
+std::pair<int, int> WholeClustersOf(const ReadPanel& panel, std::pair<int, int> range) {
+    auto [start, end] = panel.WholeClusters(range.first, range.second);
+    return {int(start), int(end)};
+}
 }  // namespace
 
 std::pair<int, int> View::MarkText(const PanelId& panel, std::optional<std::pair<int, int>> range,
                                    const std::string& colour) {
     auto* p = GetReadPanel(panel);
     if (!p) return {0, 0};
-    auto [start, end] = range ? *range : SelectionOf(*p->Body());
+    auto [start, end] = range ? *range : WholeClustersOf(*p, SelectionOf(*p->Body()));
     wxRichTextAttr attr;
     attr.SetBackgroundColour(wxColour(U(colour)));
     attr.SetTextColour(LoadThemeForegroundColour(READ));
@@ -631,7 +666,7 @@ std::pair<int, int> View::MarkText(const PanelId& panel, std::optional<std::pair
 std::pair<int, int> View::UnmarkText(const PanelId& panel, std::optional<std::pair<int, int>> range) {
     auto* p = GetReadPanel(panel);
     if (!p) return {0, 0};
-    auto [start, end] = range ? *range : SelectionOf(*p->Body());
+    auto [start, end] = range ? *range : WholeClustersOf(*p, SelectionOf(*p->Body()));
     wxRichTextAttr attr;
     attr.SetBackgroundColour(LoadThemeBackgroundColour(READ));
     attr.SetTextColour(LoadThemeForegroundColour(READ));

@@ -134,6 +134,8 @@ public:
     void EnableForward(bool enable) override;
     void EnableBackward(bool enable) override;
     void EnableCompare(bool enable) override;
+    void ShowCompareChoice(std::optional<int> position) override;
+    void SetJumpFields(std::optional<int> page, std::optional<int> item) override;
     int AddReadPanel(const std::string& code) override;
     void RemoveReadPanel(const std::string& code, int index) override;
     void HideBookList() override;
@@ -158,7 +160,7 @@ public:
                                                        const pv::read::PageRange& initial, bool pdfOption) override;
     std::optional<std::string> ChooseSaveFile(const std::string& message, const std::string& directory,
                                               const std::string& name, const std::string& filter) override;
-    void OpenDocument(const std::string& path) override;
+    bool OpenDocument(const std::string& path) override;
     void OpenBrowser(const std::string& url) override;
     void SetBusy(bool busy) override;
     void ShowFindDialog(const PanelId& panel, const std::string& text, int direction) override;
@@ -189,6 +191,8 @@ public:
     // Tests answer dialogs through this instead of a modal window.
     std::function<std::optional<int>(const std::vector<std::string>&)> AnswerChoice;
     std::function<void(const std::string&)> AnswerInfo;
+    // Tests open documents through this instead of the system's viewer.
+    std::function<bool(const std::string&)> OpenDocumentHook;
     // The current bookmark popup; tests take it through PopupHook instead of a popped-up menu.
     wxMenu* BookmarkMenu() const { return bookmarkMenu_.get(); }
     std::function<void(wxMenu&)> PopupHook;

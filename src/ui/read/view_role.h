@@ -56,6 +56,13 @@ public:
     virtual void EnableForward(bool enable) = 0;
     virtual void EnableBackward(bool enable) = 0;
     virtual void EnableCompare(bool enable) = 0;
+    // The compare choice shows the edition at a position of the compare list, or none.
+    virtual void ShowCompareChoice(std::optional<int> position) { (void)position; }
+    // The jump fields show the main panel's page and its first item (empty for none).
+    virtual void SetJumpFields(std::optional<int> page, std::optional<int> item) {
+        (void)page;
+        (void)item;
+    }
 
     // Window-level operations.
     virtual int AddReadPanel(const std::string& code) = 0;
@@ -90,7 +97,8 @@ public:
                                                                const pv::read::PageRange& initial, bool pdfOption) = 0;
     virtual std::optional<std::string> ChooseSaveFile(const std::string& message, const std::string& directory,
                                                       const std::string& name, const std::string& filter) = 0;
-    virtual void OpenDocument(const std::string& path) = 0;
+    // False when no program opens the file.
+    virtual bool OpenDocument(const std::string& path) = 0;
     virtual void OpenBrowser(const std::string& url) = 0;
     virtual void SetBusy(bool busy) = 0;
 

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include <wx/dialog.h>
 #include <wx/dir.h>
 #include <wx/filesys.h>
 #include <wx/fs_mem.h>
@@ -31,6 +32,10 @@
 
 #ifdef __WXOSX__
 #include <unistd.h>
+#endif
+#ifdef __WXGTK__
+#include <clocale>
+#include <cstdlib>
 #endif
 
 namespace pv::ui {
@@ -75,6 +80,33 @@ void EnsureLightAppearance(int argc, char** argv) {
     args.push_back(const_cast<char*>("YES"));
     args.push_back(nullptr);
     execv(argv[0], args.data());
+}
+#endif
+
+// Escape that a dialog of ours left unhandled (one without a Cancel button, such as a manager with
+// only its own buttons) reaches the application object last: the dialog closes as with its close
+// box, ending with wxID_CANCEL. Escape meant for something else inside the dialog never gets here.
+void CloseDialogOnEscape(wxKeyEvent& event) {
+    auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+    auto* dialog = window ? wxDynamicCast(wxGetTopLevelParent(window), wxDialog) : nullptr;
+    if (event.GetKeyCode() != WXK_ESCAPE || !dialog || !dialog->IsShown()) return event.Skip();
+    dialog->Close();
+}
+
+#ifdef __WXGTK__
+// The toolkit's own dialogs (files, colours, fonts) and stock buttons speak Thai where the system
+// has the toolkit's Thai translations, whatever language the desktop runs in: a Thai message locale
+// when the system has one, else a UTF-8 locale in which gettext follows LANGUAGE, with Thai first.
+void UseThaiToolkitTranslations() {
+    const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+    const std::string current = messages ? messages : "C";
+    if (current.rfind("th", 0) == 0) return;
+    if (!std::setlocale(LC_MESSAGES, "th_TH.UTF-8") && (current == "C" || current == "POSIX"))
+        std::setlocale(LC_MESSAGES, "C.UTF-8");
+    const char* language = std::getenv("LANGUAGE");
+    std::string preferred = "th";
+    if (language && *language) preferred += std::string(":") + language;
+    setenv("LANGUAGE", preferred.c_str(), 1);
 }
 #endif
 
@@ -160,6 +192,10 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     } cleanup;
     wxTheApp->SetAppName(APP_NAME);
     wxTheApp->SetVendorName(APP_AUTHOR);
+#ifdef __WXGTK__
+    UseThaiToolkitTranslations();
+#endif
+    wxTheApp->Bind(wxEVT_CHAR_HOOK, CloseDialogOnEscape);
 
     // The catalogue: build features and paths first, so a failing table can be logged.
     CatalogueOptions catalogueOptions;

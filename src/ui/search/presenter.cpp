@@ -82,6 +82,7 @@ Presenter::Presenter(SearchHost& host, SearchViewRole& view)
     ModelAt(0);
     RefreshHistoryList(0, true, "");
     view_.Start();
+    RestoreChosenEdition();
     CheckNewUpdate();
     UpdateUserDatabases();
 }
@@ -102,6 +103,20 @@ Presenter::~Presenter() {
         transfer_->presenter = nullptr;
     }
     transfers_.Join();
+}
+
+void Presenter::RestoreChosenEdition() {
+    // An edition that this build no longer lists leaves the first one chosen.
+    auto code = LoadChosenEdition();
+    if (!code) return;
+    int position = Cat().LangPositionOfCode(*code);
+    if (position <= 0 || position == current_) return;
+    try {
+        view_.SetLanguageSelection(position);
+        SelectLanguage(position);
+    } catch (...) {
+        ReportCurrentException();
+    }
 }
 
 SearchModel& Presenter::ModelAt(int position) {
@@ -134,7 +149,10 @@ void Presenter::OpenAccount() {
     // A restored backup may have brought search history.
     RefreshHistoryList(current_, view_.SortingSelection() == 0, view_.FilterText());
 }
-void Presenter::SaveSearches() { view_.SaveSearches(); }
+void Presenter::SaveSearches() {
+    view_.SaveSearches();
+    SaveChosenEdition(Code());
+}
 void Presenter::SaveHistory(const std::string& code) { Model().SaveHistory(code); }
 void Presenter::AllowClose() {
     canBeClosed_ = true;
@@ -575,6 +593,8 @@ void Presenter::ExportData() {
 void Presenter::ImportData() {
     if (transfer_) return;
     auto file = view_.ChooseOpenFile(Tr("Choose import data"), Cat().HOME.string(), PVZ_TYPE);
+
+    auto file = view_.ChooseOpenFile(Tr("Choose import data"), Cat().HOME.string(), IMPORT_TYPE);
     if (!file) return;
     const std::filesystem::path dataDir = Cat().DATA_PATH, input = *file;
     auto summary = std::make_shared<pv::backup::ImportSummary>();

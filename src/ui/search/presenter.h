@@ -77,6 +77,8 @@ public:
     void NextPagination();
     void PreviousPagination();
     void SelectLanguage(int position);
+    // Chooses the edition that was chosen when the window last closed.
+    void RestoreChosenEdition();
     void SelectVolumes(int index);
     void SetOpenNewWindow(bool flag) { openNewWindow_ = flag; }
     void InputSpecialCharacter(char32_t character);

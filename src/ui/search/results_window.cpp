@@ -14,6 +14,7 @@
 #include "search/view_helpers.h"
 #include "utils/appearance_store.h"
 #include "utils/thai_text.h"
+#include "widgets/plain_links.h"
 
 namespace pv::ui::search {
 
@@ -21,7 +22,7 @@ using namespace detail;
 
 // ResultsWindow ------------------------------------------------------------------------------
 
-ResultsWindow::ResultsWindow(wxWindow* parent) : wxHtmlWindow(parent, wxID_ANY) {}
+ResultsWindow::ResultsWindow(wxWindow* parent) : wxHtmlWindow(parent, wxID_ANY) { DrawLinksWithoutUnderline(this); }
 
 void ResultsWindow::OnLinkClicked(const wxHtmlLinkInfo& link) {
     if (!Delegate) return;

@@ -1,6 +1,7 @@
 #include "widgets/images.h"
 
 #include <wx/image.h>
+#include <wx/tooltip.h>
 
 #include "catalogue/catalogue.h"
 
@@ -17,7 +18,19 @@ wxBitmap ResourceImage(const char* file, int size) {
 wxBitmapButton* ResourceImageButton(wxWindow* parent, const char* file, int size, const std::string& tip) {
     auto* button = new wxBitmapButton(parent, wxID_ANY, ResourceImage(file, size), wxDefaultPosition, wxDefaultSize,
                                       wxBU_EXACTFIT | wxBORDER_NONE);
-    if (!tip.empty()) button->SetToolTip(wxString::FromUTF8(tip));
+    if (tip.empty()) return button;
+    const wxString text = wxString::FromUTF8(tip);
+    button->SetToolTip(text);
+    // A tooltip would stay over the dialog or menu its button opens: it goes when the button is
+    // pressed and comes back once the pointer has left the button.
+    button->Bind(wxEVT_LEFT_DOWN, [button](wxMouseEvent& e) {
+        e.Skip();
+        button->UnsetToolTip();
+    });
+    button->Bind(wxEVT_LEAVE_WINDOW, [button, text](wxMouseEvent& e) {
+        e.Skip();
+        if (!button->GetToolTip()) button->SetToolTip(text);
+    });
     return button;
 }
 

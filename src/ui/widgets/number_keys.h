@@ -7,12 +7,18 @@
 
 namespace pv::ui {
 
-inline bool AcceptsNumberKey(const wxString& text, int key, long maximum) {
+// The key goes where the caret is and replaces the selected characters [from, to) (both at the end
+// when not given): typing over a selected number starts a new one.
+inline bool AcceptsNumberKey(const wxString& text, int key, long maximum, long from = -1, long to = -1) {
     if (key == WXK_BACK) return true;
     if (key < '0' || key > '9') return false;
-    if (text.empty() && key == '0') return false;
+    const long size = long(text.length());
+    if (from < 0 || from > size) from = size;
+    if (to < from || to > size) to = from;
+    wxString typed = text.Left(std::size_t(from)) + wxString(wxUniChar(key)) + text.Mid(std::size_t(to));
+    if (typed[0] == '0') return false;
     long value = 0;
-    return (text + wxString(wxUniChar(key))).ToLong(&value) && value <= maximum;
+    return typed.ToLong(&value) && value <= maximum;
 }
 
 }  // namespace pv::ui
