@@ -17,6 +17,7 @@
 #include <wx/sizer.h>
 #include <wx/slider.h>
 
+#include "read/find_dialog.h"
 #include "read/note_panel.h"
 
 namespace pv::ui::read {
@@ -70,7 +71,9 @@ public:
     void ToggleNotePanel();
     // The modeless find dialog of this panel, with a search text and a direction (UP, DOWN).
     void ShowFindDialog(const std::string& text, int direction);
-    wxFindReplaceDialog* FindDialog() const { return findDialog_; }
+    read::FindDialog* FindDialog() const { return findDialog_; }
+    // The controls of the panel that Tab visits, in order.
+    std::vector<wxWindow*> TabControls() const;
 
     // The HTML last given to the title, page label and item label (what the user sees).
     std::string TitleHtml, PageHtml, ItemHtml;
@@ -87,8 +90,8 @@ private:
     void BindMarkButtons();
     void OnContextMenu(wxWindow* control, wxMouseEvent& event);
     void DeferLayout();
-    void OnFind(wxFindDialogEvent& event);
     void OnKey(wxKeyEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
 
     std::optional<std::string> code_;
     int index_ = 1;
@@ -102,8 +105,7 @@ private:
     wxBoxSizer* sizer_ = nullptr;
     wxSizerItem* bodyItem_ = nullptr;
     bool layoutPending_ = false;
-    wxFindReplaceData findData_;
-    wxFindReplaceDialog* findDialog_ = nullptr;
+    read::FindDialog* findDialog_ = nullptr;
 };
 
 // The references line under the body: links to the passages a page quotes.
