@@ -398,7 +398,8 @@ TEST(SmallScreen, ABookmarkOpensFromTheManagerAndANoteIsDeletedFromItsManager) {
         ASSERT_TRUE(notes::WriteXmlNoteFile(Cat().NOTES_PATH, Cat().NOTE_DB, 1, 21, "thai", "บันทึกหน้า ๒๑"));
         Poll(
             [] {
-                return FindTopLevel<NoteManagerDialog>() && FindTopLevel<NoteManagerDialog>()->List->GetCount() == 1;
+                auto* dialog = FindTopLevel<NoteManagerDialog>();
+                return dialog && dialog->List->GetCount() == 1 && HasFocus(dialog->SearchBox);
             },
             [](bool ok) {
                 if (!ok) return EndOpenDialog<NoteManagerDialog>();
@@ -406,14 +407,19 @@ TEST(SmallScreen, ABookmarkOpensFromTheManagerAndANoteIsDeletedFromItsManager) {
                 EXPECT_NE(dialog->List->GetString(0).Find(U("เล่มที่  ๑ หน้าที่ ๒๑")), wxNOT_FOUND)
                     << dialog->List->GetString(0).utf8_string();
                 dialog->AnswerConfirm = [] { return true; };
-                dialog->List->SetFocus();
-                dialog->Select(0);
-                Shot("notes-manager");
-                wxUIActionSimulator().Char(WXK_DELETE);
-                Poll([dialog] { return dialog->List->GetCount() == 0; },
-                     [dialog](bool deleted) {
-                         EXPECT_TRUE(deleted);
-                         dialog->EndModal(wxID_CANCEL);
+                // From the search box, Tab to the list; the note chosen there goes with Delete.
+                wxUIActionSimulator().Char(WXK_TAB);
+                Poll([dialog] { return HasFocus(dialog->List); },
+                     [dialog](bool focused) {
+                         if (!focused) return EndOpenDialog<NoteManagerDialog>();
+                         dialog->Select(0);
+                         Shot("notes-manager");
+                         wxUIActionSimulator().Char(WXK_DELETE);
+                         Poll([dialog] { return dialog->List->GetCount() == 0; },
+                              [dialog](bool deleted) {
+                                  EXPECT_TRUE(deleted);
+                                  dialog->EndModal(wxID_CANCEL);
+                              });
                      });
             });
         presenter->ShowNotesManager();
@@ -454,6 +460,13 @@ TEST(SmallScreen, Screenshots) {
             {[&frame] { frame.Read("thai", 1, 5, 0, true, true, false); },
              [&frame] { return ReadView(frame) && ReadView(frame)->BookListShown(); }},
             {[] { Shot("read-window-thai"); }, [] { return true; }},
+            // Tab from the star button: the focus on the next toolbar button shows.
+            {[&frame] {
+                 ReadView(frame)->ToolPanel->StarButton->SetFocus();
+                 wxUIActionSimulator().Char(WXK_TAB);
+             },
+             [&frame] { return HasFocus(ReadView(frame)->ToolPanel->NotesButton); }},
+            {[] { Shot("read-window-tab-focus"); }, [] { return true; }},
             {[&frame] { frame.Read("thaibt", 1, 1, 0, false, true, false); }, [] { return true; }},
             {[] { Shot("read-window-thaibt"); }, [] { return true; }},
             {[&frame] {

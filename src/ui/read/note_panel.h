@@ -46,7 +46,7 @@ public:
     std::vector<wxWindow*> Buttons() const;
     // The text size of a note, and the lines the editor shows on a small screen and on others.
     static constexpr int NOTE_POINT_SIZE = 12;
-    static constexpr int SMALL_SCREEN_LINES = 3, LINES = 5;
+    static constexpr int SMALL_SCREEN_LINES = 2, LINES = 5;
 
 private:
     Presenter* Delegate() const;

@@ -52,8 +52,8 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource) : wxPanel(
     };
 
     auto* paging = box("อ่านทีละหน้า");
-    BackwardButton = ResourceImageButton(paging->GetStaticBox(), LEFT_IMAGE, 32);
-    ForwardButton = ResourceImageButton(paging->GetStaticBox(), RIGHT_IMAGE, 32);
+    BackwardButton = PageTurnButton(paging->GetStaticBox(), LEFT_IMAGE, "หน้าก่อนหน้า (←)");
+    ForwardButton = PageTurnButton(paging->GetStaticBox(), RIGHT_IMAGE, "หน้าถัดไป (→)");
     paging->Add(BackwardButton, 0, wxALIGN_CENTER_VERTICAL);
     paging->Add(ForwardButton, 0, wxALIGN_CENTER_VERTICAL);
 

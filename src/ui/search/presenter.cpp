@@ -78,6 +78,8 @@ Presenter::Presenter(SearchHost& host, SearchViewRole& view)
       }) {
     read::RegisterNoteFileHandler();
     ModelAt(0);
+    // The first edition's options, as choosing it would set them.
+    view_.EnableBuddhawaj(Model().HasBuddhawaj());
     RefreshHistoryList(0, true, "");
     view_.Start();
     CheckNewUpdate();
@@ -491,6 +493,7 @@ void Presenter::SelectTheme(int index) {
     SaveTheme(index, SEARCH);
     for (auto& [position, model] : models_) model->ReloadTheme();
     view_.ApplyTheme();
+    view_.EnableBuddhawaj(Model().HasBuddhawaj());  // the theme's colours replace its grey
     view_.SetPage(BlankPage());
     Model().ReloadDisplay();
 }

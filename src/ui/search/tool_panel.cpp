@@ -14,6 +14,7 @@
 #include "search/view_helpers.h"
 #include "utils/appearance_store.h"
 #include "utils/thai_text.h"
+#include "widgets/images.h"
 
 namespace pv::ui::search {
 
@@ -61,8 +62,8 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font) : wxPanel
     // The box is as wide as its title: the three small buttons alone would clip it.
     special->SetMinSize(wxSize(special->GetStaticBox()->GetTextExtent(T("Special characters")).x + 24, -1));
     FontsButton = ImageButton(this, FONTS_IMAGE, 40, "Change font");
-    BackwardButton = ImageButton(this, LEFT_IMAGE, 32);
-    ForwardButton = ImageButton(this, RIGHT_IMAGE, 32);
+    BackwardButton = PageTurnButton(this, LEFT_IMAGE);
+    ForwardButton = PageTurnButton(this, RIGHT_IMAGE);
     BackwardButton->Disable();
     ForwardButton->Disable();
     BackwardButton->SetToolTip(U("หน้าผลการค้นหาก่อนหน้า (Alt+←)"));
