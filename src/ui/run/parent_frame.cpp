@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include <wx/app.h>
 #include <wx/display.h>
 #include <wx/icon.h>
 #include <wx/menu.h>
@@ -214,8 +215,9 @@ void ParentFrame::StartAutomaticPatchCheck() {
     auto* timer = new wxTimer();
     timer->Bind(wxEVT_TIMER, [this, alive, timer](wxTimerEvent&) {
         timer->Stop();
-        // The timer is deleted after its handler returns.
-        CallAfter([timer] { delete timer; });
+        // The timer is deleted after its handler returns, by the application: the frame may be
+        // gone already (a run closed within the delay), and a call posted to it would crash.
+        wxTheApp->CallAfter([timer] { delete timer; });
         auto a = alive.lock();
         if (!a || !*a) return;
         services_.checkPatches([this, alive](PendingPatches patches) {
