@@ -89,6 +89,19 @@ TEST_F(NoteStoreTest, FilterAndOrder) {
     EXPECT_EQ(volumePages(store_.GetNotes("thai", "50_")), (std::vector<std::pair<int, int>>{{1, 9}}));
 }
 
+TEST_F(NoteStoreTest, DeletingANoteRemovesItsFileAndRowOnly) {
+    ASSERT_TRUE(notes::WriteXmlNoteFile(notes_, db_, 1, 21, "thai", "หน้า ๒๑"));
+    ASSERT_TRUE(notes::WriteXmlNoteFile(notes_, db_, 1, 22, "thai", "หน้า ๒๒"));
+    notes::DeleteNote(notes_, db_, 1, 21, "thai");
+    EXPECT_FALSE(std::filesystem::exists(notes::NoteFilePath(notes_, "thai", 1, 21)));
+    EXPECT_FALSE(store_.Find(1, 21, "thai"));
+    EXPECT_TRUE(std::filesystem::exists(notes::NoteFilePath(notes_, "thai", 1, 22)));
+    EXPECT_TRUE(store_.Find(1, 22, "thai"));
+    // A code that could leave the notes folder touches nothing.
+    notes::DeleteNote(notes_, db_, 1, 22, "../thai");
+    EXPECT_TRUE(store_.Find(1, 22, "thai"));
+}
+
 TEST(NoteList, Lines) {
     std::string thirty = "abcdefghijklmnopqrstuvwxyz1234", twentyFour = "ธมฺมธมฺมธมฺมธมฺมธมฺมธมฺม";
     ASSERT_EQ(twentyFour.size(), 24u * 3);
@@ -98,14 +111,14 @@ TEST(NoteList, Lines) {
     auto one = notes::NoteListItems(rows, false);
     ASSERT_EQ(one.size(), 3u);
     // The numbers take two columns and become Thai digits, with the text after the first 25 characters cut.
-    EXPECT_EQ(one[0], " เล่มที่  ๓ ข้อที่ ๑๒ : abcdefghijklmnopqrstuvwxy...");
-    EXPECT_EQ(one[1], " เล่มที่ ๑๐ ข้อที่  ๕ : " + twentyFour);
-    EXPECT_EQ(one[2], " เล่มที่  ๑ ข้อที่  ๑ : abcdefghijklmnopqrstuvwxy...");
+    EXPECT_EQ(one[0], " เล่มที่  ๓ หน้าที่ ๑๒ : abcdefghijklmnopqrstuvwxy...");
+    EXPECT_EQ(one[1], " เล่มที่ ๑๐ หน้าที่  ๕ : " + twentyFour);
+    EXPECT_EQ(one[2], " เล่มที่  ๑ หน้าที่  ๑ : abcdefghijklmnopqrstuvwxy...");
     auto all = notes::NoteListItems(rows, true);
-    EXPECT_EQ(all[0], ShortName("thai") + " เล่มที่  ๓ ข้อที่ ๑๒ : abcdefghijklmnopqrstuvwxy...");
+    EXPECT_EQ(all[0], ShortName("thai") + " เล่มที่  ๓ หน้าที่ ๑๒ : abcdefghijklmnopqrstuvwxy...");
     EXPECT_EQ(all[1].rfind(ShortName("pali") + " เล่มที่", 0), 0u);
     // A row of an unknown edition still lists.
-    EXPECT_EQ(notes::NoteListItems({{4, 1, 1, "zz", "", "x"}}, true)[0], "zz เล่มที่  ๑ ข้อที่  ๑ : x");
+    EXPECT_EQ(notes::NoteListItems({{4, 1, 1, "zz", "", "x"}}, true)[0], "zz เล่มที่  ๑ หน้าที่  ๑ : x");
 }
 
 TEST_F(NoteStoreTest, AppendMakesTheFileFromTheTemplateAndTheRow) {
@@ -233,6 +246,14 @@ TEST(MarkManager, LinesOfAnEdition) {
     EXPECT_EQ(marks::FilterMarkLines(lines, "๑๕").size(), 2u);
     EXPECT_TRUE(marks::FilterMarkLines(lines, "15").empty());
     EXPECT_EQ(marks::FilterMarkLines(lines, " ").size(), 2u);
+
+    // Deleting a listed mark leaves the others; deleting the last one removes the page's file.
+    marks::DeleteMark(dir.Path(), "thai", lines[1]);
+    auto left = marks::MarkManagerLines(dir.Path(), "thai", [](int, int) { return std::string("ธมฺม abc"); });
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].line, "เล่มที่ ๒ หน้าที่ ๑๕ : abc");
+    marks::DeleteMark(dir.Path(), "thai", left[0]);
+    EXPECT_FALSE(std::filesystem::exists(marks::MarkFilePath(dir.Path(), "thai", 2, 15)));
 }
 
 }  // namespace

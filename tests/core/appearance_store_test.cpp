@@ -4,6 +4,7 @@
 #include "test_support.h"
 #include "utils/appearance_store.h"
 #include "utils/file_io.h"
+#include "utils/session_store.h"
 
 namespace pv {
 namespace {
@@ -128,6 +129,26 @@ TEST_F(AppearanceStore, NotePanelFlag) {
     EXPECT_TRUE(LoadNoteStatus());
     WriteText(cat_->NOTE_STATUS_CFG, "yes");
     EXPECT_FALSE(LoadNoteStatus());
+}
+
+TEST(SessionStore, EditionAndTabsComeBackAndDamageGivesNothing) {
+    test::TempDir dir;
+    auto file = SessionFile(dir / "config");
+    EXPECT_EQ(LoadSession(file), Session{});
+    Session session{"pali", {{"thai", 3, 12}, {"pali", 1, 0}, {"thai", 3, 40}}};
+    SaveSession(file, session);
+    EXPECT_EQ(LoadSession(file), session);
+    // Unknown editions and impossible places are left out; the rest comes back.
+    WriteText(file, R"({"edition":"nosuch","tabs":[{"code":"thai","volume":2,"page":5},)"
+                    R"({"code":"../x","volume":1,"page":1},{"code":"pali","volume":0,"page":3},)"
+                    R"({"code":"pali","volume":"1","page":3},7]})");
+    EXPECT_EQ(LoadSession(file), (Session{"", {{"thai", 2, 5}}}));
+    for (const char* damaged : {"", "not json", "[1,2]", "{\"tabs\": {}}", "{\"edition\": 5}"})
+        WriteText(file, damaged), EXPECT_TRUE(LoadSession(file).tabs.empty()) << damaged;
+    std::string many = R"({"tabs":[)";
+    for (int i = 0; i < 30; ++i) many += std::string(i ? "," : "") + R"({"code":"thai","volume":1,"page":1})";
+    WriteText(file, many + "]}");
+    EXPECT_EQ(LoadSession(file).tabs.size(), MAX_RESTORED_TABS);
 }
 
 TEST(FileIo, AtomicWriteReplacesWholeContentAndLeavesNoTemporary) {

@@ -84,7 +84,8 @@ TEST(Bookmarks, BookmarkAPageIntoAFolderAndOpenItFromTheStarMenus) {
 
         // An empty tree: only the fixed entries.
         ASSERT_TRUE(star());
-        EXPECT_EQ(Outline(*popup), "คั่นหน้านี้|จัดการคั่นหน้า|-");
+        const std::string thaiLine = BookmarksOfEditionText("thai");
+        EXPECT_EQ(Outline(*popup), "คั่นหน้านี้|จัดการคั่นหน้า|-|" + thaiLine);
 
         // A folder made in the manager, with nothing selected: at the top level.
         Poll([] { return FindTopLevel<BookmarkManagerDialog>() != nullptr; },
@@ -128,7 +129,7 @@ TEST(Bookmarks, BookmarkAPageIntoAFolderAndOpenItFromTheStarMenus) {
         // Elsewhere again, the star menu shows the folder as a submenu and opens the page.
         ASSERT_TRUE(presenter->OpenBook(1, 1, std::nullopt, false, std::nullopt, true));
         ASSERT_TRUE(star());
-        EXPECT_EQ(Outline(*popup), "คั่นหน้านี้|จัดการคั่นหน้า|-|พระสูตร[" + label + "]");
+        EXPECT_EQ(Outline(*popup), "คั่นหน้านี้|จัดการคั่นหน้า|-|" + thaiLine + "|พระสูตร[" + label + "]");
         EXPECT_TRUE(Pick(*popup, label));
         EXPECT_EQ(presenter->CurrentPage(), page);
         EXPECT_EQ(presenter->CurrentVolume(), 1);
@@ -141,7 +142,7 @@ TEST(Bookmarks, BookmarkAPageIntoAFolderAndOpenItFromTheStarMenus) {
         ASSERT_TRUE(presenter->OpenBook(1, 1, std::nullopt, false, std::nullopt, true));
         Click(search->TopBar->StarButton);
         ASSERT_NE(searchPopup, nullptr);
-        EXPECT_EQ(Outline(*searchPopup), "จัดการคั่นหน้า|-|พระสูตร[" + label + "]");
+        EXPECT_EQ(Outline(*searchPopup), "จัดการคั่นหน้า|-|" + thaiLine + "|พระสูตร[" + label + "]");
         EXPECT_TRUE(Pick(*searchPopup, label));
         EXPECT_EQ(presenter->CurrentPage(), page);
 

@@ -157,7 +157,7 @@ TEST(ReadWindow, TypedJumpsFindAndFontSteps) {
         Type(body, 'f', true);
         ASSERT_NE(view->MainPanel->FindDialog(), nullptr);
         EXPECT_TRUE(view->MainPanel->FindDialog()->IsShown());
-        EXPECT_EQ(view->MainPanel->FindDialog()->GetTitle(), "Find");
+        EXPECT_EQ(view->MainPanel->FindDialog()->GetTitle(), wxString::FromUTF8("ค้นหาในหน้า"));
 
         // Three "+" raise the stored size by three points; the hits stay highlighted.
         int page = 1;

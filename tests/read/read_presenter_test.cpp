@@ -488,6 +488,14 @@ TEST_F(ReadPresenter, TypedJumpsAndFind) {
     EXPECT_EQ(view_.infos.back(), "ไม่พบคำที่ค้นหา");
     presenter_->ProcessKeyCommand({'f', true, false, false}, std::nullopt, 1);
     EXPECT_EQ(view_.findText, "none");  // the dialog opens with the last text
+
+    // F3 goes on with the last text without the dialog, up as well as down.
+    presenter_->OpenBook(1, 1, std::nullopt, false, std::nullopt, true);
+    view_.selections.clear();
+    presenter_->DoFind(std::nullopt, 1, "word", content, DOWN);
+    presenter_->FindNext(std::nullopt, 1, content, DOWN);
+    presenter_->FindNext(std::nullopt, 1, content, UP);
+    EXPECT_EQ(view_.selections, (std::vector<std::pair<int, int>>{{3, 7}, {11, 15}, {3, 7}}));
 }
 
 TEST_F(ReadPresenter, FontStepsStoreTheSizeAndKeepTheHighlights) {

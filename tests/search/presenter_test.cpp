@@ -75,6 +75,9 @@ struct FakeView : SearchViewRole {
     void EnableBuddhawaj(bool e) override { buddhawajEnabled = e; }
     bool BuddhawajTicked() const override { return buddhawajTicked; }
     bool BuddhawajEnabled() const override { return buddhawajEnabled; }
+    void SetBuddhawaj(bool ticked) override { buddhawajTicked = ticked; }
+    bool romanLetters = false;
+    void ShowRomanLetters(bool roman) override { romanLetters = roman; }
     void ShowVolumesDialog(const std::vector<std::string>&, const std::vector<int>&, const std::vector<int>&,
                            std::function<void(bool, std::vector<int>)> done) override {
         done(dialogOk, dialogVolumes);
@@ -331,9 +334,9 @@ TEST_F(SearchPresenter, SearchFromAReadingWindowOfAnotherEdition) {
 }
 
 TEST_F(SearchPresenter, BuddhawajOptionAndVolumes) {
-    presenter_->SelectLanguage(3);  // thaidv
+    presenter_->SelectLanguage(3);  // thaidv: its volumes can be chosen too
     EXPECT_TRUE(view_.buddhawajEnabled);
-    EXPECT_FALSE(view_.volumesEnabled);
+    EXPECT_TRUE(view_.volumesEnabled);
     view_.buddhawajTicked = true;
     SearchAndWait("ธมฺม");
     EXPECT_TRUE(presenter_->SearchingBuddhawaj());
@@ -353,6 +356,36 @@ TEST_F(SearchPresenter, BuddhawajOptionAndVolumes) {
     EXPECT_EQ(presenter_->Model().Mode, MODE_CUSTOM);
     SearchAndWait("ธมฺม");
     for (const auto& r : presenter_->Model().Results) EXPECT_EQ(r.volume, "1");
+}
+
+TEST_F(SearchPresenter, AHistoryRowRunsAgainWithTheOptionsItWasMadeWith) {
+    presenter_->SelectLanguage(3);  // thaidv
+    SearchAndWait("ธมฺม");
+    std::size_t all = presenter_->Model().Results.size();
+    view_.buddhawajTicked = true;
+    view_.dialogOk = true;
+    view_.dialogVolumes = {0};
+    presenter_->SelectVolumes(1);
+    SearchAndWait("ธมฺม");
+    std::size_t some = presenter_->Model().Results.size();
+    ASSERT_EQ(view_.history.size(), 2u);
+    EXPECT_EQ(view_.history[0], "ธมฺม (" + std::to_string(all) + ")");
+    EXPECT_EQ(view_.history[1], "ธมฺม [พุทธวจน; เล่ม ๑] (" + std::to_string(some) + ")");
+    // The plain row runs without the options, the other with them again.
+    presenter_->ReloadHistory(0);
+    WaitForWorkers();
+    queue_.Drain();
+    EXPECT_FALSE(view_.buddhawajTicked);
+    EXPECT_EQ(view_.volumesRadio, 0);
+    EXPECT_EQ(presenter_->Model().Results.size(), all);
+    EXPECT_EQ(view_.searchText, "ธมฺม");
+    presenter_->ReloadHistory(1);
+    WaitForWorkers();
+    queue_.Drain();
+    EXPECT_TRUE(view_.buddhawajTicked);
+    EXPECT_EQ(view_.volumesRadio, 1);
+    EXPECT_EQ(presenter_->Model().SelectedVolumes, std::vector<int>{0});
+    EXPECT_EQ(presenter_->Model().Results.size(), some);
 }
 
 TEST_F(SearchPresenter, AFailedSearchReenablesTheControls) {

@@ -11,6 +11,7 @@
 #include "search/edition_models.h"
 #include "search/highlighter.h"
 #include "search/history.h"
+#include "search/search_options.h"
 #include "search/query.h"
 #include "test_support.h"
 #include "utils/thai_text.h"
@@ -331,6 +332,50 @@ TEST_F(SearchData, HistoryRoundTrips) {
     EXPECT_EQ(Model::GetHistoryListItems(0, false), (std::vector<std::string>{"สติ (1)", "ธรรม (120)"}));
     EXPECT_EQ(Model::GetHistoryListItems(0, true, "รม"), std::vector<std::string>{"ธรรม (120)"});
     EXPECT_EQ(Model::GetHistoryListItems(1), std::vector<std::string>{"สติ (1)"});
+}
+
+TEST(HistoryKeys, OptionsJoinAndLeaveTheKey) {
+    struct Case {
+        SearchOptions options;
+        std::string suffix;
+    };
+    const std::vector<Case> cases = {
+        {{}, ""},
+        {{true, {}}, " [พุทธวจน]"},
+        {{false, {0, 1, 2, 3, 4, 7}}, " [เล่ม ๑-๕,๘]"},
+        {{true, {9}}, " [พุทธวจน; เล่ม ๑๐]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OptionsSuffix(c.options), c.suffix);
+        auto parts = SplitHistoryKey("ธรรม+สติ" + c.suffix);
+        EXPECT_EQ(parts.keywords, "ธรรม+สติ") << c.suffix;
+        EXPECT_EQ(parts.options, c.options) << c.suffix;
+    }
+    // Keys that do not end in options are all keywords.
+    for (std::string key : {"[ธรรม]", "ธรรม [อื่น]", "ธรรม [เล่ม ]", "ธรรม [เล่ม ๓-๑]", "ธรรม [พุทธวจนx]", "ธรรม []"})
+        EXPECT_EQ(SplitHistoryKey(key).keywords, key);
+}
+
+TEST_F(SearchData, TheSameKeywordsWithOtherOptionsKeepARowOfTheirOwn) {
+    auto all = WithResults("thaidv", 40);
+    all->Search("ธรรม");
+    all->Workers().WaitIdle(std::chrono::seconds(20));
+    all->LoadHistory(all->HistoryKey("ธรรม"), "thaidv", 40);
+    auto some = WithResults("thaidv", 7);
+    some->SelectedVolumes = {0, 1};
+    some->Mode = MODE_CUSTOM;
+    some->Search("ธรรม", true);
+    some->Workers().WaitIdle(std::chrono::seconds(20));
+    EXPECT_EQ(some->HistoryKey("ธรรม"), "ธรรม [พุทธวจน; เล่ม ๑-๒]");
+    some->LoadHistory(some->HistoryKey("ธรรม"), "thaidv", 7);
+    int position = Cat().LangPositionOfCode("thaidv");
+    EXPECT_EQ(Model::GetHistoryListItems(position), (std::vector<std::string>{"ธรรม (40)", "ธรรม [พุทธวจน; เล่ม ๑-๒] (7)"}));
+    // Read marks go to the row of their own search.
+    some->Results.resize(7);
+    some->Read("thaidv", 1, 1, 2);
+    some->SaveHistory("thaidv");
+    EXPECT_EQ(HistoryStore(Cat().DATA_DB.string()).Find("ธรรม [พุทธวจน; เล่ม ๑-๒]", "thaidv")->read, "2");
+    EXPECT_EQ(HistoryStore(Cat().DATA_DB.string()).Find("ธรรม", "thaidv")->read, "");
 }
 
 TEST(HistoryNotes, OldAndEscapedForms) {

@@ -119,10 +119,17 @@ std::vector<MarkLine> MarkManagerLines(const fs::path& marksDir, const std::stri
             int start = std::clamp(mark.start, 0, size), end = std::clamp(mark.end, 0, size);
             std::string passage = end > start ? ToUtf8(text.substr(std::size_t(start), std::size_t(end - start))) : "";
             std::string line = "เล่มที่ " + std::to_string(volume) + " หน้าที่ " + std::to_string(page) + " : " + passage;
-            lines.push_back({volume, page, ArabicToThai(line)});
+            lines.push_back({volume, page, ArabicToThai(line), mark.start, mark.end});
         }
     }
     return lines;
+}
+
+void DeleteMark(const fs::path& marksDir, const std::string& code, const MarkLine& mark) {
+    fs::path file = MarkFilePath(marksDir, code, mark.volume, mark.page);
+    MarkSteps steps = LoadMarkSteps(file);
+    steps.push_back({false, mark.start, mark.end, DEFAULT_MARK_COLOUR});
+    SaveMarkSteps(file, SurvivingMarks(steps).empty() ? MarkSteps{} : steps);
 }
 
 std::vector<MarkLine> FilterMarkLines(const std::vector<MarkLine>& lines, const std::string& filter) {

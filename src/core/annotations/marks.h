@@ -47,11 +47,15 @@ std::optional<std::pair<int, int>> ParseMarkFileName(const std::string& name);
 struct MarkLine {
     int volume = 0, page = 0;
     std::string line;
+    int start = 0, end = 0;  // the mark's range in the page text
 };
 // The manager's lines of an edition ("เล่มที่ %d หน้าที่ %d : %s" in Thai digits), file by file
 // in the folder's order; `pageText` gives a page's text. The folder is created when missing.
 std::vector<MarkLine> MarkManagerLines(const std::filesystem::path& marksDir, const std::string& code,
                                        const std::function<std::string(int volume, int page)>& pageText);
+// Takes one listed mark off its page: an unmark step over its range joins the page's file (the
+// file goes when no mark survives). Reading windows show it at the page's next opening.
+void DeleteMark(const std::filesystem::path& marksDir, const std::string& code, const MarkLine& mark);
 // The lines containing the filter with surrounding white space removed (all for an empty filter).
 std::vector<MarkLine> FilterMarkLines(const std::vector<MarkLine>& lines, const std::string& filter);
 

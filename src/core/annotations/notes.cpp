@@ -169,6 +169,15 @@ void NoteStore::SaveText(int volume, int page, const std::string& code, const st
     transaction.commit();
 }
 
+void DeleteNote(const std::filesystem::path& notesDir, const std::filesystem::path& noteDb, int volume, int page,
+                const std::string& code) {
+    if (!IsSafeCode(code)) return;
+    std::error_code ec;
+    std::filesystem::remove(NoteFilePath(notesDir, code, volume, page), ec);
+    if (ec) throw std::runtime_error("cannot delete the note file: " + ec.message());
+    NoteStore(noteDb).SaveText(volume, page, code, "", "");
+}
+
 std::vector<std::string> NoteListItems(const std::vector<NoteRow>& rows, bool allEditions) {
     std::vector<std::string> lines;
     lines.reserve(rows.size());
@@ -187,7 +196,7 @@ std::vector<std::string> NoteListItems(const std::vector<NoteRow>& rows, bool al
                 name = row.code;
             }
         }
-        std::string line = name + " เล่มที่ " + volume + " ข้อที่ " + page + " : " + shown;
+        std::string line = name + " เล่มที่ " + volume + " หน้าที่ " + page + " : " + shown;
         lines.push_back(ArabicToThai(line));
     }
     return lines;

@@ -55,8 +55,8 @@ private:
     std::filesystem::path path_;
 };
 
-// "%s เล่มที่ %2s ข้อที่ %2s : %s" per row in Thai digits; the short edition name leads when all
-// editions are listed.
+// "%s เล่มที่ %2s หน้าที่ %2s : %s" per row in Thai digits (volume and page); the short edition
+// name leads when all editions are listed.
 std::vector<std::string> NoteListItems(const std::vector<NoteRow>& rows, bool allEditions);
 
 // The page note with `text` appended as paragraphs (see WriteXmlNoteFile), computed without
@@ -70,6 +70,10 @@ struct NoteAppend {
 };
 NoteAppend AppendToNoteXml(const std::optional<std::string>& existing, const std::string& what,
                            const std::string& text);
+// Deletes the note of a page: its file and its row. Nothing for a code that is not an edition
+// code's form.
+void DeleteNote(const std::filesystem::path& notesDir, const std::filesystem::path& noteDb, int volume, int page,
+                const std::string& code);
 
 // Appends the lines of `text` as paragraphs to the page's note (made from the note template when
 // missing) unless the note already holds the text, and brings the Note row up to date. Returns

@@ -48,7 +48,6 @@ public:
     using ThaiRoyalSearchModel::ThaiRoyalSearchModel;
     std::string Code() const override { return "thaidv"; }
     bool HasBuddhawaj() const override { return true; }
-    bool HasVolumeSelection() const override { return false; }
     std::unique_ptr<SearchThread> CreateSearchThread(const std::string& keywords, std::vector<int> volumes,
                                                      bool buddhawaj) override;
 

@@ -179,6 +179,10 @@ std::unique_ptr<SearchThread> Model::MakeWorker(const std::string& keywords, boo
 void Model::Search(const std::string& keywords, bool buddhawaj) {
     auto request = searches_.Next();  // cancels the search before this one
     StartNewSearch(keywords);
+    options_ = {};
+    options_.buddhawaj = buddhawaj && HasBuddhawaj();
+    // A custom choice of every volume searches as "all".
+    if (Mode == MODE_CUSTOM && HasVolumeSelection() && SelectedVolumes != Volumes) options_.volumes = SelectedVolumes;
     Results.clear();
     if (auto worker = MakeWorker(keywords, buddhawaj)) {
         searching_ = true;
@@ -404,11 +408,15 @@ void Model::LoadHistory(const std::string& keywords, const std::string& code, in
     }
 }
 
+std::string Model::HistoryKey(const std::string& keywords) const {
+    return ConvertSpecialCharacters(keywords) + OptionsSuffix(options_);
+}
+
 void Model::SaveHistory(const std::string& code) {
     if (keywords_.empty() || code != Code()) return;
     try {
         HistoryStore store(Cat().DATA_DB.string());
-        auto row = store.Find(ConvertSpecialCharacters(keywords_), code);
+        auto row = store.Find(HistoryKey(keywords_), code);
         if (!row) return;
         store.Update(row->id, JoinNumbers(read_), JoinNumbers(skimmed_), JoinNumbers(visited_), EncodeNotes(notes_));
     } catch (...) {

@@ -14,6 +14,7 @@
 
 #include "catalogue/constants.h"
 #include "search/history.h"
+#include "search/search_options.h"
 #include "search/search_thread.h"
 #include "threads/worker_group.h"
 
@@ -173,6 +174,10 @@ public:
     // Search history. A failing history store is logged and told to the delegate, never thrown:
     // the results of a search are shown whether or not its history row can be kept.
     void LoadHistory(const std::string& keywords, const std::string& code, int total);
+    // The options of the latest search, and the history key of keywords searched with them:
+    // the edition's conversion of the keywords followed by the options.
+    const SearchOptions& LastOptions() const { return options_; }
+    std::string HistoryKey(const std::string& keywords) const;
     void SaveHistory(const std::string& code);
     void Read(const std::string& code, int volume, int page, int idx);
     void Skim(int volume, int page, const std::string& code);
@@ -203,6 +208,7 @@ protected:
 
 private:
     std::string keywords_;
+    SearchOptions options_;
     int currentPagination_ = 0;
     std::vector<int> visited_, read_, skimmed_;
     int selected_ = -1;

@@ -1,11 +1,13 @@
 #include "dialogs/annotation_dialogs.h"
 
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
 #include "catalogue/catalogue.h"
 #include "errors/uncaught.h"
 #include "read/model.h"
 #include "read/note_panel.h"
+#include "widgets/keyboard.h"
 
 namespace pv::ui {
 
@@ -20,6 +22,17 @@ void UseTahoma(wxWindow* window) {
 void UseTahoma(wxWindow*) {}
 #endif
 
+// The size asked for, or less on a small screen.
+wxSize Fitted(int width, int height) {
+    wxSize limit = pv::ui::MaxDialogSize();
+    return wxSize(std::min(width, limit.x), std::min(height, limit.y));
+}
+
+bool Confirm(wxWindow* parent, const std::function<bool()>& answer, const std::string& message) {
+    if (answer) return answer();
+    return wxMessageBox(U(message), U("ยืนยันการลบ"), wxYES_NO | wxICON_EXCLAMATION | wxCENTRE, parent) == wxYES;
+}
+
 void Fill(wxListBox* list, const std::vector<std::string>& lines) {
     wxArrayString items;
     for (const auto& line : lines) items.Add(U(line));
@@ -30,7 +43,7 @@ void Fill(wxListBox* list, const std::vector<std::string>& lines) {
 // --- notes dialog --------------------------------------------------------------------------------
 
 NoteManagerDialog::NoteManagerDialog(wxWindow* parent, const std::optional<std::string>& code)
-    : wxDialog(parent, wxID_ANY, U("ค้นหาบันทึกข้อความเพิ่มเติม"), wxDefaultPosition, wxSize(700, 500),
+    : wxDialog(parent, wxID_ANY, U("ค้นหาบันทึกข้อความเพิ่มเติม"), wxDefaultPosition, Fitted(700, 500),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       code_(code) {
     SetBackgroundColour(*wxWHITE);
@@ -39,6 +52,8 @@ NoteManagerDialog::NoteManagerDialog(wxWindow* parent, const std::optional<std::
     List = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
     ReadButton = new wxButton(this, wxID_ANY, U("อ่าน"));
     ReadButton->Disable();
+    DeleteButton = new wxButton(this, wxID_ANY, U("ลบ"));
+    DeleteButton->Disable();
     pv::ui::read::RegisterNoteFileHandler();
     Preview = new wxRichTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                  wxRE_MULTILINE | wxRE_READONLY);
@@ -46,20 +61,33 @@ NoteManagerDialog::NoteManagerDialog(wxWindow* parent, const std::optional<std::
     auto* left = new wxBoxSizer(wxVERTICAL);
     left->Add(SearchBox, 0, wxEXPAND | wxALL, 5);
     left->Add(List, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
-    left->Add(ReadButton, 0, wxALIGN_CENTER | wxALL, 5);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(ReadButton, 0, wxALL, 5);
+    buttons->Add(DeleteButton, 0, wxALL, 5);
+    left->Add(buttons, 0, wxALIGN_CENTER);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(left, 1, wxEXPAND);
     row->Add(Preview, 1, wxEXPAND | wxALL, 5);
     SetSizer(row);
     Centre();
+    KeepOnScreen(this);
 
     SearchBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Filter(SearchBox->GetValue().utf8_string()); });
     List->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) { Select(e.GetSelection()); });
     List->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { Read(); });
     ReadButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Read(); });
     ReadButton->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(List->GetSelection() != wxNOT_FOUND); });
+    DeleteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { DeleteSelected(); });
+    DeleteButton->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(List->GetSelection() != wxNOT_FOUND); });
+    // From the keyboard: Enter reads the selected note, Delete deletes it.
+    List->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+        if (e.GetKeyCode() == WXK_DELETE || e.GetKeyCode() == WXK_NUMPAD_DELETE) return DeleteSelected();
+        if (e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER) return Read();
+        e.Skip();
+    });
     Filter("");
     SearchBox->SetFocus();
+    FocusWhenShown(this, SearchBox);
 }
 
 std::vector<notes::NoteRow> NoteManagerDialog::Rows() const {
@@ -100,11 +128,29 @@ void NoteManagerDialog::Read() {
         SetReturnCode(wxID_OK);
 }
 
+void NoteManagerDialog::DeleteSelected() {
+    int position = List->GetSelection();
+    auto rows = Rows();
+    if (position < 0 || position >= int(rows.size())) return;
+    if (!Confirm(this, AnswerConfirm, "คุณต้องการลบบันทึกข้อความของหน้านี้หรือไม่?")) return;
+    const auto& row = rows[std::size_t(position)];
+    try {
+        notes::DeleteNote(Cat().NOTES_PATH, Cat().NOTE_DB, row.volume, row.page, row.code);
+    } catch (const std::exception& e) {
+        ReportCurrentException();
+        wxMessageBox(U(std::string("ลบบันทึกไม่สำเร็จ\n\n") + e.what()), U("พบข้อผิดพลาด"), wxOK | wxICON_ERROR, this);
+    }
+    Filter(SearchBox->GetValue().utf8_string());
+    int count = int(List->GetCount());
+    if (count > 0) Select(std::min(position, count - 1));
+}
+
 // --- mark manager --------------------------------------------------------------------------------
 
 MarkManagerDialog::MarkManagerDialog(wxWindow* parent, const std::string& code, pv::read::Model& model)
-    : wxDialog(parent, wxID_ANY, U("รายการไฮไลท์"), wxDefaultPosition, wxSize(600, 500),
+    : wxDialog(parent, wxID_ANY, U("รายการไฮไลท์"), wxDefaultPosition, Fitted(600, 500),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      model_(model),
       code_(code) {
     SetBackgroundColour(*wxWHITE);
     SearchBox = new wxSearchCtrl(this, wxID_ANY);
@@ -112,26 +158,66 @@ MarkManagerDialog::MarkManagerDialog(wxWindow* parent, const std::string& code, 
     List = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
     ReadButton = new wxButton(this, wxID_ANY, U("อ่าน"));
     ReadButton->Disable();
+    DeleteButton = new wxButton(this, wxID_ANY, U("ลบ"));
+    DeleteButton->Disable();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(SearchBox, 0, wxEXPAND | wxALL, 5);
     sizer->Add(List, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
-    sizer->Add(ReadButton, 0, wxALIGN_CENTER | wxALL, 5);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(ReadButton, 0, wxALL, 5);
+    buttons->Add(DeleteButton, 0, wxALL, 5);
+    sizer->Add(buttons, 0, wxALIGN_CENTER);
     SetSizer(sizer);
     Centre();
+    KeepOnScreen(this);
 
+    LoadLines();
+    SearchBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Filter(SearchBox->GetValue().utf8_string()); });
+    List->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) {
+        ReadButton->Enable(List->GetSelection() != wxNOT_FOUND);
+        DeleteButton->Enable(List->GetSelection() != wxNOT_FOUND);
+    });
+    List->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { Read(); });
+    ReadButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Read(); });
+    DeleteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { DeleteSelected(); });
+    List->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+        if (e.GetKeyCode() == WXK_DELETE || e.GetKeyCode() == WXK_NUMPAD_DELETE) return DeleteSelected();
+        if (e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER) return Read();
+        e.Skip();
+    });
+    Filter("");
+    SearchBox->SetFocus();
+    FocusWhenShown(this, SearchBox);
+}
+
+void MarkManagerDialog::LoadLines() {
     try {
-        if (model.Code() != code) model.SetCode(code);
-        lines_ = marks::MarkManagerLines(Cat().MARKS_PATH, code,
-                                         [&model](int volume, int page) { return model.GetPage(volume, page); });
+        if (model_.Code() != code_) model_.SetCode(code_);
+        lines_ = marks::MarkManagerLines(Cat().MARKS_PATH, code_,
+                                         [this](int volume, int page) { return model_.GetPage(volume, page); });
     } catch (...) {
         ReportCurrentException();
     }
-    SearchBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Filter(SearchBox->GetValue().utf8_string()); });
-    List->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { ReadButton->Enable(List->GetSelection() != wxNOT_FOUND); });
-    List->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { Read(); });
-    ReadButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Read(); });
-    Filter("");
-    SearchBox->SetFocus();
+}
+
+void MarkManagerDialog::DeleteSelected() {
+    int position = List->GetSelection();
+    if (position < 0 || position >= int(shown_.size())) return;
+    if (!Confirm(this, AnswerConfirm, "คุณต้องการลบการระบายสีข้อความนี้หรือไม่?")) return;
+    try {
+        marks::DeleteMark(Cat().MARKS_PATH, code_, shown_[std::size_t(position)]);
+    } catch (const std::exception& e) {
+        ReportCurrentException();
+        wxMessageBox(U(std::string("ลบไม่สำเร็จ\n\n") + e.what()), U("พบข้อผิดพลาด"), wxOK | wxICON_ERROR, this);
+    }
+    LoadLines();
+    Filter(SearchBox->GetValue().utf8_string());
+    int count = int(List->GetCount());
+    if (count > 0) {
+        List->SetSelection(std::min(position, count - 1));
+        ReadButton->Enable();
+        DeleteButton->Enable();
+    }
 }
 
 void MarkManagerDialog::Filter(const std::string& text) {
@@ -141,6 +227,7 @@ void MarkManagerDialog::Filter(const std::string& text) {
     for (const auto& l : shown_) lines.push_back(l.line);
     Fill(List, lines);
     ReadButton->Disable();
+    DeleteButton->Disable();
 }
 
 void MarkManagerDialog::Read() {

@@ -2,6 +2,7 @@
 // (the marked passages of an edition) and the result-note dialog of the search window.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,12 +36,17 @@ public:
     wxSearchCtrl* SearchBox;
     wxListBox* List;
     wxButton* ReadButton;
+    wxButton* DeleteButton;
     wxRichTextCtrl* Preview;
+    // Tests answer the confirmation of a deletion through this.
+    std::function<bool()> AnswerConfirm;
 
     // The same steps as the controls' events.
     void Filter(const std::string& text);
     void Select(int position);
     void Read();
+    // Deletes the selected note (its file and row), after asking.
+    void DeleteSelected();
 
 private:
     std::vector<notes::NoteRow> Rows() const;
@@ -56,12 +62,18 @@ public:
     wxSearchCtrl* SearchBox;
     wxListBox* List;
     wxButton* ReadButton;
+    wxButton* DeleteButton;
+    std::function<bool()> AnswerConfirm;
 
     void Filter(const std::string& text);
     void Read();
+    // Takes the selected mark off its page, after asking.
+    void DeleteSelected();
     const std::vector<marks::MarkLine>& Shown() const { return shown_; }
 
 private:
+    pv::read::Model& model_;
+    void LoadLines();
     std::string code_;
     std::vector<marks::MarkLine> lines_, shown_;
 };

@@ -7,6 +7,9 @@
 #include <wx/stattext.h>
 #include <wx/textdlg.h>
 
+#include "utils/thai_text.h"
+#include "widgets/keyboard.h"
+
 namespace pv::ui {
 
 namespace {
@@ -66,6 +69,13 @@ wxString MenuLabel(const std::string& text) {
     return label;
 }
 
+std::string BookmarksOfEditionText(const std::string& code) { return "ที่คั่นหน้าของฉบับ" + ShortName(code); }
+
+void AppendEditionLine(wxMenu* menu, const std::string& code) {
+    wxMenuItem* item = menu->Append(wxID_ANY, MenuLabel(BookmarksOfEditionText(code)));
+    item->Enable(false);
+}
+
 BookmarkManager::BookmarkManager(wxWindow* view, std::string code) : view_(view), code_(std::move(code)) {}
 
 void BookmarkManager::Save(const std::string& code, const std::string& remark, int volume, int page,
@@ -94,11 +104,14 @@ void BookmarkManager::MakeMenu(wxMenu* menu, std::function<void(int id)> handler
 BookmarkDialog::BookmarkDialog(wxWindow* parent, const std::string& code)
     : wxDialog(parent, wxID_ANY, U("โปรดใส่ข้อมูลของคั่นหน้า")) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* grid = new wxFlexGridSizer(2, 2, 5, 5);
+    auto* grid = new wxFlexGridSizer(3, 2, 5, 5);
     grid->AddGrowableCol(1);
+    grid->Add(new wxStaticText(this, wxID_ANY, U("ฉบับ :"), wxDefaultPosition, wxSize(70, -1), wxALIGN_RIGHT), 0,
+              wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, U(ShortName(code))), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxStaticText(this, wxID_ANY, U("หมายเหตุ :"), wxDefaultPosition, wxSize(70, -1), wxALIGN_RIGHT), 0,
               wxALIGN_CENTER_VERTICAL);
-    RemarkText = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1));
+    RemarkText = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1), wxTE_PROCESS_ENTER);
     grid->Add(RemarkText, 1, wxEXPAND);
     grid->Add(new wxStaticText(this, wxID_ANY, U("กลุ่ม :"), wxDefaultPosition, wxSize(70, -1), wxALIGN_RIGHT), 0,
               wxALIGN_CENTER_VERTICAL);
@@ -109,22 +122,30 @@ BookmarkDialog::BookmarkDialog(wxWindow* parent, const std::string& code)
         names.Add(U(path));
         folderIds_.push_back(id);
     }
-    FolderList = new wxComboBox(this, wxID_ANY, names[0], wxDefaultPosition, wxDefaultSize, names, wxCB_READONLY);
+    FolderList = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, names);
     FolderList->SetSelection(0);
     grid->Add(FolderList, 1, wxEXPAND);
     sizer->Add(grid, 1, wxEXPAND | wxALL, 10);
     SaveButton = new wxButton(this, wxID_ANY, U("บันทึก"));
     auto* cancel = new wxButton(this, wxID_CANCEL, U("ยกเลิก"));
     sizer->Add(ButtonRow(SaveButton, cancel), 0, wxALIGN_CENTER | wxBOTTOM, 5);
-    SaveButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        int selection = FolderList->GetSelection();
-        long long folder =
-            selection >= 0 && selection < static_cast<int>(folderIds_.size()) ? folderIds_[selection] : 0;
-        value_ = std::make_pair(folder, Trimmed(RemarkText->GetValue()));
-        EndModal(wxID_OK);
-    });
+    SaveButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Save(); });
+    RemarkText->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Save(); });
+    SaveButton->SetDefault();
     SetSizerAndFit(sizer);
     Centre();
+    KeepOnScreen(this);
+    FocusWhenShown(this, RemarkText);
+}
+
+void BookmarkDialog::Save() {
+    int selection = FolderList->GetSelection();
+    long long folder = selection >= 0 && selection < static_cast<int>(folderIds_.size()) ? folderIds_[selection] : 0;
+    value_ = std::make_pair(folder, Trimmed(RemarkText->GetValue()));
+    if (IsModal())
+        EndModal(wxID_OK);
+    else
+        SetReturnCode(wxID_OK);
 }
 
 BookmarkFolderDialog::BookmarkFolderDialog(wxWindow* parent, const std::string& code)
@@ -179,6 +200,7 @@ BookmarkManagerDialog::BookmarkManagerDialog(wxWindow* parent, const std::string
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       store_(BookmarksOf(code)) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(this, wxID_ANY, U(BookmarksOfEditionText(code))), 0, wxLEFT | wxRIGHT | wxTOP, 10);
     Tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                           wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_SINGLE);
     sizer->Add(Tree, 1, wxEXPAND | wxALL, 10);
@@ -196,8 +218,43 @@ BookmarkManagerDialog::BookmarkManagerDialog(wxWindow* parent, const std::string
     MoveButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { MoveSelected(); });
     EditButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditSelected(); });
     DeleteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { DeleteSelected(); });
+    // Double-click and Enter open a bookmark; Delete deletes the selected item.
+    Tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, [this](wxTreeEvent& event) {
+        auto* data = dynamic_cast<RowData*>(Tree->GetItemData(event.GetItem()));
+        if (data && !data->Row.IsFolder()) {
+            Tree->SelectItem(event.GetItem());
+            OpenSelected();
+        } else {
+            event.Skip();
+        }
+    });
+    Tree->Bind(wxEVT_TREE_KEY_DOWN, [this](wxTreeEvent& event) {
+        int key = event.GetKeyCode();
+        if (key == WXK_DELETE || key == WXK_NUMPAD_DELETE) return DeleteSelected();
+        event.Skip();
+    });
+    // Escape closes the manager: every change is already stored.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() != WXK_ESCAPE) return event.Skip();
+        if (IsModal())
+            EndModal(wxID_CANCEL);
+        else
+            Close();
+    });
     Reload();
     Centre();
+    KeepOnScreen(this);
+    FocusWhenShown(this, Tree);
+}
+
+void BookmarkManagerDialog::OpenSelected() {
+    auto row = Selected();
+    if (!row || row->IsFolder()) return;
+    Chosen = std::make_pair(row->volume, row->page);
+    if (IsModal())
+        EndModal(wxID_OK);
+    else
+        SetReturnCode(wxID_OK);
 }
 
 BookmarkManagerDialog::~BookmarkManagerDialog() { Tree->DeleteAllItems(); }

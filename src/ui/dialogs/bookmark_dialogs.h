@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
@@ -38,13 +39,21 @@ private:
 // A menu label that shows the text as it is (no mnemonics, no accelerator).
 wxString MenuLabel(const std::string& text);
 
+// "ที่คั่นหน้าของฉบับ…": which edition's bookmarks a menu or dialog shows.
+std::string BookmarksOfEditionText(const std::string& code);
+// Appends that line to a menu as an entry that cannot be picked.
+void AppendEditionLine(wxMenu* menu, const std::string& code);
+
 // "โปรดใส่ข้อมูลของคั่นหน้า": a remark and a folder; GetValue gives (folder id, remark) after save.
 class BookmarkDialog : public wxDialog {
 public:
     BookmarkDialog(wxWindow* parent, const std::string& code);
     std::optional<std::pair<long long, std::string>> GetValue() const { return value_; }
     wxTextCtrl* RemarkText = nullptr;
-    wxComboBox* FolderList = nullptr;
+    // A list to choose from, not a box to type in: only existing folders can be chosen.
+    wxChoice* FolderList = nullptr;
+    // Enter in the remark saves, as the save button does.
+    void Save();
     wxButton* SaveButton = nullptr;
 
 private:
@@ -81,6 +90,10 @@ public:
     void DeleteSelected();
     // The row of the selected item, none without a selection.
     std::optional<BookmarkRow> Selected() const;
+    // Double-click or Enter on a bookmark: its (volume, page) becomes Chosen and the dialog
+    // closes with OK; the caller opens the page. On a folder, nothing.
+    void OpenSelected();
+    std::optional<std::pair<int, int>> Chosen;
     // Selects the item of a row; false when it is not in the tree.
     bool SelectRow(long long id);
 

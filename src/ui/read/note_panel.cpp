@@ -111,8 +111,16 @@ NotePanel::NotePanel(wxWindow* parent, const std::optional<std::string>& code, i
     SetBackgroundColour(*wxWHITE);
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, U(Tr("Notes")));
     wxWindow* inBox = box->GetStaticBox();
-    NoteTextCtrl = new wxRichTextCtrl(inBox, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                      wxSize(-1, smallScreen ? 50 : 80), wxRE_MULTILINE);
+    NoteTextCtrl = new wxRichTextCtrl(inBox, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxRE_MULTILINE);
+    // Readable text, and a few lines of it: the page keeps most of the panel.
+    wxFont font = NoteTextCtrl->GetFont();
+    font.SetPointSize(NOTE_POINT_SIZE);
+    NoteTextCtrl->SetFont(font);
+    wxRichTextAttr basic;
+    basic.SetFont(font);
+    NoteTextCtrl->SetBasicStyle(basic);
+    int lines = smallScreen ? SMALL_SCREEN_LINES : LINES;
+    NoteTextCtrl->SetMinSize(wxSize(-1, lines * NoteTextCtrl->GetCharHeight() + 8));
     box->Add(NoteTextCtrl, 0, wxEXPAND | wxALL, 2);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -174,6 +182,11 @@ NotePanel::NotePanel(wxWindow* parent, const std::optional<std::string>& code, i
         e->Newline();
         e->SetFocus();
     });
+}
+
+std::vector<wxWindow*> NotePanel::Buttons() const {
+    return {SaveButton,       BoldButton,       ItalicButton,     UnderlineButton, AlignLeftButton, CentreButton,
+            AlignRightButton, IndentLessButton, IndentMoreButton, FontButton,      ColourButton,    NewlineButton};
 }
 
 Presenter* NotePanel::Delegate() const {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <wx/bmpbuttn.h>
 #include <wx/panel.h>
@@ -41,6 +42,11 @@ public:
     wxRichTextCtrl* NoteTextCtrl = nullptr;
     wxBitmapButton *SaveButton, *BoldButton, *ItalicButton, *UnderlineButton, *AlignLeftButton, *CentreButton,
         *AlignRightButton, *IndentLessButton, *IndentMoreButton, *FontButton, *ColourButton, *NewlineButton;
+    // The toolbar buttons, left to right.
+    std::vector<wxWindow*> Buttons() const;
+    // The text size of a note, and the lines the editor shows on a small screen and on others.
+    static constexpr int NOTE_POINT_SIZE = 12;
+    static constexpr int SMALL_SCREEN_LINES = 2, LINES = 5;
 
 private:
     Presenter* Delegate() const;

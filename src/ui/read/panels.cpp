@@ -55,8 +55,8 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource) : wxPanel(
     };
 
     auto* paging = box("อ่านทีละหน้า");
-    BackwardButton = ResourceImageButton(paging->GetStaticBox(), LEFT_IMAGE, 32);
-    ForwardButton = ResourceImageButton(paging->GetStaticBox(), RIGHT_IMAGE, 32);
+    BackwardButton = PageTurnButton(paging->GetStaticBox(), LEFT_IMAGE, "หน้าก่อนหน้า (←)");
+    ForwardButton = PageTurnButton(paging->GetStaticBox(), RIGHT_IMAGE, "หน้าถัดไป (→)");
     paging->Add(BackwardButton, 0, wxALIGN_CENTER_VERTICAL);
     paging->Add(ForwardButton, 0, wxALIGN_CENTER_VERTICAL);
 
@@ -220,10 +220,8 @@ void ReadPanel::AddUnderBody(wxWindow* window) {
 }
 
 void ReadPanel::BindEvents() {
-    Bind(wxEVT_FIND, &ReadPanel::OnFind, this);
-    Bind(wxEVT_FIND_NEXT, &ReadPanel::OnFind, this);
-    Bind(wxEVT_FIND_CLOSE, &ReadPanel::OnFind, this);
     body_->Bind(wxEVT_CHAR, &ReadPanel::OnKey, this);
+    body_->Bind(wxEVT_KEY_DOWN, &ReadPanel::OnKeyDown, this);
     body_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
         e.Skip();
         if (Delegate) Delegate->SetFocus(true, code_, index_);
@@ -302,7 +300,32 @@ void ReadPanel::BindMarkButtons() {
                            [this](wxUpdateUIEvent& e) { e.Enable(Delegate && Delegate->HasSavedMark(code_, index_)); });
 }
 
+void ReadPanel::OnKeyDown(wxKeyEvent& event) {
+    int code = event.GetKeyCode();
+    bool plain = event.GetModifiers() == wxMOD_NONE;
+    // Left and Right turn pages, but move the caret while text is selected (to change the
+    // selection, or to end it). The text control would take them before any character event.
+    if (plain && (code == WXK_LEFT || code == WXK_RIGHT) && !body_->HasSelection() && Delegate) {
+        pv::read::KeyPress key;
+        key.code = code == WXK_LEFT ? pv::read::KEY_LEFT : pv::read::KEY_RIGHT;
+        Delegate->ProcessKeyCommand(key, code_, index_);
+        return;
+    }
+    // F3 finds the next occurrence of the last find, Shift+F3 the previous one.
+    if (code == WXK_F3 && (event.GetModifiers() & ~wxMOD_SHIFT) == 0 && Delegate) {
+        Delegate->FindNext(code_, index_, body_->GetValue().utf8_string(), event.ShiftDown() ? UP : DOWN);
+        return;
+    }
+    event.Skip();
+}
+
 void ReadPanel::OnKey(wxKeyEvent& event) {
+    // Arrows are handled where they are pressed (OnKeyDown); one that comes here as a character
+    // has moved the caret inside a selection.
+    if (event.GetKeyCode() == WXK_LEFT || event.GetKeyCode() == WXK_RIGHT) {
+        event.Skip();
+        return;
+    }
     pv::read::KeyPress key;
     key.code = event.GetUnicodeKey() != WXK_NONE ? int(event.GetUnicodeKey()) : event.GetKeyCode();
     key.control = event.ControlDown() || event.CmdDown();
@@ -329,23 +352,29 @@ void ReadPanel::SelectWordAt(long position) {
 }
 
 void ReadPanel::ShowFindDialog(const std::string& text, int direction) {
-    if (findDialog_) findDialog_->Destroy();
-    findData_.SetFindString(U(text));
-    findData_.SetFlags(direction == DOWN ? wxFR_DOWN : 0);
-    findDialog_ = new wxFindReplaceDialog(this, &findData_, "Find", wxFR_NOMATCHCASE | wxFR_NOWHOLEWORD);
-    findDialog_->Show();
+    if (!findDialog_) {
+        findDialog_ = new read::FindDialog(
+            this,
+            [this](const std::string& what, int towards) {
+                if (Delegate) Delegate->DoFind(code_, index_, what, body_->GetValue().utf8_string(), towards);
+            },
+            [this] { body_->SetFocus(); });
+    }
+    findDialog_->Open(text, direction);
 }
 
-void ReadPanel::OnFind(wxFindDialogEvent& event) {
-    // Every find is one search: the dialog goes, and opens again with the same text.
-    if (findDialog_) {
-        findDialog_->Destroy();
-        findDialog_ = nullptr;
+std::vector<wxWindow*> ReadPanel::TabControls() const {
+    std::vector<wxWindow*> controls = {body_};
+    if (closeButton_) controls.push_back(closeButton_);
+    if (slider_) controls.push_back(slider_);
+    for (wxWindow* b : {MarkButton, MarkButton2, MarkButton3, MarkButton4, MarkButton5, UnmarkButton, SaveMarksButton,
+                        ClearMarksButton, ToggleNoteButton, HeaderButton})
+        controls.push_back(b);
+    if (notePanel_) {
+        controls.push_back(notePanel_->NoteTextCtrl);
+        for (wxWindow* b : notePanel_->Buttons()) controls.push_back(b);
     }
-    body_->SetFocus();
-    if (event.GetEventType() == wxEVT_FIND_CLOSE || !Delegate) return;
-    Delegate->DoFind(code_, index_, event.GetFindString().utf8_string(), body_->GetValue().utf8_string(),
-                     (event.GetFlags() & wxFR_DOWN) ? DOWN : UP);
+    return controls;
 }
 
 void ReadPanel::OnContextMenu(wxWindow* control, wxMouseEvent& event) {

@@ -17,6 +17,7 @@
 #include <wx/sizer.h>
 #include <wx/slider.h>
 
+#include "read/find_dialog.h"
 #include "read/note_panel.h"
 
 namespace pv::ui::read {
@@ -70,7 +71,9 @@ public:
     void ToggleNotePanel();
     // The modeless find dialog of this panel, with a search text and a direction (UP, DOWN).
     void ShowFindDialog(const std::string& text, int direction);
-    wxFindReplaceDialog* FindDialog() const { return findDialog_; }
+    read::FindDialog* FindDialog() const { return findDialog_; }
+    // The controls of the panel that Tab visits, in order.
+    std::vector<wxWindow*> TabControls() const;
 
     // A range of the body widened to whole letter clusters (the body's text is the page's).
     std::pair<long, long> WholeClusters(long start, long end) const;
@@ -92,8 +95,8 @@ private:
     void BindMarkButtons();
     void OnContextMenu(wxWindow* control, wxMouseEvent& event);
     void DeferLayout();
-    void OnFind(wxFindDialogEvent& event);
     void OnKey(wxKeyEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
 
     std::optional<std::string> code_;
     int index_ = 1;
@@ -107,8 +110,7 @@ private:
     wxBoxSizer* sizer_ = nullptr;
     wxSizerItem* bodyItem_ = nullptr;
     bool layoutPending_ = false;
-    wxFindReplaceData findData_;
-    wxFindReplaceDialog* findDialog_ = nullptr;
+    read::FindDialog* findDialog_ = nullptr;
     std::u32string text_;
 };
 

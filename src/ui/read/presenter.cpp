@@ -6,6 +6,8 @@
 
 #include <iostream>
 
+#include <wx/window.h>
+
 #include "annotations/notes.h"
 #include "appearance.h"
 #include "catalogue/catalogue.h"
@@ -221,6 +223,8 @@ bool Presenter::OpenAnotherBook(const std::string& code, int index, int volume, 
 
 void Presenter::BringToFront() { view_.BringToFront(); }
 
+wxWindow* Presenter::TabWindow() const { return dynamic_cast<wxWindow*>(&view_); }
+
 void Presenter::HighlightKeywords(const std::string& content, const std::string& keywords, int volume, int page,
                                   const PanelId& panel) {
     if (content.empty() || keywords.empty()) return;
@@ -323,8 +327,13 @@ void Presenter::DoFind(const std::optional<std::string>& code, int index, const 
         view_.SetSelection(PanelId{code, index}, at, at + int(needle.size()));
         return;
     }
-    view_.ShowInfo(foundBefore ? "การค้นหาสิ้นสุดแล้ว" : "ไม่พบคำที่ค้นหา", "Find");
+    view_.ShowInfo(foundBefore ? "การค้นหาสิ้นสุดแล้ว" : "ไม่พบคำที่ค้นหา", "ค้นหาในหน้า");
     find_.Reset();
+}
+
+void Presenter::FindNext(const std::optional<std::string>& code, int index, const std::string& content, int direction) {
+    if (find_.Text().empty()) return Find(code, index);
+    DoFind(code, index, ToUtf8(find_.Text()), content, direction);
 }
 
 void Presenter::ShowFontDialog(FontTarget target) {
@@ -696,7 +705,10 @@ void Presenter::LoadBookmarks(wxMenu* menu, const std::optional<std::string>& co
 void Presenter::OpenBookmark(const std::string& label, const std::optional<std::string>& code, int index) {
     auto position = ParseBookmarkLabel(label);
     if (!position) return;
-    auto [volume, page] = *position;
+    OpenBookmarkPage(position->first, position->second, code, index);
+}
+
+void Presenter::OpenBookmarkPage(int volume, int page, const std::optional<std::string>& code, int index) {
     if (code)
         OpenAnotherBook(*code, index, volume, page, std::nullopt, true);
     else

@@ -72,6 +72,9 @@ public:
     void OpenAnotherBook(const std::string& code, int index, int volume, int page,
                          const std::optional<std::string>& keywords) override;
     void BringToFront() override;
+    std::string EditionCode() const override { return code_; }
+    std::pair<int, int> MainPlace() const override { return {currentVolume_, currentPage_}; }
+    wxWindow* TabWindow() const override;
 
     // Opens a page in the main panel; true when the page is shown.
     bool OpenBook(int volume, int page, std::optional<int> section, bool selectItem, std::optional<bool> showBookList,
@@ -103,6 +106,7 @@ public:
     void ShowBookmarkPopup(int x, int y);
     void LoadBookmarks(wxMenu* menu, const std::optional<std::string>& code, int index);
     void OpenBookmark(const std::string& label, const std::optional<std::string>& code, int index);
+    void OpenBookmarkPage(int volume, int page, const std::optional<std::string>& code, int index);
     std::vector<std::string> GetBookListItems() const;
     std::vector<std::string> GetCompareChoices() const;
     bool IsSmallScreen() const { return view_.IsSmallScreen(); }
@@ -117,6 +121,8 @@ public:
     void Find(const std::optional<std::string>& code, int index);
     void DoFind(const std::optional<std::string>& code, int index, const std::string& text, const std::string& content,
                 int direction);
+    // F3: the last find again in that direction, or the find dialog when nothing was searched.
+    void FindNext(const std::optional<std::string>& code, int index, const std::string& content, int direction);
 
     // Fonts: the chooser for the reading font (focused panel) or the book-list font, and size steps.
     enum class FontTarget { Read, Book };

@@ -32,6 +32,7 @@
 #include "utils/appearance_store.h"
 #include "utils/thai_text.h"
 #include "widgets/images.h"
+#include "widgets/keyboard.h"
 #include "widgets/simple_font_dialog.h"
 
 namespace pv::ui::read {
@@ -210,7 +211,8 @@ void View::Start() {
 
     SetCenterPane(MainPanel);
     wxAuiPaneInfo tool;
-    tool.Name(TOOL_PANE).Top().Layer(0).CaptionVisible(false).Resizable(false).FloatingSize(740, 75).MinSize(740, 75);
+    // Above the book list (a higher layer), so that the toolbar has the window's whole width.
+    tool.Name(TOOL_PANE).Top().Layer(2).CaptionVisible(false).Resizable(false).FloatingSize(740, 75).MinSize(740, 75);
     AuiManager().AddPane(ToolPanel, tool);
     wxAuiPaneInfo books;
     books.Name(BOOK_LIST_PANE)
@@ -225,6 +227,7 @@ void View::Start() {
     AuiManager().AddPane(BookListPane, books);
 
     components_->Filter(*BookListPane, *ToolPanel);
+    SetTabOrder(this, [this] { return TabControls(); });
     ApplyTheme();
     Activate();
     AuiManager().Update();
@@ -232,6 +235,29 @@ void View::Start() {
     CallAfter([this] {
         if (AuiManager().GetManagedWindow()) AuiManager().Update();
     });
+}
+
+std::vector<wxWindow*> View::TabControls() const {
+    std::vector<wxWindow*> controls;
+    auto add = [&controls](const std::vector<wxWindow*>& more) {
+        controls.insert(controls.end(), more.begin(), more.end());
+    };
+    if (MainPanel) add(MainPanel->TabControls());
+    for (const auto& [key, panel] : comparePanels_) add(panel->TabControls());
+    if (ToolPanel)
+        add({ToolPanel->BackwardButton, ToolPanel->ForwardButton, ToolPanel->CompareComboBox, ToolPanel->BookListButton,
+             ToolPanel->SearchButton, ToolPanel->StarButton, ToolPanel->NotesButton, ToolPanel->MarkButton,
+             ToolPanel->FontsButton, ToolPanel->IncreaseFontButton, ToolPanel->DecreaseFontButton,
+             ToolPanel->SaveButton, ToolPanel->PrintButton, ToolPanel->PaliDictButton, ToolPanel->ThaiDictButton,
+             ToolPanel->EnglishDictButton, ToolPanel->ThemeComboBox});
+    if (BookListPane)
+        add({BookListPane->BookFontsButton, BookListPane->InputPage, BookListPane->InputItem, BookListPane->CheckBox,
+             BookListPane->BookList});
+    return controls;
+}
+
+void View::FocusPage() {
+    if (MainPanel) MainPanel->Body()->SetFocus();
 }
 
 ReadPanel* View::GetReadPanel(const PanelId& panel) const {
@@ -439,10 +465,12 @@ void View::ShowBookmarkPopup(int x, int y, const PanelId& panel) {
         [this, panel, code](wxCommandEvent&) {
             wxWindow* parent = GetReadPanel(panel);
             BookmarkManagerDialog dialog(parent ? parent : this, code);
-            dialog.ShowModal();
+            if (dialog.ShowModal() == wxID_OK && dialog.Chosen && delegate_)
+                delegate_->OpenBookmarkPage(dialog.Chosen->first, dialog.Chosen->second, panel.code, panel.index);
         },
         manage->GetId());
     bookmarkMenu_->AppendSeparator();
+    AppendEditionLine(bookmarkMenu_.get(), code);
     delegate_->LoadBookmarks(bookmarkMenu_.get(), panel.code, panel.index);
     if (PopupHook) return PopupHook(*bookmarkMenu_);
     ToolPanel->PopupMenu(bookmarkMenu_.get(), x, y);

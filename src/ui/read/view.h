@@ -117,6 +117,11 @@ public:
     ReadPanel* GetReadPanel(const PanelId& panel) const;
     const std::map<std::string, ReadPanel*>& ComparePanels() const { return comparePanels_; }
     bool BookListShown();
+    // The controls that Tab visits: each read panel's, the toolbar's and the book list's.
+    std::vector<wxWindow*> TabControls() const;
+    // The keyboard focus into the main panel's page.
+    void FocusPage();
+    void FocusDefault() override { FocusPage(); }
 
     // ReadViewRole
     void Start() override;

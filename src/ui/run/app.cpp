@@ -28,6 +28,7 @@
 #include "updates/background.h"
 #include "updates/dialogs.h"
 #include "updates/release.h"
+#include "utils/session_store.h"
 #include "utils/user_databases.h"
 
 #ifdef __WXOSX__
@@ -307,6 +308,9 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     frame->CallAfter([frame] {
         if (auto* search = frame->Presenter()) search->SetFocus();
     });
+    // The edition and the reading tabs of the last run, once the window is on screen.
+    if (options.restoreSession)
+        frame->CallAfter([frame] { frame->RestoreSession(LoadSession(SessionFile(Cat().CONFIG_PATH))); });
     if (options.automaticPatchCheck) frame->StartAutomaticPatchCheck();
     if (!databaseProblems.empty()) {
         if (options.warn)

@@ -37,8 +37,10 @@ struct StartOptions {
     std::function<void(ParentFrameServices&)> adjustServices;
     // The database patch check 3000 ms after start (tests that drive the manual one turn it off).
     bool automaticPatchCheck = true;
-    // Shows a problem that does not stop the start, such as a user database that cannot be used
-    // (a message box over the main window when not set).
+    // The edition and reading tabs of the last run come back once the window is shown.
+    bool restoreSession = true;
+    // Shows a problem that does not stop the start (a message box over the main window when
+    // not set).
     std::function<void(const std::string&)> warn;
 };
 

@@ -15,6 +15,7 @@
 #include "catalogue/i18n.h"
 #include "errors/uncaught.h"
 #include "updates/dialogs.h"
+#include "widgets/aui_base_frame.h"
 #include "widgets/tab_art.h"
 
 namespace pv::ui {
@@ -61,6 +62,9 @@ ParentFrame::ParentFrame(ParentFrameServices services)
     CreateToolsMenu();
 
     presenter_ = services_.makeSearchWindow(*this);
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (!HandleTabKey(event)) event.Skip();
+    });
 
     if (!stored) Centre(wxBOTH);
     outerSize_ = GetSize();
@@ -128,6 +132,76 @@ bool ParentFrame::ProcessEvent(wxEvent& event) {
     // Menu commands belong to the main frame, not to the active tab.
     if (event.GetEventType() == wxEVT_MENU) return wxFrame::ProcessEvent(event);
     return wxAuiMDIParentFrame::ProcessEvent(event);
+}
+
+bool ParentFrame::HandleTabKey(const wxKeyEvent& event) {
+    int key = event.GetKeyCode();
+    int modifiers = event.GetModifiers();
+    bool control = (modifiers & ~wxMOD_SHIFT) == wxMOD_CONTROL;
+    if (!control) return false;
+    bool shift = (modifiers & wxMOD_SHIFT) != 0;
+    if (key == WXK_TAB || key == WXK_NUMPAD_TAB) {
+        ChooseTab(shift ? -1 : +1);
+        return true;
+    }
+    if ((key == WXK_PAGEDOWN || key == WXK_NUMPAD_PAGEDOWN) && !shift) {
+        ChooseTab(+1);
+        return true;
+    }
+    if ((key == WXK_PAGEUP || key == WXK_NUMPAD_PAGEUP) && !shift) {
+        ChooseTab(-1);
+        return true;
+    }
+    if ((key == 'W' || key == 'w') && !shift) {
+        // The search tab stays for the whole run; a reading tab closes.
+        auto* child = GetActiveChild();
+        if (child && GetNotebook() && GetNotebook()->GetPageIndex(child) > 0) {
+            child->Close();
+            // The focus goes into the tab chosen in its place.
+            std::weak_ptr<bool> alive = alive_;
+            CallAfter([this, alive] {
+                if (auto a = alive.lock(); a && *a) ChooseTab(0);
+            });
+        }
+        return true;
+    }
+    return false;
+}
+
+void ParentFrame::ChooseTab(int step) {
+    auto* notebook = GetNotebook();
+    if (!notebook || notebook->GetPageCount() == 0) return;
+    int count = int(notebook->GetPageCount());
+    int current = notebook->GetSelection();
+    int next = ((current < 0 ? 0 : current) + step) % count;
+    if (next < 0) next += count;
+    notebook->SetSelection(std::size_t(next));
+    if (auto* frame = dynamic_cast<AuiBaseFrame*>(notebook->GetPage(std::size_t(next)))) frame->FocusDefault();
+}
+
+Session ParentFrame::CurrentSession() const {
+    Session session;
+    if (presenter_) session.edition = presenter_->EditionCode();
+    auto* notebook = GetNotebook();
+    if (!notebook) return session;
+    auto windows = registry_.All();
+    for (std::size_t i = 0; i < notebook->GetPageCount(); ++i) {
+        wxWindow* page = notebook->GetPage(i);
+        for (const auto& window : windows) {
+            if (!window || window->TabWindow() != page) continue;
+            auto [volume, page_] = window->MainPlace();
+            if (volume > 0) session.tabs.push_back({window->EditionCode(), volume, page_});
+        }
+    }
+    return session;
+}
+
+void ParentFrame::RestoreSession(const Session& session) {
+    if (presenter_ && !session.edition.empty()) presenter_->ChooseEdition(session.edition);
+    for (const auto& tab : session.tabs) Read(tab.code, tab.volume, tab.page, 0, false, false, true);
+    // The search tab stays the chosen one: the user can type at once.
+    if (GetNotebook() && GetNotebook()->GetPageCount() > 0) GetNotebook()->SetSelection(0);
+    if (presenter_) presenter_->SetFocus();
 }
 
 void ParentFrame::ShowNotAvailable(const wxString& what) { SetStatusText(what + U(": ยังไม่พร้อมใช้งานในรุ่นนี้"), 0); }
@@ -244,6 +318,7 @@ void ParentFrame::OnClose(wxCloseEvent&) {
     guarded("latest searches", [&] {
         if (presenter_) presenter_->SaveSearches();
     });
+    guarded("open tabs", [&] { SaveSession(SessionFile(Cat().CONFIG_PATH), CurrentSession()); });
     guarded("search history", [&] {
         for (const auto& code : registry_.Codes())
             if (presenter_) presenter_->SaveHistory(code);

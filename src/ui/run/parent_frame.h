@@ -20,6 +20,7 @@
 #include "updates/background.h"
 #include "updates/patcher.h"
 #include "updates/release.h"
+#include "utils/session_store.h"
 
 namespace pv::ui {
 
@@ -97,6 +98,14 @@ public:
     static wxSize DefaultSize(const wxSize& display);
 
     bool ProcessEvent(wxEvent& event) override;
+    // Ctrl+Tab and Ctrl+PageDown choose the next tab, Ctrl+Shift+Tab and Ctrl+PageUp the previous
+    // one, Ctrl+W closes the chosen reading tab; true when the key was one of them.
+    bool HandleTabKey(const wxKeyEvent& event);
+    // Chooses the tab `step` places on (wrapping) and puts the focus into it.
+    void ChooseTab(int step);
+    // The chosen edition and the open reading tabs at their pages, and bringing them back.
+    Session CurrentSession() const;
+    void RestoreSession(const Session& session);
 
     // Menu ids of the Tools menu.
     static constexpr int ID_ACCOUNT = wxID_HIGHEST + 101;

@@ -40,4 +40,10 @@ std::size_t ReadRegistry::Count(const std::string& code) const {
     return it == windows_.end() ? 0 : it->second.size();
 }
 
+std::vector<std::shared_ptr<ReadWindowRole>> ReadRegistry::All() const {
+    std::vector<std::shared_ptr<ReadWindowRole>> all;
+    for (const auto& [code, list] : windows_) all.insert(all.end(), list.begin(), list.end());
+    return all;
+}
+
 }  // namespace pv::ui

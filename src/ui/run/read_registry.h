@@ -19,6 +19,8 @@ public:
     void Remove(const std::string& code, const ReadWindowRole* window);
     std::vector<std::string> Codes() const;
     std::size_t Count(const std::string& code) const;
+    // Every registered window.
+    std::vector<std::shared_ptr<ReadWindowRole>> All() const;
 
 private:
     std::map<std::string, std::vector<std::shared_ptr<ReadWindowRole>>> windows_;

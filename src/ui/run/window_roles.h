@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 class wxWindow;
 
@@ -24,6 +25,9 @@ public:
     virtual void SaveHistory(const std::string& code) = 0;
     // Lets the search window close; before this it refuses every close request.
     virtual void AllowClose() = 0;
+    // The edition chosen for searching, and choosing one (a restart brings it back).
+    virtual std::string EditionCode() const { return {}; }
+    virtual void ChooseEdition(const std::string&) {}
 };
 
 class ReadWindowRole {
@@ -37,6 +41,10 @@ public:
     virtual void OpenAnotherBook(const std::string& code, int index, int volume, int page,
                                  const std::optional<std::string>& keywords) = 0;
     virtual void BringToFront() = 0;
+    // The window's edition, the volume and page of its main panel, and its window (the tab).
+    virtual std::string EditionCode() const { return {}; }
+    virtual std::pair<int, int> MainPlace() const { return {0, 0}; }
+    virtual wxWindow* TabWindow() const { return nullptr; }
 };
 
 // Creates a reading window of an edition inside the main window (model, view titled with the

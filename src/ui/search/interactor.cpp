@@ -14,6 +14,7 @@
 #include "search/view_helpers.h"
 #include "utils/appearance_store.h"
 #include "utils/thai_text.h"
+#include "widgets/keyboard.h"
 
 namespace pv::ui::search {
 
@@ -60,6 +61,25 @@ void Interactor::Install(Presenter& p, View& view) {
     button(bar->NikhahitButton, [&p] { p.InputSpecialCharacter(NIKHAHIT_CHAR); });
     button(bar->ThothanButton, [&p] { p.InputSpecialCharacter(THOTHAN_CHAR); });
     button(bar->YoyingButton, [&p] { p.InputSpecialCharacter(YOYING_CHAR); });
+    for (wxButton* letter : bar->RomanButtons) {
+        wxString text = letter->GetLabel();
+        char32_t character = text.empty() ? U' ' : char32_t(text[0].GetValue());
+        button(letter, [&p, character] { p.InputSpecialCharacter(character); });
+    }
+    // Alt+Left and Alt+Right show the previous and next result page, as their buttons do.
+    view.Bind(wxEVT_CHAR_HOOK, [&p, bar](wxKeyEvent& event) {
+        bool alt = event.GetModifiers() == wxMOD_ALT;
+        if (alt && event.GetKeyCode() == WXK_RIGHT) {
+            if (bar->ForwardButton->IsEnabled()) p.NextPagination();
+            return;
+        }
+        if (alt && event.GetKeyCode() == WXK_LEFT) {
+            if (bar->BackwardButton->IsEnabled()) p.PreviousPagination();
+            return;
+        }
+        event.Skip();
+    });
+    SetTabOrder(&view, [&view] { return view.TabControls(); });
     bar->VolumesRadio->Bind(wxEVT_RADIOBOX, [&p](wxCommandEvent& e) { p.SelectVolumes(e.GetSelection()); });
     bar->CheckBox->Bind(wxEVT_CHECKBOX, [&p](wxCommandEvent& e) { p.SetOpenNewWindow(e.IsChecked()); });
     view.SortingRadioBox->Bind(wxEVT_RADIOBOX, [&p](wxCommandEvent& e) { p.SortHistoryList(e.GetSelection()); });

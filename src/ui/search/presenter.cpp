@@ -9,6 +9,7 @@
 #include "backup/backup_archive.h"
 #include "backup/phone_import.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/editions.h"
 #include "catalogue/i18n.h"
 #include "dialogs/bookmark_dialogs.h"
 #include "errors/uncaught.h"
@@ -80,6 +81,8 @@ Presenter::Presenter(SearchHost& host, SearchViewRole& view)
       }) {
     read::RegisterNoteFileHandler();
     ModelAt(0);
+    // The first edition's options, as choosing it would set them.
+    view_.EnableBuddhawaj(Model().HasBuddhawaj());
     RefreshHistoryList(0, true, "");
     view_.Start();
     RestoreChosenEdition();
@@ -159,6 +162,13 @@ void Presenter::AllowClose() {
     view_.AllowClose();
 }
 void Presenter::NotAvailable(const std::string& feature) { host_.ShowNotAvailable(feature); }
+
+void Presenter::ChooseEdition(const std::string& code) {
+    int position = Cat().LangPositionOfCode(code);
+    if (position < 0 || position == current_) return;
+    view_.SetLanguageSelection(position);
+    SelectLanguage(position);
+}
 
 void Presenter::OpenSearchAndCompareDialog() { view_.ShowSearchAndCompareWindow(*this); }
 
@@ -263,7 +273,7 @@ void Presenter::SearchDidFinish(SearchModel* model, std::vector<pv::search::Resu
     // Only the model's latest search gets here (the workers drop a search that a newer one
     // replaced). It belongs to `model`, whichever edition is chosen now.
     model->SearchFinished();
-    model->LoadHistory(model->ConvertSpecialCharacters(keywords), model->Code(), int(results.size()));
+    model->LoadHistory(model->HistoryKey(keywords), model->Code(), int(results.size()));
     model->Results = std::move(results);
     if (!IsCurrent(model)) return;
     if (!model->Results.empty()) {
@@ -389,6 +399,8 @@ void Presenter::SelectLanguage(int position) {
     view_.EnableVolumesRadio(model.HasVolumeSelection());
     view_.SetVolumesRadio(model.Mode == MODE_CUSTOM ? 1 : 0);
     view_.EnableBuddhawaj(model.HasBuddhawaj());
+    const Edition* edition = FindEdition(model.Code());
+    view_.ShowRomanLetters(edition && edition->romanScript);
     RefreshHistoryList(position, view_.SortingSelection() == 0, view_.FilterText());
     view_.SetSearchText(model.Keywords());
     if (model.Searching()) {  // its search goes on: say so, as when it started
@@ -470,7 +482,19 @@ void Presenter::RefreshHistoryList(int index, bool alphabetSort, const std::stri
 void Presenter::ReloadHistory(int position) {
     auto rows = SearchModel::GetHistories(current_, view_.SortingSelection() == 0, view_.FilterText());
     if (position < 0 || position >= int(rows.size())) return;
-    Search(rows[std::size_t(position)].keywords, std::nullopt, false);
+    // The row's search again, with the options it was made with.
+    auto parts = pv::search::SplitHistoryKey(rows[std::size_t(position)].keywords);
+    SearchModel& model = Model();
+    if (!parts.options.volumes.empty() && model.HasVolumeSelection()) {
+        model.SelectedVolumes = parts.options.volumes;
+        model.Mode = MODE_CUSTOM;
+        view_.SetVolumesRadio(1);
+    } else {
+        model.Mode = MODE_ALL;
+        view_.SetVolumesRadio(0);
+    }
+    if (view_.BuddhawajEnabled()) view_.SetBuddhawaj(parts.options.buddhawaj);
+    Search(parts.keywords, std::nullopt, false);
 }
 
 void Presenter::SortHistoryList(int selection) { RefreshHistoryList(current_, selection == 0, view_.FilterText()); }
@@ -507,6 +531,7 @@ void Presenter::SelectTheme(int index) {
     SaveTheme(index, SEARCH);
     for (auto& [position, model] : models_) model->ReloadTheme();
     view_.ApplyTheme();
+    view_.EnableBuddhawaj(Model().HasBuddhawaj());  // the theme's colours replace its grey
     view_.SetPage(BlankPage());
     Model().ReloadDisplay();
 }

@@ -60,6 +60,8 @@ public:
     void SaveSearches() override;
     void SaveHistory(const std::string& code) override;
     void AllowClose() override;
+    std::string EditionCode() const override { return Code(); }
+    void ChooseEdition(const std::string& code) override;
 
     bool CanBeClosed() const { return canBeClosed_; }
     // Some model's workers are running (tests wait until none is).

@@ -22,7 +22,88 @@ using namespace detail;
 
 // ResultsWindow ------------------------------------------------------------------------------
 
-ResultsWindow::ResultsWindow(wxWindow* parent) : wxHtmlWindow(parent, wxID_ANY) { DrawLinksWithoutUnderline(this); }
+ResultsWindow::ResultsWindow(wxWindow* parent) : wxHtmlWindow(parent, wxID_ANY) {
+    DrawLinksWithoutUnderline(this);
+    Bind(wxEVT_KEY_DOWN, &ResultsWindow::OnKeyDown, this);
+}
+
+bool ResultsWindow::SetPage(const wxString& source) {
+    chosen_ = -1;
+    return wxHtmlWindow::SetPage(source);
+}
+
+namespace {
+// The first cell of each reading link ("p:") of the page, in page order.
+std::vector<std::pair<std::string, const wxHtmlCell*>> ReadingLinks(const wxHtmlContainerCell* root) {
+    std::vector<std::pair<std::string, const wxHtmlCell*>> links;
+    if (!root) return links;
+    const wxHtmlCell* first = root->GetFirstTerminal();
+    const wxHtmlCell* last = root->GetLastTerminal();
+    if (!first || !last) return links;
+    for (wxHtmlTerminalCellsInterator it(first, last); it; ++it) {
+        wxHtmlLinkInfo* link = it->GetLink();
+        if (!link) continue;
+        std::string href = link->GetHref().utf8_string();
+        if (href.rfind("p:", 0) != 0) continue;
+        if (!links.empty() && links.back().first == href) continue;
+        bool seen = false;
+        for (const auto& known : links) seen = seen || known.first == href;
+        if (!seen) links.emplace_back(href, *it);
+    }
+    return links;
+}
+}  // namespace
+
+std::vector<std::string> ResultsWindow::ResultLinks() const {
+    std::vector<std::string> hrefs;
+    for (const auto& [href, cell] : ReadingLinks(GetInternalRepresentation())) hrefs.push_back(href);
+    return hrefs;
+}
+
+void ResultsWindow::ChooseResult(int index) {
+    auto links = ReadingLinks(GetInternalRepresentation());
+    if (links.empty()) return;
+    chosen_ = std::clamp(index, 0, int(links.size()) - 1);
+    const wxHtmlCell* cell = links[std::size_t(chosen_)].second;
+    wxPoint at = cell->GetAbsPos();
+    // The chosen result's line shows as selected, with a little of the page above it in view.
+    SelectLine(wxPoint(at.x + 1, at.y + cell->GetHeight() / 2));
+    int unitX = 1, unitY = 1;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    if (unitY <= 0) unitY = 1;
+    int viewX = 0, viewY = 0;
+    GetViewStart(&viewX, &viewY);
+    int top = viewY * unitY, height = GetClientSize().y;
+    if (at.y < top || at.y + cell->GetHeight() > top + height) Scroll(-1, std::max(0, at.y - height / 3) / unitY);
+    Refresh();
+}
+
+void ResultsWindow::OpenChosenResult() {
+    auto links = ReadingLinks(GetInternalRepresentation());
+    if (chosen_ < 0 || chosen_ >= int(links.size())) return;
+    OnLinkClicked(wxHtmlLinkInfo(wxString::FromUTF8(links[std::size_t(chosen_)].first)));
+}
+
+void ResultsWindow::OnKeyDown(wxKeyEvent& event) {
+    if (event.GetModifiers() != wxMOD_NONE) return event.Skip();
+    switch (event.GetKeyCode()) {
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        ChooseResult(chosen_ + 1);
+        return;
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        ChooseResult(chosen_ < 0 ? 0 : chosen_ - 1);
+        return;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        if (chosen_ < 0) ChooseResult(0);
+        OpenChosenResult();
+        return;
+    default:
+        event.Skip();
+    }
+}
 
 void ResultsWindow::OnLinkClicked(const wxHtmlLinkInfo& link) {
     if (!Delegate) return;

@@ -14,6 +14,7 @@
 #include "search/view_helpers.h"
 #include "utils/appearance_store.h"
 #include "utils/thai_text.h"
+#include "widgets/images.h"
 
 namespace pv::ui::search {
 
@@ -29,7 +30,7 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font) : wxPanel
         boxFont.IsOk() ? boxFont
                        : wxFont(16, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma"));
     BuddhawajOnly = new wxCheckBox(this, wxID_ANY, U("เฉพาะพุทธวจน"));
-    BuddhawajOnly->Disable();
+    EnableBuddhawaj(false);
     wxArrayString langs;
     for (const auto& name : Cat().VISIBLE_LANGS) langs.Add(U(name));
     auto* langBox = new wxStaticBoxSizer(wxVERTICAL, this, U("เลือก"));
@@ -49,13 +50,24 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font) : wxPanel
     YoyingButton = ImageButton(special->GetStaticBox(), YOYING_IMAGE, 16);
     for (wxWindow* b : {NikhahitButton, ThothanButton, YoyingButton})
         special->Add(b, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);
+    for (const auto& letter : RomanLetters()) {
+        auto* button =
+            new wxButton(special->GetStaticBox(), wxID_ANY, U(letter), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+        button->SetToolTip(U("ใส่อักษร " + letter));
+        button->Hide();
+        RomanButtons.push_back(button);
+        special->Add(button, 0, wxALIGN_CENTER_VERTICAL);
+    }
+    special_ = special;
     // The box is as wide as its title: the three small buttons alone would clip it.
     special->SetMinSize(wxSize(special->GetStaticBox()->GetTextExtent(T("Special characters")).x + 24, -1));
     FontsButton = ImageButton(this, FONTS_IMAGE, 40, "Change font");
-    BackwardButton = ImageButton(this, LEFT_IMAGE, 32);
-    ForwardButton = ImageButton(this, RIGHT_IMAGE, 32);
+    BackwardButton = PageTurnButton(this, LEFT_IMAGE);
+    ForwardButton = PageTurnButton(this, RIGHT_IMAGE);
     BackwardButton->Disable();
     ForwardButton->Disable();
+    BackwardButton->SetToolTip(U("หน้าผลการค้นหาก่อนหน้า (Alt+←)"));
+    ForwardButton->SetToolTip(U("หน้าผลการค้นหาถัดไป (Alt+→)"));
     ImportButton = ImageButton(this, IMPORT_IMAGE, 32, "Import data");
     ExportButton = ImageButton(this, EXPORT_IMAGE, 32, "Export data");
     AccountButton = ImageButton(this, ACCOUNT_IMAGE, 32, "บัญชี / ซิงก์คลาวด์", false);
@@ -123,6 +135,37 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font) : wxPanel
     rows->Add(upper, 1, wxEXPAND);
     rows->Add(lower, 0, wxEXPAND);
     SetSizer(rows);
+}
+
+const std::vector<std::string>& SearchToolPanel::RomanLetters() {
+    static const std::vector<std::string> letters = {"ā", "ī", "ū", "ṅ", "ñ", "ṭ", "ḍ", "ṇ", "ḷ", "ṃ"};
+    return letters;
+}
+
+void SearchToolPanel::ShowRomanLetters(bool roman) {
+    if (roman == showsRoman_) return;
+    showsRoman_ = roman;
+    for (wxWindow* b : {static_cast<wxWindow*>(NikhahitButton), static_cast<wxWindow*>(ThothanButton),
+                        static_cast<wxWindow*>(YoyingButton)})
+        b->Show(!roman);
+    for (wxButton* b : RomanButtons) b->Show(roman);
+    Layout();
+    if (GetParent()) GetParent()->Layout();
+}
+
+void SearchToolPanel::EnableBuddhawaj(bool enable) {
+    // Disabled, the box shows no tick (what it shows holds for the search that will run); its
+    // tick comes back with the next edition that has the option.
+    if (!enable && BuddhawajOnly->IsEnabled()) {
+        buddhawajTick_ = BuddhawajOnly->GetValue();
+        BuddhawajOnly->SetValue(false);
+    } else if (enable && !BuddhawajOnly->IsEnabled()) {
+        BuddhawajOnly->SetValue(buddhawajTick_);
+    }
+    BuddhawajOnly->Enable(enable);
+    BuddhawajOnly->SetToolTip(U(enable ? "ค้นหาเฉพาะข้อความที่เป็นพระพุทธพจน์ (คำตรัสของพระพุทธเจ้า)"
+                                       : "ฉบับที่เลือกไม่ได้แยกพุทธวจนไว้ ตัวเลือกนี้ใช้ได้เฉพาะฉบับที่แยกไว้"));
+    BuddhawajOnly->SetForegroundColour(enable ? wxNullColour : wxColour(150, 150, 150));
 }
 
 }  // namespace pv::ui::search

@@ -201,8 +201,27 @@ int View::LanguageSelection() const { return TopBar->LanguagesComboBox->GetSelec
 void View::SetLanguageSelection(int position) { TopBar->LanguagesComboBox->SetSelection(position); }
 void View::EnableVolumesRadio(bool enable) { TopBar->VolumesRadio->Enable(enable); }
 void View::SetVolumesRadio(int index) { TopBar->VolumesRadio->SetSelection(index); }
-void View::EnableBuddhawaj(bool enable) { TopBar->BuddhawajOnly->Enable(enable); }
+void View::EnableBuddhawaj(bool enable) { TopBar->EnableBuddhawaj(enable); }
+void View::ShowRomanLetters(bool roman) { TopBar->ShowRomanLetters(roman); }
+
+std::vector<wxWindow*> View::TabControls() const {
+    SearchToolPanel* b = TopBar;
+    std::vector<wxWindow*> controls = {
+        b->SearchCtrl,        Results,           b->BuddhawajOnly,  b->SearchButton,      b->VolumesRadio,
+        b->LanguagesComboBox, b->ReadButton,     b->CheckBox,       b->BackwardButton,    b->ForwardButton,
+        b->StarButton,        b->NotesButton,    b->ExportButton,   b->ImportButton,      b->AccountButton,
+        b->SettingButton,     b->PaliDictButton, b->ThaiDictButton, b->EnglishDictButton, b->SearchAndCompareButton,
+        b->ThemeComboBox,     SortingRadioBox,   HistoryList,       FilterCtrl,           DeleteButton};
+    for (wxWindow* w : {static_cast<wxWindow*>(b->NikhahitButton), static_cast<wxWindow*>(b->ThothanButton),
+                        static_cast<wxWindow*>(b->YoyingButton)})
+        controls.push_back(w);
+    for (wxButton* letter : b->RomanButtons) controls.push_back(letter);
+    controls.push_back(b->FontsButton);
+    controls.push_back(b->AboutButton);
+    return controls;
+}
 bool View::BuddhawajTicked() const { return TopBar->BuddhawajOnly->IsChecked(); }
+void View::SetBuddhawaj(bool ticked) { TopBar->BuddhawajOnly->SetValue(ticked); }
 bool View::BuddhawajEnabled() const { return TopBar->BuddhawajOnly->IsEnabled(); }
 
 void View::ShowVolumesDialog(const std::vector<std::string>& names, const std::vector<int>& boundaries,
@@ -272,12 +291,14 @@ void View::ShowBookmarkPopup(int x, int y) {
     std::string code = presenter->Code();
     bookmarkMenu_->Bind(
         wxEVT_MENU,
-        [this, code](wxCommandEvent&) {
+        [this, code, presenter](wxCommandEvent&) {
             BookmarkManagerDialog dialog(wxGetTopLevelParent(this), code);
-            dialog.ShowModal();
+            if (dialog.ShowModal() == wxID_OK && dialog.Chosen)
+                presenter->OpenBook(dialog.Chosen->first, dialog.Chosen->second, code);
         },
         manage->GetId());
     bookmarkMenu_->AppendSeparator();
+    AppendEditionLine(bookmarkMenu_.get(), code);
     presenter->LoadBookmarks(bookmarkMenu_.get());
     if (PopupHook) return PopupHook(*bookmarkMenu_);
     TopBar->PopupMenu(bookmarkMenu_.get(), x, y);

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
@@ -16,6 +18,7 @@
 #include <wx/panel.h>
 #include <wx/progdlg.h>
 #include <wx/radiobox.h>
+#include <wx/sizer.h>
 #include <wx/srchctrl.h>
 #include <wx/timer.h>
 
@@ -46,11 +49,23 @@ private:
 };
 
 // The result view: an HTML window whose links go to the presenter.
+// From the keyboard, Down and Up choose the next or previous result of the page (its line is
+// selected and scrolled into view) and Enter opens the chosen one.
 class ResultsWindow : public wxHtmlWindow {
 public:
     explicit ResultsWindow(wxWindow* parent);
     ResultLinkHandler* Delegate = nullptr;
     void OnLinkClicked(const wxHtmlLinkInfo& link) override;
+    bool SetPage(const wxString& source) override;
+    // The reading links of the shown page, in page order, and the chosen one (-1: none).
+    std::vector<std::string> ResultLinks() const;
+    int ChosenResult() const { return chosen_; }
+    void ChooseResult(int index);
+    void OpenChosenResult();
+
+private:
+    void OnKeyDown(wxKeyEvent& event);
+    int chosen_ = -1;
 };
 
 class VolumesDialog : public wxDialog {
@@ -82,6 +97,19 @@ public:
         *NotesButton, *PaliDictButton, *ThaiDictButton, *EnglishDictButton, *SearchAndCompareButton;
     wxCheckBox* CheckBox;
     wxComboBox* ThemeComboBox;
+    // The Roman letters that take the Thai ones' place in the special-character box while a
+    // Roman-script edition is chosen.
+    std::vector<wxButton*> RomanButtons;
+    static const std::vector<std::string>& RomanLetters();
+    void ShowRomanLetters(bool roman);
+    bool ShowsRomanLetters() const { return showsRoman_; }
+    // The Buddha's-words box, enabled or not, with a tip that says why.
+    void EnableBuddhawaj(bool enable);
+
+private:
+    wxStaticBoxSizer* special_ = nullptr;
+    bool showsRoman_ = false;
+    bool buddhawajTick_ = false;
 };
 
 class View : public AuiBaseFrame, public SearchViewRole {
@@ -120,6 +148,7 @@ public:
     void SetSearchText(const std::string& text) override;
     void InsertSearchText(const std::string& text) override;
     void FocusSearch() override;
+    void FocusDefault() override { FocusSearch(); }
     void AddLatestSearch(const std::string& text) override;
     void SaveSearches() override;
     int LanguageSelection() const override;
@@ -128,6 +157,10 @@ public:
     void SetVolumesRadio(int index) override;
     void EnableBuddhawaj(bool enable) override;
     bool BuddhawajTicked() const override;
+    void SetBuddhawaj(bool ticked) override;
+    void ShowRomanLetters(bool roman) override;
+    // The controls that Tab visits, in order.
+    std::vector<wxWindow*> TabControls() const;
     bool BuddhawajEnabled() const override;
     void ShowVolumesDialog(const std::vector<std::string>& names, const std::vector<int>& boundaries,
                            const std::vector<int>& ticked,

@@ -64,6 +64,10 @@ public:
     virtual void SetVolumesRadio(int index) = 0;
     virtual void EnableBuddhawaj(bool enable) = 0;
     virtual bool BuddhawajTicked() const = 0;
+    virtual void SetBuddhawaj(bool ticked) = 0;
+    // The special-character box offers the Roman letters (for a Roman-script edition) or the Thai
+    // ones.
+    virtual void ShowRomanLetters(bool roman) = 0;
     virtual bool BuddhawajEnabled() const = 0;
 
     // The volume dialog: book names with the given indices ticked, section boundaries for its

@@ -14,6 +14,7 @@
 #include "search/view_helpers.h"
 #include "utils/appearance_store.h"
 #include "utils/thai_text.h"
+#include "widgets/keyboard.h"
 
 namespace pv::ui::search {
 
@@ -25,8 +26,12 @@ VolumesDialog::VolumesDialog(wxWindow* parent, const std::vector<std::string>& n
                              const std::vector<int>& boundaries, const std::vector<int>& ticked)
     : wxDialog(parent, wxID_ANY, T("Please select volumes")), boundaries_(boundaries) {
     wxArrayString choices;
-    for (const auto& n : names) choices.Add(U(n));
-    list_ = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 600), choices);
+    // Numbered by volume: editions have volumes of the same name.
+    for (std::size_t i = 0; i < names.size(); ++i)
+        choices.Add(U(ArabicToThai(std::to_string(i + 1)) + ". " + names[i]));
+    // As tall as the screen allows, up to 600 pixels.
+    int height = std::min(600, MaxDialogSize().y - 20);
+    list_ = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxSize(-1, height), choices);
     for (int v : ticked)
         if (v >= 0 && v < int(names.size())) list_->Check(unsigned(v));
     auto* buttons = new wxBoxSizer(wxVERTICAL);
@@ -58,6 +63,8 @@ VolumesDialog::VolumesDialog(wxWindow* parent, const std::vector<std::string>& n
     SetSizerAndFit(row);
     UpdateOk();
     CentreOnParent();
+    KeepOnScreen(this);
+    FocusWhenShown(this, list_);
 }
 
 void VolumesDialog::TickRange(int from, int to) {

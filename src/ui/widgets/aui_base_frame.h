@@ -17,6 +17,8 @@ public:
     void RemovePane(wxWindow* pane);
     void SetCenterPane(wxWindow* pane, bool caption = false);
     wxAuiPaneInfo& GetCenterPane();
+    // Gives the keyboard focus to the control a reader starts from when the tab is chosen.
+    virtual void FocusDefault() {}
 
     // The manager's flags: the defaults, with the venetian-blinds hint in place of the
     // transparent one on GTK and macOS.

@@ -15,6 +15,30 @@ wxBitmap ResourceImage(const char* file, int size) {
     return wxBitmap(image);
 }
 
+wxBitmap SolidImage(const char* file, int size, const wxColour& colour) {
+    wxImage image = ResourceImage(file, size).ConvertToImage();
+    if (!image.HasAlpha()) image.InitAlpha();
+    unsigned char* rgb = image.GetData();
+    const int pixels = image.GetWidth() * image.GetHeight();
+    for (int i = 0; i < pixels; ++i) {
+        rgb[3 * i] = colour.Red();
+        rgb[3 * i + 1] = colour.Green();
+        rgb[3 * i + 2] = colour.Blue();
+    }
+    return wxBitmap(image);
+}
+
+wxColour PageTurnColour() { return wxColour(26, 95, 180); }
+
+wxBitmapButton* PageTurnButton(wxWindow* parent, const char* file, const std::string& tip) {
+    auto* button = new wxBitmapButton(parent, wxID_ANY, SolidImage(file, 32, PageTurnColour()), wxDefaultPosition,
+                                      wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE);
+    // Disabled, the arrow is light grey: enabled and disabled differ at a glance.
+    button->SetBitmapDisabled(SolidImage(file, 32, wxColour(200, 200, 200)));
+    if (!tip.empty()) button->SetToolTip(wxString::FromUTF8(tip));
+    return button;
+}
+
 wxBitmapButton* ResourceImageButton(wxWindow* parent, const char* file, int size, const std::string& tip) {
     auto* button = new wxBitmapButton(parent, wxID_ANY, ResourceImage(file, size), wxDefaultPosition, wxDefaultSize,
                                       wxBU_EXACTFIT | wxBORDER_NONE);

@@ -11,6 +11,14 @@ namespace pv::ui {
 // The image file of the resources folder, scaled to size x size when size is given; a blank
 // bitmap when the file cannot be read.
 wxBitmap ResourceImage(const char* file, int size = 0);
+// The image's shape in one colour (its transparency kept): the page-turn arrows of the icon set
+// are drawn in light grey, which reads as a disabled button.
+wxBitmap SolidImage(const char* file, int size, const wxColour& colour);
+// The colour of the page-turn arrows.
+wxColour PageTurnColour();
+// A borderless page-turn button (LEFT_IMAGE, RIGHT_IMAGE) in that colour, 32 pixels.
+wxBitmapButton* PageTurnButton(wxWindow* parent, const char* file, const std::string& tip = {});
+
 // A borderless button showing the image, with a tooltip (UTF-8) when one is given.
 wxBitmapButton* ResourceImageButton(wxWindow* parent, const char* file, int size = 0, const std::string& tip = {});
 

@@ -1,0 +1,80 @@
+#include "read/find_dialog.h"
+
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "catalogue/constants.h"
+#include "widgets/keyboard.h"
+
+namespace pv::ui::read {
+
+namespace {
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+}  // namespace
+
+FindDialog::FindDialog(wxWindow* parent, std::function<void(const std::string&, int)> find,
+                       std::function<void()> closed)
+    : wxDialog(parent, wxID_ANY, U("ค้นหาในหน้า")), find_(std::move(find)), closed_(std::move(closed)) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(this, wxID_ANY, U("คำที่ค้นหา:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    TextBox = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(220, -1), wxTE_PROCESS_ENTER);
+    row->Add(TextBox, 1, wxALIGN_CENTER_VERTICAL);
+    sizer->Add(row, 0, wxEXPAND | wxALL, 10);
+    wxString directions[] = {U("ขึ้น"), U("ลง")};
+    DirectionBox = new wxRadioBox(this, wxID_ANY, U("ทิศทาง"), wxDefaultPosition, wxDefaultSize, 2, directions, 2,
+                                  wxRA_SPECIFY_COLS);
+    DirectionBox->SetSelection(1);
+    sizer->Add(DirectionBox, 0, wxLEFT | wxRIGHT, 10);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    FindButton = new wxButton(this, wxID_ANY, U("ค้นหาถัดไป"));
+    CloseButton = new wxButton(this, wxID_CANCEL, U("ปิด"));
+    buttons->Add(FindButton, 0, wxALL, 5);
+    buttons->Add(CloseButton, 0, wxALL, 5);
+    sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
+    SetSizerAndFit(sizer);
+    FindButton->SetDefault();
+    SetEscapeId(wxID_CANCEL);
+
+    TextBox->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { FindNext(); });
+    FindButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { FindNext(); });
+    CloseButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Dismiss(); });
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Dismiss(); });
+    // F3 here finds the next occurrence too.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_F3) {
+            if (event.ShiftDown()) DirectionBox->SetSelection(0);
+            FindNext();
+            return;
+        }
+        event.Skip();
+    });
+}
+
+void FindDialog::Open(const std::string& text, int direction) {
+    if (!TextBox->IsModified() || !IsShown()) TextBox->ChangeValue(U(text));
+    DirectionBox->SetSelection(direction == UP ? 0 : 1);
+    if (!IsShown()) {
+        CentreOnParent();
+        KeepOnScreen(this);
+        Show();
+    }
+    Raise();
+    TextBox->SetFocus();
+    TextBox->SelectAll();
+}
+
+std::string FindDialog::Text() const { return TextBox->GetValue().utf8_string(); }
+int FindDialog::Direction() const { return DirectionBox->GetSelection() == 0 ? UP : DOWN; }
+
+void FindDialog::FindNext() {
+    if (TextBox->GetValue().IsEmpty()) return;
+    if (find_) find_(Text(), Direction());
+}
+
+void FindDialog::Dismiss() {
+    Hide();
+    if (closed_) closed_();
+}
+
+}  // namespace pv::ui::read

@@ -1,0 +1,540 @@
+// Keyboard use on a small screen, in real windows with real key presses (the X test extension):
+// the path from typing keywords to closing the reading tab without the mouse, the Tab order of
+// both windows, the bookmark and notes managers from the keyboard, and every dialog within the
+// screen. These tests need a display of their own (own_display.sh starts one at 1024 x 600):
+// key presses go to the window that has the focus, and other windows on a shared display could
+// take it. Without POTHIVAN_OWN_DISPLAY they are skipped.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+#include <wx/display.h>
+#include <wx/eventfilter.h>
+#include <wx/uiaction.h>
+
+#include "annotations/notes.h"
+#include "catalogue/catalogue.h"
+#include "dialogs/annotation_dialogs.h"
+#include "dialogs/bookmark_dialogs.h"
+#include "dialogs/page_range_dialog.h"
+#include "dialogs/user_data_dir_dialog.h"
+#include "gui_support.h"
+#include "read/model.h"
+#include "read/presenter.h"
+#include "read/view.h"
+#include "run/app.h"
+#include "run/parent_frame.h"
+#include "search/presenter.h"
+#include "search/view.h"
+#include "test_support.h"
+#include "updates/dialogs.h"
+#include "utils/bookmarks.h"
+#include "utils/session_store.h"
+#include "utils/thai_text.h"
+#include "widgets/keyboard.h"
+
+namespace pv::ui {
+namespace {
+
+using pv::test::FindTopLevel;
+using pv::test::Poll;
+using pv::test::Script;
+
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+
+bool OwnDisplay() { return std::getenv("POTHIVAN_OWN_DISPLAY") != nullptr; }
+
+// A screenshot of the whole screen into POTHIVAN_SHOTS_DIR, when it is set.
+void Shot(const std::string& name) {
+    const char* dir = std::getenv("POTHIVAN_SHOTS_DIR");
+    if (!dir) return;
+    wxYield();
+    std::string command = "import -window root '" + std::string(dir) + "/" + name + ".png'";
+    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "screenshot " << name;
+}
+
+// Counts the mouse button and wheel events that reach any window.
+class MouseCounter : public wxEventFilter {
+public:
+    MouseCounter() { wxEvtHandler::AddFilter(this); }
+    ~MouseCounter() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        wxEventType t = event.GetEventType();
+        if (t == wxEVT_LEFT_DOWN || t == wxEVT_LEFT_UP || t == wxEVT_LEFT_DCLICK || t == wxEVT_RIGHT_DOWN ||
+            t == wxEVT_RIGHT_UP || t == wxEVT_MIDDLE_DOWN || t == wxEVT_MOUSEWHEEL)
+            ++count;
+        return Event_Skip;
+    }
+    int count = 0;
+};
+
+// Whether the window with the keyboard focus is `control` or inside it.
+bool HasFocus(wxWindow* control) {
+    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+        if (w == control) return true;
+    return false;
+}
+
+// A failed wait inside a modal dialog: the dialog ends, so that the test goes on to its end.
+template <class T>
+void EndOpenDialog() {
+    ADD_FAILURE() << "the dialog did not come up ready for the keyboard";
+    if (auto* dialog = FindTopLevel<T>()) dialog->EndModal(wxID_CANCEL);
+}
+
+read::View* ReadView(ParentFrame& frame) {
+    auto* notebook = frame.GetNotebook();
+    for (std::size_t i = 0; i < notebook->GetPageCount(); ++i)
+        if (auto* view = dynamic_cast<read::View*>(notebook->GetPage(i))) return view;
+    return nullptr;
+}
+
+// A word of plain Latin letters on the page, for typing into the find dialog.
+std::string PlainWord(const wxString& text) {
+    std::string s = text.utf8_string();
+    std::smatch m;
+    std::regex word("(^|[ \n])([a-z]{5,})([ \n,.;]|$)");
+    if (std::regex_search(s, m, word)) return m[2];
+    return {};
+}
+
+// Presses Tab `times` times, each press checked to move the focus to the next control that can
+// take it, in the window's order.
+void WalkTabOrder(Script& script, std::function<std::vector<wxWindow*>()> order, int times, bool* checked) {
+    for (int i = 0; i < times; ++i) {
+        auto expected = std::make_shared<wxWindow*>(nullptr);
+        script.steps.push_back({[order, expected] {
+                                    *expected = NextInTabOrder(order(), wxWindow::FindFocus(), true);
+                                    ASSERT_NE(*expected, nullptr);
+                                    wxUIActionSimulator().Char(WXK_TAB);
+                                },
+                                [expected, checked] {
+                                    *checked = true;
+                                    return HasFocus(*expected);
+                                }});
+    }
+}
+
+TEST(SmallScreen, KeyboardOnlyFromKeywordsToClosingTheTab) {
+    if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    StartOptions options;
+    std::unique_ptr<MouseCounter> mice;
+    int startPage = 0;
+    std::string word;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
+        ASSERT_TRUE(search && presenter);
+        // The edition in Roman letters: its keywords can be typed on any keyboard layout.
+        presenter->ChooseEdition("romanct");
+        mice = std::make_unique<MouseCounter>();
+        script.steps = {
+            {[] {}, [search] { return HasFocus(search->TopBar->SearchCtrl); }},
+            // Type and search with Enter.
+            {[] {
+                 wxUIActionSimulator sim;
+                 sim.Text("dhamma");
+                 sim.Char(WXK_RETURN);
+             },
+             [search] {
+                 return search->LastPage.find("href=\"p:") != std::string::npos && search->Results->IsEnabled();
+             }},
+            // Tab to the results, Down chooses the first, Enter opens it.
+            {[] { wxUIActionSimulator().Char(WXK_TAB); }, [search] { return HasFocus(search->Results); }},
+            {[] {
+                 wxUIActionSimulator sim;
+                 sim.Char(WXK_DOWN);
+                 sim.Char(WXK_RETURN);
+             },
+             [&frame, &startPage] {
+                 auto* view = ReadView(frame);
+                 if (!view || !view->Delegate() || view->Delegate()->CurrentPage() == 0) return false;
+                 startPage = view->Delegate()->CurrentPage();
+                 return HasFocus(view->MainPanel->Body());
+             }},
+            // Two pages on with the Right arrow.
+            {[&startPage, &frame] {
+                 auto* view = ReadView(frame);
+                 int last = view->Delegate()->Model().GetTotalPages(view->Delegate()->CurrentVolume());
+                 ASSERT_GE(last, startPage + 2) << "the first result's volume is too short for two pages on";
+                 wxUIActionSimulator().Char(WXK_RIGHT);
+             },
+             [&frame, &startPage] { return ReadView(frame)->Delegate()->CurrentPage() == startPage + 1; }},
+            {[] { wxUIActionSimulator().Char(WXK_RIGHT); },
+             [&frame, &startPage] { return ReadView(frame)->Delegate()->CurrentPage() == startPage + 2; }},
+            // Ctrl+F, a word of the page, Enter: the word is selected.
+            {[&frame, &word] {
+                 word = PlainWord(ReadView(frame)->MainPanel->Body()->GetValue());
+                 ASSERT_FALSE(word.empty());
+                 wxUIActionSimulator().Char('f', wxMOD_CONTROL);
+             },
+             [&frame] {
+                 auto* find = ReadView(frame)->MainPanel->FindDialog();
+                 return find && find->IsShown() && HasFocus(find->TextBox);
+             }},
+            {[&word, &frame] {
+                 Shot("find-dialog");
+                 EXPECT_EQ(ReadView(frame)->MainPanel->FindDialog()->GetTitle(), U("ค้นหาในหน้า"));
+                 wxUIActionSimulator sim;
+                 sim.Text(word.c_str());
+                 sim.Char(WXK_RETURN);
+             },
+             [&frame, &word] { return ReadView(frame)->MainPanel->Body()->GetStringSelection() == U(word); }},
+            // Escape closes the dialog and the page has the keys again; Ctrl+W closes the tab.
+            {[] { wxUIActionSimulator().Char(WXK_ESCAPE); },
+             [&frame] {
+                 auto* view = ReadView(frame);
+                 return !view->MainPanel->FindDialog()->IsShown() && HasFocus(view->MainPanel->Body());
+             }},
+            {[] { wxUIActionSimulator().Char('w', wxMOD_CONTROL); },
+             [&frame] { return frame.Registry().Count("romanct") == 0 && frame.GetNotebook()->GetPageCount() == 1; }},
+        };
+        script.finish = [&] {
+            EXPECT_EQ(mice->count, 0) << "mouse events during the keyboard path";
+            mice.reset();
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    options.automaticPatchCheck = false;
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+TEST(SmallScreen, TabVisitsTheControlsInOrderAndCtrlTabSwitchesTabs) {
+    if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false, checked = false;
+    StartOptions options;
+    options.automaticPatchCheck = false;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(search, nullptr);
+        script.steps.push_back({[] {}, [search] { return HasFocus(search->TopBar->SearchCtrl); }});
+        // Round the search window once, and a little more.
+        int searchStops = 0;
+        for (wxWindow* w : search->TabControls())
+            if (w->IsShownOnScreen() && w->IsEnabled()) ++searchStops;
+        WalkTabOrder(
+            script, [search] { return search->TabControls(); }, searchStops + 2, &checked);
+        // A reading window; Ctrl+Tab goes to it and back, Ctrl+PageDown and Ctrl+PageUp too.
+        script.steps.push_back({[&frame] { frame.Read("thai", 1, 3, 0, false, true, false); },
+                                [&frame] { return ReadView(frame) && HasFocus(ReadView(frame)->MainPanel->Body()); }});
+        script.steps.push_back({[] { wxUIActionSimulator().Char(WXK_TAB, wxMOD_CONTROL); },
+                                [search] { return HasFocus(search->TopBar->SearchCtrl); }});
+        script.steps.push_back({[] { wxUIActionSimulator().Char(WXK_PAGEDOWN, wxMOD_CONTROL); },
+                                [&frame] { return HasFocus(ReadView(frame)->MainPanel->Body()); }});
+        script.steps.push_back({[] { wxUIActionSimulator().Char(WXK_PAGEUP, wxMOD_CONTROL); },
+                                [search] { return HasFocus(search->TopBar->SearchCtrl); }});
+        script.steps.push_back({[] { wxUIActionSimulator().Char(WXK_TAB, wxMOD_CONTROL | wxMOD_SHIFT); },
+                                [&frame] { return HasFocus(ReadView(frame)->MainPanel->Body()); }});
+        // Round the reading window: page, toolbar, book list with its page and item fields.
+        script.steps.push_back({[&frame] { Shot("read-window-focus"); }, [] { return true; }});
+        // More presses than the window has controls: the order wraps round.
+        WalkTabOrder(
+            script, [&frame] { return ReadView(frame)->TabControls(); }, 45, &checked);
+        script.finish = [&] {
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(checked);
+}
+
+// Every dialog of the two windows fits the screen: 1024 x 600 under own_display.sh.
+TEST(SmallScreen, EveryDialogFitsTheScreen) {
+    if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    bool finished = false;
+    StartOptions options;
+    options.automaticPatchCheck = false;
+    options.onShown = [&](ParentFrame& frame) {
+        wxRect screen = wxDisplay(0u).GetClientArea();
+        auto fits = [&screen](wxDialog& dialog, const std::string& name) {
+            dialog.Show();
+            wxYield();
+            wxRect r = dialog.GetScreenRect();
+            EXPECT_TRUE(screen.Contains(r)) << name << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height
+                                            << " on " << screen.width << "x" << screen.height;
+            dialog.Hide();
+        };
+        auto* searchPresenter = dynamic_cast<search::Presenter*>(frame.Presenter());
+        for (const char* code : {"thai", "thaimm", "thaidv"}) {
+            searchPresenter->ChooseEdition(code);
+            auto& model = searchPresenter->Model();
+            EXPECT_TRUE(model.HasVolumeSelection()) << code;
+            search::VolumesDialog dialog(&frame, model.GetBookNames(), {8, 33, 45}, {0});
+            EXPECT_EQ(dialog.List()->GetString(0).Left(3), U("๑. ")) << code;
+            fits(dialog, std::string("volumes of ") + code);
+            if (std::string(code) == "thai") {
+                dialog.Show();
+                Shot("volume-dialog");
+                dialog.Hide();
+            }
+        }
+        {
+            NoteManagerDialog notes(&frame, std::nullopt);
+            fits(notes, "notes manager");
+        }
+        {
+            pv::read::Model model("thai");
+            MarkManagerDialog marks(&frame, "thai", model);
+            fits(marks, "mark manager");
+        }
+        {
+            BookmarkManagerDialog bookmarks(&frame, "thai");
+            fits(bookmarks, "bookmark manager");
+            BookmarkDialog add(&frame, "thai");
+            fits(add, "bookmark dialog");
+            BookmarkFolderDialog folder(&frame, "thai");
+            fits(folder, "folder dialog");
+        }
+        {
+            NoteDialog note(&frame, "", 0);
+            fits(note, "result note");
+            DialogValues values = {{"from", 0}, {"to", 0}, {"sep", 0}};
+            PageRangeDialog range(&frame, "a", "b", "c", 20, values, true);
+            fits(range, "page range");
+            DialogTexts texts{{"path", "/tmp"}};
+            DialogValues copy{{"copy", 0}};
+            SettingUserDataDirDialog dataDir(&frame, texts, copy);
+            fits(dataDir, "data folder");
+            updates::AboutDialog about(&frame);
+            fits(about, "about");
+            updates::UpdateDialog update(&frame, "1.0", "2.0");
+            fits(update, "release");
+        }
+        finished = true;
+        frame.CallAfter([&frame] { frame.Close(); });
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+TEST(SmallScreen, ABookmarkOpensFromTheManagerAndANoteIsDeletedFromItsManager) {
+    if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    bool finished = false;
+    StartOptions options;
+    options.automaticPatchCheck = false;
+    options.onShown = [&](ParentFrame& frame) {
+        long long folder = BookmarksOf("thai").AddFolder("พระสูตร", 0);
+        BookmarksOf("thai").Save("ศีล", 1, 5, folder);
+        auto window = frame.Read("thai", 1, 1, 0, false, true, false);
+        auto* presenter = dynamic_cast<read::Presenter*>(window.get());
+        ASSERT_NE(presenter, nullptr);
+        auto* view = dynamic_cast<read::View*>(&presenter->View());
+        wxMenu* popup = nullptr;
+        view->PopupHook = [&popup](wxMenu& menu) { popup = &menu; };
+        test::Click(view->ToolPanel->StarButton);
+        ASSERT_NE(popup, nullptr);
+
+        // In the manager: the bookmark chosen with the arrow keys and opened with Enter.
+        bool opened = false;
+        Poll(
+            [] {
+                return FindTopLevel<BookmarkManagerDialog>() && HasFocus(FindTopLevel<BookmarkManagerDialog>()->Tree);
+            },
+            [&opened](bool ok) {
+                if (!ok) return EndOpenDialog<BookmarkManagerDialog>();
+                Shot("bookmark-manager");
+                auto* dialog = FindTopLevel<BookmarkManagerDialog>();
+                EXPECT_EQ(dialog->GetChildren()[0]->GetLabel(), U(BookmarksOfEditionText("thai")));
+                wxUIActionSimulator sim;
+                sim.Char(WXK_DOWN);
+                sim.Char(WXK_DOWN);
+                sim.Char(WXK_RETURN);
+                opened = true;
+            });
+        int id = popup->FindItem(U("จัดการคั่นหน้า"));
+        wxCommandEvent manage(wxEVT_MENU, id);
+        manage.SetEventObject(popup);
+        popup->ProcessEvent(manage);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(presenter->CurrentVolume(), 1);
+        EXPECT_EQ(presenter->CurrentPage(), 5);
+
+        // Escape closes the manager.
+        bool escaped = false;
+        Poll([] { return FindTopLevel<BookmarkManagerDialog>() != nullptr; },
+             [&escaped](bool ok) {
+                 if (!ok) return EndOpenDialog<BookmarkManagerDialog>();
+                 wxUIActionSimulator().Char(WXK_ESCAPE);
+                 escaped = true;
+             });
+        popup->ProcessEvent(manage);
+        EXPECT_TRUE(escaped);
+
+        // "คั่นหน้านี้": Enter in the remark saves.
+        Poll([] { return FindTopLevel<BookmarkDialog>() && HasFocus(FindTopLevel<BookmarkDialog>()->RemarkText); },
+             [](bool ok) {
+                 if (!ok) return EndOpenDialog<BookmarkDialog>();
+                 wxUIActionSimulator sim;
+                 sim.Text("abc");
+                 sim.Char(WXK_RETURN);
+             });
+        int add = popup->FindItem(U("คั่นหน้านี้"));
+        wxCommandEvent bookmark(wxEVT_MENU, add);
+        bookmark.SetEventObject(popup);
+        popup->ProcessEvent(bookmark);
+        auto top = BookmarksOf("thai").Children(0);
+        ASSERT_EQ(top.size(), 2u);
+        EXPECT_EQ(top[1].Label(), BookmarkLabel(1, 5, "abc"));
+
+        // A note of page 21 lists as a page, and Delete deletes it.
+        ASSERT_TRUE(notes::WriteXmlNoteFile(Cat().NOTES_PATH, Cat().NOTE_DB, 1, 21, "thai", "บันทึกหน้า ๒๑"));
+        Poll(
+            [] {
+                auto* dialog = FindTopLevel<NoteManagerDialog>();
+                return dialog && dialog->List->GetCount() == 1 && HasFocus(dialog->SearchBox);
+            },
+            [](bool ok) {
+                if (!ok) return EndOpenDialog<NoteManagerDialog>();
+                auto* dialog = FindTopLevel<NoteManagerDialog>();
+                EXPECT_NE(dialog->List->GetString(0).Find(U("เล่มที่  ๑ หน้าที่ ๒๑")), wxNOT_FOUND)
+                    << dialog->List->GetString(0).utf8_string();
+                dialog->AnswerConfirm = [] { return true; };
+                // From the search box, Tab to the list; the note chosen there goes with Delete.
+                wxUIActionSimulator().Char(WXK_TAB);
+                Poll([dialog] { return HasFocus(dialog->List); },
+                     [dialog](bool focused) {
+                         if (!focused) return EndOpenDialog<NoteManagerDialog>();
+                         dialog->Select(0);
+                         Shot("notes-manager");
+                         wxUIActionSimulator().Char(WXK_DELETE);
+                         Poll([dialog] { return dialog->List->GetCount() == 0; },
+                              [dialog](bool deleted) {
+                                  EXPECT_TRUE(deleted);
+                                  dialog->EndModal(wxID_CANCEL);
+                              });
+                     });
+            });
+        presenter->ShowNotesManager();
+        EXPECT_FALSE(notes::NoteStore(Cat().NOTE_DB).Find(1, 21, "thai"));
+        EXPECT_FALSE(std::filesystem::exists(notes::NoteFilePath(Cat().NOTES_PATH, "thai", 1, 21)));
+        finished = true;
+        frame.CallAfter([&frame] { frame.Close(); });
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+// Screenshots of both windows and the managers at the display's size, for a person to look at:
+// only when POTHIVAN_SHOTS_DIR names a folder.
+TEST(SmallScreen, Screenshots) {
+    if (!OwnDisplay() || !std::getenv("POTHIVAN_SHOTS_DIR")) GTEST_SKIP() << "no screenshot folder";
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    StartOptions options;
+    options.automaticPatchCheck = false;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
+        script.steps = {
+            {[presenter] { presenter->Search(std::string("ธมฺม")); },
+             [search] { return search->LastPage.find("href=\"p:") != std::string::npos; }},
+            {[search] {
+                 search->Results->SetFocus();
+                 search->Results->ChooseResult(1);
+             },
+             [] { return true; }},
+            {[] { Shot("search-window"); }, [] { return true; }},
+            {[presenter] { presenter->ChooseEdition("romanct"); }, [] { return true; }},
+            {[] { Shot("search-window-roman"); }, [] { return true; }},
+            {[presenter] { presenter->ChooseEdition("thai"); }, [] { return true; }},
+            {[&frame] { frame.Read("thai", 1, 5, 0, true, true, false); },
+             [&frame] { return ReadView(frame) && ReadView(frame)->BookListShown(); }},
+            {[] { Shot("read-window-thai"); }, [] { return true; }},
+            // Tab from the star button: the focus on the next toolbar button shows.
+            {[&frame] {
+                 ReadView(frame)->ToolPanel->StarButton->SetFocus();
+                 wxUIActionSimulator().Char(WXK_TAB);
+             },
+             [&frame] { return HasFocus(ReadView(frame)->ToolPanel->NotesButton); }},
+            {[] { Shot("read-window-tab-focus"); }, [] { return true; }},
+            {[&frame] { frame.Read("thaibt", 1, 1, 0, false, true, false); }, [] { return true; }},
+            {[] { Shot("read-window-thaibt"); }, [] { return true; }},
+            {[&frame] {
+                 auto* view = dynamic_cast<read::View*>(frame.GetActiveChild());
+                 ASSERT_NE(view, nullptr);
+                 view->MainPanel->ToggleNotePanel();
+                 Shot("read-window-note");
+                 view->MainPanel->ToggleNotePanel();
+                 Poll([] { return FindTopLevel<MarkManagerDialog>() != nullptr; },
+                      [](bool ok) {
+                          if (!ok) return EndOpenDialog<MarkManagerDialog>();
+                          Shot("mark-manager");
+                          FindTopLevel<MarkManagerDialog>()->EndModal(wxID_CANCEL);
+                      });
+                 view->Delegate()->ShowMarkManager();
+             },
+             [] { return true; }},
+        };
+        script.finish = [&] {
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+// A restart brings back the edition chosen and the reading tabs at their pages, in their order.
+TEST(Restart, TheEditionAndTheReadingTabsComeBack) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    bool first = false, second = false;
+    {
+        StartOptions options;
+        options.automaticPatchCheck = false;
+        options.onShown = [&](ParentFrame& frame) {
+            frame.Read("thai", 1, 3, 0, false, false, false);
+            frame.Read("pali", 2, 5, 0, false, false, false);
+            frame.Read("thai", 1, 7, 0, false, false, true);
+            dynamic_cast<search::Presenter*>(frame.Presenter())->ChooseEdition("pali");
+            first = true;
+            frame.CallAfter([&frame] { frame.Close(); });
+        };
+        EXPECT_EQ(test::RunApp(options), 0);
+    }
+    EXPECT_EQ(LoadSession(SessionFile(Cat().CONFIG_PATH)),
+              (Session{"pali", {{"thai", 1, 3}, {"pali", 2, 5}, {"thai", 1, 7}}}));
+    {
+        StartOptions options;
+        options.automaticPatchCheck = false;
+        options.onShown = [&](ParentFrame& frame) {
+            Poll([&frame] { return frame.GetNotebook()->GetPageCount() == 4; },
+                 [&frame, &second](bool ok) {
+                     EXPECT_TRUE(ok);
+                     auto* search = dynamic_cast<search::Presenter*>(frame.Presenter());
+                     EXPECT_EQ(search->Code(), "pali");
+                     EXPECT_EQ(frame.CurrentSession(),
+                               (Session{"pali", {{"thai", 1, 3}, {"pali", 2, 5}, {"thai", 1, 7}}}));
+                     EXPECT_EQ(frame.GetNotebook()->GetSelection(), 0);
+                     second = true;
+                     frame.Close();
+                 });
+        };
+        EXPECT_EQ(test::RunApp(options), 0);
+    }
+    EXPECT_TRUE(first && second);
+}
+
+}  // namespace
+}  // namespace pv::ui
