@@ -143,8 +143,10 @@ TEST(SessionStore, EditionAndTabsComeBackAndDamageGivesNothing) {
                     R"({"code":"../x","volume":1,"page":1},{"code":"pali","volume":0,"page":3},)"
                     R"({"code":"pali","volume":"1","page":3},7]})");
     EXPECT_EQ(LoadSession(file), (Session{"", {{"thai", 2, 5}}}));
-    for (const char* damaged : {"", "not json", "[1,2]", "{\"tabs\": {}}", "{\"edition\": 5}"})
-        WriteText(file, damaged), EXPECT_TRUE(LoadSession(file).tabs.empty()) << damaged;
+    for (const char* damaged : {"", "not json", "[1,2]", "{\"tabs\": {}}", "{\"edition\": 5}"}) {
+        WriteText(file, damaged);
+        EXPECT_TRUE(LoadSession(file).tabs.empty()) << damaged;
+    }
     std::string many = R"({"tabs":[)";
     for (int i = 0; i < 30; ++i) many += std::string(i ? "," : "") + R"({"code":"thai","volume":1,"page":1})";
     WriteText(file, many + "]}");

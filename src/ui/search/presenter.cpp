@@ -617,8 +617,6 @@ void Presenter::ExportData() {
 
 void Presenter::ImportData() {
     if (transfer_) return;
-    auto file = view_.ChooseOpenFile(Tr("Choose import data"), Cat().HOME.string(), PVZ_TYPE);
-
     auto file = view_.ChooseOpenFile(Tr("Choose import data"), Cat().HOME.string(), IMPORT_TYPE);
     if (!file) return;
     const std::filesystem::path dataDir = Cat().DATA_PATH, input = *file;
