@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/constants.h"
+#include "utils/pali_script.h"
 #include "utils/strings.h"
 #include "utils/thai_text.h"
 #include "utils/utf8.h"
@@ -124,7 +125,9 @@ protected:
     const char* Table() const override { return table_.c_str(); }
     std::vector<std::string> Statements() const override { return {prefix_, exact_}; }
     std::string SearchText(const std::string& text) const override {
-        return GetKind() == Kind::PaliEnglish ? LowerPali(text) : text;
+        if (GetKind() != Kind::PaliEnglish) return text;
+        // A word selected on a Thai-script page is looked up in the romanised head words.
+        return LowerPali(HasThaiScript(text) ? ThaiToRoman(text) : text);
     }
 
 private:
