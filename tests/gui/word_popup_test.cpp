@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include "dict/dict_window.h"
+#include "dict/dpd_tab.h"
 #include "dict/word_lookup.h"
 #include "gui_support.h"
 #include "read/view.h"
@@ -29,8 +31,9 @@ View* ReadView(ParentFrame& frame) {
 
 // A dpd.sqlite in which `form` belongs to one definition.
 void WriteLookup(const std::filesystem::path& file, const std::string& form) {
+    std::filesystem::remove(file);
     SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    db.exec(dict::DPD_SCHEMA);
+    db.exec(pv::dict::DPD_SCHEMA);
     db.exec("INSERT INTO definition VALUES (1, '1', 'testlemma 1', 'masc', 'a masc', 'test+construction', "
             "'testlemm', 'test meaning', '', 1)");
     SQLite::Statement insert(db, "INSERT INTO form VALUES (?, 1, 1)");
@@ -38,17 +41,16 @@ void WriteLookup(const std::filesystem::path& file, const std::string& form) {
     insert.exec();
 }
 
-// A point of the body's window over the character at `position`, found as the toolkit maps points
-// to characters.
+// A point of the body's window over the middle of the characters [begin, end), where the
+// toolkit maps it back to them.
 std::optional<wxPoint> PointOver(wxRichTextCtrl* body, long begin, long end) {
-    const wxSize size = body->GetClientSize();
-    for (int y = 2; y < size.y; y += 4)
-        for (int x = 2; x < size.x; x += 3) {
-            long at = -1;
-            if (body->HitTest(wxPoint(x, y), &at) == wxTE_HT_ON_TEXT && at > begin && at < end - 1)
-                return wxPoint(x, y);
-        }
-    return std::nullopt;
+    wxRect first, last;
+    if (!body->GetCaretPositionForIndex(begin, first) || !body->GetCaretPositionForIndex(end - 1, last))
+        return std::nullopt;
+    wxPoint at = body->GetPhysicalPoint(wxPoint((first.x + last.x) / 2, first.y + first.height / 2));
+    long hit = -1;
+    if (body->HitTest(at, &hit) != wxTE_HT_ON_TEXT || hit < begin || hit >= end) return std::nullopt;
+    return at;
 }
 
 WordPopup* ShownPopup() {
@@ -89,11 +91,10 @@ TEST(WordPopup, ClickAWordSeeItsLemmaAndMeaning) {
                  auto [begin, end] = WordAround(text, first);
                  if (end - begin < 3) return false;
                  std::u32string word = text.substr(std::size_t(begin), std::size_t(end - begin));
-                 std::string form = dict::Clean(wxString(std::wstring(word.begin(), word.end())).utf8_string()).word;
-                 WriteLookup(data / dict::DPD_DB, form);
-                 UseWordLookup(dict::WordLookup::Open(data / dict::DPD_DB));
-                 auto point = PointOver(body, begin, end);
-                 EXPECT_TRUE(point.has_value());
+                 std::string form = pv::dict::Clean(wxString(std::wstring(word.begin(), word.end())).utf8_string()).word;
+                 WriteLookup(data / pv::dict::DPD_DB, form);
+                 UseWordLookup(pv::dict::WordLookup::Open(data / pv::dict::DPD_DB));
+                 auto point = PointOver(body, begin, end);  // once the page is laid out
                  if (point) over = *point;
                  return point.has_value();
              }},
@@ -141,6 +142,42 @@ TEST(WordPopup, ClickAWordSeeItsLemmaAndMeaning) {
             frame.Close();
         };
         script.Run();
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+// The Pali–English window's DPD tab looks up what is typed, in Thai script too, and comes forward
+// when the entry list finds nothing.
+TEST(WordPopup, DpdTabOfThePaliEnglishWindow) {
+    test::TempDir home, data;
+    test::UseTemporaryHome(home);
+    WriteLookup(data / pv::dict::DPD_DB, "dhammassa");
+    bool finished = false;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        UseWordLookup(pv::dict::WordLookup::Open(data / pv::dict::DPD_DB));
+        auto* window = dynamic_cast<dict::EnglishDictWindow*>(
+            dict::CreateDictWindow(&frame, dict::Kind::PaliEnglish, [] {}));
+        ASSERT_TRUE(window && window->Dpd);
+        window->ShowAndRaise();
+        auto* notebook = dynamic_cast<wxNotebook*>(window->Dpd->GetParent());
+        ASSERT_NE(notebook, nullptr);
+        EXPECT_EQ(notebook->GetPageCount(), 2u);
+        EXPECT_EQ(notebook->GetPageText(1), "DPD");
+        window->SearchBox->SetValue(wxString::FromUTF8("ธมฺมสฺส"));
+        EXPECT_NE(window->Dpd->Html().find("testlemma 1"), std::string::npos) << window->Dpd->Html();
+        EXPECT_NE(window->Dpd->Html().find("test meaning"), std::string::npos);
+        if (window->Words().empty()) {
+            EXPECT_EQ(notebook->GetSelection(), 1);
+        }
+        window->SearchBox->SetValue("zzzq");
+        EXPECT_EQ(window->Dpd->Html().find("testlemma"), std::string::npos);
+        EXPECT_FALSE(window->Dpd->Found());
+        window->CloseWindow();
+        UseWordLookup(nullptr);
+        finished = true;
+        frame.Close();
     };
     EXPECT_EQ(test::RunApp(options), 0);
     EXPECT_TRUE(finished);

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // At most this many form probes per look-up: a long unknown compound stops there.
-constexpr int MAX_PROBES = 800;
+constexpr int MAX_PROBES = 300;
 // Compound parts shorter than this are not split off (too many false friends).
 constexpr std::size_t MIN_PART = 3;
 
@@ -122,6 +122,8 @@ std::unique_ptr<WordLookup> WordLookup::Open(const fs::path& database) {
     }
     try {
         lookup->db_ = std::make_unique<SQLite::Database>(database.string(), SQLite::OPEN_READONLY);
+        // Probes jump all over the form index: read it through a memory map, not a read per page.
+        lookup->db_->exec("PRAGMA mmap_size = 268435456");
         lookup->known_ = std::make_unique<SQLite::Statement>(*lookup->db_, "SELECT 1 FROM form WHERE form = ? LIMIT 1");
         lookup->lemma_ = std::make_unique<SQLite::Statement>(*lookup->db_, "SELECT 1 FROM lemma WHERE word = ?");
         lookup->definitions_ = std::make_unique<SQLite::Statement>(
@@ -191,6 +193,16 @@ std::vector<WordDefinition> WordLookup::FirstKnown(const std::vector<std::u32str
 
 std::vector<WordDefinition> WordLookup::Resolve(const std::u32string& word, bool quotedTi, int depth) {
     if (word.empty()) return {};
+    // A compound's tail is met again at every junction tried before it: resolve it once.
+    std::u32string key = word;
+    key += char32_t(U'0' + depth + (quotedTi ? 10 : 0));
+    if (unresolved_.count(key)) return {};
+    auto found = ResolveOnce(word, quotedTi, depth);
+    if (found.empty()) unresolved_.insert(std::move(key));
+    return found;
+}
+
+std::vector<WordDefinition> WordLookup::ResolveOnce(const std::u32string& word, bool quotedTi, int depth) {
     // The word as it stands (and, before a quoted "ti", its stem as written before the quote).
     std::vector<std::u32string> whole = quotedTi ? StemSpellings(word) : std::vector<std::u32string>{word};
     if (auto found = FirstKnown(whole); !found.empty()) return found;
@@ -250,6 +262,8 @@ std::vector<WordDefinition> WordLookup::LookUp(std::string_view asOnPage) {
     if (!db_) return {};
     CleanWord clean = Clean(asOnPage);
     probed_.clear();
+    probedLemmas_.clear();
+    unresolved_.clear();
     probes_ = 0;
     return Resolve(ToU32(clean.word), clean.quotedTi, 3);
 }

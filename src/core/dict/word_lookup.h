@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace SQLite {
@@ -91,6 +92,7 @@ private:
     // The definitions of a whole word, of its stem once a "ti" or clitic is cut off, or of the
     // parts of a compound (depth: how many more junctions may be split).
     std::vector<WordDefinition> Resolve(const std::u32string& word, bool quotedTi, int depth);
+    std::vector<WordDefinition> ResolveOnce(const std::u32string& word, bool quotedTi, int depth);
     std::vector<WordDefinition> FirstKnown(const std::vector<std::u32string>& spellings);
 
     std::filesystem::path path_;
@@ -99,6 +101,7 @@ private:
     std::unique_ptr<SQLite::Statement> known_, lemma_, definitions_;
     // Answers of the current look-up: a compound is probed at many junctions.
     std::unordered_map<std::string, bool> probed_, probedLemmas_;
+    std::unordered_set<std::u32string> unresolved_;
     int probes_ = 0;
 };
 

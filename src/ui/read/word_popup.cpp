@@ -59,7 +59,7 @@ std::pair<long, long> WordAround(const std::u32string& text, long at) {
     return {begin, end};
 }
 
-std::string DefinitionsHtml(const std::string& word, const std::vector<dict::WordDefinition>& found,
+std::string DefinitionsHtml(const std::string& word, const std::vector<pv::dict::WordDefinition>& found,
                             const std::string& problem) {
     std::string html;
     if (!problem.empty()) {
@@ -82,7 +82,7 @@ std::string DefinitionsHtml(const std::string& word, const std::vector<dict::Wor
     return html;
 }
 
-std::string WordPopupHtml(const std::string& word, const std::vector<dict::WordDefinition>& found,
+std::string WordPopupHtml(const std::string& word, const std::vector<pv::dict::WordDefinition>& found,
                           const std::string& problem, bool hover) {
     std::string html = "<html><body bgcolor=\"#FFFDF5\">" + DefinitionsHtml(word, found, problem);
     html += "<hr><font size=\"-1\" color=\"#666666\">Digital Pāḷi Dictionary (CC BY-NC 4.0) &nbsp; เปิดเมื่อ: ";
@@ -92,18 +92,18 @@ std::string WordPopupHtml(const std::string& word, const std::vector<dict::WordD
 }
 
 namespace {
-std::unique_ptr<dict::WordLookup>& Shared() {
-    static std::unique_ptr<dict::WordLookup> lookup;
+std::unique_ptr<pv::dict::WordLookup>& Shared() {
+    static std::unique_ptr<pv::dict::WordLookup> lookup;
     return lookup;
 }
 }  // namespace
 
-dict::WordLookup& SharedWordLookup() {
-    if (!Shared()) Shared() = dict::WordLookup::OpenInstalled();
+pv::dict::WordLookup& SharedWordLookup() {
+    if (!Shared()) Shared() = pv::dict::WordLookup::OpenInstalled();
     return *Shared();
 }
 
-void UseWordLookup(std::unique_ptr<dict::WordLookup> lookup) { Shared() = std::move(lookup); }
+void UseWordLookup(std::unique_ptr<pv::dict::WordLookup> lookup) { Shared() = std::move(lookup); }
 
 WordPopup::WordPopup(wxWindow* parent) : wxPopupWindow(parent, wxBORDER_SIMPLE) {
     SetName(WORD_POPUP_NAME);
@@ -126,15 +126,15 @@ WordPopup::WordPopup(wxWindow* parent) : wxPopupWindow(parent, wxBORDER_SIMPLE) 
 }
 
 void WordPopup::ShowWord(const std::string& word, const wxPoint& screen, int lineHeight) {
-    dict::WordLookup& lookup = SharedWordLookup();
-    std::vector<dict::WordDefinition> found;
+    pv::dict::WordLookup& lookup = SharedWordLookup();
+    std::vector<pv::dict::WordDefinition> found;
     std::string problem = lookup.Problem();
     try {
         if (problem.empty()) found = lookup.LookUp(word);
     } catch (const std::exception& e) {
         problem = e.what();
     }
-    word_ = dict::Clean(word).word;
+    word_ = pv::dict::Clean(word).word;
     found_ = std::move(found);
     problem_ = std::move(problem);
     const int width = FromDIP(POPUP_WIDTH);

@@ -24,10 +24,10 @@ namespace pv::ui::read {
 inline constexpr const char* WORD_POPUP_NAME = "pothivan-word-popup";
 
 // The HTML body of a look-up's answer for a word: each definition, or why there is none.
-std::string DefinitionsHtml(const std::string& word, const std::vector<dict::WordDefinition>& found,
+std::string DefinitionsHtml(const std::string& word, const std::vector<pv::dict::WordDefinition>& found,
                             const std::string& problem);
 // The pop-up's page: the definitions, the credit and the choice of click or hover.
-std::string WordPopupHtml(const std::string& word, const std::vector<dict::WordDefinition>& found,
+std::string WordPopupHtml(const std::string& word, const std::vector<pv::dict::WordDefinition>& found,
                           const std::string& problem, bool hover);
 
 // The word under a position of a text: the run of Pali letters (Thai script or Roman, with
@@ -48,15 +48,15 @@ private:
     void Render();
     wxHtmlWindow* view_;
     std::string word_, problem_, html_;
-    std::vector<dict::WordDefinition> found_;
+    std::vector<pv::dict::WordDefinition> found_;
 };
 
 // Binds the pop-up to a panel's body; lives as long as the body.
 void AttachWordPopup(wxRichTextCtrl* body);
 
 // The look-up the pop-ups and the DPD tab share, opened on first use (UI thread only).
-dict::WordLookup& SharedWordLookup();
+pv::dict::WordLookup& SharedWordLookup();
 // Replaces it (tests: a small database of their own).
-void UseWordLookup(std::unique_ptr<dict::WordLookup> lookup);
+void UseWordLookup(std::unique_ptr<pv::dict::WordLookup> lookup);
 
 }  // namespace pv::ui::read
