@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
                 up.SetPosition(point);
                 up.SetEventObject(body);
                 body->ProcessWindowEvent(up);
-                popup = dynamic_cast<pv::ui::read::WordPopup*>(wxWindow::FindWindowByName(pv::ui::read::WORD_POPUP_NAME));
+                popup =
+                    dynamic_cast<pv::ui::read::WordPopup*>(wxWindow::FindWindowByName(pv::ui::read::WORD_POPUP_NAME));
                 if (!popup || !popup->IsShown()) continue;
                 popup->Update();
                 shown.push_back(Ms(start, Clock::now()));
@@ -92,30 +93,45 @@ int main(int argc, char** argv) {
                 pv::ui::read::SharedWordLookup().LookUp("ธมฺมสฺส");
                 lookups.push_back(Ms(start, Clock::now()));
             }
-            if (shown.empty()) {
+            if (shown.size() < 2) {
                 std::fprintf(stderr, "no pop-up shown (%zu words clicked)\n", points.size());
             } else {
+                // The first click also opens dpd.sqlite and makes the pop-up's window.
+                const double first = shown.front();
+                shown.erase(shown.begin());
                 std::sort(shown.begin(), shown.end());
                 std::sort(lookups.begin(), lookups.end());
-                std::printf("pali volume %d page %d: %zu words clicked; click to pop-up painted median %.1f ms "
-                            "(best %.1f, worst %.1f; target 50 ms); the look-up alone %.3f ms\n",
-                            volume, page, shown.size(), shown[shown.size() / 2], shown.front(), shown.back(),
-                            lookups[lookups.size() / 2]);
+                std::printf(
+                    "pali volume %d page %d: %zu words clicked; click to pop-up painted median %.1f ms "
+                    "(best %.1f, worst %.1f; target 50 ms); the first click %.1f ms; the look-up alone "
+                    "%.3f ms\n",
+                    volume, page, shown.size() + 1, shown[shown.size() / 2], shown.front(), shown.back(), first,
+                    lookups[lookups.size() / 2]);
             }
-            // Leave the pop-up of the third word open for the screenshot.
-            if (points.size() > 2) {
-                wxMouseEvent up(wxEVT_LEFT_UP);
-                up.SetPosition(points[2]);
-                up.SetEventObject(body);
-                body->ProcessWindowEvent(up);
-            }
-            auto* timer = new wxTimer();
-            timer->Bind(wxEVT_TIMER, [=, &frame](wxTimerEvent&) {
-                timer->Stop();
-                if (!shot.empty()) std::system(("import -window root " + shot).c_str());
-                frame.Close();
+            // Once the window has settled, the pop-up of the third word stays open for the screenshot.
+            auto* click = new wxTimer();
+            click->Bind(wxEVT_TIMER, [=, &frame](wxTimerEvent&) {
+                click->Stop();
+                if (points.size() > 2) {
+                    wxMouseEvent up(wxEVT_LEFT_UP);
+                    up.SetPosition(points[2]);
+                    up.SetEventObject(body);
+                    body->ProcessWindowEvent(up);
+                }
+                auto* timer = new wxTimer();
+                timer->Bind(wxEVT_TIMER, [=, &frame](wxTimerEvent&) {
+                    timer->Stop();
+                    if (!shot.empty()) std::system(("import -window root " + shot).c_str());
+                    frame.Close();
+                });
+                timer->StartOnce(800);
             });
-            timer->StartOnce(800);
+            // Closed first (Escape), as a reader would before clicking the next word.
+            wxKeyEvent escape(wxEVT_KEY_DOWN);
+            escape.m_keyCode = WXK_ESCAPE;
+            escape.SetEventObject(body);
+            body->ProcessWindowEvent(escape);
+            click->StartOnce(500);
         });
         later->StartOnce(300);
     };

@@ -134,7 +134,7 @@ TEST_F(Dictionaries, PaliEnglishReadsThaiScriptAsRoman) {
         std::vector<std::string> heads;
     } cases[] = {
         {"วทติ", {"vadati"}}, {"วท", {"vadati", "vadana"}}, {"สํฆ", {"saṃgha"}}, {"ส\uF711ฆ", {"saṃgha"}},
-        {"ญาณ", {"ñāṇa"}},    {"\uF70Fาณ", {"ñāṇa"}},
+        {"ญาณ", {"ñāṇa"}},   {"\uF70Fาณ", {"ñāṇa"}},
     };
     for (const auto& c : cases) EXPECT_EQ(Heads(english->LookUp(c.typed)), c.heads) << c.typed;
     EXPECT_EQ(english->LookUp("วทติ").words, english->LookUp("vadati").words);

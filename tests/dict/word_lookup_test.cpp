@@ -226,8 +226,9 @@ CliRun RunCli(const std::string& arguments) {
 TEST_F(WordLookupTest, CliPrintsTheDefinitionsInOrder) {
     CliRun run = RunCli("lookup 'sutan”ti' --data " + out_.Path().string());
     EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.out, "{\"rows\":1}\n{\"form\":\"sutaṁ\",\"lemma\":\"suta 1\",\"pos\":\"pp\",\"construction\":\"√su+ta\","
-                       "\"meaning\":\"heard\"}\n");
+    EXPECT_EQ(run.out,
+              "{\"rows\":1}\n{\"form\":\"sutaṁ\",\"lemma\":\"suta 1\",\"pos\":\"pp\",\"construction\":\"√su+ta\","
+              "\"meaning\":\"heard\"}\n");
     run = RunCli("lookup ธมฺมสฺส --data " + out_.Path().string());
     EXPECT_EQ(run.code, 0);
     std::string expected = "{\"rows\":2}\n";

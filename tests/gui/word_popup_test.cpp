@@ -34,8 +34,9 @@ void WriteLookup(const std::filesystem::path& file, const std::string& form) {
     std::filesystem::remove(file);
     SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db.exec(pv::dict::DPD_SCHEMA);
-    db.exec("INSERT INTO definition VALUES (1, '1', 'testlemma 1', 'masc', 'a masc', 'test+construction', "
-            "'testlemm', 'test meaning', '', 1)");
+    db.exec(
+        "INSERT INTO definition VALUES (1, '1', 'testlemma 1', 'masc', 'a masc', 'test+construction', "
+        "'testlemm', 'test meaning', '', 1)");
     SQLite::Statement insert(db, "INSERT INTO form VALUES (?, 1, 1)");
     insert.bind(1, form);
     insert.exec();
@@ -85,13 +86,14 @@ TEST(WordPopup, ClickAWordSeeItsLemmaAndMeaning) {
                  const std::wstring wide = body->GetValue().ToStdWstring();
                  const std::u32string text(wide.begin(), wide.end());
                  long first = 0;
-                 while (first < long(text.size()) && !(text[std::size_t(first)] >= 0x0E01 &&
-                                                       text[std::size_t(first)] <= 0x0E2E))
+                 while (first < long(text.size()) &&
+                        !(text[std::size_t(first)] >= 0x0E01 && text[std::size_t(first)] <= 0x0E2E))
                      ++first;
                  auto [begin, end] = WordAround(text, first);
                  if (end - begin < 3) return false;
                  std::u32string word = text.substr(std::size_t(begin), std::size_t(end - begin));
-                 std::string form = pv::dict::Clean(wxString(std::wstring(word.begin(), word.end())).utf8_string()).word;
+                 std::string form =
+                     pv::dict::Clean(wxString(std::wstring(word.begin(), word.end())).utf8_string()).word;
                  WriteLookup(data / pv::dict::DPD_DB, form);
                  UseWordLookup(pv::dict::WordLookup::Open(data / pv::dict::DPD_DB));
                  auto point = PointOver(body, begin, end);  // once the page is laid out
@@ -133,7 +135,9 @@ TEST(WordPopup, ClickAWordSeeItsLemmaAndMeaning) {
             {[&] { MouseEvent(ReadView(frame)->MainPanel->PageLabel(), wxEVT_LEFT_DOWN, wxPoint(3, 3)); },
              [] { return ShownPopup() == nullptr; }},
             {[&] { MouseEvent(body, wxEVT_LEFT_UP, over); }, [] { return ShownPopup() != nullptr; }},
-            {[&] { MouseEvent(body, wxEVT_LEFT_UP, wxPoint(body->GetClientSize().x - 2, body->GetClientSize().y - 2)); },
+            {[&] {
+                 MouseEvent(body, wxEVT_LEFT_UP, wxPoint(body->GetClientSize().x - 2, body->GetClientSize().y - 2));
+             },
              [] { return ShownPopup() == nullptr; }},
         };
         script.finish = [&frame, &finished] {
@@ -157,8 +161,8 @@ TEST(WordPopup, DpdTabOfThePaliEnglishWindow) {
     StartOptions options;
     options.onShown = [&](ParentFrame& frame) {
         UseWordLookup(pv::dict::WordLookup::Open(data / pv::dict::DPD_DB));
-        auto* window = dynamic_cast<dict::EnglishDictWindow*>(
-            dict::CreateDictWindow(&frame, dict::Kind::PaliEnglish, [] {}));
+        auto* window =
+            dynamic_cast<dict::EnglishDictWindow*>(dict::CreateDictWindow(&frame, dict::Kind::PaliEnglish, [] {}));
         ASSERT_TRUE(window && window->Dpd);
         window->ShowAndRaise();
         auto* notebook = dynamic_cast<wxNotebook*>(window->Dpd->GetParent());

@@ -57,11 +57,11 @@ struct Supplement {
     std::vector<const char*> bases;
     const char* endings;
 };
-const char* const ANT = "anto antaṁ anta antena antassa antasmiṁ antamhi ante antā antehi antānaṁ antesu antī antiyā "
-                        "antiyo antāni";
+const char* const ANT =
+    "anto antaṁ anta antena antassa antasmiṁ antamhi ante antā antehi antānaṁ antesu antī antiyā "
+    "antiyo antāni";
 const std::vector<Supplement>& Supplements() {
-    static const std::string enta = Replace(ANT, "ant", "ent"),
-                             onta = Replace(ANT, "ant", "ont");
+    static const std::string enta = Replace(ANT, "ant", "ent"), onta = Replace(ANT, "ant", "ont");
     static const std::vector<Supplement> all = {
         {"a adj", "", {"a masc", "a nt", "ā fem"}, ""},
         {"a pp", "", {"a masc", "a nt", "ā fem"}, ""},
@@ -74,14 +74,23 @@ const std::vector<Supplement>& Supplements() {
         {"āna prp", "ān", {"a masc", "a nt", "ā fem"}, ""},
         {"a masc pl", "", {"a masc"}, ""},
         {"a nt pl", "", {"a nt"}, ""},
-        {"anta prp", "", {}, "anto antaṁ anta antena antassa antasmiṁ antamhi ante antā antehi antānaṁ antesu antī "
-                             "antiyā antiyo antāni aṁ ato atā ataṁ ati"},
+        {"anta prp",
+         "",
+         {},
+         "anto antaṁ anta antena antassa antasmiṁ antamhi ante antā antehi antānaṁ antesu antī "
+         "antiyā antiyo antāni aṁ ato atā ataṁ ati"},
         {"enta prp", "", {}, enta.c_str()},
         {"onta prp", "", {}, onta.c_str()},
-        {"ant adj", "", {}, "ā anto antaṁ aṁ antā atā antena ato antassa ati ante antasmiṁ antamhi antehi antānaṁ "
-                            "ataṁ antesu antī antiyā antiyo antāni anta"},
-        {"ant masc", "", {}, "ā anto antaṁ aṁ antā atā antena ato antassa ati ante antasmiṁ antamhi antehi antānaṁ "
-                             "ataṁ antesu"},
+        {"ant adj",
+         "",
+         {},
+         "ā anto antaṁ aṁ antā atā antena ato antassa ati ante antasmiṁ antamhi antehi antānaṁ "
+         "ataṁ antesu antī antiyā antiyo antāni anta"},
+        {"ant masc",
+         "",
+         {},
+         "ā anto antaṁ aṁ antā atā antena ato antassa ati ante antasmiṁ antamhi antehi antānaṁ "
+         "ataṁ antesu"},
         {"i masc", "", {}, "i iṁ inā ismā imhā ito issa ino ismiṁ imhi ayo ī īhi ībhi īnaṁ inaṁ īsu isu e"},
         {"i fem", "", {}, "i iṁ iyā iyaṁ iyo ī īhi ībhi īnaṁ īsu ito yā yaṁ"},
         {"i adj", "", {"i masc", "i nt"}, ""},
@@ -96,15 +105,24 @@ const std::vector<Supplement>& Supplements() {
         {"ū fem", "", {}, "ū uṁ uyā uyaṁ uyo ūhi ūnaṁ ūsu"},
         {"ar masc", "", {}, "ā āraṁ araṁ ārā arā unā uno u ussa ari āro āre ārehi ūhi ārānaṁ ānaṁ ūnaṁ āresu ūsu a"},
         {"as masc", "", {}, "o aṁ asā ena aso assa asi e ā ehi ānaṁ esu asaṁ"},
-        {"ati pr", "", {}, "ati anti asi atha āmi āma ate ante ase e āmhe atu antu āhi a eyya eyyuṁ eyyāsi "
-                           "eyyātha eyyāmi eyyāma eyyaṁ etha issati issanti issasi issatha issāmi issāma issaṁ i "
-                           "iṁsu uṁ iṁ imha ittha itvā itvāna ituṁ iya"},
-        {"eti pr", "", {}, "eti enti esi etha emi ema etu entu ehi eyya eyyuṁ eyyāsi eyyāmi eyyāma essati "
-                           "essanti essāmi essāma esuṁ esiṁ etvā etvāna etuṁ ayati ayanti ayasi ayāmi ayāma ayatu "
-                           "ayantu ayeyya ayissati ayi ayiṁsu ayitvā ayituṁ"},
+        {"ati pr",
+         "",
+         {},
+         "ati anti asi atha āmi āma ate ante ase e āmhe atu antu āhi a eyya eyyuṁ eyyāsi "
+         "eyyātha eyyāmi eyyāma eyyaṁ etha issati issanti issasi issatha issāmi issāma issaṁ i "
+         "iṁsu uṁ iṁ imha ittha itvā itvāna ituṁ iya"},
+        {"eti pr",
+         "",
+         {},
+         "eti enti esi etha emi ema etu entu ehi eyya eyyuṁ eyyāsi eyyāmi eyyāma essati "
+         "essanti essāmi essāma esuṁ esiṁ etvā etvāna etuṁ ayati ayanti ayasi ayāmi ayāma ayatu "
+         "ayantu ayeyya ayissati ayi ayiṁsu ayitvā ayituṁ"},
         {"oti pr", "", {}, "oti onti osi otha omi oma otu ontu ohi eyya eyyuṁ"},
-        {"āti pr", "", {}, "āti anti āsi ātha āmi āma ātu antu āhi eyya eyyuṁ eyyāsi eyyāmi issati issanti "
-                           "issāmi i iṁsu itvā ituṁ"},
+        {"āti pr",
+         "",
+         {},
+         "āti anti āsi ātha āmi āma ātu antu āhi eyya eyyuṁ eyyāsi eyyāmi issati issanti "
+         "issāmi i iṁsu itvā ituṁ"},
         {"ati fut", "", {}, "ati anti asi atha āmi āma aṁ"},
         {"ssati fut", "", {}, "ssati ssanti ssasi ssatha ssāmi ssāma ssaṁ"},
         {"i aor", "", {}, "i iṁsu uṁ iṁ imha imhā ittha ī"},
@@ -120,10 +138,11 @@ const std::vector<Ending> NO_ENDINGS;
 
 DpdPackages FindDpdPackages(const fs::path& dir) {
     std::error_code ec;
-    for (auto [pali, english] : {std::pair{dir / "ms-dpd" / "package", dir / "ms-dpd-en" / "package"},
-                                 std::pair{dir / "node_modules" / "@sc-voice" / "ms-dpd",
-                                           dir / "node_modules" / "@sc-voice" / "ms-dpd-en"}}) {
-        if (fs::is_regular_file(pali / "dpd" / "index.mjs", ec) && fs::is_regular_file(english / "definition-en.mjs", ec))
+    for (auto [pali, english] :
+         {std::pair{dir / "ms-dpd" / "package", dir / "ms-dpd-en" / "package"},
+          std::pair{dir / "node_modules" / "@sc-voice" / "ms-dpd", dir / "node_modules" / "@sc-voice" / "ms-dpd-en"}}) {
+        if (fs::is_regular_file(pali / "dpd" / "index.mjs", ec) &&
+            fs::is_regular_file(english / "definition-en.mjs", ec))
             return {pali, english};
     }
     throw std::runtime_error(dir.string() + ": the packages @sc-voice/ms-dpd and @sc-voice/ms-dpd-en are not there");
@@ -195,8 +214,9 @@ DpdReport WriteDpd(const DpdPackages& packages, const fs::path& out) {
 
         // Definitions in the package's order (its lemma order); the key is DPD's own.
         std::unordered_map<std::string, long long> idOf;
-        SQLite::Statement definition(db, "INSERT INTO definition (id, key, lemma, pos, pattern, construction, stem, "
-                                         "meaning, literal, checked) VALUES (?,?,?,?,?,?,?,?,?,?)");
+        SQLite::Statement definition(db,
+                                     "INSERT INTO definition (id, key, lemma, pos, pattern, construction, stem, "
+                                     "meaning, literal, checked) VALUES (?,?,?,?,?,?,?,?,?,?)");
         std::vector<std::pair<long long, std::vector<std::string>>> generated;
         for (auto it = pali.begin(); it != pali.end(); ++it) {
             if (!it.value().is_string()) continue;

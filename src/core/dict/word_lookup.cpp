@@ -24,9 +24,7 @@ bool IsPaliLetter(char32_t c) {
     return (c >= U'a' && c <= U'z') || std::u32string_view(U"āīūṅñṭḍṇḷṁ").find(c) != std::u32string_view::npos;
 }
 
-bool IsQuote(char32_t c) {
-    return std::u32string_view(U"'\"‘’“”`´").find(c) != std::u32string_view::npos;
-}
+bool IsQuote(char32_t c) { return std::u32string_view(U"'\"‘’“”`´").find(c) != std::u32string_view::npos; }
 
 bool EndsWith(const std::u32string& word, std::u32string_view end) {
     return word.size() >= end.size() && std::u32string_view(word).substr(word.size() - end.size()) == end;
@@ -62,7 +60,9 @@ std::vector<std::u32string> StemSpellings(const std::u32string& stem) {
     return out;
 }
 
-bool IsConsonant(char32_t c) { return IsPaliLetter(c) && std::u32string_view(U"aāiīuūeoṁ").find(c) == std::u32string_view::npos; }
+bool IsConsonant(char32_t c) {
+    return IsPaliLetter(c) && std::u32string_view(U"aāiīuūeoṁ").find(c) == std::u32string_view::npos;
+}
 
 // A second compound member written with its first consonant doubled ("-ppavattana", "-tthāna").
 bool DoubledStart(const std::u32string& part) {
@@ -212,8 +212,8 @@ std::vector<WordDefinition> WordLookup::ResolveOnce(const std::u32string& word, 
         std::u32string_view written;
         const char* lemmaForm;
     };
-    static const Clitic clitics[] = {{U"ti", "ti"},  {U"yeva", "eva"}, {U"eva", "eva"}, {U"api", "api"},
-                                     {U"ca", "ca"},  {U"pi", "pi"},    {U"va", "va"},   {U"hi", "hi"}};
+    static const Clitic clitics[] = {{U"ti", "ti"}, {U"yeva", "eva"}, {U"eva", "eva"}, {U"api", "api"},
+                                     {U"ca", "ca"}, {U"pi", "pi"},    {U"va", "va"},   {U"hi", "hi"}};
     for (const auto& clitic : clitics) {
         if (!EndsWith(word, clitic.written) || word.size() < clitic.written.size() + 2) continue;
         std::u32string stem = word.substr(0, word.size() - clitic.written.size());

@@ -36,7 +36,7 @@ std::string Escape(const std::string& text) {
 bool IsWordChar(char32_t c) {
     if (c >= 0x0E01 && c <= 0x0E3A) return c != 0x0E2F;  // not ฯ
     if (c >= 0x0E40 && c <= 0x0E4E) return c != 0x0E46;  // not ๆ
-    if (c >= 0xF700 && c <= 0xF71A) return true;          // Pali glyph forms
+    if (c >= 0xF700 && c <= 0xF71A) return true;         // Pali glyph forms
     if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')) return true;
     if (c >= 0xC0 && c <= 0x24F) return c != 0xD7 && c != 0xF7;
     if (c >= 0x1E00 && c <= 0x1EFF) return true;
@@ -134,6 +134,9 @@ void WordPopup::ShowWord(const std::string& word, const wxPoint& screen, int lin
     } catch (const std::exception& e) {
         problem = e.what();
     }
+    // GTK does not always move a shown pop-up that changes its size at the same time: it is
+    // hidden, sized, placed and shown again.
+    Hide();
     word_ = pv::dict::Clean(word).word;
     found_ = std::move(found);
     problem_ = std::move(problem);
@@ -143,20 +146,25 @@ void WordPopup::ShowWord(const std::string& word, const wxPoint& screen, int lin
     int height = FromDIP(60);
     if (auto* cell = view_->GetInternalRepresentation()) height = cell->GetHeight() + FromDIP(6);
     height = std::min(height, FromDIP(POPUP_MAX_HEIGHT));
-    SetClientSize(width, height);
-    Layout();
 
-    // Beside the word, inside the screen the word is on: below its line, or above when there is
-    // no room below.
-    int display = wxDisplay::GetFromPoint(screen);
-    wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
-    wxSize size = GetSize();
-    wxPoint at(screen.x - FromDIP(12), screen.y + lineHeight / 2 + FromDIP(6));
-    if (at.y + size.y > area.GetBottom()) at.y = screen.y - lineHeight / 2 - FromDIP(6) - size.y;
-    at.x = std::clamp(at.x, area.GetLeft(), std::max(area.GetLeft(), area.GetRight() - size.x));
-    at.y = std::max(at.y, area.GetTop());
-    Move(at);
+    // Beside the word: below its line, or above it when there is no room below; moved left to
+    // stay on the screen. Placed and sized in one step (GTK may drop a move that comes apart
+    // from a resize).
+    const wxSize border = GetSize() - GetClientSize();
+    const wxSize size(width + border.x, height + border.y);
+    const int display = wxDisplay::GetFromPoint(screen);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetGeometry();
+    wxPoint at(screen.x - FromDIP(12), screen.y + lineHeight / 2 + FromDIP(4));
+    if (at.y + size.y > area.GetBottom() && screen.y - lineHeight / 2 - size.y > area.GetTop())
+        at.y = screen.y - lineHeight / 2 - FromDIP(4) - size.y;
+    at.x = std::max(area.GetLeft(), std::min(at.x, area.GetRight() - size.x));
+    SetSize(wxRect(at, size));
+    Layout();
     Show();
+    // Again once shown: GTK may keep a shown pop-up where it was, and the toolkit skips a move to
+    // the position it believes the window has.
+    Move(at + wxPoint(1, 0));
+    Move(at);
 }
 
 void WordPopup::Close() { Hide(); }

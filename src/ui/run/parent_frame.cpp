@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include <wx/app.h>
 #include <wx/display.h>
 #include <wx/icon.h>
 #include <wx/menu.h>
@@ -140,8 +141,9 @@ void ParentFrame::StartAutomaticPatchCheck() {
     auto* timer = new wxTimer();
     timer->Bind(wxEVT_TIMER, [this, alive, timer](wxTimerEvent&) {
         timer->Stop();
-        // The timer is deleted after its handler returns.
-        CallAfter([timer] { delete timer; });
+        // The timer is deleted after its handler returns, by the application: the frame may be
+        // gone by the time the timer fires (its `this` must not be used before `alive` is checked).
+        wxTheApp->CallAfter([timer] { delete timer; });
         auto a = alive.lock();
         if (!a || !*a) return;
         services_.checkPatches([this, alive](PendingPatches patches) {
