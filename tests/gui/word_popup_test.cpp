@@ -73,6 +73,14 @@ TEST(WordPopup, ClickAWordSeeItsLemmaAndMeaning) {
     bool finished = false;
     wxRichTextCtrl* body = nullptr;
     wxPoint over;
+    // Shown again by a click; clicked once more if another program's window took the focus
+    // meanwhile (tests side by side on one display), which closes it as it should.
+    auto shownAgain = [&] {
+        if (ShownPopup()) return true;
+        body->SetFocus();
+        MouseEvent(body, wxEVT_LEFT_UP, over);
+        return false;
+    };
     StartOptions options;
     options.onShown = [&](ParentFrame& frame) {
         auto window = frame.Read("pali", 1, 1, 0, false, false, false, std::nullopt);
@@ -108,7 +116,13 @@ TEST(WordPopup, ClickAWordSeeItsLemmaAndMeaning) {
              },
              [&] {
                  WordPopup* popup = ShownPopup();
-                 if (!popup) return false;
+                 if (!popup) {
+                     // Closed as it should be when another program's window took the focus (tests
+                     // running side by side on one display): click again.
+                     body->SetFocus();
+                     MouseEvent(body, wxEVT_LEFT_UP, over);
+                     return false;
+                 }
                  EXPECT_NE(popup->Html().find("testlemma 1"), std::string::npos) << popup->Html();
                  EXPECT_NE(popup->Html().find("test meaning"), std::string::npos);
                  EXPECT_NE(popup->Html().find("test+construction"), std::string::npos);
@@ -131,10 +145,10 @@ TEST(WordPopup, ClickAWordSeeItsLemmaAndMeaning) {
              },
              [] { return ShownPopup() == nullptr; }},
             // Shown again, a click on another control closes it; a click off any word too.
-            {[&] { MouseEvent(body, wxEVT_LEFT_UP, over); }, [] { return ShownPopup() != nullptr; }},
+            {[&] { MouseEvent(body, wxEVT_LEFT_UP, over); }, shownAgain},
             {[&] { MouseEvent(ReadView(frame)->MainPanel->PageLabel(), wxEVT_LEFT_DOWN, wxPoint(3, 3)); },
              [] { return ShownPopup() == nullptr; }},
-            {[&] { MouseEvent(body, wxEVT_LEFT_UP, over); }, [] { return ShownPopup() != nullptr; }},
+            {[&] { MouseEvent(body, wxEVT_LEFT_UP, over); }, shownAgain},
             {[&] {
                  MouseEvent(body, wxEVT_LEFT_UP, wxPoint(body->GetClientSize().x - 2, body->GetClientSize().y - 2));
              },
