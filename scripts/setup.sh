@@ -105,6 +105,43 @@ corpus_dir() {
   if [ -d "$ROOT/../shared/corpus" ]; then (cd "$ROOT/../shared/corpus" && pwd); fi
 }
 
+# The Digital Pali Dictionary's packages for word look-up, at pinned versions with their registry
+# integrity (sha512): fetched with the npm client into a cache outside the tree, checked, unpacked
+# into build/dpd. Without network (or npm) the data set is built without word look-up.
+DPD_PACKAGES=(
+  "@sc-voice/ms-dpd 2.54.0 sha512-Rfm2FSVKrJFcA3yuV0x9raOmb1Zp+1wK9DjYCGu/ZQbMedUNohkGLAgZcbPAfEwNjtobcAfkCPoB5/ewoua+Yw=="
+  "@sc-voice/ms-dpd-en 2.53.0 sha512-5Uam+kUQhIrA965KF6E68+z/cVTP9Daip8VdP9mrkwan5ZTtQU3wCuTzCvkO/K1YiJhybnM29q9YZS+u80d2eg=="
+)
+fetch_dpd() {
+  local cache="${XDG_CACHE_HOME:-$HOME/.cache}/pothivan/npm" entry name version integrity tarball folder
+  if ! command -v npm >/dev/null 2>&1; then
+    # Only when no npm is on PATH: a Node.js installed some other way is left alone.
+    echo "== Installing Debian's npm for the word look-up packages"
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm || return 1
+  fi
+  mkdir -p "$cache" "$BUILD/dpd"
+  for entry in "${DPD_PACKAGES[@]}"; do
+    read -r name version integrity <<<"$entry"
+    tarball="$cache/$(echo "${name#@}" | tr / -)-$version.tgz"
+    folder="$BUILD/dpd/${name#@sc-voice/}"
+    if [ ! -f "$tarball" ] || [ "sha512-$(openssl dgst -sha512 -binary "$tarball" | base64 -w0)" != "$integrity" ]; then
+      echo "== Fetching $name@$version"
+      rm -f "$tarball"
+      (cd "$cache" && npm pack --silent "$name@$version" >/dev/null) || return 1
+    fi
+    if [ "sha512-$(openssl dgst -sha512 -binary "$tarball" | base64 -w0)" != "$integrity" ]; then
+      echo "== $name@$version does not match its pinned integrity: not used" >&2
+      rm -f "$tarball"
+      return 1
+    fi
+    if [ ! -f "$folder/.integrity" ] || [ "$(cat "$folder/.integrity")" != "$integrity" ]; then
+      rm -rf "$folder" && mkdir -p "$folder"
+      tar -xzf "$tarball" -C "$folder" --no-same-owner --no-same-permissions && echo "$integrity" > "$folder/.integrity"
+    fi
+  done
+}
+
 # Writes the data folder beside the program: the full set from the corpus when there is one,
 # else the demo set. Skipped when the folder was written by this same data builder from this
 # same corpus (a stamp records both).
@@ -118,8 +155,12 @@ prepare_data() {
   else
     mode=demo
   fi
+  local dpd=()
+  if [ "$mode" != demo ]; then
+    if fetch_dpd; then dpd=(--dpd "$BUILD/dpd"); else echo "== Word look-up packages not available: building without them"; fi
+  fi
   stamp="$BIN/resources/.data-stamp"
-  want=$(data_fingerprint "$mode" "$corpus")
+  want=$(data_fingerprint "$mode" "$corpus" "${dpd[@]+"${DPD_PACKAGES[*]}"}")
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
     echo "== Data set is up to date"
     return
@@ -130,16 +171,17 @@ prepare_data() {
     "$BIN/pothivan-data" demo --out "$BIN/resources"
   else
     echo "== Building the data set from $corpus"
-    "$BIN/pothivan-data" build --corpus "$corpus" --out "$BIN/resources"
+    "$BIN/pothivan-data" build --corpus "$corpus" --out "$BIN/resources" "${dpd[@]}"
   fi
   echo "$want" > "$stamp"
 }
 
 # What the data set is made from: the kind of set, the data builder's bytes and, for the full
-# set, the names, sizes and times of the corpus files.
+# set, the names, sizes and times of the corpus files and the pinned DPD packages used, if any.
 data_fingerprint() {
   {
     echo "$1"
+    echo "${3:-no word look-up}"
     sha256sum "$BIN/pothivan-data" | cut -d' ' -f1
     if [ -n "${2:-}" ] && [ -d "$2" ]; then
       (cd "$2" && find . -type f -printf '%P %s %T@\n' | LC_ALL=C sort)

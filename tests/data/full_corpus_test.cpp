@@ -11,6 +11,7 @@
 #include "dictionaries.h"
 #include "editions.h"
 #include "test_support.h"
+#include "utils/pali_script.h"
 
 namespace pv::data {
 namespace {
@@ -66,6 +67,28 @@ TEST(FullCorpus, BuildsASoundDataSet) {
     // Volume 25 gathers five books, each numbering its paragraphs anew.
     auto [b, e] = tables.BOOK_ITEMS.at("pali").Range(PackKey(25, 5), PackKey(25, 6));
     EXPECT_GT(e, b);
+}
+
+// Every page of the Thai-script Pali edition reads back to the same text through its romanised
+// form, and that romanised form through the Thai script.
+TEST(FullCorpus, PaliEditionConvertsBothWays) {
+    const char* prepared = std::getenv("POTHIVAN_FULL_DATA_DIR");
+    if (!prepared || !*prepared) GTEST_SKIP() << "no prepared full data set (POTHIVAN_FULL_DATA_DIR)";
+    SQLite::Database pali((std::filesystem::path(prepared) / "pali.sqlite").string());
+    SQLite::Statement pages(pali, "SELECT volume, page, content FROM main");
+    int count = 0, wrong = 0;
+    while (pages.executeStep()) {
+        ++count;
+        const std::string thai = pages.getColumn(2).getString();
+        const std::string roman = ThaiToRoman(thai);
+        if (RomanToThai(roman) != thai || ThaiToRoman(RomanToThai(roman)) != roman || HasThaiScript(roman)) {
+            if (++wrong <= 3)
+                ADD_FAILURE() << "volume " << pages.getColumn(0).getString() << " page "
+                              << pages.getColumn(1).getString() << " does not convert back";
+        }
+    }
+    EXPECT_GT(count, 20000);
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -46,6 +46,14 @@ TEST_F(CliDict, PrintsTheLookUpAndEachEntry) {
     EXPECT_EQ(run.out, "{\"rows\":0}\n");
 }
 
+TEST_F(CliDict, PaliEnglishTakesThaiScript) {
+    CliRun thai = RunCli({"dict", "pali-english", "ญาณ", "--data", Data()});
+    CliRun roman = RunCli({"dict", "pali-english", "ñāṇa", "--data", Data()});
+    EXPECT_EQ(thai.code, 0);
+    EXPECT_EQ(thai.out, roman.out);
+    EXPECT_NE(thai.out.find("\"head\":\"ñāṇa\""), std::string::npos) << thai.out;
+}
+
 TEST_F(CliDict, AgreesWithTheCoreLookUp) {
     struct Case {
         Kind kind;

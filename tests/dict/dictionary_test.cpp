@@ -148,6 +148,23 @@ TEST_F(Dictionaries, ListedRowsKeepTheirIdentity) {
     }
 }
 
+TEST_F(Dictionaries, PaliEnglishReadsThaiScriptAsRoman) {
+    auto english = Dictionary::Open(Kind::PaliEnglish, MakeDictionary(dir_.Path(), ENGLISH_DICT_DB,
+                                                                      {{"1", "vadati", "speaks"},
+                                                                       {"2", "vadana", "face"},
+                                                                       {"3", "saṃgha", "community"},
+                                                                       {"4", "ñāṇa", "knowledge"}}));
+    struct Case {
+        std::string typed;
+        std::vector<std::string> heads;
+    } cases[] = {
+        {"วทติ", {"vadati"}}, {"วท", {"vadati", "vadana"}}, {"สํฆ", {"saṃgha"}}, {"ส\uF711ฆ", {"saṃgha"}},
+        {"ญาณ", {"ñāṇa"}},   {"\uF70Fาณ", {"ñāṇa"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Heads(english->LookUp(c.typed)), c.heads) << c.typed;
+    EXPECT_EQ(english->LookUp("วทติ").words, english->LookUp("vadati").words);
+}
+
 TEST(LowerPali, SpecialAndOrdinaryCapitals) {
     EXPECT_EQ(LowerPali("ĀĪŪṄṂÑṬḌṆḶ"), "āīūṅṃñṭḍṇḷ");
     EXPECT_EQ(LowerPali("Dhamma ÄÖÜ Ç Ś Ż ΑΩ ЖЁ"), "dhamma äöü ç ś ż αω жё");

@@ -7,6 +7,7 @@
 //   pothivan-cli print EDITION VOLUME FIRST LAST --pdf FILE [--separators] [--data DIR]
 //   pothivan-cli save EDITION VOLUME FIRST LAST --text FILE [--separators] [--data DIR]
 //   pothivan-cli dict pali-thai|thai|pali-english WORD [--data DIR]
+//   pothivan-cli lookup WORD [--data DIR]
 //   pothivan-cli search-compare EDITION1 TEXT1 EDITION2 TEXT2 [--data DIR]
 //   pothivan-cli export FILE [--user-dir DIR]
 //   pothivan-cli import FILE [--user-dir DIR]
@@ -29,6 +30,7 @@
 #include "catalogue/service_settings.h"
 #include "compare/matching.h"
 #include "dict/dictionary.h"
+#include "dict/word_lookup.h"
 #include "read/model.h"
 #include "read/page_export.h"
 #include "search/edition_models.h"
@@ -46,6 +48,7 @@ int Usage() {
                  "       pothivan-cli print EDITION VOLUME FIRST LAST --pdf FILE [--separators] [--data DIR]\n"
                  "       pothivan-cli save EDITION VOLUME FIRST LAST --text FILE [--separators] [--data DIR]\n"
                  "       pothivan-cli dict pali-thai|thai|pali-english WORD [--data DIR]\n"
+                 "       pothivan-cli lookup WORD [--data DIR]\n"
                  "       pothivan-cli search-compare EDITION1 TEXT1 EDITION2 TEXT2 [--data DIR]\n"
                  "       pothivan-cli export FILE [--user-dir DIR]\n"
                  "       pothivan-cli import FILE [--user-dir DIR]\n"
@@ -243,6 +246,24 @@ int RunDict(const std::string& code, const std::string& word) {
     return 0;
 }
 
+// lookup: the word look-up of the reading panels' pop-up, one line per definition in its order.
+int RunLookup(const std::string& word) {
+    auto lookup = pv::dict::WordLookup::OpenInstalled();
+    if (!lookup->Problem().empty()) throw std::runtime_error("word look-up is not installed: " + lookup->Problem());
+    auto found = lookup->LookUp(word);
+    auto print = [](const nlohmann::ordered_json& line) {
+        std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    };
+    print({{"rows", found.size()}});
+    for (const auto& d : found)
+        print({{"form", d.form},
+               {"lemma", d.lemma},
+               {"pos", d.pos},
+               {"construction", d.construction},
+               {"meaning", d.meaning}});
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -309,7 +330,7 @@ int main(int argc, char** argv) {
     try {
         pv::CatalogueOptions options;
         if (data) options.resourcesDir = *data;
-        options.loadTables = !update && !backup && !services;
+        options.loadTables = !update && !backup && !services && args[0] != "lookup";
         if ((backup || update || services) && userDir) options.dataPath = std::filesystem::absolute(*userDir);
         pv::SetCatalogue(pv::Catalogue::Load(options));
         pv::SetUpMessageCatalogue(pv::Cat().RESOURCES_DIR);
@@ -333,6 +354,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (args[0] == "dict" && args.size() == 3) return RunDict(args[1], args[2]);
+        if (args[0] == "lookup" && args.size() == 2) return RunLookup(args[1]);
         if (args[0] == "page" && args.size() == 4) {
             int volume = Number(args[2], "VOLUME"), page = Number(args[3], "PAGE");
             pv::read::Model model(args[1]);

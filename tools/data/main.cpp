@@ -1,5 +1,8 @@
 // pothivan-data: builds and checks the shipped databases and resource tables.
-//   pothivan-data build --corpus DIR --out DIR   the full set from the source texts
+//   pothivan-data build --corpus DIR --out DIR [--dpd DIR]
+//                                                the full set from the source texts (with the
+//                                                word look-up when DIR holds the DPD packages)
+//   pothivan-data dpd --packages DIR --out DIR   the word look-up (dpd.sqlite) alone
 //   pothivan-data demo --out DIR                 a small demo set without any source
 //   pothivan-data check DIR                      verifies a data folder
 //   pothivan-data publish OLD NEW --out DIR [--base-url URL]
@@ -7,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <wx/init.h>
@@ -16,12 +20,14 @@
 #include "corpus.h"
 #include "demo_set.h"
 #include "dictionaries.h"
+#include "dpd.h"
 #include "editions.h"
 #include "publish.h"
 
 namespace {
 int Usage() {
-    std::cerr << "usage: pothivan-data build --corpus DIR --out DIR\n"
+    std::cerr << "usage: pothivan-data build --corpus DIR --out DIR [--dpd DIR]\n"
+                 "       pothivan-data dpd --packages DIR --out DIR\n"
                  "       pothivan-data demo --out DIR\n"
                  "       pothivan-data check DIR\n"
                  "       pothivan-data publish OLD_DATA NEW_DATA --out DIR [--base-url URL]\n"
@@ -54,11 +60,34 @@ int main(int argc, char** argv) {
             auto source = pv::data::ReadCorpus(corpus);
             auto report = pv::data::WriteEditions(source, out);
             long words = pv::data::WriteDictionaries(corpus, out);
+            // Word look-up is optional: without the packages (no network at set-up) the rest of
+            // the set is complete and the program says look-up is not installed.
+            std::string dpd = Option(argc, argv, "--dpd");
+            std::optional<pv::data::DpdReport> lookup;
+            if (!dpd.empty()) {
+                try {
+                    lookup = pv::data::WriteDpd(pv::data::FindDpdPackages(dpd), out);
+                } catch (const std::exception& e) {
+                    std::cerr << "pothivan-data: word look-up not built: " << e.what() << "\n";
+                }
+            }
             double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             for (const auto& [code, pages] : report.pages)
                 std::cout << code << ": " << report.volumes[code] << " volumes, " << pages << " pages\n";
             std::cout << "pali-english: " << words << " entries\n";
+            if (lookup)
+                std::cout << "dpd: " << lookup->definitions << " definitions, " << lookup->forms << " forms\n";
+            else
+                std::cout << "dpd: not built (word look-up is not installed)\n";
             std::cout << "built in " << seconds << " s into " << out << "\n";
+            return 0;
+        }
+        if (command == "dpd") {
+            std::string packages = Option(argc, argv, "--packages"), out = Option(argc, argv, "--out");
+            if (packages.empty() || out.empty()) return Usage();
+            auto report = pv::data::WriteDpd(pv::data::FindDpdPackages(packages), out);
+            std::cout << "dpd: " << report.definitions << " definitions, " << report.forms << " forms into " << out
+                      << "\n";
             return 0;
         }
         if (command == "demo") {

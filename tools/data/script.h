@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "utils/pali_script.h"
 #include "utils/utf8.h"
 
 namespace pv::data {
@@ -11,9 +12,8 @@ namespace pv::data {
 // Velthuis (aa ii uu .m .n .t .d .l ~n "n) to Unicode Roman, UTF-8 in and out.
 std::string VelthuisToRoman(std::string_view velthuis);
 
-// Unicode Roman Pali to Thai script with the standard letters (ฐ ญ ํ), phinthu on a consonant
-// without a vowel, and Thai digits. Other characters pass through.
-std::string RomanToThai(std::string_view roman);
+// Unicode Roman Pali to Thai script: the converter the program reads Thai-script Pali back with.
+using pv::RomanToThai;
 
 using pv::CodePoints;
 using pv::ToU32;

@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/constants.h"
+#include "utils/pali_script.h"
 #include "utils/strings.h"
 #include "utils/thai_text.h"
 #include "utils/utf8.h"
@@ -130,7 +131,9 @@ protected:
     std::vector<std::string> Statements() const override { return {prefix_, exact_, byId_}; }
     HeadWord ListLine(const Row& row) const override { return {At(row, 0), Identity(At(row, 2))}; }
     std::string SearchText(const std::string& text) const override {
-        return GetKind() == Kind::PaliEnglish ? LowerPali(text) : text;
+        if (GetKind() != Kind::PaliEnglish) return text;
+        // A word selected on a Thai-script page is looked up in the romanised head words.
+        return LowerPali(HasThaiScript(text) ? ThaiToRoman(text) : text);
     }
 
 private:

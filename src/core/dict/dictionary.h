@@ -88,7 +88,8 @@ public:
     const std::string& Problem() const { return problem_; }
 
     // The look-up on typing: the text is trimmed; an empty text gives the prompt, a text that no
-    // head word begins with gives the not-found message. Throws DictionaryError when a query fails.
+    // head word begins with gives the not-found message. The Pali–English dictionary reads
+    // Thai-script Pali as its romanised form. Throws DictionaryError when a query fails.
     Lookup LookUp(std::string_view text);
     // The entry of a listed word (MakeContent of its row); none when its row is not found.
     std::optional<std::string> EntryOf(const HeadWord& word);

@@ -11,6 +11,7 @@
 #include "appearance.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/constants.h"
+#include "dict/dpd_tab.h"
 #include "utils/appearance_store.h"
 #include "utils/utf8.h"
 #include "widgets/images.h"
@@ -253,6 +254,11 @@ void EnglishDictWindow::SetupAdditionalToolbar(wxBoxSizer* sizer) {
     sizer->Add(letters, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
 }
 
+void EnglishDictWindow::OnTextEntered() {
+    DictWindow::OnTextEntered();
+    if (Dpd) Dpd->ShowWord(Input(), Words().empty());
+}
+
 void EnglishDictWindow::SetupFont() {
     SearchBox->SetFont(DefaultAt(16));
     ContentBox->SetFont(DefaultAt(16));
@@ -273,6 +279,11 @@ DictWindowRole* CreateDictWindow(wxWindow* parent, Kind kind, std::function<void
         break;
     }
     if (window) window->Setup();
+    if (kind == Kind::PaliEnglish) {
+        auto* english = static_cast<EnglishDictWindow*>(window);
+        english->Dpd = AddDpdTab(english->Splitter);
+        english->Dpd->ShowWord(english->Input(), english->Words().empty());
+    }
     return window;
 }
 

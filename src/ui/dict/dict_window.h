@@ -23,6 +23,8 @@
 
 namespace pv::ui::dict {
 
+class DpdTab;
+
 class DictWindow : public wxFrame, public DictWindowRole {
 public:
     // Shown in the search box when no face with the Pali letter forms can be set.
@@ -108,10 +110,14 @@ public:
     EnglishDictWindow(wxWindow* parent, std::function<void()> gone);
     // The letter buttons, in the order of LETTERS.
     std::vector<wxButton*> LetterButtons;
+    // The "DPD" tab beside the entry: what the word look-up says of the search text
+    // (dict/dpd_tab.h).
+    DpdTab* Dpd = nullptr;
 
 protected:
     void SetupAdditionalToolbar(wxBoxSizer* sizer) override;
     void SetupFont() override;
+    void OnTextEntered() override;
 };
 
 // A dictionary window of the kind, set up, with `parent` (the presenter's view) as parent; `gone`

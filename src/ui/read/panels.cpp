@@ -10,6 +10,7 @@
 #include "read/presenter.h"
 #include "read/references.h"
 #include "read/text_clusters.h"
+#include "read/word_popup.h"
 #include "ui_constants.h"
 #include "utils/appearance_store.h"
 #include "utils/utf8.h"
@@ -127,6 +128,7 @@ ReadPanel::ReadPanel(wxWindow* parent, const std::optional<std::string>& code, i
     MakeControls(smallScreen);
     LayOut();
     BindEvents();
+    AttachWordPopup(body_);
     // Content font: the given one, else the stored reading font, else the default face at 16.
     wxFont content = font.IsOk() ? font : LoadReadingFont(Cat().READ_FONT, code ? *code : std::string());
     if (!content.IsOk()) {

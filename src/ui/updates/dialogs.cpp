@@ -188,6 +188,13 @@ AboutDialog::AboutDialog(wxWindow* parent) : wxDialog(parent, wxID_ANY, T("About
                               T("Pothivan is free software under the GNU General Public License, "
                                 "version 3 or later")),
              0, wxALL, 15);
+    // The word look-up's data keeps its own licence.
+    auto* dpd =
+        new wxStaticText(this, wxID_ANY,
+                         T("Word look-up: Digital Pāḷi Dictionary (DPD), under its own licence, Creative Commons "
+                           "Attribution-NonCommercial 4.0 (CC BY-NC 4.0); its data is not part of Pothivan"));
+    dpd->Wrap(520);
+    top->Add(dpd, 0, wxLEFT | wxRIGHT | wxBOTTOM, 15);
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
     bottom->Add(
         new wxStaticText(this, wxID_ANY, U(Fill(Tr("Suggestions and comments are welcome at %s"), {CONTACT_ADDRESS}))),

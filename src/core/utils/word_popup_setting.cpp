@@ -1,0 +1,20 @@
+#include "utils/word_popup_setting.h"
+
+#include "utils/appearance_store.h"
+#include "utils/file_io.h"
+#include "utils/strings.h"
+
+namespace pv {
+
+WordPopupTrigger LoadWordPopupTrigger() {
+    auto text = ReadFileIfExists(AppearanceFolder() / WORD_POPUP_FILE_NAME);
+    return text && Trim(*text) == "hover" ? WordPopupTrigger::Hover : WordPopupTrigger::Click;
+}
+
+void SaveWordPopupTrigger(WordPopupTrigger trigger) {
+    const auto file = AppearanceFolder() / WORD_POPUP_FILE_NAME;
+    std::filesystem::create_directories(file.parent_path());
+    WriteFileAtomically(file, trigger == WordPopupTrigger::Hover ? "hover" : "click");
+}
+
+}  // namespace pv

@@ -1,0 +1,16 @@
+// Whether the word pop-up of the reading panels opens on a click or when the pointer rests on a
+// word; a small file of the configuration folder (the appearance settings' folder).
+#pragma once
+
+namespace pv {
+
+enum class WordPopupTrigger { Click, Hover };
+
+inline constexpr const char* WORD_POPUP_FILE_NAME = "word_popup.cfg";
+
+// Click when the file is missing or holds anything but "hover".
+WordPopupTrigger LoadWordPopupTrigger();
+// Throws std::runtime_error when the file cannot be written.
+void SaveWordPopupTrigger(WordPopupTrigger trigger);
+
+}  // namespace pv

@@ -1,0 +1,42 @@
+#include "dict/dpd_tab.h"
+
+#include "dict/word_lookup.h"
+#include "read/word_popup.h"
+#include "utils/strings.h"
+
+namespace pv::ui::dict {
+
+DpdTab::DpdTab(wxNotebook* notebook, std::size_t page) : wxHtmlWindow(notebook), notebook_(notebook), page_(page) {
+    SetStandardFonts(13);
+}
+
+void DpdTab::ShowWord(const std::string& text, bool bringForward) {
+    const std::string word = Trim(text);
+    auto& lookup = read::SharedWordLookup();
+    std::vector<pv::dict::WordDefinition> found;
+    std::string problem = lookup.Problem();
+    try {
+        if (problem.empty() && !word.empty()) found = lookup.LookUp(word);
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    found_ = !found.empty();
+    html_ = "<html><body>";
+    if (!word.empty() || !problem.empty()) html_ += read::DefinitionsHtml(pv::dict::Clean(word).word, found, problem);
+    html_ += "<hr><font size=\"-1\" color=\"#666666\">Digital Pāḷi Dictionary (DPD), CC BY-NC 4.0</font></body></html>";
+    SetPage(wxString::FromUTF8(html_));
+    if (bringForward && found_) notebook_->SetSelection(page_);
+}
+
+DpdTab* AddDpdTab(wxSplitterWindow* splitter) {
+    wxWindow* entry = splitter->GetWindow2();
+    auto* notebook = new wxNotebook(splitter, wxID_ANY);
+    splitter->ReplaceWindow(entry, notebook);
+    entry->Reparent(notebook);
+    notebook->AddPage(entry, wxString::FromUTF8("คำแปล"));
+    auto* tab = new DpdTab(notebook, 1);
+    notebook->AddPage(tab, "DPD");
+    return tab;
+}
+
+}  // namespace pv::ui::dict

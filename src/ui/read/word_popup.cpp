@@ -1,0 +1,322 @@
+#include "read/word_popup.h"
+
+#include <algorithm>
+
+#include <wx/display.h>
+#include <wx/eventfilter.h>
+#include <wx/html/htmlwin.h>
+#include <wx/richtext/richtextctrl.h>
+#include <wx/sizer.h>
+
+#include "utils/word_popup_setting.h"
+
+namespace pv::ui::read {
+
+namespace {
+
+constexpr int POPUP_WIDTH = 440, POPUP_MAX_HEIGHT = 340, HOVER_DELAY_MS = 450;
+
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool IsWordChar(char32_t c) {
+    if (c >= 0x0E01 && c <= 0x0E3A) return c != 0x0E2F;  // not ฯ
+    if (c >= 0x0E40 && c <= 0x0E4E) return c != 0x0E46;  // not ๆ
+    if (c >= 0xF700 && c <= 0xF71A) return true;         // Pali glyph forms
+    if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')) return true;
+    if (c >= 0xC0 && c <= 0x24F) return c != 0xD7 && c != 0xF7;
+    if (c >= 0x1E00 && c <= 0x1EFF) return true;
+    // A quoted "ti" is joined to its word: sutan”ti.
+    return std::u32string_view(U"'’”\"").find(c) != std::u32string_view::npos;
+}
+
+}  // namespace
+
+std::pair<long, long> WordAround(const std::u32string& text, long at) {
+    const long size = long(text.size());
+    if (at < 0 || at > size) return {0, 0};
+    if (at == size || !IsWordChar(text[std::size_t(at)])) {
+        if (at == 0 || !IsWordChar(text[std::size_t(at - 1)])) return {at, at};
+        --at;  // just after the word's last letter
+    }
+    long begin = at, end = at + 1;
+    while (begin > 0 && IsWordChar(text[std::size_t(begin - 1)])) --begin;
+    while (end < size && IsWordChar(text[std::size_t(end)])) ++end;
+    return {begin, end};
+}
+
+std::string DefinitionsHtml(const std::string& word, const std::vector<pv::dict::WordDefinition>& found,
+                            const std::string& problem) {
+    std::string html;
+    if (!problem.empty()) {
+        html += "<p>" + Escape(problem) + "</p>";
+    } else if (found.empty()) {
+        html += "<p><b>" + Escape(word) + "</b><br>ไม่พบคำนี้</p>";
+    } else {
+        std::string form;
+        for (const auto& d : found) {
+            if (d.form != form) {
+                form = d.form;
+                html += "<p><font color=\"#7A4A00\"><b>" + Escape(form) + "</b></font></p>";
+            }
+            html += "<p><b>" + Escape(d.lemma) + "</b> <i>" + Escape(d.pos) + "</i>";
+            if (!d.construction.empty()) html += "<br><font color=\"#555555\">" + Escape(d.construction) + "</font>";
+            if (!d.meaning.empty()) html += "<br>" + Escape(d.meaning);
+            html += "</p>";
+        }
+    }
+    return html;
+}
+
+std::string WordPopupHtml(const std::string& word, const std::vector<pv::dict::WordDefinition>& found,
+                          const std::string& problem, bool hover) {
+    std::string html = "<html><body bgcolor=\"#FFFDF5\">" + DefinitionsHtml(word, found, problem);
+    html += "<hr><font size=\"-1\" color=\"#666666\">Digital Pāḷi Dictionary (CC BY-NC 4.0) &nbsp; เปิดเมื่อ: ";
+    html += hover ? "<a href=\"trigger:click\">คลิก</a> | <b>ชี้</b>" : "<b>คลิก</b> | <a href=\"trigger:hover\">ชี้</a>";
+    html += "</font></body></html>";
+    return html;
+}
+
+namespace {
+std::unique_ptr<pv::dict::WordLookup>& Shared() {
+    static std::unique_ptr<pv::dict::WordLookup> lookup;
+    return lookup;
+}
+}  // namespace
+
+pv::dict::WordLookup& SharedWordLookup() {
+    if (!Shared()) Shared() = pv::dict::WordLookup::OpenInstalled();
+    return *Shared();
+}
+
+void UseWordLookup(std::unique_ptr<pv::dict::WordLookup> lookup) { Shared() = std::move(lookup); }
+
+WordPopup::WordPopup(wxWindow* parent) : wxPopupWindow(parent, wxBORDER_SIMPLE) {
+    SetName(WORD_POPUP_NAME);
+    view_ = new wxHtmlWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_AUTO);
+    view_->SetStandardFonts(13);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(view_, 1, wxEXPAND);
+    SetSizer(sizer);
+    // The links of the footer choose what opens the pop-up.
+    view_->Bind(wxEVT_HTML_LINK_CLICKED, [this](wxHtmlLinkEvent& e) {
+        const wxString href = e.GetLinkInfo().GetHref();
+        if (!href.StartsWith("trigger:")) return;
+        try {
+            SaveWordPopupTrigger(href == "trigger:hover" ? WordPopupTrigger::Hover : WordPopupTrigger::Click);
+        } catch (const std::exception&) {
+            return;  // the setting stays as it was; the footer shows it
+        }
+        Render();
+    });
+}
+
+void WordPopup::ShowWord(const std::string& word, const wxPoint& screen, int lineHeight) {
+    pv::dict::WordLookup& lookup = SharedWordLookup();
+    std::vector<pv::dict::WordDefinition> found;
+    std::string problem = lookup.Problem();
+    try {
+        if (problem.empty()) found = lookup.LookUp(word);
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    // GTK does not always move a shown pop-up that changes its size at the same time: it is
+    // hidden, sized, placed and shown again.
+    Hide();
+    word_ = pv::dict::Clean(word).word;
+    found_ = std::move(found);
+    problem_ = std::move(problem);
+    const int width = FromDIP(POPUP_WIDTH);
+    view_->SetSize(width, FromDIP(100));
+    Render();
+    int height = FromDIP(60);
+    if (auto* cell = view_->GetInternalRepresentation()) height = cell->GetHeight() + FromDIP(6);
+    height = std::min(height, FromDIP(POPUP_MAX_HEIGHT));
+
+    // Beside the word: below its line, or above it when there is no room below; moved left to
+    // stay on the screen. Placed and sized in one step (GTK may drop a move that comes apart
+    // from a resize).
+    const wxSize border = GetSize() - GetClientSize();
+    const wxSize size(width + border.x, height + border.y);
+    const int display = wxDisplay::GetFromPoint(screen);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetGeometry();
+    wxPoint at(screen.x - FromDIP(12), screen.y + lineHeight / 2 + FromDIP(4));
+    if (at.y + size.y > area.GetBottom() && screen.y - lineHeight / 2 - size.y > area.GetTop())
+        at.y = screen.y - lineHeight / 2 - FromDIP(4) - size.y;
+    at.x = std::max(area.GetLeft(), std::min(at.x, area.GetRight() - size.x));
+    SetSize(wxRect(at, size));
+    Layout();
+    Show();
+    // Again once shown: GTK may keep a shown pop-up where it was, and the toolkit skips a move to
+    // the position it believes the window has.
+    Move(at + wxPoint(1, 0));
+    Move(at);
+}
+
+void WordPopup::Close() { Hide(); }
+
+void WordPopup::Render() {
+    html_ = WordPopupHtml(word_, found_, problem_, LoadWordPopupTrigger() == WordPopupTrigger::Hover);
+    view_->SetPage(U(html_));
+}
+
+namespace {
+
+// Closes the pop-up on a mouse press anywhere but on the body or the pop-up (installed only while
+// the pop-up shows).
+class ClickElsewhere : public wxEventFilter {
+public:
+    ClickElsewhere(wxWindow* body, WordPopup* popup) : body_(body), popup_(popup) {}
+    int FilterEvent(wxEvent& event) override {
+        const wxEventType type = event.GetEventType();
+        if (type != wxEVT_LEFT_DOWN && type != wxEVT_RIGHT_DOWN && type != wxEVT_MIDDLE_DOWN) return Event_Skip;
+        auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+        for (wxWindow* w = window; w; w = w->GetParent())
+            if (w == body_ || w == popup_) return Event_Skip;
+        popup_->Close();
+        return Event_Skip;
+    }
+
+private:
+    wxWindow* body_;
+    WordPopup* popup_;
+};
+
+class WordPopupController {
+public:
+    explicit WordPopupController(wxRichTextCtrl* body) : body_(body) {
+        body_->Bind(wxEVT_LEFT_UP, &WordPopupController::OnLeftUp, this);
+        body_->Bind(wxEVT_MOTION, &WordPopupController::OnMotion, this);
+        body_->Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) {
+            e.Skip();
+            timer_.Stop();
+        });
+        body_->Bind(wxEVT_KEY_DOWN, &WordPopupController::OnKey, this);
+        body_->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+            e.Skip();
+            // Focus moving to another window of ours, or to another program, closes it.
+            if (Shown() && e.GetWindow() != popup_) Close();
+        });
+        for (auto type : {wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
+                          wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN})
+            body_->Bind(type, [this](wxScrollWinEvent& e) {
+                e.Skip();
+                Close();
+            });
+        body_->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
+            e.Skip();
+            Close();
+        });
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowAt(hoverAt_); });
+        body_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
+            e.Skip();
+            if (e.GetEventObject() == body_) delete this;
+        });
+    }
+    ~WordPopupController() {
+        timer_.Stop();
+        RemoveFilter();
+        // The pop-up is the body's child: the body destroys it.
+    }
+
+private:
+    bool Shown() const { return popup_ && popup_->IsShown(); }
+
+    void Close() {
+        RemoveFilter();
+        if (popup_) popup_->Close();
+    }
+
+    void RemoveFilter() {
+        if (filter_) {
+            wxEvtHandler::RemoveFilter(filter_.get());
+            filter_.reset();
+        }
+    }
+
+    void OnLeftUp(wxMouseEvent& e) {
+        e.Skip();
+        long from = 0, to = 0;
+        body_->GetSelection(&from, &to);
+        if (to > from) {  // a dragged selection is for the dictionaries, not a click on a word
+            Close();
+            return;
+        }
+        ShowAt(e.GetPosition());
+    }
+
+    void OnMotion(wxMouseEvent& e) {
+        e.Skip();
+        if (e.Dragging() || LoadWordPopupTrigger() != WordPopupTrigger::Hover) return;
+        hoverAt_ = e.GetPosition();
+        timer_.StartOnce(HOVER_DELAY_MS);
+    }
+
+    void OnKey(wxKeyEvent& e) {
+        // Keys stay with the page; the pop-up only closes. Escape closes it and goes no further.
+        if (!Shown()) {
+            e.Skip();
+            return;
+        }
+        Close();
+        if (e.GetKeyCode() != WXK_ESCAPE) e.Skip();
+    }
+
+    void ShowAt(const wxPoint& client) {
+        long position = 0;
+        if (body_->HitTest(client, &position) != wxTE_HT_ON_TEXT) {
+            Close();
+            return;
+        }
+        // The text around the position: a word is far shorter than this.
+        constexpr long AROUND = 96;
+        const long from = std::max(0L, position - AROUND), to = std::min(body_->GetLastPosition(), position + AROUND);
+        const std::wstring wide = body_->GetRange(from, to).ToStdWstring();
+        const std::u32string text(wide.begin(), wide.end());
+        auto [begin, end] = WordAround(text, position - from);
+        if (begin == end) {
+            Close();
+            return;
+        }
+        std::u32string word = text.substr(std::size_t(begin), std::size_t(end - begin));
+        std::wstring w(word.begin(), word.end());
+        if (!popup_) {
+            popup_ = new WordPopup(body_);
+            popup_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& ev) {
+                ev.Skip();
+                if (ev.GetEventObject() == popup_) popup_ = nullptr;
+            });
+        }
+        popup_->ShowWord(wxString(w).utf8_string(), body_->ClientToScreen(client), body_->GetCharHeight());
+        if (!filter_) {
+            filter_ = std::make_unique<ClickElsewhere>(body_, popup_);
+            wxEvtHandler::AddFilter(filter_.get());
+        }
+    }
+
+    wxRichTextCtrl* body_;
+    WordPopup* popup_ = nullptr;
+    wxTimer timer_;
+    wxPoint hoverAt_;
+    std::unique_ptr<ClickElsewhere> filter_;
+};
+
+}  // namespace
+
+void AttachWordPopup(wxRichTextCtrl* body) { new WordPopupController(body); }
+
+}  // namespace pv::ui::read

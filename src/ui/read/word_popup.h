@@ -1,0 +1,62 @@
+// The word pop-up of a reading panel: a click on a word of the page (or the pointer resting on
+// it, by setting) shows beside it what the word is: for each definition its lemma, part of
+// speech, construction and meaning. The pop-up never takes the keyboard from the page; Escape,
+// any other key, or a click elsewhere closes it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/event.h>
+#include <wx/popupwin.h>
+#include <wx/timer.h>
+
+#include "dict/word_lookup.h"
+
+class wxHtmlWindow;
+class wxRichTextCtrl;
+
+namespace pv::ui::read {
+
+// The window's name, for finding it (tests).
+inline constexpr const char* WORD_POPUP_NAME = "pothivan-word-popup";
+
+// The HTML body of a look-up's answer for a word: each definition, or why there is none.
+std::string DefinitionsHtml(const std::string& word, const std::vector<pv::dict::WordDefinition>& found,
+                            const std::string& problem);
+// The pop-up's page: the definitions, the credit and the choice of click or hover.
+std::string WordPopupHtml(const std::string& word, const std::vector<pv::dict::WordDefinition>& found,
+                          const std::string& problem, bool hover);
+
+// The word under a position of a text: the run of Pali letters (Thai script or Roman, with
+// quote marks joined to them) around `at`, as [begin, end); begin == end when none.
+std::pair<long, long> WordAround(const std::u32string& text, long at);
+
+class WordPopup : public wxPopupWindow {
+public:
+    explicit WordPopup(wxWindow* parent);
+    // Shows the look-up of `word` with its top left at `screen` (moved to stay on the screen;
+    // above the word when there is no room below: `lineHeight` is the word's line).
+    void ShowWord(const std::string& word, const wxPoint& screen, int lineHeight);
+    void Close();
+    // What the pop-up shows (tests).
+    const std::string& Html() const { return html_; }
+
+private:
+    void Render();
+    wxHtmlWindow* view_;
+    std::string word_, problem_, html_;
+    std::vector<pv::dict::WordDefinition> found_;
+};
+
+// Binds the pop-up to a panel's body; lives as long as the body.
+void AttachWordPopup(wxRichTextCtrl* body);
+
+// The look-up the pop-ups and the DPD tab share, opened on first use (UI thread only).
+pv::dict::WordLookup& SharedWordLookup();
+// Replaces it (tests: a small database of their own).
+void UseWordLookup(std::unique_ptr<pv::dict::WordLookup> lookup);
+
+}  // namespace pv::ui::read

@@ -1,0 +1,205 @@
+// The word pop-up in a real reading window: a click on a word of a Thai-script Pali page shows
+// its lemma and meaning beside it; the page keeps the keyboard; Escape, and a click elsewhere,
+// close it. The look-up reads a small database made here for the page's first word.
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <cstdlib>
+
+#include "dict/dict_window.h"
+#include "dict/dpd_tab.h"
+#include "dict/word_lookup.h"
+#include "gui_support.h"
+#include "read/view.h"
+#include "read/word_popup.h"
+#include "run/app.h"
+#include "run/parent_frame.h"
+#include "test_support.h"
+
+namespace pv::ui::read {
+namespace {
+
+using pv::test::Script;
+
+View* ReadView(ParentFrame& frame) {
+    auto* notebook = frame.GetNotebook();
+    for (std::size_t i = 0; i < notebook->GetPageCount(); ++i)
+        if (auto* view = dynamic_cast<View*>(notebook->GetPage(i))) return view;
+    return nullptr;
+}
+
+// A dpd.sqlite in which `form` belongs to one definition.
+void WriteLookup(const std::filesystem::path& file, const std::string& form) {
+    std::filesystem::remove(file);
+    SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec(pv::dict::DPD_SCHEMA);
+    db.exec(
+        "INSERT INTO definition VALUES (1, '1', 'testlemma 1', 'masc', 'a masc', 'test+construction', "
+        "'testlemm', 'test meaning', '', 1)");
+    SQLite::Statement insert(db, "INSERT INTO form VALUES (?, 1, 1)");
+    insert.bind(1, form);
+    insert.exec();
+}
+
+// A point of the body's window over the middle of the characters [begin, end), where the
+// toolkit maps it back to them.
+std::optional<wxPoint> PointOver(wxRichTextCtrl* body, long begin, long end) {
+    wxRect first, last;
+    if (!body->GetCaretPositionForIndex(begin, first) || !body->GetCaretPositionForIndex(end - 1, last))
+        return std::nullopt;
+    wxPoint at = body->GetPhysicalPoint(wxPoint((first.x + last.x) / 2, first.y + first.height / 2));
+    long hit = -1;
+    if (body->HitTest(at, &hit) != wxTE_HT_ON_TEXT || hit < begin || hit >= end) return std::nullopt;
+    return at;
+}
+
+WordPopup* ShownPopup() {
+    auto* popup = dynamic_cast<WordPopup*>(wxWindow::FindWindowByName(WORD_POPUP_NAME));
+    return popup && popup->IsShown() ? popup : nullptr;
+}
+
+void MouseEvent(wxWindow* window, wxEventType type, const wxPoint& at) {
+    wxMouseEvent event(type);
+    event.SetPosition(at);
+    event.SetEventObject(window);
+    window->ProcessWindowEvent(event);
+}
+
+TEST(WordPopup, ClickAWordSeeItsLemmaAndMeaning) {
+    test::TempDir home, data;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    wxRichTextCtrl* body = nullptr;
+    wxPoint over;
+    // Shown again by a click; clicked once more if another program's window took the focus
+    // meanwhile (tests side by side on one display), which closes it as it should.
+    auto shownAgain = [&] {
+        if (ShownPopup()) return true;
+        body->SetFocus();
+        MouseEvent(body, wxEVT_LEFT_UP, over);
+        return false;
+    };
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        auto window = frame.Read("pali", 1, 1, 0, false, false, false, std::nullopt);
+        script.steps = {
+            // The page shows; its first Pali word gets a definition of its own.
+            {[] {},
+             [&] {
+                 View* view = ReadView(frame);
+                 if (!view || !view->MainPanel || view->MainPanel->Body()->GetValue().IsEmpty()) return false;
+                 body = view->MainPanel->Body();
+                 const std::wstring wide = body->GetValue().ToStdWstring();
+                 const std::u32string text(wide.begin(), wide.end());
+                 long first = 0;
+                 while (first < long(text.size()) &&
+                        !(text[std::size_t(first)] >= 0x0E01 && text[std::size_t(first)] <= 0x0E2E))
+                     ++first;
+                 auto [begin, end] = WordAround(text, first);
+                 if (end - begin < 3) return false;
+                 std::u32string word = text.substr(std::size_t(begin), std::size_t(end - begin));
+                 std::string form =
+                     pv::dict::Clean(wxString(std::wstring(word.begin(), word.end())).utf8_string()).word;
+                 WriteLookup(data / pv::dict::DPD_DB, form);
+                 UseWordLookup(pv::dict::WordLookup::Open(data / pv::dict::DPD_DB));
+                 auto point = PointOver(body, begin, end);  // once the page is laid out
+                 if (point) over = *point;
+                 return point.has_value();
+             }},
+            // A click on it: the pop-up shows the lemma and meaning; the page keeps the keyboard.
+            {[&] {
+                 body->SetFocus();
+                 MouseEvent(body, wxEVT_LEFT_DOWN, over);
+                 MouseEvent(body, wxEVT_LEFT_UP, over);
+             },
+             [&] {
+                 WordPopup* popup = ShownPopup();
+                 if (!popup) {
+                     // Closed as it should be when another program's window took the focus (tests
+                     // running side by side on one display): click again.
+                     body->SetFocus();
+                     MouseEvent(body, wxEVT_LEFT_UP, over);
+                     return false;
+                 }
+                 EXPECT_NE(popup->Html().find("testlemma 1"), std::string::npos) << popup->Html();
+                 EXPECT_NE(popup->Html().find("test meaning"), std::string::npos);
+                 EXPECT_NE(popup->Html().find("test+construction"), std::string::npos);
+                 // Beside the word: its top is just below the click.
+                 const wxPoint click = body->ClientToScreen(over);
+                 EXPECT_GT(popup->GetScreenPosition().y, click.y);
+                 EXPECT_LT(popup->GetScreenPosition().y, click.y + 3 * body->GetCharHeight());
+                 wxWindow* focus = wxWindow::FindFocus();
+                 for (wxWindow* w = focus; w; w = w->GetParent()) EXPECT_NE(w, popup);
+                 return true;
+             }},
+            // Escape closes it and goes no further.
+            {[&] {
+                 if (const char* dir = std::getenv("POTHIVAN_TEST_SCREENSHOT_DIR"))
+                     std::system(("import -window root " + std::string(dir) + "/word_popup_test.png").c_str());
+                 wxKeyEvent escape(wxEVT_KEY_DOWN);
+                 escape.m_keyCode = WXK_ESCAPE;
+                 escape.SetEventObject(body);
+                 body->ProcessWindowEvent(escape);
+             },
+             [] { return ShownPopup() == nullptr; }},
+            // Shown again, a click on another control closes it; a click off any word too.
+            {[&] { MouseEvent(body, wxEVT_LEFT_UP, over); }, shownAgain},
+            {[&] { MouseEvent(ReadView(frame)->MainPanel->PageLabel(), wxEVT_LEFT_DOWN, wxPoint(3, 3)); },
+             [] { return ShownPopup() == nullptr; }},
+            {[&] { MouseEvent(body, wxEVT_LEFT_UP, over); }, shownAgain},
+            {[&] {
+                 MouseEvent(body, wxEVT_LEFT_UP, wxPoint(body->GetClientSize().x - 2, body->GetClientSize().y - 2));
+             },
+             [] { return ShownPopup() == nullptr; }},
+        };
+        script.finish = [&frame, &finished] {
+            finished = true;
+            UseWordLookup(nullptr);
+            frame.Close();
+        };
+        script.Run();
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+// The Pali–English window's DPD tab looks up what is typed, in Thai script too, and comes forward
+// when the entry list finds nothing.
+TEST(WordPopup, DpdTabOfThePaliEnglishWindow) {
+    test::TempDir home, data;
+    test::UseTemporaryHome(home);
+    WriteLookup(data / pv::dict::DPD_DB, "dhammassa");
+    bool finished = false;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        UseWordLookup(pv::dict::WordLookup::Open(data / pv::dict::DPD_DB));
+        auto* window =
+            dynamic_cast<dict::EnglishDictWindow*>(dict::CreateDictWindow(&frame, dict::Kind::PaliEnglish, [] {}));
+        ASSERT_TRUE(window && window->Dpd);
+        window->ShowAndRaise();
+        auto* notebook = dynamic_cast<wxNotebook*>(window->Dpd->GetParent());
+        ASSERT_NE(notebook, nullptr);
+        EXPECT_EQ(notebook->GetPageCount(), 2u);
+        EXPECT_EQ(notebook->GetPageText(1), "DPD");
+        window->SearchBox->SetValue(wxString::FromUTF8("ธมฺมสฺส"));
+        EXPECT_NE(window->Dpd->Html().find("testlemma 1"), std::string::npos) << window->Dpd->Html();
+        EXPECT_NE(window->Dpd->Html().find("test meaning"), std::string::npos);
+        if (window->Words().empty()) {
+            EXPECT_EQ(notebook->GetSelection(), 1);
+        }
+        window->SearchBox->SetValue("zzzq");
+        EXPECT_EQ(window->Dpd->Html().find("testlemma"), std::string::npos);
+        EXPECT_FALSE(window->Dpd->Found());
+        window->CloseWindow();
+        UseWordLookup(nullptr);
+        finished = true;
+        frame.Close();
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+}  // namespace
+}  // namespace pv::ui::read
