@@ -101,8 +101,8 @@ TEST_F(Publishing, ApplyingThePublishedChainGivesTheNewRowsAndSchema) {
     auto applied = Apply();
     EXPECT_EQ(applied.status, 0) << applied.out;
     EXPECT_NE(applied.out.find("{\"db\":\"thai\",\"ok\":true}"), std::string::npos) << applied.out;
-    ExpectSameContent(root / "user" / "thai.sqlite", b / "thai.sqlite");
-    EXPECT_FALSE(fs::exists(root / "user" / "pali.sqlite"));
+    ExpectSameContent(root / "user" / "databases" / "thai.sqlite", b / "thai.sqlite");
+    EXPECT_FALSE(fs::exists(root / "user" / "databases" / "pali.sqlite"));
     // The shipped file is never written.
     EXPECT_EQ(updates::get_local_version(a / "thai.sqlite"), 0);
 
@@ -118,12 +118,12 @@ TEST_F(Publishing, ApplyingThePublishedChainGivesTheNewRowsAndSchema) {
     EXPECT_EQ(index["thai"].version, 3);
     EXPECT_EQ(index["thai"].from.size(), 2u);
     EXPECT_EQ(Apply().status, 0);
-    ExpectSameContent(root / "user" / "thai.sqlite", c / "thai.sqlite");
+    ExpectSameContent(root / "user" / "databases" / "thai.sqlite", c / "thai.sqlite");
 
     // A fresh installation of A takes both steps at once.
     fs::remove_all(root / "user");
     EXPECT_EQ(Apply().status, 0);
-    ExpectSameContent(root / "user" / "thai.sqlite", c / "thai.sqlite");
+    ExpectSameContent(root / "user" / "databases" / "thai.sqlite", c / "thai.sqlite");
 }
 
 TEST_F(Publishing, AScriptRunOnAnotherVersionChangesNothing) {
