@@ -1,32 +1,10 @@
 #include "pages.h"
 
+#include "search/highlighter.h"
+
 namespace pv::server {
 
-std::string HtmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
+std::string HtmlEscape(const std::string& text) { return pv::search::EscapeHtml(text); }
 
 std::string Page(const std::string& title, const std::string& body) {
     return "<!doctype html>\n<html lang=\"th\"><head><meta charset=\"utf-8\">"
