@@ -17,9 +17,9 @@ TEST(ServiceSettings, SavedAddressesReplaceTheBuildsAtTheNextLoad) {
     EXPECT_EQ(after.ACCOUNT_SIGNUP_URL, "https://acc.temple.example/signup/");
     EXPECT_EQ(after.PATCH_INDEX_URL, "http://127.0.0.1:8080/data/pothivan/pc/patches/patches.toml");
     EXPECT_EQ(after.LATEST_INFO_FALLBACK_URL, "http://127.0.0.1:8080/data/pothivan/latest.json");
-    EXPECT_EQ(std::filesystem::status(after.CONFIG_PATH / SERVICES_FILE_NAME).permissions() &
-                  std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(
+        std::filesystem::status(after.CONFIG_PATH / SERVICES_FILE_NAME).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(ServiceSettings, UnsafeOrDamagedSettingsFallBackToTheBuildsAddresses) {

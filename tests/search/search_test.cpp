@@ -11,8 +11,8 @@
 #include "search/edition_models.h"
 #include "search/highlighter.h"
 #include "search/history.h"
-#include "search/search_options.h"
 #include "search/query.h"
+#include "search/search_options.h"
 #include "test_support.h"
 #include "utils/thai_text.h"
 
@@ -369,7 +369,8 @@ TEST_F(SearchData, TheSameKeywordsWithOtherOptionsKeepARowOfTheirOwn) {
     EXPECT_EQ(some->HistoryKey("ธรรม"), "ธรรม [พุทธวจน; เล่ม ๑-๒]");
     some->LoadHistory(some->HistoryKey("ธรรม"), "thaidv", 7);
     int position = Cat().LangPositionOfCode("thaidv");
-    EXPECT_EQ(Model::GetHistoryListItems(position), (std::vector<std::string>{"ธรรม (40)", "ธรรม [พุทธวจน; เล่ม ๑-๒] (7)"}));
+    EXPECT_EQ(Model::GetHistoryListItems(position),
+              (std::vector<std::string>{"ธรรม (40)", "ธรรม [พุทธวจน; เล่ม ๑-๒] (7)"}));
     // Read marks go to the row of their own search.
     some->Results.resize(7);
     some->Read("thaidv", 1, 1, 2);

@@ -33,7 +33,9 @@ std::string Serialize(cbor_item_t* item) {
     return out;
 }
 
-cbor_item_t* Int(std::int64_t v) { return v >= 0 ? cbor_build_uint64(std::uint64_t(v)) : cbor_build_negint64(std::uint64_t(-1 - v)); }
+cbor_item_t* Int(std::int64_t v) {
+    return v >= 0 ? cbor_build_uint64(std::uint64_t(v)) : cbor_build_negint64(std::uint64_t(-1 - v));
+}
 cbor_item_t* Bytes(const std::string& b) {
     return cbor_build_bytestring(reinterpret_cast<const unsigned char*>(b.data()), b.size());
 }
@@ -164,13 +166,15 @@ TEST(WebAuthn, RegistrationRefusals) {
         {"another origin", ClientData("webauthn.create", EXPECTED.challenge, "https://evil.example"), none(good)},
         {"an assertion's client data", ClientData("webauthn.get"), none(good)},
         {"not JSON", "{", none(good)},
-        {"another relying party", ClientData("webauthn.create"), none(AuthData(0x45, 0, Attested("id", signer.cose), "evil.example"))},
+        {"another relying party", ClientData("webauthn.create"),
+         none(AuthData(0x45, 0, Attested("id", signer.cose), "evil.example"))},
         {"user not present", ClientData("webauthn.create"), none(AuthData(0x44, 0, Attested("id", signer.cose)))},
         {"user not verified", ClientData("webauthn.create"), none(AuthData(0x41, 0, Attested("id", signer.cose)))},
         {"no credential data", ClientData("webauthn.create"), none(AuthData(0x05, 0))},
         {"a credential id longer than the data", ClientData("webauthn.create"), none(good.substr(0, 60))},
         {"a none statement with members", ClientData("webauthn.create"), AttestationObject("none", good, stmt)},
-        {"an unsupported format", ClientData("webauthn.create"), AttestationObject("fido-u2f", good, cbor_new_definite_map(0))},
+        {"an unsupported format", ClientData("webauthn.create"),
+         AttestationObject("fido-u2f", good, cbor_new_definite_map(0))},
         {"not CBOR", ClientData("webauthn.create"), "\xff\x00garbage"},
     };
     for (const auto& c : cases) EXPECT_THROW(VerifyRegistration(c.client, c.object, EXPECTED), WebAuthnError) << c.what;
@@ -201,8 +205,8 @@ TEST(WebAuthn, AssertionsVerifyAndCountersMustGrow) {
 }
 
 TEST(WebAuthn, Base64Url) {
-    for (const std::string& bytes : {std::string(), std::string("f"), std::string("fo"), std::string("foo"),
-                                    std::string("\xff\xfe\x00\x01", 4)})
+    for (const std::string& bytes :
+         {std::string(), std::string("f"), std::string("fo"), std::string("foo"), std::string("\xff\xfe\x00\x01", 4)})
         EXPECT_EQ(Base64UrlDecode(Base64UrlEncode(bytes)), bytes);
     EXPECT_EQ(Base64UrlEncode("\xfb\xff"), "-_8");
     EXPECT_FALSE(Base64UrlDecode("a*b"));
