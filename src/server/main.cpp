@@ -3,6 +3,7 @@
 //   pothivan-server [--config FILE] [--data DIR] user add NAME EMAIL   (password on standard input)
 // Without a configuration file it serves plain http on the loopback interface only, and writes
 // the confirmation mails to DATA/outbox instead of sending them.
+#include <atomic>
 #include <csignal>
 #include <iostream>
 #include <memory>
@@ -101,10 +102,11 @@ int Serve(const ServerConfig& configIn) {
         Log("removed " + std::to_string(removed) + " stored file(s) that no backup record names");
     service.Mount(*server);
 
+    std::atomic<bool> ended{false};
     std::thread signalThread([&] {
         int received = 0;
         sigwait(&signals, &received);
-        if (received == 0) return;
+        if (received == 0 || ended) return;
         Log("stopping (signal " + std::to_string(received) + "): no new connections; uploads in progress get " +
             std::to_string(config.shutdownGraceSeconds) + " s to finish");
         server->stop();
@@ -115,9 +117,11 @@ int Serve(const ServerConfig& configIn) {
     Log("listening on " + config.BaseUrl() + (config.smtp ? "" : " (no SMTP server: mails go to the outbox folder)"));
     std::cout << "listening on " << config.BaseUrl() << std::endl;
     bool ok = server->listen_after_bind();
-    // Wake the signal thread if the server ended on its own.
+    // The signal thread uses this function's locals: it is woken (when the server ended on its
+    // own) and joined, after it has given running uploads their grace time on a stop.
+    ended = true;
     pthread_kill(signalThread.native_handle(), SIGTERM);
-    signalThread.detach();
+    signalThread.join();
     Log("stopped");
     return ok ? 0 : 1;
 }
