@@ -32,40 +32,22 @@ char32_t Lower(char32_t c) {
 
 bool IsVowel(char32_t c) { return std::u32string_view(U"aāiīuūeo").find(c) != std::u32string_view::npos; }
 
-// The dependent sign of a vowel after a consonant ("a" has none; e and o go before it).
+// The vowels written as a dependent sign after a consonant, with their sign ("a" has none; e and
+// o go before the consonant). One table, read both ways.
+constexpr std::pair<char32_t, std::u32string_view> VOWEL_SIGNS[] = {
+    {U'ā', U"า"}, {U'i', U"ิ"}, {U'ī', U"ี"}, {U'u', U"ุ"}, {U'ū', U"ู"}};
+
 std::u32string_view VowelSign(char32_t v) {
-    switch (v) {
-    case U'ā':
-        return U"า";
-    case U'i':
-        return U"ิ";
-    case U'ī':
-        return U"ี";
-    case U'u':
-        return U"ุ";
-    case U'ū':
-        return U"ู";
-    default:
-        return U"";
-    }
+    for (const auto& [vowel, sign] : VOWEL_SIGNS)
+        if (vowel == v) return sign;
+    return U"";
 }
 
 // The vowel of a dependent sign (0 for another character).
-char32_t VowelOfSign(char32_t sign) {
-    switch (sign) {
-    case U'า':
-        return U'ā';
-    case U'ิ':
-        return U'i';
-    case U'ี':
-        return U'ī';
-    case U'ุ':
-        return U'u';
-    case U'ู':
-        return U'ū';
-    default:
-        return 0;
-    }
+char32_t VowelOfSign(char32_t c) {
+    for (const auto& [vowel, sign] : VOWEL_SIGNS)
+        if (sign.size() == 1 && sign[0] == c) return vowel;
+    return 0;
 }
 
 // The Roman letters of a Thai consonant, "" for the vowel carrier อ; none for another character.
