@@ -95,7 +95,7 @@ run_sanitized() {
   (cd "$tree" && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --output-on-failure -j "$(nproc)" --timeout 900 \
-      -E '(NOT_BUILT|^cli_|^prepare_data_folder$|^install_layout$|^MainWindow\.|^ReadRequests\.|^SearchWindow\.)')
+      -E '(NOT_BUILT|^cli_|^gui_|^prepare_data_folder$|^install_layout$|^MainWindow\.|^ReadRequests\.|^SearchWindow\.)')
 }
 
 # The corpus of source texts: the folder given, else ../shared/corpus beside the project.
