@@ -20,12 +20,15 @@ if ! command -v debootstrap >/dev/null; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
 fi
 
-# The Debian mirror this machine uses (the only network there may be).
-mirror=$(grep -h -m1 -oE 'https?://[^ ]+/debian/?' /etc/apt/sources.list /etc/apt/sources.list.d/* 2>/dev/null |
-  grep -v security | head -n1 || true)
+# The Debian mirror this machine uses (the only network there may be): the URIs of its apt sources,
+# one-line or deb822 form, comments left out.
+apt_uris() {
+  cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
+    sed -e 's/#.*//' | grep -oE 'https?://[^ ]+' || true
+}
+mirror=$(apt_uris | grep -E '/debian/?$' | head -n1)
 mirror=${mirror:-http://deb.debian.org/debian}
-security=$(grep -h -m1 -oE 'https?://[^ ]+/debian-security/?' /etc/apt/sources.list /etc/apt/sources.list.d/* 2>/dev/null |
-  head -n1 || true)
+security=$(apt_uris | grep -E '/debian-security/?$' | head -n1)
 security=${security:-http://deb.debian.org/debian-security}
 
 mounted=()
