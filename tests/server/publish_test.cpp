@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <nlohmann/json.hpp>
 
 #include "publish.h"
 #include "server_process.h"
@@ -135,6 +136,46 @@ TEST_F(Publishing, AScriptRunOnAnotherVersionChangesNothing) {
     EXPECT_THROW(db.exec(test::ReadText(out / "thai-1-2.sql")), SQLite::Exception);
     db.exec("ROLLBACK");
     EXPECT_EQ(db.execAndGet("SELECT content FROM pages WHERE id = 2").getString(), "it's a typo");
+}
+
+// A release published into the service's updates folder reaches the program's release check
+// through the download host's fallback manifest (the web site's host is not reachable here).
+TEST_F(Publishing, AReleaseManifestReachesTheReleaseCheck) {
+    const std::string user = (root / "user").string();
+    auto release = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "release");
+        return test::RunProgram(POTHIVAN_DATA, args, "");
+    };
+    auto check = [&] { return test::RunProgram(POTHIVAN_CLI, {"update", "release", "--user-dir", user}, ""); };
+    ASSERT_EQ(test::RunProgram(POTHIVAN_CLI, {"services", "--download-url", server->BaseUrl(), "--user-dir", user}, "")
+                  .status,
+              0);
+    EXPECT_EQ(check().status, 1);  // nothing published yet
+
+    const fs::path updates = root / "service" / "updates";
+    auto written = release({"99.1", "--out", updates.string(), "--linux", "https://example.org/pothivan-99.1.deb",
+                            "--windows", "https://example.org/pothivan-99.1.exe"});
+    ASSERT_EQ(written.status, 0) << written.out;
+    auto seen = check();
+    ASSERT_EQ(seen.status, 0) << seen.out;
+    auto line = nlohmann::json::parse(seen.out);
+    EXPECT_EQ(line["latest_version"], "99.1");
+    EXPECT_EQ(line["offer"], true);
+    EXPECT_EQ(line["downloads"]["linux"], "https://example.org/pothivan-99.1.deb");
+    EXPECT_EQ(line["download"], "https://example.org/pothivan-99.1.deb");
+
+    // Wrong input is refused before anything is written, and the published manifest stays.
+    for (const auto& bad : std::vector<std::vector<std::string>>{
+             {"3.x", "--out", updates.string()},
+             {"99.2", "--out", updates.string(), "--linux", "http://example.org/plain.deb"},
+             {"99.2", "--out", updates.string(), "--amiga", "https://example.org/a.adf"},
+             {"99.2", "--out", updates.string(), "--linux", "https://a/1", "--linux", "https://a/2"},
+             {"99.2"}}) {
+        auto refused = release(bad);
+        EXPECT_EQ(refused.status, 2) << bad[0] << " " << refused.out;
+        EXPECT_EQ(refused.out, "");
+    }
+    EXPECT_EQ(nlohmann::json::parse(check().out)["latest_version"], "99.1");
 }
 
 TEST_F(Publishing, MoreThanOneStepAtOnceIsRefused) {

@@ -35,6 +35,7 @@
 #include "read/page_export.h"
 #include "search/edition_models.h"
 #include "updates/patcher.h"
+#include "updates/release.h"
 #include "utils/file_io.h"
 
 namespace {
@@ -45,6 +46,7 @@ int Usage() {
                  "       pothivan-cli search EDITION KEYWORDS [--volumes 1,2,...] [--buddhawaj] [--page N]\n"
                  "                           [--plain] [--data DIR]\n"
                  "       pothivan-cli update check|apply [--user-dir DIR] [--index-url URL] [--data DIR]\n"
+                 "       pothivan-cli update release [--user-dir DIR]\n"
                  "       pothivan-cli print EDITION VOLUME FIRST LAST --pdf FILE [--separators] [--data DIR]\n"
                  "       pothivan-cli save EDITION VOLUME FIRST LAST --text FILE [--separators] [--data DIR]\n"
                  "       pothivan-cli dict pali-thai|thai|pali-english WORD [--data DIR]\n"
@@ -58,6 +60,8 @@ int Usage() {
                  "           the application does, and refuses a --user-dir that is the --data folder\n"
                  "           update --index-url: https, or http on the loopback interface (default:\n"
                  "           the settings' download host)\n"
+                 "           update release: the newest release from the web site's manifest (else the\n"
+                 "           download host's), and whether the window would offer it\n"
                  "           --plain: the search statement with SQLite's own LIKE (the same results,\n"
                  "           slower; for comparison)\n"
                  "           export/import FILE: a .pvz backup, or a phone backup (.json of the iOS\n"
@@ -93,11 +97,32 @@ nlohmann::json PendingJson(const pv::updates::PendingEntry& entry) {
             {"steps", steps}};
 }
 
+// update release: the release check of the search window, without the dialog.
+int RunReleaseCheck(const pv::Catalogue& cat) {
+    namespace up = pv::updates;
+    auto manifest = up::fetch_update_manifest();
+    if (!manifest) {
+        std::cerr << "pothivan-cli: no release manifest at " << cat.LATEST_INFO_URL << " nor at "
+                  << cat.LATEST_INFO_FALLBACK_URL << "\n";
+        return 1;
+    }
+    auto skipped = up::ReadSkippedVersion(cat.SKIP_VERSION_FILE);
+    nlohmann::json line = {{"latest_version", manifest->latest_version},
+                           {"installed", pv::VERSION},
+                           {"skipped", skipped ? nlohmann::json(*skipped) : nlohmann::json()},
+                           {"offer", up::ShouldOfferRelease(*manifest, pv::VERSION, skipped)},
+                           {"downloads", manifest->downloads}};
+    if (auto url = up::ChooseDownload(manifest->downloads, up::CurrentPlatform())) line["download"] = *url;
+    std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    return 0;
+}
+
 // update check / update apply: the patcher of the update dialogs, on this installation and the
 // per-user copies in the databases folder of the user data folder.
 int RunUpdate(const std::string& command, const std::optional<std::string>& indexUrl) {
     namespace up = pv::updates;
     const pv::Catalogue& cat = pv::Cat();
+    if (command == "release") return RunReleaseCheck(cat);
     up::PatchPlace place = up::PatchPlace::Of(cat);
     std::string url = indexUrl ? *indexUrl : cat.PATCH_INDEX_URL;
     // What an interrupted earlier apply left there.
@@ -310,7 +335,9 @@ int main(int argc, char** argv) {
             std::cerr << "pothivan-cli: " << **url << ": the address must be https (http only on this machine)\n";
             return 2;
         }
-    if (update && (args.size() != 2 || (args[1] != "check" && args[1] != "apply"))) return Usage();
+    if (update && (args.size() != 2 || (args[1] != "check" && args[1] != "apply" && args[1] != "release")))
+        return Usage();
+    if (update && args[1] == "release" && indexUrl) return Usage();
     if (backup && args.size() != 2) return Usage();
     if ((!update && !backup && !services && userDir) || (!update && indexUrl)) return Usage();
     const bool print = args[0] == "print", save = args[0] == "save";

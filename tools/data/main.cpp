@@ -7,13 +7,17 @@
 //   pothivan-data check DIR                      verifies a data folder
 //   pothivan-data publish OLD NEW --out DIR [--base-url URL]
 //                                                patch scripts and index from OLD to NEW
+//   pothivan-data release VERSION --out DIR [--linux URL] [--windows URL] [--mac-arm URL]
+//                         [--mac-intel URL]      the release manifest (latest.json) in DIR
 #include <chrono>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 
 #include <wx/init.h>
+#include <nlohmann/json.hpp>
 
 #include "catalogue/catalogue.h"
 #include "check.h"
@@ -23,6 +27,7 @@
 #include "dpd.h"
 #include "editions.h"
 #include "publish.h"
+#include "release_manifest.h"
 
 namespace {
 int Usage() {
@@ -33,7 +38,11 @@ int Usage() {
                  "       pothivan-data publish OLD_DATA NEW_DATA --out DIR [--base-url URL]\n"
                  "           publish: for each database that differs, the script of one version step and\n"
                  "           the patch index (patches.toml) in DIR; --base-url: where DIR will be served\n"
-                 "           (default: the patch folder of the download host in build.toml)\n";
+                 "           (default: the patch folder of the download host in build.toml)\n"
+                 "       pothivan-data release VERSION --out DIR [--linux URL] [--windows URL] [--mac-arm URL]\n"
+                 "                             [--mac-intel URL]\n"
+                 "           release: writes DIR/latest.json, the manifest of the newest release that the\n"
+                 "           program's release check reads; the URLs are the https downloads per platform\n";
     return 2;
 }
 
@@ -115,6 +124,36 @@ int main(int argc, char** argv) {
                           << ",\"changes\":" << step.changes << ",\"script\":\"" << step.script
                           << "\",\"stamped\":" << (step.stamped ? "true" : "false") << "}\n";
             std::cout << "{\"published\":" << steps.size() << "}\n";
+            return 0;
+        }
+        if (command == "release") {
+            // VERSION, then option-value pairs, each option once.
+            if (argc < 5 || argc % 2 != 1 || std::string(argv[2]).starts_with("--")) return Usage();
+            std::string out;
+            std::map<std::string, std::string> downloads;
+            for (int i = 3; i + 1 < argc; i += 2) {
+                std::string name = argv[i], value = argv[i + 1];
+                if (name == "--out" && out.empty()) {
+                    out = value;
+                    continue;
+                }
+                static const std::map<std::string, std::string> platforms = {{"--linux", "linux"},
+                                                                             {"--windows", "windows"},
+                                                                             {"--mac-arm", "mac_arm"},
+                                                                             {"--mac-intel", "mac_intel"}};
+                auto platform = platforms.find(name);
+                if (platform == platforms.end() || downloads.count(platform->second)) return Usage();
+                downloads[platform->second] = value;
+            }
+            if (out.empty()) return Usage();
+            try {
+                auto file = pv::data::WriteReleaseManifest(out, argv[2], downloads);
+                std::cout << "{\"release\":\"" << argv[2] << "\",\"manifest\":" << nlohmann::json(file.string()).dump()
+                          << "}\n";
+            } catch (const std::invalid_argument& e) {
+                std::cerr << "pothivan-data: " << e.what() << "\n";
+                return 2;
+            }
             return 0;
         }
         if (command == "check" && argc == 3) {
