@@ -6,7 +6,7 @@
 #   scripts/run-tests.sh [CORPUS_DIR]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-install_packages
+install_packages "${TEST_PACKAGES[@]}"
 build
 prepare_data "${1:-}"
 ensure_display

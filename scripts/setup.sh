@@ -20,20 +20,22 @@ PACKAGES=(
   xvfb xauth x11-utils openbox
   weasyprint poppler-utils appstream desktop-file-utils
 )
+# Only the tests need these: the passkey sign-in is tried in a headless browser.
+TEST_PACKAGES=(chromium chromium-driver)
 
+# install_packages [MORE_PACKAGES...]: the build's packages and those given, when missing.
 install_packages() {
-  local missing=() installed
-  # One query for all of them: the second start should not wait on the package database.
+  local missing=() installed wanted=("${PACKAGES[@]}" "$@")
   echo "== Checking the Debian packages the build needs"
   # One query for all of them: the second start should not wait on the package database. dpkg-query
   # exits 1 when it has never heard of one of them (a fresh machine): that only means "missing".
-  installed=$( (dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true) |
+  installed=$( (dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null || true) |
     awk '/ install ok installed$/ {print $1}')
-  for p in "${PACKAGES[@]}"; do
+  for p in "${wanted[@]}"; do
     grep -qx "$p" <<<"$installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -eq 0 ]; then
-    echo "== All ${#PACKAGES[@]} packages are installed"
+    echo "== All ${#wanted[@]} packages are installed"
     return
   fi
   echo "== Installing ${#missing[@]} missing packages: ${missing[*]}"

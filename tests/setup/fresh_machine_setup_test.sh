@@ -17,9 +17,12 @@ exit 3
 STUB
 chmod +x "$fake"/*
 # The list the set-up installs, read from the script itself.
-expected=$(sed -n '/^PACKAGES=(/,/^)/p' "$root/scripts/setup.sh" | sed '1d;$d' | tr -s ' \n' '\n' | sed '/^$/d')
+list() { bash -c 'source "$1/scripts/setup.sh" >/dev/null && eval "echo \${$2[@]}"' _ "$root" "$1"; }
 status=0
 for cmd in scripts/run-tests.sh scripts/run-app.sh; do
+  expected=$(list PACKAGES)
+  # The test command also installs what only the tests use.
+  if [ "$cmd" = scripts/run-tests.sh ]; then expected="$expected $(list TEST_PACKAGES)"; fi
   rm -f "$fake/apt.log"
   out=$(cd "$root" && PATH="$fake:$PATH" DISPLAY= timeout 60 bash "$cmd" </dev/null 2>&1)
   code=$?
