@@ -106,7 +106,7 @@ void MergeAtScale(const fs::path& work, int rows) {
         "\nmerge at scale: %d history rows, %d bookmarks, %d mark steps; the target holds half (made in %.0f ms)\n",
         rows, rows, rows, Ms(started));
     fs::path archive = work / "large.pvz";
-    pv::backup::WriteBackupZip(source, archive);
+    pv::backup::BuildBackupZip(source, archive);
 
     // The reference: the same rows inserted into an empty table in one transaction.
     started = Clock::now();
@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
 
     fs::path archive = work / "backup.pvz";
     started = Clock::now();
-    auto written = pv::backup::WriteBackupZip(data, archive);
+    auto written = pv::backup::BuildBackupZip(data, archive);
     std::printf("%-34s %9.1f ms  (%d members, %.1f MiB)\n", "export", Ms(started), written.members,
                 double(written.bytes) / (1 << 20));
 

@@ -177,7 +177,7 @@ TEST_F(BackupTest, ArchiveHoldsStoredRelativeMembersButNotTheTokenNorItself) {
     // Written into the data directory itself, twice: the second run must not take in the first.
     fs::path inside = data_ / "backup.pvz";
     backup::BuildBackupZip(data_, inside);
-    auto summary = backup::WriteBackupZip(data_, inside);
+    auto summary = backup::BuildBackupZip(data_, inside);
     backup::ZipReader zip(inside);
     std::set<std::string> names;
     for (const auto& m : zip.Members()) names.insert(m.name);
@@ -743,7 +743,7 @@ TEST_F(BackupTest, ExportLeavesOutTokensTheLocationFileAndNamesThatAreNotUtf8) {
     WriteText(data_ / DATA_PATH_CFG, "/somewhere");
     WriteText(data_ / "config/\xff\xfe.cfg", "latin-1 name");
     fs::path archive = root_ / "backup.pvz";
-    auto summary = backup::WriteBackupZip(data_, archive);
+    auto summary = backup::BuildBackupZip(data_, archive);
     EXPECT_EQ(summary.skipped, 1);
     backup::ZipReader zip(archive);
     for (const auto& m : zip.Members()) {
@@ -762,7 +762,7 @@ TEST_F(BackupTest, ExportRefusesTargetsAmongTheFoldersOwnFiles) {
           data_ / "data.sqlite-journal", data_ / "imported_old_user_data", data_ / "thesis.txt",
           data_.parent_path() / "data"}) {
         SCOPED_TRACE(target.string());
-        EXPECT_THROW(backup::WriteBackupZip(data_, target), BackupError);
+        EXPECT_THROW(backup::BuildBackupZip(data_, target), BackupError);
         EXPECT_EQ(Snapshot(data_), before);
     }
 }
@@ -788,7 +788,7 @@ TEST_F(BackupTest, ExportCopiesADatabaseThatACrashLeftWithAJournal) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(fs::exists(data_ / "data.sqlite-journal"));
     fs::path archive = root_ / "backup.pvz";
-    backup::WriteBackupZip(data_, archive);
+    backup::BuildBackupZip(data_, archive);
     backup::ZipReader zip(archive);
     fs::path copy = root_ / "archived.sqlite";
     for (const auto& m : zip.Members())
@@ -804,7 +804,7 @@ TEST_F(BackupTest, OurOwnBackupsAlwaysImport) {
     fs::create_directories(single);
     backup::ImportHistory(single / "data.sqlite", {"ธรรม", 3, "thai", "", "", "", ""});
     fs::path archive = root_ / "single.pvz";
-    EXPECT_EQ(backup::WriteBackupZip(single, archive).members, 1);
+    EXPECT_EQ(backup::BuildBackupZip(single, archive).members, 1);
     auto summary = backup::ImportBackupFile(archive, root_ / "fresh");
     EXPECT_EQ(summary.kind, "desktop");
     EXPECT_EQ(summary.history, 1);
@@ -816,7 +816,7 @@ TEST_F(BackupTest, OurOwnBackupsAlwaysImport) {
     EXPECT_EQ(again.history, 1);
     // An empty folder's backup says that it holds nothing, and makes no folder.
     fs::create_directories(root_ / "empty");
-    backup::WriteBackupZip(root_ / "empty", root_ / "empty.pvz");
+    backup::BuildBackupZip(root_ / "empty", root_ / "empty.pvz");
     EXPECT_THROW(backup::ImportBackupFile(root_ / "empty.pvz", root_ / "fresh3"), BackupError);
     EXPECT_FALSE(fs::exists(root_ / "fresh3"));
 }

@@ -160,7 +160,7 @@ int RunBackup(const std::string& command, const std::string& file, const std::fi
         // What an import or export killed earlier left is completed or removed first.
         bk::RecoverTransfers(dataDir);
         if (command == "export") {
-            auto written = bk::WriteBackupZip(dataDir, file);
+            auto written = bk::BuildBackupZip(dataDir, file);
             std::cout << dump({{"file", file},
                                {"user_dir", dataDir.string()},
                                {"members", written.members},

@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "catalogue/constants.h"
+#include "db/schema.h"
 #include "db/user_database.h"
 #include "utils/file_io.h"
 #include "utils/thai_text.h"
@@ -176,6 +177,21 @@ void DeleteNote(const std::filesystem::path& notesDir, const std::filesystem::pa
     std::filesystem::remove(NoteFilePath(notesDir, code, volume, page), ec);
     if (ec) throw std::runtime_error("cannot delete the note file: " + ec.message());
     NoteStore(noteDb).SaveText(volume, page, code, "", "");
+}
+
+std::vector<NoteRow> NoteStore::ReadAll(SQLite::Database& db) {
+    std::vector<NoteRow> rows;
+    if (!pv::db::HasTable(db, "Note")) return rows;
+    SQLite::Statement q(db, "SELECT volume, page, code, text FROM Note ORDER BY id");
+    while (q.executeStep()) {
+        NoteRow row;
+        row.volume = q.getColumn(0).getInt();
+        row.page = q.getColumn(1).getInt();
+        row.code = q.getColumn(2).getString();
+        row.text = q.getColumn(3).getString();
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 std::vector<std::string> NoteListItems(const std::vector<NoteRow>& rows, bool allEditions) {

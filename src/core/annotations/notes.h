@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "db/object_mapper.h"
 
 namespace pv::notes {
@@ -50,6 +52,10 @@ public:
     // The mirror of a saved note: updated or inserted while `text` holds something, else removed.
     void SaveText(int volume, int page, const std::string& code, const std::string& filename,
                   const std::string& text) const;
+
+    // The volume, page, code and text of every Note row of `db` (possibly a database from an
+    // archive), in stored order; none without the table.
+    static std::vector<NoteRow> ReadAll(SQLite::Database& db);
 
 private:
     std::filesystem::path path_;

@@ -44,10 +44,6 @@ struct TransferProgress {
 // setting file and otherwise ignore it.
 inline constexpr const char* BACKUP_MANIFEST = "pothivan-backup.json";
 
-// Writes the zip archive of `dataDir` to `output` (replacing it); never holds config/account.cfg*
-// nor the output file itself. Throws BackupError.
-void BuildBackupZip(const std::filesystem::path& dataDir, const std::filesystem::path& output);
-
 // Imports a desktop archive into `dataDir`. Throws BackupError; the directory is then as it was.
 void ImportPCData(const std::filesystem::path& archive, const std::filesystem::path& dataDir);
 // Imports a backup of the iOS app (a .json file, or a .pvz holding one member) or of the Android
@@ -90,9 +86,11 @@ struct ExportSummary {
     std::uint64_t bytes = 0;  // of the archive
     int skipped = 0;          // files and folders left out: names that are not UTF-8
 };
-// BuildBackupZip, reporting what it wrote. Databases are copied through SQLite's backup API and
-// checked. Refuses an output that is one of the data directory's own files.
-ExportSummary WriteBackupZip(const std::filesystem::path& dataDir, const std::filesystem::path& output,
+// Writes the zip archive of `dataDir` to `output` (replacing it) and says what it wrote; never
+// holds config/account.cfg* nor the output file itself. Databases are copied through SQLite's
+// backup API and checked. Refuses an output that is one of the data directory's own files. Throws
+// BackupError.
+ExportSummary BuildBackupZip(const std::filesystem::path& dataDir, const std::filesystem::path& output,
                              const TransferProgress& progress = {});
 
 // "backup-%Y-%m-%d.pvz" of the local date.
@@ -117,10 +115,5 @@ std::pair<int, int> ImportSearchAndCompareHistory(const std::filesystem::path& s
 // by an edition code, created with our own statement; a folder that is already there takes the
 // rows of its twin. One transaction: on error nothing of this merge stays. Returns rows added.
 int ImportFavorites(const std::filesystem::path& source, const std::filesystem::path& destination);
-
-// Where a file at the top of an older archive belongs: ".fav" into favs, ".log" into favs as
-// ".cfg", anything else into config; the marker of the old data's move stays at the top. None for
-// what is never unpacked (databases, their journals, the location file, the account token).
-std::optional<std::filesystem::path> TopLevelTarget(const std::string& name);
 
 }  // namespace pv::backup

@@ -3,9 +3,13 @@
 // two edition codes; its read items are the grid cells the user has opened.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include "db/object_mapper.h"
 
@@ -48,6 +52,12 @@ public:
     std::vector<ReadCell> ReadCells(long long history) const;
     // Adds the cell unless the entry already has it; true when added.
     bool AddReadCell(long long history, ReadCell cell) const;
+
+    // Adds the entries of `source` (a data.sqlite of any layout, possibly from an archive) that
+    // this table lacks, and their read items, in one transaction; an entry that is here already
+    // takes the source's read items. `poll` is called now and then and may throw to stop, adding
+    // nothing. Returns (entries added, read items added).
+    std::pair<int, int> MergeFrom(SQLite::Database& source, const std::function<void()>& poll = {}) const;
 
 private:
     std::string path_;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "db/schema.h"
 #include "db/user_database.h"
 
 namespace pv::search {
@@ -203,6 +205,49 @@ std::vector<HistoryRow> HistoryStore::List(const std::string& code, bool alphabe
         while (q.executeStep()) rows.push_back(RowOf(q));
         if (rows.size() == before) break;
     }
+    return rows;
+}
+
+int HistoryStore::AddMissing(const std::vector<HistoryRow>& rows, const std::function<void()>& poll) const {
+    SQLite::Database db = pv::db::OpenUserDatabase(path_, SQLite::OPEN_READWRITE);
+    SQLite::Transaction transaction(db);
+    std::set<std::pair<std::string, std::string>> have;
+    {
+        SQLite::Statement q(db, "SELECT keywords, code FROM History");
+        while (q.executeStep()) have.emplace(q.getColumn(0).getString(), q.getColumn(1).getString());
+    }
+    SQLite::Statement insert(db,
+                             "INSERT INTO History (keywords, total, code, read, skimmed, pages, notes) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    int added = 0, seen = 0;
+    for (const auto& row : rows) {
+        if (poll && ++seen % 4096 == 0) poll();
+        if (!have.emplace(row.keywords, row.code).second) continue;
+        insert.bind(1, row.keywords);
+        insert.bind(2, row.total);
+        insert.bind(3, row.code);
+        insert.bind(4, row.read);
+        insert.bind(5, row.skimmed);
+        insert.bind(6, row.pages);
+        insert.bind(7, row.notes);
+        insert.exec();
+        insert.reset();
+        ++added;
+    }
+    transaction.commit();
+    return added;
+}
+
+std::vector<HistoryRow> HistoryStore::ReadAll(SQLite::Database& db) {
+    std::vector<HistoryRow> rows;
+    if (!pv::db::HasTable(db, "History")) return rows;
+    auto have = pv::db::ColumnsOf(db, "History");
+    const char* names[] = {"id", "keywords", "total", "code", "read", "skimmed", "pages", "notes"};
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        sql += std::string(i ? ", " : "") + (have.count(names[i]) ? pv::db::QuoteIdentifier(names[i]) : "NULL");
+    SQLite::Statement q(db, sql + " FROM History ORDER BY id");
+    while (q.executeStep()) rows.push_back(RowOf(q));
     return rows;
 }
 

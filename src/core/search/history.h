@@ -1,11 +1,14 @@
 // The search history: table History of data.sqlite, one row per (keywords, edition code).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include "db/object_mapper.h"
 
@@ -48,6 +51,15 @@ public:
     // Rows of a code whose keywords contain `text`: alphabetical, or newest first.
     std::vector<HistoryRow> List(const std::string& code, bool alphabetSort, const std::string& text) const;
     void Delete(long long id) const;
+
+    // Adds the rows whose keywords and code the table lacks (the row there stays as it is), in
+    // one transaction; `poll` is called now and then and may throw to stop, adding nothing.
+    // Returns the rows added.
+    int AddMissing(const std::vector<HistoryRow>& rows, const std::function<void()>& poll = {}) const;
+
+    // The History rows of `db` (a database of this program of any layout, possibly from an
+    // archive: columns it lacks read as empty), in stored order; none without the table.
+    static std::vector<HistoryRow> ReadAll(SQLite::Database& db);
 
 private:
     std::string path_;

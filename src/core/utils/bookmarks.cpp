@@ -1,11 +1,13 @@
 #include "utils/bookmarks.h"
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -13,6 +15,7 @@
 
 #include "catalogue/catalogue.h"
 #include "utils/thai_text.h"
+#include "utils/user_databases.h"
 
 namespace pv {
 
@@ -188,5 +191,87 @@ void BookmarkStore::Delete(long long id) const {
 }
 
 BookmarkStore BookmarksOf(const std::string& code) { return BookmarkStore(Cat().FAV_DB, code); }
+
+int MergeBookmarkDatabase(SQLite::Database& src, const fs::path& destination, const std::function<void()>& poll) {
+    // Only tables named by an edition code are read, each under its quoted name; the archive's
+    // own schema text is never run.
+    std::vector<std::string> codes;
+    {
+        SQLite::Statement q(src, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid");
+        while (q.executeStep()) {
+            std::string name = q.getColumn(0).getString();
+            if (std::find(CODES.begin(), CODES.end(), name) != CODES.end()) codes.push_back(name);
+        }
+    }
+    std::error_code ec;
+    bool fresh = !fs::exists(destination, ec);
+    SQLite::Database db = db::OpenUserDatabase(destination, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    SQLite::Transaction transaction(db);
+    if (fresh) db.exec("PRAGMA user_version = " + std::to_string(FAV_DB_VERSION));
+    int added = 0;
+    std::size_t seen = 0;
+    struct Row {
+        long long id;
+        std::string note;
+        long long volume, page;
+    };
+    for (const auto& code : codes) {
+        const std::string table = QuoteBookmarkTable(code);
+        db.exec(BookmarkTableSql(code));
+        // The source's rows by folder, and the destination's rows by what a twin matches on.
+        std::map<long long, std::vector<Row>> children;
+        {
+            SQLite::Statement q(
+                src, "SELECT ROWID, note, volume, page, COALESCE(parent_id, 0) FROM " + table + " ORDER BY ROWID");
+            while (q.executeStep())
+                children[q.getColumn(4).getInt64()].push_back({q.getColumn(0).getInt64(), q.getColumn(1).getString(),
+                                                               q.getColumn(2).getInt64(), q.getColumn(3).getInt64()});
+        }
+        using Key = std::tuple<std::string, long long, long long, long long>;
+        std::map<Key, long long> twins;
+        {
+            SQLite::Statement q(db,
+                                "SELECT ROWID, COALESCE(note, ''), COALESCE(volume, 0), COALESCE(page, 0), "
+                                "COALESCE(parent_id, 0) FROM " +
+                                    table + " ORDER BY ROWID");
+            while (q.executeStep())
+                twins.emplace(Key{q.getColumn(1).getString(), q.getColumn(2).getInt64(), q.getColumn(3).getInt64(),
+                                  q.getColumn(4).getInt64()},
+                              q.getColumn(0).getInt64());
+        }
+        SQLite::Statement insert(db, "INSERT INTO " + table + " (note, volume, page, parent_id) VALUES (?, ?, ?, ?)");
+        // Folder by folder from the top: (source folder, destination folder).
+        std::deque<std::pair<long long, long long>> folders = {{0, 0}};
+        std::set<long long> handled = {0};
+        while (!folders.empty()) {
+            auto [from, to] = folders.front();
+            folders.pop_front();
+            auto rows = children.find(from);
+            if (rows == children.end()) continue;
+            for (const auto& row : rows->second) {
+                if (poll && ++seen % 4096 == 0) poll();
+                if (!handled.insert(row.id).second) continue;
+                Key key{row.note, row.volume, row.page, to};
+                long long id = 0;
+                if (auto twin = twins.find(key); twin != twins.end()) {
+                    id = twin->second;
+                } else {
+                    insert.bind(1, row.note);
+                    insert.bind(2, static_cast<int64_t>(row.volume));
+                    insert.bind(3, static_cast<int64_t>(row.page));
+                    insert.bind(4, static_cast<int64_t>(to));
+                    insert.exec();
+                    insert.reset();
+                    id = db.getLastInsertRowid();
+                    twins.emplace(std::move(key), id);
+                    ++added;
+                }
+                if (row.volume == 0) folders.push_back({row.id, id});
+            }
+        }
+    }
+    transaction.commit();
+    return added;
+}
 
 }  // namespace pv

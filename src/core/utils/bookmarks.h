@@ -4,10 +4,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 namespace pv {
 
@@ -67,5 +70,13 @@ private:
 
 // The edition's store in FAV_DB of the catalogue.
 BookmarkStore BookmarksOf(const std::string& code);
+
+// Merges the bookmark tables of `source` (a fav.sqlite, possibly from an archive) into the file
+// `destination`, folder by folder: only tables named by an edition code, made with our own
+// statement; a row whose twin (same text, volume, page and folder) is there is not added again,
+// and a folder that is there takes the rows of its twin. One transaction; `poll` is called now
+// and then and may throw to stop, adding nothing. Returns rows added.
+int MergeBookmarkDatabase(SQLite::Database& source, const std::filesystem::path& destination,
+                          const std::function<void()>& poll = {});
 
 }  // namespace pv

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "catalogue/catalogue.h"
+#include "db/schema.h"
 #include "db/user_database.h"
 #include "errors/uncaught.h"
 #include "utils/bookmarks.h"
@@ -55,12 +56,6 @@ std::optional<int> Number(std::string_view word) {
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
     return value;
-}
-
-bool HasTable(SQLite::Database& db, const std::string& table) {
-    SQLite::Statement q(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
-    q.bind(1, table);
-    return q.executeStep();
 }
 
 // One upgrade step: the new version first, then the statements until one fails, then commit.
@@ -202,7 +197,7 @@ void UpgradeNoteDatabase(const fs::path& database) {
     if (CurrentVersion(db) >= NOTE_DB_VERSION) return;
     // A database without notes yet: the object mapper makes the table, and the next call sets
     // the version.
-    if (!HasTable(db, "Note")) return;
+    if (!db::HasTable(db, "Note")) return;
     try {
         SQLite::Transaction transaction(db);
         db.exec(

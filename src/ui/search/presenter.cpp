@@ -603,7 +603,7 @@ void Presenter::ExportData() {
     StartTransfer(
         Tr("Save data"),
         [dataDir, output](const pv::backup::TransferProgress& progress) {
-            pv::backup::WriteBackupZip(dataDir, output, progress);
+            pv::backup::BuildBackupZip(dataDir, output, progress);
         },
         [this](const std::string& error) {
             if (error == "cancel")

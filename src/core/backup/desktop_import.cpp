@@ -1,0 +1,312 @@
+// Importing a desktop archive: every member is unpacked and read before the data folder changes,
+// note and mark files are merged with the ones there, the user's databases merged row by row.
+#include <algorithm>
+#include <map>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "annotations/marks.h"
+#include "annotations/notes.h"
+#include "backup/backup_archive.h"
+#include "backup/data_folder_files.h"
+#include "backup/import_stage.h"
+#include "backup/phone_import.h"
+#include "backup/staged_annotations.h"
+#include "backup/user_data_merges.h"
+#include "backup/zip_archive.h"
+#include "catalogue/constants.h"
+#include "db/schema.h"
+#include "errors/uncaught.h"
+#include "search/history.h"
+#include "utils/file_io.h"
+#include "utils/strings.h"
+#include "utils/user_databases.h"
+
+namespace pv::backup {
+
+namespace fs = std::filesystem;
+using Kind = BackupError::Kind;
+
+namespace {
+
+std::string Ending(const fs::path& file) {
+    std::string text = file.string();
+    auto dot = text.rfind('.');
+    if (dot == std::string::npos) return {};
+    std::string ending = text.substr(dot + 1);
+    std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ending;
+}
+
+void Problem(ImportSummary& summary, const std::string& what) {
+    ReportUncaught(what);
+    summary.problems.push_back(what);
+}
+
+// A database of the archive must open and list its schema, or the archive is not ours.
+void CheckReadable(const fs::path& file, const std::string& name) {
+    try {
+        auto db = db::OpenForeignDatabase(file);
+        db.execAndGet("SELECT count(*) FROM sqlite_master");
+    } catch (const std::exception& e) {
+        throw BackupError(Kind::NotABackup, "the archive's " + name + " cannot be read: " + e.what());
+    }
+}
+
+bool IsMarkFile(const fs::path& relative) {
+    auto parts = std::vector<fs::path>(relative.begin(), relative.end());
+    return parts.size() == 3 && parts[0] == MARKS_DIR && notes::IsSafeCode(parts[1].string()) &&
+           marks::ParseMarkFileName(parts[2].string());
+}
+
+std::optional<notes::NotePlace> NotePage(const fs::path& relative) {
+    auto parts = std::vector<fs::path>(relative.begin(), relative.end());
+    if (parts.size() != 3 || parts[0] != NOTES_DIR) return std::nullopt;
+    return notes::ParseNoteFilePath(relative);
+}
+
+bool SameContent(const fs::path& file, const std::optional<std::string>& content) {
+    std::error_code ec;
+    if (!content || fs::file_size(file, ec) != content->size()) return false;
+    return ReadFileIfExists(file) == content;
+}
+
+// What an archive member becomes in the data directory.
+struct MemberPlan {
+    enum class Use { Skip, Database, File, Manifest } use = Use::Skip;
+    fs::path target;  // relative to the data directory, or the database's name
+    bool tidied = false;
+};
+
+MemberPlan PlanMember(const ZipMember& member) {
+    MemberPlan plan;
+    if (member.directory || member.symlink || !member.path) return plan;
+    const fs::path& relative = *member.path;
+    std::vector<std::string> parts;
+    for (const auto& part : relative) parts.push_back(part.string());
+    // A folder where the program keeps a file (config/account.cfg/x, databases/thai.sqlite/x)
+    // would block that file for good: such an archive is not one of ours.
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+        if (NamesAFile(parts[i]) || IsTransferFolderName(parts[i]))
+            throw BackupError(Kind::NotABackup, "the member " + member.name + " would make a folder named " + parts[i] +
+                                                    ", where a file belongs; nothing imported");
+    const std::string& name = parts.back();
+    if (IsAccountFile(name) || IsDatabaseCompanion(name) || name.ends_with(".import-part")) return plan;
+    if (parts.size() == 1) {
+        if (name == BACKUP_MANIFEST) {
+            plan.use = MemberPlan::Use::Manifest;
+        } else if (MERGED_DATABASES.count(name)) {
+            plan.use = MemberPlan::Use::Database;
+            plan.target = name;
+        } else if (auto target = TopLevelTarget(name)) {
+            plan.use = MemberPlan::Use::File;
+            plan.target = *target;
+            plan.tidied = *target != name;
+        }
+        return plan;
+    }
+    if (!UNPACKED_FOLDERS.count(parts.front())) return plan;
+    plan.use = MemberPlan::Use::File;
+    plan.target = relative;
+    return plan;
+}
+
+void ImportPCDataUnchecked(const fs::path& archive, const fs::path& dataDir, ImportSummary& summary,
+                           const TransferProgress& progress) {
+    summary.kind = "desktop";
+    ZipReader zip(archive);
+    // What each member becomes; an archive that would plant a folder where a file belongs is
+    // refused here, before anything is written.
+    std::vector<std::pair<const ZipMember*, MemberPlan>> wanted;
+    bool manifest = false;
+    for (const auto& member : zip.Members()) {
+        MemberPlan plan = PlanMember(member);
+        if (plan.use == MemberPlan::Use::Manifest) manifest = true;
+        if (plan.use == MemberPlan::Use::Database || plan.use == MemberPlan::Use::File)
+            wanted.emplace_back(&member, std::move(plan));
+    }
+    if (wanted.empty())
+        throw BackupError(Kind::NotABackup,
+                          manifest ? archive.string() +
+                                         " is a backup of an empty data folder: there is nothing in it "
+                                         "to import"
+                                   : archive.string() + " holds no file of a data folder; nothing imported");
+    std::vector<const ZipMember*> members;
+    for (const auto& [member, plan] : wanted) members.push_back(member);
+    zip.CheckLimits(members);
+
+    // Everything is unpacked and read first; the data directory changes only at the commit.
+    ImportStage stage(dataDir);
+    const fs::path unpacked = stage.UnpackDir();
+    std::map<fs::path, fs::path> files;  // relative target -> unpacked file
+    std::map<std::string, fs::path> databases;
+    std::size_t done = 0;
+    for (const auto& [member, plan] : wanted) {
+        progress.CheckCancel();
+        fs::path file = unpacked / std::to_string(done);
+        zip.Extract(*member, file);
+        if (plan.use == MemberPlan::Use::Database)
+            databases[plan.target.string()] = file;
+        else
+            files[plan.target] = file;
+        if (plan.tidied) ++summary.tidied;
+        progress.Report(int(30 * ++done / wanted.size()));
+    }
+    for (const auto& [name, file] : databases) CheckReadable(file, name);
+    std::vector<search::HistoryRow> history;
+    std::vector<notes::NoteRow> noteRows;
+    try {
+        if (databases.count("data.sqlite")) {
+            auto archived = db::OpenForeignDatabase(databases["data.sqlite"]);
+            history = search::HistoryStore::ReadAll(archived);
+        }
+        if (databases.count("note.sqlite")) {
+            auto archived = db::OpenForeignDatabase(databases["note.sqlite"]);
+            noteRows = notes::NoteStore::ReadAll(archived);
+        }
+    } catch (const std::exception& e) {
+        throw BackupError(Kind::NotABackup, std::string("the archive's databases cannot be read: ") + e.what());
+    }
+    progress.Report(35);
+
+    // Plain files: a note or mark file that exists here with other content is merged, every
+    // other file replaces the one of the same name.
+    StagedAnnotations annotations(stage, [&](const std::string& what) { Problem(summary, what); });
+    for (const auto& [relative, file] : files) {
+        progress.CheckCancel();
+        if (!stage.Exists(relative)) {
+            stage.Move(relative, file);
+            ++summary.files;
+            continue;
+        }
+        if (SameContent(file, stage.Read(relative))) continue;
+        if (auto page = NotePage(relative)) {
+            try {
+                std::string text = notes::NotePlainText(ReadWholeFile(file));
+                if (annotations.AppendNote(page->volume, page->page, page->code, text)) ++summary.notes;
+            } catch (const std::exception& e) {
+                Problem(summary,
+                        "note " + (dataDir / relative).string() + " kept, the archive's not merged: " + e.what());
+            }
+            continue;
+        }
+        if (IsMarkFile(relative)) {
+            summary.marks += annotations.MergeMarkFile(relative, ReadWholeFile(file));
+            continue;
+        }
+        stage.Move(relative, file);
+        ++summary.files;
+    }
+    progress.Report(45);
+
+    // The archive's Note rows, appended to the page notes. A row whose text the page's note file
+    // holds already changes no file; the page gets its Note row when it has none.
+    std::size_t rowCount = 0;
+    for (const auto& row : noteRows) {
+        if (++rowCount % 1024 == 0) progress.CheckCancel();
+        if (row.text.empty() || row.volume < 1 || row.volume > 99 || row.page < 1 || row.page > 9999 ||
+            !notes::IsSafeCode(row.code))
+            continue;
+        auto current = stage.Read(notes::NoteFilePath(NOTES_DIR, row.code, row.volume, row.page));
+        bool holds = false;
+        if (current) {
+            try {
+                holds = Trim(notes::NotePlainText(*current)).find(Trim(NoteSafeText(row.text))) != std::string::npos;
+            } catch (const std::exception&) {
+                // AppendNote reports the damaged file.
+            }
+        }
+        if (holds)
+            annotations.MirrorNote(row.volume, row.page, row.code);
+        else if (annotations.AppendNote(row.volume, row.page, row.code, row.text))
+            ++summary.notes;
+    }
+    annotations.Flush();
+    progress.Report(55);
+
+    if (databases.count("data.sqlite")) {
+        const fs::path dataDb = stage.Database("data.sqlite", DATA_DB_VERSION);
+        summary.history += MergeHistory(history, dataDb, progress);
+        progress.Report(65);
+        auto [entriesAdded, cellsAdded] = MergeCompareHistory(databases["data.sqlite"], dataDb, progress);
+        summary.compareEntries += entriesAdded;
+        summary.compareReadItems += cellsAdded;
+        // A database that gains nothing stays as it is, byte for byte.
+        if (summary.history + entriesAdded + cellsAdded == 0) stage.DiscardDatabase("data.sqlite");
+    }
+    progress.Report(75);
+    if (databases.count("fav.sqlite")) {
+        const fs::path favDb = stage.Database("fav.sqlite", FAV_DB_VERSION);
+        try {
+            int added = MergeFavorites(databases["fav.sqlite"], favDb, progress);
+            summary.bookmarks += added;
+            if (added == 0) stage.DiscardDatabase("fav.sqlite");
+        } catch (const BackupError& e) {
+            if (e.kind() == Kind::Cancelled) throw;
+            stage.DiscardDatabase("fav.sqlite");
+            Problem(summary, std::string("bookmarks not imported: ") + e.what());
+        } catch (const std::exception& e) {
+            stage.DiscardDatabase("fav.sqlite");
+            Problem(summary, std::string("bookmarks not imported: ") + e.what());
+        }
+    }
+    progress.Report(95);
+    progress.CheckCancel();
+    stage.Commit();
+    progress.Report(100);
+}
+
+}  // namespace
+
+void ImportPCData(const fs::path& archive, const fs::path& dataDir, ImportSummary& summary,
+                  const TransferProgress& progress) {
+    try {
+        ImportPCDataUnchecked(archive, dataDir, summary, progress);
+    } catch (const BackupError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw BackupError(Kind::Other, "import of " + archive.string() + " stopped: " + e.what());
+    }
+}
+
+void ImportPCData(const fs::path& archive, const fs::path& dataDir) {
+    ImportSummary summary;
+    ImportPCData(archive, dataDir, summary);
+}
+
+namespace {
+// Whether an archive is one of ours: it carries the manifest, holds more than one member (as
+// every older one did), or its one member is a file of a data directory (an older export of a
+// folder holding one file).
+bool IsDesktopArchive(const ZipReader& zip) {
+    const auto& members = zip.Members();
+    for (const auto& member : members)
+        if (member.name == BACKUP_MANIFEST) return true;
+    if (members.size() > 1) return true;
+    if (members.empty() || !members.front().path) return false;
+    const fs::path& path = *members.front().path;
+    std::string first = path.begin()->string();
+    return MERGED_DATABASES.count(path.string()) ||
+           (path.begin() != path.end() && std::next(path.begin()) != path.end() && UNPACKED_FOLDERS.count(first));
+}
+}  // namespace
+
+ImportSummary ImportBackupFile(const fs::path& file, const fs::path& dataDir, const TransferProgress& progress) {
+    ImportSummary summary;
+    std::string ending = Ending(file);
+    // Our archives are zip files: one renamed to that ending is still ours.
+    if (ending == "pvz" || ending == "zip") {
+        bool desktop = IsDesktopArchive(ZipReader(file));
+        if (desktop)
+            ImportPCData(file, dataDir, summary, progress);
+        else
+            ImportIOSData(file, dataDir, summary, progress);
+    } else if (ending == "json") {
+        ImportIOSData(file, dataDir, summary, progress);
+    } else if (ending == "js") {
+        ImportAndroidData(file, dataDir, summary, progress);
+    }
+    return summary;
+}
+
+}  // namespace pv::backup
