@@ -8,6 +8,7 @@
 #include "account_server.h"
 #include "catalogue/catalogue.h"
 #include "test_support.h"
+#include "utils/web_address.h"
 
 namespace pv::account {
 namespace {
@@ -371,7 +372,7 @@ TEST(AccountSettings, AccountAddressIsASettingOfTheBaseFolder) {
         {"https://a b", false},
         {"", false},
     };
-    for (auto& c : cases) EXPECT_EQ(ServiceHosts::IsAcceptableAccountUrl(c.url), c.accepted) << c.url;
+    for (auto& c : cases) EXPECT_EQ(IsHttpsOrLocalHttp(c.url), c.accepted) << c.url;
 
     test::TempDir dir;
     test::WriteText(dir / "build.toml", "[services]\naccount_host = \"acc.example.org\"\n");

@@ -12,6 +12,7 @@
 #include "patch_server.h"
 #include "test_support.h"
 #include "updates/patcher.h"
+#include "utils/web_address.h"
 
 namespace pv::updates {
 namespace {
@@ -154,10 +155,13 @@ TEST(PatchAddresses, HttpsStaysHttpsAndPlainHttpOnlyOnThisMachine) {
         EXPECT_EQ(MayFollow(c.from, c.to), c.follow) << c.from << " -> " << c.to;
         EXPECT_EQ(MayServeScript(c.from, c.to), c.script) << c.from << " -> " << c.to;
     }
-    EXPECT_TRUE(IsAllowedAddress("https://d.example/x"));
-    EXPECT_TRUE(IsAllowedAddress("http://127.0.0.1:1/x"));
-    EXPECT_FALSE(IsAllowedAddress("http://d.example/x"));
-    EXPECT_FALSE(IsAllowedAddress("http://user@127.0.0.1.d.example/x"));
+    EXPECT_TRUE(IsHttpsOrLocalHttp("https://d.example/x"));
+    EXPECT_TRUE(IsHttpsOrLocalHttp("http://127.0.0.1:1/x"));
+    EXPECT_FALSE(IsHttpsOrLocalHttp("http://d.example/x"));
+    EXPECT_FALSE(IsHttpsOrLocalHttp("http://user@127.0.0.1.d.example/x"));
+    // The command line's index address follows the account address's rule: no credentials or blanks.
+    EXPECT_FALSE(IsHttpsOrLocalHttp("https://user:secret@d.example/x"));
+    EXPECT_FALSE(IsHttpsOrLocalHttp("https://d.example/a b"));
 }
 
 // The check and an index that names scripts on a server it may not.

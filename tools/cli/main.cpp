@@ -37,6 +37,7 @@
 #include "updates/patcher.h"
 #include "updates/release.h"
 #include "utils/file_io.h"
+#include "utils/web_address.h"
 
 namespace {
 
@@ -331,7 +332,7 @@ int main(int argc, char** argv) {
     if (services && args.size() != 1) return Usage();
     if (!services && (accountUrl || downloadUrl)) return Usage();
     for (const auto* url : {&accountUrl, &downloadUrl})
-        if (*url && !url->value().empty() && !pv::IsAcceptableServiceUrl(pv::TrimServiceUrl(**url))) {
+        if (*url && !url->value().empty() && !pv::IsHttpsOrLocalHttp(pv::TrimServiceUrl(**url))) {
             std::cerr << "pothivan-cli: " << **url << ": the address must be https (http only on this machine)\n";
             return 2;
         }
@@ -345,7 +346,7 @@ int main(int argc, char** argv) {
     if ((print && (!pdfFile || textFile)) || (save && (!textFile || pdfFile)) ||
         (!print && !save && (pdfFile || textFile)))
         return Usage();
-    if (indexUrl && !pv::updates::IsAllowedAddress(*indexUrl)) {
+    if (indexUrl && !pv::IsHttpsOrLocalHttp(*indexUrl)) {
         std::cerr << "pothivan-cli: the index URL must be https (http only on this machine)\n";
         return 2;
     }

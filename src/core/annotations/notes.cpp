@@ -11,6 +11,7 @@
 #include "db/schema.h"
 #include "db/user_database.h"
 #include "utils/file_io.h"
+#include "utils/strings.h"
 #include "utils/thai_text.h"
 #include "utils/utf8.h"
 
@@ -78,13 +79,6 @@ void Parse(pugi::xml_document& doc, std::string_view xml, const std::string& wha
     auto result = doc.load_buffer(xml.data(), xml.size(), PARSE_FLAGS, pugi::encoding_utf8);
     if (!result) throw std::runtime_error("cannot read the note " + what + ": " + result.description());
     if (!Layout(doc)) throw std::runtime_error("the note " + what + " has no paragraph layout");
-}
-
-std::string Trim(const std::string& text) {
-    auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos) return {};
-    auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return text.substr(first, last - first + 1);
 }
 
 SQLite::Database Open(const fs::path& path) {

@@ -1,5 +1,6 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/service_settings.h"
+#include "utils/web_address.h"
 
 #include <algorithm>
 #include <cctype>
@@ -51,26 +52,9 @@ BuildFeatures BuildFeatures::Read(const fs::path& file) {
         h.scans = (*table)["scans_host"].value_or(h.scans);
         h.account = (*table)["account_host"].value_or(h.account);
         std::string accountUrl = (*table)["account_url"].value_or(std::string());
-        if (ServiceHosts::IsAcceptableAccountUrl(accountUrl)) h.accountUrl = accountUrl;
+        if (IsHttpsOrLocalHttp(accountUrl)) h.accountUrl = accountUrl;
     }
     return features;
-}
-
-bool ServiceHosts::IsAcceptableAccountUrl(const std::string& url) {
-    std::string lower = url;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; })) return false;
-    auto hostOf = [&](std::size_t start) {
-        std::string rest = lower.substr(start);
-        return rest.substr(0, rest.find_first_of("/?#"));
-    };
-    if (lower.starts_with("https://")) return !hostOf(8).empty() && hostOf(8).find('@') == std::string::npos;
-    if (!lower.starts_with("http://")) return false;
-    // Plain http would carry passwords and tokens in the clear: only to this machine.
-    std::string host = hostOf(7);
-    for (const char* local : {"127.0.0.1", "localhost", "[::1]"})
-        if (host == local || host.starts_with(std::string(local) + ":")) return true;
-    return false;
 }
 
 fs::path ExecutableDir() { return ToPath(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath()); }

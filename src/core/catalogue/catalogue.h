@@ -25,9 +25,6 @@ struct ServiceHosts {
     // The whole address of the account service instead of https://<account>: an https address,
     // or an http one on this machine (a local stand-in). Anything else is ignored.
     std::string accountUrl;
-
-    // Whether `url` may serve as accountUrl.
-    static bool IsAcceptableAccountUrl(const std::string& url);
 };
 
 struct BuildFeatures {

@@ -1,4 +1,5 @@
 #include "catalogue/service_settings.h"
+#include "utils/web_address.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,8 +9,6 @@
 #include "utils/json_depth.h"
 
 namespace pv {
-
-bool IsAcceptableServiceUrl(const std::string& url) { return ServiceHosts::IsAcceptableAccountUrl(url); }
 
 std::string TrimServiceUrl(std::string url) {
     while (url.ends_with('/')) url.pop_back();
@@ -27,7 +26,7 @@ ServiceSettings LoadServiceSettings(const std::filesystem::path& configFolder) {
             auto it = doc.find(key);
             if (it == doc.end() || !it->is_string()) return std::string();
             std::string url = TrimServiceUrl(it->get<std::string>());
-            return IsAcceptableServiceUrl(url) ? url : std::string();
+            return IsHttpsOrLocalHttp(url) ? url : std::string();
         };
         settings.accountUrl = read("account_url");
         settings.downloadUrl = read("download_url");
@@ -39,7 +38,7 @@ ServiceSettings LoadServiceSettings(const std::filesystem::path& configFolder) {
 
 void SaveServiceSettings(const std::filesystem::path& configFolder, const ServiceSettings& settings) {
     for (const std::string* url : {&settings.accountUrl, &settings.downloadUrl})
-        if (!url->empty() && !IsAcceptableServiceUrl(*url))
+        if (!url->empty() && !IsHttpsOrLocalHttp(*url))
             throw std::invalid_argument("not an https address (or http to this machine): " + *url);
     std::filesystem::create_directories(configFolder);
     nlohmann::json doc{{"account_url", TrimServiceUrl(settings.accountUrl)},

@@ -18,15 +18,13 @@ struct ServiceSettings {
     bool operator==(const ServiceSettings&) const = default;
 };
 
-// An https address, or plain http to this machine only; no blanks, no user part.
-bool IsAcceptableServiceUrl(const std::string& url);
 // The address without trailing slashes.
 std::string TrimServiceUrl(std::string url);
 
 // The stored settings; members that are missing or not acceptable addresses come back empty.
 ServiceSettings LoadServiceSettings(const std::filesystem::path& configFolder);
 // Writes the settings (readable by the owner only). Throws std::invalid_argument for an address
-// that IsAcceptableServiceUrl refuses, std::runtime_error when the file cannot be written.
+// that IsHttpsOrLocalHttp refuses, std::runtime_error when the file cannot be written.
 void SaveServiceSettings(const std::filesystem::path& configFolder, const ServiceSettings& settings);
 
 // Sets the catalogue's account and update addresses from the settings over its build.toml ones.

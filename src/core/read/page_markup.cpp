@@ -6,6 +6,7 @@
 #include "catalogue/constants.h"
 #include "catalogue/i18n.h"
 #include "search/highlighter.h"
+#include "utils/strings.h"
 #include "utils/thai_text.h"
 #include "utils/utf8.h"
 
@@ -29,12 +30,6 @@ std::optional<int> ParseInt(const std::string& text) {
     return value;
 }
 
-std::string Trimmed(const std::string& text) {
-    auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos) return {};
-    auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return text.substr(first, last - first + 1);
-}
 }  // namespace
 
 std::vector<FormatToken> ParseFormatter(const std::string& formatter) {
@@ -180,10 +175,10 @@ int NextCompareIndex(const std::vector<int>& openIndices) {
     return openIndices.empty() ? 1 : *std::max_element(openIndices.begin(), openIndices.end()) + 1;
 }
 
-std::optional<int> ParseWholeNumber(const std::string& text) { return ParseInt(Trimmed(ThaiToArabic(text))); }
+std::optional<int> ParseWholeNumber(const std::string& text) { return ParseInt(Trim(ThaiToArabic(text))); }
 
 std::optional<ItemJump> ParseItemJump(const std::string& text) {
-    std::string arabic = Trimmed(ThaiToArabic(text));
+    std::string arabic = Trim(ThaiToArabic(text));
     auto dot = arabic.find('.');
     if (dot == std::string::npos) {
         auto item = ParseInt(arabic);

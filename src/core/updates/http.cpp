@@ -1,4 +1,5 @@
 #include "updates/http.h"
+#include "utils/web_address.h"
 
 #include <algorithm>
 #include <atomic>
@@ -195,26 +196,13 @@ bool IsWebAddress(const std::string& url) {
     return (lower.starts_with("http://") && url.size() > 7) || (lower.starts_with("https://") && url.size() > 8);
 }
 
-bool IsLoopbackHttp(const std::string& url) {
-    if (!IsWebAddress(url)) return false;
-    auto [scheme, host] = SchemeAndHost(url);
-    return scheme == "http" && (host == "127.0.0.1" || host == "[::1]" || host == "localhost");
-}
-
-bool IsAllowedAddress(const std::string& url) {
-    if (!IsWebAddress(url)) return false;
-    auto [scheme, host] = SchemeAndHost(url);
-    if (host.empty()) return false;
-    return scheme == "https" || IsLoopbackHttp(url);
-}
-
 bool MayFollow(const std::string& from, const std::string& to) {
     if (!IsWebAddress(to) || SchemeAndHost(to).second.empty()) return false;
     return !IsHttps(from) || IsHttps(to);
 }
 
 bool MayServeScript(const std::string& index, const std::string& script) {
-    return IsAllowedAddress(script) && MayFollow(index, script);
+    return IsHttpsOrLocalHttp(script) && MayFollow(index, script);
 }
 
 std::string http_get(const std::string& url, std::chrono::milliseconds timeout) {

@@ -47,10 +47,6 @@ void http_download(const std::string& url, const std::filesystem::path& file, co
 
 // True when the address is an http or https URL.
 bool IsWebAddress(const std::string& url);
-// True for an http URL whose host is this machine (127.0.0.1, ::1, localhost).
-bool IsLoopbackHttp(const std::string& url);
-// The addresses the patcher opens: https anywhere, plain http only on this machine (test servers).
-bool IsAllowedAddress(const std::string& url);
 // Whether a download of `from` may be redirected to `to`: never from https to anything else.
 bool MayFollow(const std::string& from, const std::string& to);
 // Whether an index at `index` may name the script `script`: an allowed address, and https when the

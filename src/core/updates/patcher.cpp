@@ -18,6 +18,7 @@
 #include "catalogue/catalogue.h"
 #include "utils/file_io.h"
 #include "utils/utf8.h"
+#include "utils/web_address.h"
 
 namespace pv::updates {
 
@@ -185,7 +186,7 @@ private:
 
 // The default downloader of scripts: streamed to a file beside the copies, then read whole.
 std::string DownloadScript(const std::string& url, const fs::path& dir, const HttpLimits& limits) {
-    if (!IsAllowedAddress(url)) throw HttpError("refused address (https, or http on this machine only)");
+    if (!IsHttpsOrLocalHttp(url)) throw HttpError("refused address (https, or http on this machine only)");
     fs::path file = PartName(dir / "script", ".sql");
     struct Remove {
         fs::path path;
@@ -256,7 +257,7 @@ void ApplyStep(const fs::path& source, const fs::path& copy, const PatchStep& st
 
 std::string Download(const Downloader& downloader, const std::string& url, const HttpLimits& limits) {
     if (downloader) return downloader(url);
-    if (!IsAllowedAddress(url)) throw HttpError("refused address (https, or http on this machine only): " + url);
+    if (!IsHttpsOrLocalHttp(url)) throw HttpError("refused address (https, or http on this machine only): " + url);
     return http_get(url, limits);
 }
 

@@ -14,6 +14,7 @@
 #include "threads/ui_post.h"
 #include "threads/worker_group.h"
 #include "updates/http.h"
+#include "utils/web_address.h"
 
 namespace pv::ui::account {
 
@@ -346,7 +347,7 @@ void AccountDialog::ChangeService() {
     typed.Trim(true).Trim(false);
     std::string url = TrimServiceUrl(S(typed));
     if (url == services_.client->BaseUrl()) return;
-    if (!IsAcceptableServiceUrl(url)) {
+    if (!IsHttpsOrLocalHttp(url)) {
         Warning(this, "ที่อยู่บริการต้องขึ้นต้นด้วย https:// (http:// ใช้ได้กับเครื่องนี้เท่านั้น)", "ที่อยู่บริการ");
         return;
     }

@@ -19,6 +19,7 @@
 #include "updates/http.h"
 #include "utils/appearance_store.h"
 #include "utils/file_io.h"
+#include "utils/strings.h"
 #include "utils/thai_text.h"
 #include "utils/utf8.h"
 
@@ -53,12 +54,6 @@ private:
     std::string saved_;
 };
 
-std::string Trim(const std::string& text) {
-    auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos) return {};
-    auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return text.substr(first, last - first + 1);
-}
 }  // namespace
 
 Presenter::Presenter(std::unique_ptr<pv::read::Model> model, ReadViewRole& view, std::string code)
