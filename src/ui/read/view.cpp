@@ -568,7 +568,7 @@ std::optional<pv::read::PageRange> View::ChoosePageRange(const std::string& titl
 std::optional<std::string> View::ChooseSaveFile(const std::string& message, const std::string& directory,
                                                 const std::string& name, const std::string& filter) {
     wxFileDialog dialog(this, U(message), U(directory), U(name), U(filter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    if (ShowModalOnScreen(dialog) != wxID_OK) return std::nullopt;
     return dialog.GetPath().utf8_string();
 }
 

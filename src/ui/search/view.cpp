@@ -24,6 +24,7 @@
 #include "updates/dialogs.h"
 #include "utils/appearance_store.h"
 #include "utils/thai_text.h"
+#include "widgets/keyboard.h"
 
 namespace pv::ui::search {
 
@@ -68,6 +69,7 @@ wxPanel* View::MakeHistoryPane() {
 #endif
     DeleteButton = new wxBitmapButton(box->GetStaticBox(), wxID_ANY, Image(FILE_DELETE_IMAGE, 18));
     DeleteButton->Disable();
+    MarkFocus(DeleteButton);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(FilterCtrl, 1, wxALIGN_CENTER_VERTICAL);
     row->AddSpacer(5);
@@ -372,8 +374,7 @@ std::optional<std::string> View::ChooseSaveFile(const std::string& title, const 
                                                 const std::string& name, const std::string& filter) {
     wxFileDialog dialog(wxGetTopLevelParent(this), wxString::FromUTF8(title), wxString::FromUTF8(directory),
                         wxString::FromUTF8(name), wxString::FromUTF8(filter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    dialog.Centre();
-    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    if (ShowModalOnScreen(dialog) != wxID_OK) return std::nullopt;
     return dialog.GetPath().utf8_string();
 }
 
@@ -381,8 +382,7 @@ std::optional<std::string> View::ChooseOpenFile(const std::string& title, const 
                                                 const std::string& filter) {
     wxFileDialog dialog(wxGetTopLevelParent(this), wxString::FromUTF8(title), wxString::FromUTF8(directory), "",
                         wxString::FromUTF8(filter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    dialog.Centre();
-    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    if (ShowModalOnScreen(dialog) != wxID_OK) return std::nullopt;
     return dialog.GetPath().utf8_string();
 }
 
