@@ -6,6 +6,7 @@
 // take it. Without POTHIVAN_OWN_DISPLAY they are skipped.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <cstdlib>
 #include <regex>
 
@@ -356,6 +357,47 @@ TEST(SmallScreen, ImageButtonsShowTheFocus) {
     EXPECT_GE(readButtons, 10);
 }
 
+// The criticals that GLib's log receives (a toolkit widget given less room than it needs to draw,
+// for one). GTK logs through GLib's structured log, whose writer may be set once per process: the
+// first object of this class sets it, and every message is also written as GLib would. GLib is
+// reached through the toolkit's own link (its headers are not installed).
+class GLibCriticals {
+public:
+    GLibCriticals() {
+        static bool installed = false;
+        if (installed) return;
+        installed = true;
+        using SetWriter = void (*)(Writer, void*, void (*)(void*));
+        auto set = reinterpret_cast<SetWriter>(dlsym(RTLD_DEFAULT, "g_log_set_writer_func"));
+        Default() = reinterpret_cast<Writer>(dlsym(RTLD_DEFAULT, "g_log_writer_default"));
+        if (set && Default()) set(&GLibCriticals::Write, nullptr, nullptr);
+    }
+    static std::vector<std::string>& Messages() {
+        static std::vector<std::string> messages;
+        return messages;
+    }
+
+private:
+    struct Field {  // GLogField
+        const char* key;
+        const void* value;
+        long length;
+    };
+    using Writer = int (*)(int level, const Field* fields, std::size_t count, void* data);
+    static Writer& Default() {
+        static Writer writer = nullptr;
+        return writer;
+    }
+    static int Write(int level, const Field* fields, std::size_t count, void* data) {
+        constexpr int CRITICAL = 1 << 3;  // G_LOG_LEVEL_CRITICAL
+        if (level & CRITICAL)
+            for (std::size_t i = 0; i < count; ++i)
+                if (std::string(fields[i].key) == "MESSAGE" && fields[i].length < 0)
+                    Messages().push_back(static_cast<const char*>(fields[i].value));
+        return Default()(level, fields, count, data);
+    }
+};
+
 // A dialog the program opens, opened the way the program opens it. Modal dialogs block in
 // `open` until the check has closed them; a dialog that stays open without blocking is closed by
 // `close`.
@@ -398,6 +440,7 @@ TEST(SmallScreen, EveryDialogFitsTheScreen) {
         AccountUi::ShowMessage = [](wxWindow*, const wxString&, const wxString&, long) { return wxOK; };
         FontSpec font = ToFontSpec(view->MainPanel->Body()->GetFont());
 
+        GLibCriticals criticals;
         std::vector<DialogCase> cases;
         for (const char* code : {"thai", "thaimm", "thaidv", "pali", "romanct"})
             cases.push_back({std::string("volumes of ") + code, [searchPresenter, code] {
@@ -481,6 +524,7 @@ TEST(SmallScreen, EveryDialogFitsTheScreen) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             std::map<unsigned long, wxRect> before = test::MappedTopLevels();
+            std::size_t criticalsBefore = GLibCriticals::Messages().size();
             bool checked = false;
             auto current = std::make_shared<bool>(true);  // false once this case is over
             // Once the dialog is mapped and has taken its size, every new window must lie on the
@@ -520,6 +564,8 @@ TEST(SmallScreen, EveryDialogFitsTheScreen) {
             *current = false;
             if (c.close) c.close();
             EXPECT_TRUE(checked);
+            if (GLibCriticals::Messages().size() != criticalsBefore)
+                ADD_FAILURE() << c.name << ": " << GLibCriticals::Messages().back();
             WaitFor([before] { return test::MappedTopLevels().size() <= before.size(); });
         }
         AccountUi::ShowMessage = showMessage;
