@@ -343,6 +343,26 @@ TEST(SmallScreen, ImageButtonsShowTheFocus) {
                  readButtons = CheckFocusMarks(view->TabControls(), view->MainPanel->Body());
              },
              [] { return true; }},
+            // A button clicked with the mouse takes the focus without the mark; Tab from it marks
+            // the next one.
+            {[&frame] {
+                 read::View* view = ReadView(frame);
+                 wxWindow* button = view->ToolPanel->IncreaseFontButton;
+                 wxImage before = Grab(button);
+                 wxUIActionSimulator mouse;
+                 mouse.MouseMove(button->GetScreenRect().GetPosition() + wxPoint(4, 4));
+                 mouse.MouseClick();
+                 EXPECT_TRUE(WaitFor([button] { return HasFocus(button); }));
+                 // The pointer off the button, which would light it.
+                 mouse.MouseMove(view->MainPanel->Body()->GetScreenRect().GetBottomRight() - wxPoint(20, 20));
+                 EXPECT_LT(ChangedShare(before, Grab(button)), 0.02) << "a clicked button marked";
+                 wxWindow* next = view->ToolPanel->DecreaseFontButton;
+                 wxImage nextBefore = Grab(next);
+                 wxUIActionSimulator().Char(WXK_TAB);
+                 EXPECT_TRUE(WaitFor([next] { return HasFocus(next); }));
+                 EXPECT_GT(ChangedShare(nextBefore, Grab(next)), 0.2) << "no mark after Tab";
+             },
+             [] { return true; }},
         };
         script.finish = [&] {
             finished = true;
@@ -720,7 +740,12 @@ TEST(SmallScreen, Screenshots) {
              },
              [&frame] { return HasFocus(ReadView(frame)->ToolPanel->NotesButton); }},
             {[] { Shot("read-window-tab-focus"); }, [] { return true; }},
-            {[&frame] { frame.Read("thaibt", 1, 1, 0, false, true, false); }, [] { return true; }},
+            // Photographed once its page text is in.
+            {[&frame] { frame.Read("thaibt", 1, 1, 0, false, true, false); },
+             [&frame] {
+                 auto* view = dynamic_cast<read::View*>(frame.GetActiveChild());
+                 return view && !view->MainPanel->Body()->GetValue().empty();
+             }},
             {[] { Shot("read-window-thaibt"); }, [] { return true; }},
             {[&frame] {
                  auto* view = dynamic_cast<read::View*>(frame.GetActiveChild());

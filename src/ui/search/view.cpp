@@ -328,9 +328,10 @@ void View::ShowMessage(const std::string& message, const std::string& caption, b
 void View::ShowTransferProgress(const std::string& title, std::function<void()> cancel) {
     transferCancel_ = std::move(cancel);
     transferPercent_ = 0;
+    // No elapsed time: the toolkit labels it in English.
     transferDialog_ = std::make_unique<wxProgressDialog>(
         wxString::FromUTF8(title), wxString::FromUTF8("กำลังทำงาน กดยกเลิกได้ ข้อมูลเดิมจะไม่เปลี่ยนแปลง"), 100,
-        wxGetTopLevelParent(this), wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
+        wxGetTopLevelParent(this), wxPD_APP_MODAL | wxPD_CAN_ABORT);
     transferDialog_->CentreOnParent();
     transferDialog_->Raise();
     if (!transferTimerBound_) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <wx/anybutton.h>
+#include <wx/eventfilter.h>
 #include <wx/image.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
@@ -32,9 +33,33 @@ wxBitmap Framed(const wxBitmap& bitmap) {
             }
     return wxBitmap(image);
 }
+// Whether the reader's last press was a key rather than a mouse button: the focus is marked only
+// for a reader moving with the keyboard (a dialog closed after a click gives the focus back to
+// the clicked button, which needs no mark).
+class LastInput : public wxEventFilter {
+public:
+    static bool WasKeyboard() {
+        // Made once and never removed: it outlives every window.
+        static LastInput* filter = new LastInput();
+        return filter->keyboard_;
+    }
+    int FilterEvent(wxEvent& event) override {
+        wxEventType type = event.GetEventType();
+        if (type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN)
+            keyboard_ = true;
+        else if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN)
+            keyboard_ = false;
+        return Event_Skip;
+    }
+
+private:
+    LastInput() { wxEvtHandler::AddFilter(this); }
+    bool keyboard_ = true;
+};
 }  // namespace
 
 void MarkFocus(wxWindow* control) {
+    LastInput::WasKeyboard();  // watching from the start
     struct State {
         bool marked = false;
         wxColour own;    // invalid: the control had the default background
@@ -52,7 +77,9 @@ void MarkFocus(wxWindow* control) {
     control->Bind(wxEVT_SET_FOCUS, [control, button, state](wxFocusEvent& event) {
         event.Skip();
         wxMouseState mouse = wxGetMouseState();
-        if (state->marked || mouse.LeftIsDown() || mouse.RightIsDown() || mouse.MiddleIsDown()) return;
+        if (state->marked || !LastInput::WasKeyboard() || mouse.LeftIsDown() || mouse.RightIsDown() ||
+            mouse.MiddleIsDown())
+            return;
         state->own = control->UseBgCol() ? control->GetBackgroundColour() : wxNullColour;
         state->marked = true;
         control->SetBackgroundColour(FocusMarkColour());
