@@ -60,7 +60,11 @@ bool OwnDisplay() { return std::getenv("POTHIVAN_OWN_DISPLAY") != nullptr; }
 void Shot(const std::string& name) {
     const char* dir = std::getenv("POTHIVAN_SHOTS_DIR");
     if (!dir) return;
-    wxYield();
+    // Windows just shown or filled are drawn first.
+    for (int i = 0; i < 10; ++i) {
+        wxYield();
+        wxMilliSleep(25);
+    }
     std::string command = "import -window root '" + std::string(dir) + "/" + name + ".png'";
     if (std::system(command.c_str()) != 0) ADD_FAILURE() << "screenshot " << name;
 }
