@@ -85,6 +85,9 @@ TEST(Bookmarks, BookmarkAPageIntoAFolderAndOpenItFromTheStarMenus) {
         // An empty tree: only the fixed entries.
         ASSERT_TRUE(star());
         const std::string thaiLine = BookmarksOfEditionText("thai");
+        // The edition's name said once, whether or not it begins with "ฉบับ".
+        EXPECT_EQ(thaiLine, "ที่คั่นหน้าของฉบับหลวง");
+        EXPECT_EQ(BookmarksOfEditionText("thaimm"), "ที่คั่นหน้าของฉบับมหามกุฏ");
         EXPECT_EQ(Outline(*popup), "คั่นหน้านี้|จัดการคั่นหน้า|-|" + thaiLine);
 
         // A folder made in the manager, with nothing selected: at the top level.

@@ -6,14 +6,18 @@
 // take it. Without POTHIVAN_OWN_DISPLAY they are skipped.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <cstdlib>
 #include <regex>
 
+#include <wx/bmpbuttn.h>
 #include <wx/display.h>
 #include <wx/eventfilter.h>
 #include <wx/uiaction.h>
 
+#include "account/dialogs.h"
 #include "annotations/notes.h"
+#include "appearance.h"
 #include "catalogue/catalogue.h"
 #include "dialogs/annotation_dialogs.h"
 #include "dialogs/bookmark_dialogs.h"
@@ -28,6 +32,7 @@
 #include "search/presenter.h"
 #include "search/view.h"
 #include "test_support.h"
+#include "top_level_windows.h"
 #include "updates/dialogs.h"
 #include "utils/bookmarks.h"
 #include "utils/session_store.h"
@@ -37,6 +42,12 @@
 namespace pv::ui {
 namespace {
 
+using account::AccountDialog;
+using account::AccountServices;
+using account::AccountUi;
+using account::BackupListDialog;
+using account::DefaultAccountServices;
+using account::SignUpDialog;
 using pv::test::FindTopLevel;
 using pv::test::Poll;
 using pv::test::Script;
@@ -49,7 +60,11 @@ bool OwnDisplay() { return std::getenv("POTHIVAN_OWN_DISPLAY") != nullptr; }
 void Shot(const std::string& name) {
     const char* dir = std::getenv("POTHIVAN_SHOTS_DIR");
     if (!dir) return;
-    wxYield();
+    // Windows just shown or filled are drawn first.
+    for (int i = 0; i < 10; ++i) {
+        wxYield();
+        wxMilliSleep(25);
+    }
     std::string command = "import -window root '" + std::string(dir) + "/" + name + ".png'";
     if (std::system(command.c_str()) != 0) ADD_FAILURE() << "screenshot " << name;
 }
@@ -252,7 +267,174 @@ TEST(SmallScreen, TabVisitsTheControlsInOrderAndCtrlTabSwitchesTabs) {
     EXPECT_TRUE(checked);
 }
 
-// Every dialog of the two windows fits the screen: 1024 x 600 under own_display.sh.
+// What the screen shows of a window now, after pending drawing.
+wxImage Grab(wxWindow* window) {
+    for (int i = 0; i < 5; ++i) {
+        wxYield();
+        wxMilliSleep(20);
+    }
+    return test::GrabScreen(window->GetScreenRect());
+}
+
+// The share of pixels that differ between two pictures of the same size.
+double ChangedShare(const wxImage& a, const wxImage& b) {
+    if (a.GetSize() != b.GetSize() || a.GetWidth() * a.GetHeight() == 0) return 0;
+    const unsigned char *p = a.GetData(), *q = b.GetData();
+    int pixels = a.GetWidth() * a.GetHeight(), changed = 0;
+    for (int i = 0; i < pixels; ++i)
+        if (std::abs(p[3 * i] - q[3 * i]) + std::abs(p[3 * i + 1] - q[3 * i + 1]) +
+                std::abs(p[3 * i + 2] - q[3 * i + 2]) >
+            30)
+            ++changed;
+    return double(changed) / pixels;
+}
+
+// Yields to the toolkit until `condition` holds, for up to `tries` times 20 ms.
+bool WaitFor(const std::function<bool()>& condition, int tries = 100) {
+    for (int i = 0; i < tries; ++i) {
+        if (condition()) return true;
+        wxYield();
+        wxMilliSleep(20);
+    }
+    return condition();
+}
+
+// Each image button among `controls` looks different on the screen while it holds the keyboard
+// focus, and as before once the focus has gone to `elsewhere`. The number of buttons checked.
+int CheckFocusMarks(const std::vector<wxWindow*>& controls, wxWindow* elsewhere) {
+    int checked = 0;
+    for (wxWindow* w : controls) {
+        auto* button = dynamic_cast<wxBitmapButton*>(w);
+        if (!button || !button->IsShownOnScreen() || !button->IsEnabled()) continue;
+        ++checked;
+        elsewhere->SetFocus();
+        EXPECT_TRUE(WaitFor([elsewhere] { return HasFocus(elsewhere); }));
+        wxImage before = Grab(button);
+        button->SetFocus();
+        EXPECT_TRUE(WaitFor([button] { return HasFocus(button); }));
+        wxImage during = Grab(button);
+        EXPECT_GT(ChangedShare(before, during), 0.2) << "no focus mark on " << button->GetToolTipText();
+        elsewhere->SetFocus();
+        EXPECT_TRUE(WaitFor([elsewhere] { return HasFocus(elsewhere); }));
+        EXPECT_LT(ChangedShare(before, Grab(button)), 0.02) << "focus mark left on " << button->GetToolTipText();
+    }
+    return checked;
+}
+
+// The image buttons of both windows' toolbars show where the keyboard focus is.
+TEST(SmallScreen, ImageButtonsShowTheFocus) {
+    if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    int searchButtons = 0, readButtons = 0;
+    StartOptions options;
+    options.automaticPatchCheck = false;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(search, nullptr);
+        script.steps = {
+            {[] {}, [search] { return HasFocus(search->TopBar->SearchCtrl); }},
+            {[search, &searchButtons] {
+                 searchButtons = CheckFocusMarks(search->TabControls(), search->TopBar->SearchCtrl);
+             },
+             [] { return true; }},
+            {[&frame] { frame.Read("thai", 1, 5, 0, false, true, false); },
+             [&frame] { return ReadView(frame) && HasFocus(ReadView(frame)->MainPanel->Body()); }},
+            {[&frame, &readButtons] {
+                 read::View* view = ReadView(frame);
+                 readButtons = CheckFocusMarks(view->TabControls(), view->MainPanel->Body());
+             },
+             [] { return true; }},
+            // A button clicked with the mouse takes the focus without the mark; Tab from it marks
+            // the next one.
+            {[&frame] {
+                 read::View* view = ReadView(frame);
+                 wxWindow* button = view->ToolPanel->IncreaseFontButton;
+                 wxImage before = Grab(button);
+                 wxUIActionSimulator mouse;
+                 mouse.MouseMove(button->GetScreenRect().GetPosition() + wxPoint(4, 4));
+                 mouse.MouseClick();
+                 EXPECT_TRUE(WaitFor([button] { return HasFocus(button); }));
+                 // The pointer off the button, which would light it.
+                 mouse.MouseMove(view->MainPanel->Body()->GetScreenRect().GetBottomRight() - wxPoint(20, 20));
+                 EXPECT_LT(ChangedShare(before, Grab(button)), 0.02) << "a clicked button marked";
+                 wxWindow* next = view->ToolPanel->DecreaseFontButton;
+                 wxImage nextBefore = Grab(next);
+                 wxUIActionSimulator().Char(WXK_TAB);
+                 EXPECT_TRUE(WaitFor([next] { return HasFocus(next); }));
+                 EXPECT_GT(ChangedShare(nextBefore, Grab(next)), 0.2) << "no mark after Tab";
+             },
+             [] { return true; }},
+        };
+        script.finish = [&] {
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+    // Most of each toolbar is image buttons.
+    EXPECT_GE(searchButtons, 10);
+    EXPECT_GE(readButtons, 10);
+}
+
+// The criticals that GLib's log receives (a toolkit widget given less room than it needs to draw,
+// for one). GTK logs through GLib's structured log, whose writer may be set once per process: the
+// first object of this class sets it, and every message is also written as GLib would. GLib is
+// reached through the toolkit's own link (its headers are not installed).
+class GLibCriticals {
+public:
+    GLibCriticals() {
+        static bool installed = false;
+        if (installed) return;
+        installed = true;
+        using SetWriter = void (*)(Writer, void*, void (*)(void*));
+        auto set = reinterpret_cast<SetWriter>(dlsym(RTLD_DEFAULT, "g_log_set_writer_func"));
+        Default() = reinterpret_cast<Writer>(dlsym(RTLD_DEFAULT, "g_log_writer_default"));
+        if (set && Default()) set(&GLibCriticals::Write, nullptr, nullptr);
+    }
+    static std::vector<std::string>& Messages() {
+        static std::vector<std::string> messages;
+        return messages;
+    }
+
+private:
+    struct Field {  // GLogField
+        const char* key;
+        const void* value;
+        long length;
+    };
+    using Writer = int (*)(int level, const Field* fields, std::size_t count, void* data);
+    static Writer& Default() {
+        static Writer writer = nullptr;
+        return writer;
+    }
+    static int Write(int level, const Field* fields, std::size_t count, void* data) {
+        constexpr int CRITICAL = 1 << 3;  // G_LOG_LEVEL_CRITICAL
+        if (level & CRITICAL)
+            for (std::size_t i = 0; i < count; ++i)
+                if (std::string(fields[i].key) == "MESSAGE" && fields[i].length < 0)
+                    Messages().push_back(static_cast<const char*>(fields[i].value));
+        return Default()(level, fields, count, data);
+    }
+};
+
+// A dialog the program opens, opened the way the program opens it. Modal dialogs block in
+// `open` until the check has closed them; a dialog that stays open without blocking is closed by
+// `close`.
+struct DialogCase {
+    DialogCase(std::string n, std::function<void()> o, std::function<void()> c = {})
+        : name(std::move(n)), open(std::move(o)), close(std::move(c)) {}
+    std::string name;
+    std::function<void()> open;
+    std::function<void()> close;
+};
+
+// Every dialog of the two windows fits the screen and is placed on it: 1024 x 600 under
+// own_display.sh, with no window manager to move or shrink anything.
 TEST(SmallScreen, EveryDialogFitsTheScreen) {
     if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
     test::TempDir home;
@@ -261,61 +443,156 @@ TEST(SmallScreen, EveryDialogFitsTheScreen) {
     StartOptions options;
     options.automaticPatchCheck = false;
     options.onShown = [&](ParentFrame& frame) {
-        wxRect screen = wxDisplay(0u).GetClientArea();
-        auto fits = [&screen](wxDialog& dialog, const std::string& name) {
-            dialog.Show();
-            wxYield();
-            wxRect r = dialog.GetScreenRect();
-            EXPECT_TRUE(screen.Contains(r)) << name << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height
-                                            << " on " << screen.width << "x" << screen.height;
-            dialog.Hide();
-        };
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
         auto* searchPresenter = dynamic_cast<search::Presenter*>(frame.Presenter());
-        for (const char* code : {"thai", "thaimm", "thaidv"}) {
-            searchPresenter->ChooseEdition(code);
-            auto& model = searchPresenter->Model();
-            EXPECT_TRUE(model.HasVolumeSelection()) << code;
-            search::VolumesDialog dialog(&frame, model.GetBookNames(), {8, 33, 45}, {0});
-            EXPECT_EQ(dialog.List()->GetString(0).Left(3), U("๑. ")) << code;
-            fits(dialog, std::string("volumes of ") + code);
-            if (std::string(code) == "thai") {
-                dialog.Show();
-                Shot("volume-dialog");
-                dialog.Hide();
-            }
+        ASSERT_TRUE(search && searchPresenter);
+        frame.Read("thai", 1, 5, 0, false, true, false);
+        read::View* view = ReadView(frame);
+        ASSERT_NE(view, nullptr);
+        // The five-books edition's panel asks which edition a reference opens in.
+        auto fiveBooks = frame.Read("thaibt", 1, 1, 0, false, false, true);
+        auto* references = dynamic_cast<read::ReadWithReferencesPanel*>(
+            dynamic_cast<read::View&>(dynamic_cast<read::Presenter*>(fiveBooks.get())->View()).MainPanel);
+        ASSERT_NE(references, nullptr);
+        frame.GetNotebook()->SetSelection(0);
+        pv::read::Model readModel("thai");
+        long long bookmark = BookmarksOf("thai").Save("ศีล", 1, 5, 0);
+        AccountServices account = DefaultAccountServices();
+        // A closed port: the backup list's request fails at once, and its error is answered here.
+        account.client = std::make_shared<pv::account::AccountClient>("http://127.0.0.1:1", account.store);
+        auto showMessage = AccountUi::ShowMessage;
+        AccountUi::ShowMessage = [](wxWindow*, const wxString&, const wxString&, long) { return wxOK; };
+        FontSpec font = ToFontSpec(view->MainPanel->Body()->GetFont());
+
+        GLibCriticals criticals;
+        std::vector<DialogCase> cases;
+        for (const char* code : {"thai", "thaimm", "thaidv", "pali", "romanct"})
+            cases.push_back({std::string("volumes of ") + code, [searchPresenter, code] {
+                                 searchPresenter->ChooseEdition(code);
+                                 searchPresenter->SelectVolumes(1);
+                             }});
+        auto modal = [](auto make) {
+            return [make] {
+                auto dialog = make();
+                dialog->ShowModal();
+            };
+        };
+        cases.push_back(
+            {"notes manager", modal([&frame] { return std::make_unique<NoteManagerDialog>(&frame, std::nullopt); })});
+        cases.push_back({"mark manager", modal([&frame, &readModel] {
+                             return std::make_unique<MarkManagerDialog>(&frame, "thai", readModel);
+                         })});
+        cases.push_back(
+            {"bookmark manager", modal([&frame] { return std::make_unique<BookmarkManagerDialog>(&frame, "thai"); })});
+        cases.push_back(
+            {"bookmark dialog", modal([&frame] { return std::make_unique<BookmarkDialog>(&frame, "thai"); })});
+        cases.push_back(
+            {"folder dialog", modal([&frame] { return std::make_unique<BookmarkFolderDialog>(&frame, "thai"); })});
+        cases.push_back({"bookmark rename", [&frame, bookmark] {
+                             BookmarkManagerDialog manager(&frame, "thai");
+                             ASSERT_TRUE(manager.SelectRow(bookmark));
+                             manager.EditSelected();
+                         }});
+        cases.push_back({"result note", modal([&frame] { return std::make_unique<NoteDialog>(&frame, "", 0); })});
+        cases.push_back({"print range", [view] {
+                             view->ChoosePageRange("พิมพ์", "ตั้งแต่หน้า", "ถึงหน้า", 400, {1, 1, false, false}, true);
+                         }});
+        cases.push_back({"save file", [view] { view->ChooseSaveFile("บันทึก", "/tmp", "page.txt", "*.txt|*.txt"); }});
+        cases.push_back({"compare picker", [references] { references->References()->ChooseEdition(); }});
+        cases.push_back({"item picker", [view] {
+                             view->ChooseOne("เลือกข้อที่ต้องการเทียบเคียง", "เล่ม ๑", {"ข้อ ๑", "ข้อ ๒", "ข้อ ๓"});
+                         }});
+        cases.push_back({"reading font", [view, font] { view->ChooseFont(font); }});
+        cases.push_back({"message", [view] { view->ShowInfo("ไม่พบคำที่ค้นหา", "ค้นหา"); }});
+        cases.push_back({"find in page", [view] { view->MainPanel->ShowFindDialog("", 1); },
+                         [view] { view->MainPanel->FindDialog()->Hide(); }});
+        cases.push_back({"search font", [search, font] { search->ChooseFont(font); }});
+        cases.push_back({"data folder", [search] { search->AskUserDataDir("/tmp"); }});
+        cases.push_back({"data folder chooser", [search] {
+                             DialogTexts texts{{"path", "/tmp"}};
+                             DialogValues copy{{"copy", 0}};
+                             SettingUserDataDirDialog dialog(search, texts, copy);
+                             test::Click(dialog.ChooseButton);
+                         }});
+        cases.push_back({"import file", [search] { search->ChooseOpenFile("นำเข้าข้อมูล", "/tmp", "*.pvz|*.pvz"); }});
+        cases.push_back(
+            {"export file", [search] { search->ChooseSaveFile("ส่งออกข้อมูล", "/tmp", "backup.pvz", "*.pvz|*.pvz"); }});
+        cases.push_back({"transfer progress", [search] { search->ShowTransferProgress("ส่งออกข้อมูล", [] {}); },
+                         [search] { search->CloseTransferProgress(); }});
+        cases.push_back({"message box", [search] {
+                             search->ShowMessage("คุณต้องการลบการจดจำนี้หรือไม่? (ถ้าลบกลุ่ม การจดจำทั้งหมดในกลุ่มจะถูกลบไปด้วย)",
+                                                 "ยืนยันการลบ", false);
+                         }});
+        cases.push_back({"about", modal([&frame] { return std::make_unique<updates::AboutDialog>(&frame); })});
+        cases.push_back(
+            {"release", modal([&frame] { return std::make_unique<updates::UpdateDialog>(&frame, "1.0", "2.0"); })});
+        cases.push_back({"database updates", modal([&frame] {
+                             updates::PendingList pending;
+                             for (const char* key : {"thai", "pali", "thaimm", "thaimc", "thaiwn", "thaipb", "romanct"})
+                                 pending.push_back({key, {std::string(key) + ".db", {}}, {}});
+                             return std::make_unique<updates::UpdatesDialog>(&frame, pending);
+                         })});
+        cases.push_back({"account, signed out",
+                         modal([&frame, account] { return std::make_unique<AccountDialog>(&frame, account); })});
+        cases.push_back({"account, signed in", modal([&frame, account] {
+                             account.store->set("token", "reader");
+                             auto dialog = std::make_unique<AccountDialog>(&frame, account);
+                             account.store->clear();
+                             return dialog;
+                         })});
+        cases.push_back(
+            {"sign-up", modal([&frame, account] { return std::make_unique<SignUpDialog>(&frame, account.client); })});
+        cases.push_back(
+            {"backup list", modal([&frame, account] { return std::make_unique<BackupListDialog>(&frame, account); })});
+
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::map<unsigned long, wxRect> before = test::MappedTopLevels();
+            std::size_t criticalsBefore = GLibCriticals::Messages().size();
+            bool checked = false;
+            auto current = std::make_shared<bool>(true);  // false once this case is over
+            // Once the dialog is mapped and has taken its size, every new window must lie on the
+            // screen; then the dialog is closed as a reader would.
+            auto settled = std::make_shared<int>(0);
+            Poll(
+                [before, settled, current] {
+                    if (!*current) return true;
+                    for (const auto& [id, rect] : test::MappedTopLevels())
+                        if (!before.count(id)) return ++*settled > 6;
+                    return false;
+                },
+                [&c, &checked, before, current](bool ok) {
+                    if (!*current) return;
+                    EXPECT_TRUE(ok) << c.name << ": no window came up";
+                    wxRect screen = test::DisplayArea();
+                    for (const auto& [id, rect] : test::MappedTopLevels()) {
+                        if (before.count(id)) continue;
+                        EXPECT_TRUE(screen.Contains(rect))
+                            << c.name << " at " << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height
+                            << " on " << screen.width << "x" << screen.height;
+                    }
+                    if (ok && std::getenv("POTHIVAN_SHOTS_DIR")) Shot("dialog-" + c.name);
+                    checked = true;
+                    if (c.close) return;
+                    wxDialog* open = nullptr;
+                    for (wxWindow* w : wxTopLevelWindows)
+                        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) open = d;
+                    if (open)
+                        open->EndModal(wxID_CANCEL);
+                    else  // the toolkit's own message box
+                        wxUIActionSimulator().Char(WXK_ESCAPE);
+                },
+                100);
+            c.open();
+            WaitFor([&checked] { return checked; }, 300);
+            *current = false;
+            if (c.close) c.close();
+            EXPECT_TRUE(checked);
+            if (GLibCriticals::Messages().size() != criticalsBefore)
+                ADD_FAILURE() << c.name << ": " << GLibCriticals::Messages().back();
+            WaitFor([before] { return test::MappedTopLevels().size() <= before.size(); });
         }
-        {
-            NoteManagerDialog notes(&frame, std::nullopt);
-            fits(notes, "notes manager");
-        }
-        {
-            pv::read::Model model("thai");
-            MarkManagerDialog marks(&frame, "thai", model);
-            fits(marks, "mark manager");
-        }
-        {
-            BookmarkManagerDialog bookmarks(&frame, "thai");
-            fits(bookmarks, "bookmark manager");
-            BookmarkDialog add(&frame, "thai");
-            fits(add, "bookmark dialog");
-            BookmarkFolderDialog folder(&frame, "thai");
-            fits(folder, "folder dialog");
-        }
-        {
-            NoteDialog note(&frame, "", 0);
-            fits(note, "result note");
-            DialogValues values = {{"from", 0}, {"to", 0}, {"sep", 0}};
-            PageRangeDialog range(&frame, "a", "b", "c", 20, values, true);
-            fits(range, "page range");
-            DialogTexts texts{{"path", "/tmp"}};
-            DialogValues copy{{"copy", 0}};
-            SettingUserDataDirDialog dataDir(&frame, texts, copy);
-            fits(dataDir, "data folder");
-            updates::AboutDialog about(&frame);
-            fits(about, "about");
-            updates::UpdateDialog update(&frame, "1.0", "2.0");
-            fits(update, "release");
-        }
+        AccountUi::ShowMessage = showMessage;
         finished = true;
         frame.CallAfter([&frame] { frame.Close(); });
     };
@@ -467,7 +744,12 @@ TEST(SmallScreen, Screenshots) {
              },
              [&frame] { return HasFocus(ReadView(frame)->ToolPanel->NotesButton); }},
             {[] { Shot("read-window-tab-focus"); }, [] { return true; }},
-            {[&frame] { frame.Read("thaibt", 1, 1, 0, false, true, false); }, [] { return true; }},
+            // Photographed once its page text is in.
+            {[&frame] { frame.Read("thaibt", 1, 1, 0, false, true, false); },
+             [&frame] {
+                 auto* view = dynamic_cast<read::View*>(frame.GetActiveChild());
+                 return view && !view->MainPanel->Body()->GetValue().empty();
+             }},
             {[] { Shot("read-window-thaibt"); }, [] { return true; }},
             {[&frame] {
                  auto* view = dynamic_cast<read::View*>(frame.GetActiveChild());

@@ -109,6 +109,7 @@ void NoteManagerDialog::Filter(const std::string& text) {
 void NoteManagerDialog::Select(int position) {
     if (List->GetSelection() != position) List->SetSelection(position);
     ReadButton->Enable(position != wxNOT_FOUND);
+    DeleteButton->Enable(position != wxNOT_FOUND);
     Preview->Clear();
     auto rows = Rows();
     if (position < 0 || position >= int(rows.size())) return;

@@ -69,7 +69,11 @@ wxString MenuLabel(const std::string& text) {
     return label;
 }
 
-std::string BookmarksOfEditionText(const std::string& code) { return "ที่คั่นหน้าของฉบับ" + ShortName(code); }
+std::string BookmarksOfEditionText(const std::string& code) {
+    // "ฉบับหลวง" already says "ฉบับ".
+    const std::string edition = "ฉบับ", name = ShortName(code);
+    return "ที่คั่นหน้าของ" + (name.rfind(edition, 0) == 0 ? name : edition + name);
+}
 
 void AppendEditionLine(wxMenu* menu, const std::string& code) {
     wxMenuItem* item = menu->Append(wxID_ANY, MenuLabel(BookmarksOfEditionText(code)));

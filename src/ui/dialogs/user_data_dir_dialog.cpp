@@ -4,6 +4,8 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include "widgets/keyboard.h"
+
 namespace pv::ui {
 
 namespace {
@@ -61,7 +63,7 @@ SettingUserDataDirDialog::SettingUserDataDirDialog(wxWindow* parent, DialogTexts
     ChooseButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         wxDirDialog chooser(this, "Choose a directory:", PathText->GetValue(),
                             wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-        if (chooser.ShowModal() == wxID_OK) PathText->SetValue(chooser.GetPath());
+        if (ShowModalOnScreen(chooser) == wxID_OK) PathText->SetValue(chooser.GetPath());
     });
     Centre();
 }

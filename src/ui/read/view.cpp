@@ -539,6 +539,10 @@ std::optional<int> View::ChooseOne(const std::string& message, const std::string
     wxArrayString items;
     for (const auto& c : choices) items.Add(U(c));
     wxSingleChoiceDialog dialog(this, U(message), U(caption), items);
+    // Its own size shows two rows of the list: a list of items to pick from needs more.
+    wxSize limit = MaxDialogSize();
+    dialog.SetSize(std::min(limit.x, std::max(dialog.GetSize().x, 300)), std::min(limit.y, 360));
+    dialog.Centre();
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return dialog.GetSelection();
 }
@@ -568,7 +572,7 @@ std::optional<pv::read::PageRange> View::ChoosePageRange(const std::string& titl
 std::optional<std::string> View::ChooseSaveFile(const std::string& message, const std::string& directory,
                                                 const std::string& name, const std::string& filter) {
     wxFileDialog dialog(this, U(message), U(directory), U(name), U(filter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    if (ShowModalOnScreen(dialog) != wxID_OK) return std::nullopt;
     return dialog.GetPath().utf8_string();
 }
 

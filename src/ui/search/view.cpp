@@ -24,6 +24,7 @@
 #include "updates/dialogs.h"
 #include "utils/appearance_store.h"
 #include "utils/thai_text.h"
+#include "widgets/keyboard.h"
 
 namespace pv::ui::search {
 
@@ -68,6 +69,7 @@ wxPanel* View::MakeHistoryPane() {
 #endif
     DeleteButton = new wxBitmapButton(box->GetStaticBox(), wxID_ANY, Image(FILE_DELETE_IMAGE, 18));
     DeleteButton->Disable();
+    MarkFocus(DeleteButton);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(FilterCtrl, 1, wxALIGN_CENTER_VERTICAL);
     row->AddSpacer(5);
@@ -326,9 +328,10 @@ void View::ShowMessage(const std::string& message, const std::string& caption, b
 void View::ShowTransferProgress(const std::string& title, std::function<void()> cancel) {
     transferCancel_ = std::move(cancel);
     transferPercent_ = 0;
+    // No elapsed time: the toolkit labels it in English.
     transferDialog_ = std::make_unique<wxProgressDialog>(
         wxString::FromUTF8(title), wxString::FromUTF8("กำลังทำงาน กดยกเลิกได้ ข้อมูลเดิมจะไม่เปลี่ยนแปลง"), 100,
-        wxGetTopLevelParent(this), wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
+        wxGetTopLevelParent(this), wxPD_APP_MODAL | wxPD_CAN_ABORT);
     transferDialog_->CentreOnParent();
     transferDialog_->Raise();
     if (!transferTimerBound_) {
@@ -372,8 +375,7 @@ std::optional<std::string> View::ChooseSaveFile(const std::string& title, const 
                                                 const std::string& name, const std::string& filter) {
     wxFileDialog dialog(wxGetTopLevelParent(this), wxString::FromUTF8(title), wxString::FromUTF8(directory),
                         wxString::FromUTF8(name), wxString::FromUTF8(filter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    dialog.Centre();
-    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    if (ShowModalOnScreen(dialog) != wxID_OK) return std::nullopt;
     return dialog.GetPath().utf8_string();
 }
 
@@ -381,8 +383,7 @@ std::optional<std::string> View::ChooseOpenFile(const std::string& title, const 
                                                 const std::string& filter) {
     wxFileDialog dialog(wxGetTopLevelParent(this), wxString::FromUTF8(title), wxString::FromUTF8(directory), "",
                         wxString::FromUTF8(filter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    dialog.Centre();
-    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    if (ShowModalOnScreen(dialog) != wxID_OK) return std::nullopt;
     return dialog.GetPath().utf8_string();
 }
 

@@ -10,6 +10,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
 #include "run/parent_frame.h"
+#include "widgets/focus_mark.h"
 
 namespace pv::ui::search::detail {
 
@@ -27,6 +28,7 @@ inline wxBitmapButton* ImageButton(wxWindow* parent, const char* file, int size,
                                    bool translate = true) {
     auto* button = new wxBitmapButton(parent, wxID_ANY, Image(file, size), wxDefaultPosition, wxDefaultSize,
                                       wxBU_EXACTFIT | wxBORDER_NONE);
+    MarkFocus(button);
     if (tip) button->SetToolTip(translate ? T(tip) : U(tip));
     return button;
 }

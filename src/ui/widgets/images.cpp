@@ -4,6 +4,7 @@
 #include <wx/tooltip.h>
 
 #include "catalogue/catalogue.h"
+#include "widgets/focus_mark.h"
 
 namespace pv::ui {
 
@@ -35,6 +36,7 @@ wxBitmapButton* PageTurnButton(wxWindow* parent, const char* file, const std::st
                                       wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE);
     // Disabled, the arrow is light grey: enabled and disabled differ at a glance.
     button->SetBitmapDisabled(SolidImage(file, 32, wxColour(200, 200, 200)));
+    MarkFocus(button);
     if (!tip.empty()) button->SetToolTip(wxString::FromUTF8(tip));
     return button;
 }
@@ -42,6 +44,7 @@ wxBitmapButton* PageTurnButton(wxWindow* parent, const char* file, const std::st
 wxBitmapButton* ResourceImageButton(wxWindow* parent, const char* file, int size, const std::string& tip) {
     auto* button = new wxBitmapButton(parent, wxID_ANY, ResourceImage(file, size), wxDefaultPosition, wxDefaultSize,
                                       wxBU_EXACTFIT | wxBORDER_NONE);
+    MarkFocus(button);
     if (tip.empty()) return button;
     const wxString text = wxString::FromUTF8(tip);
     button->SetToolTip(text);

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#ifdef __WXGTK__
+#include <dlfcn.h>
+#endif
+
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
@@ -9,6 +14,20 @@
 namespace pv::ui {
 
 namespace {
+// The toolkit's own dialogs are not sized through the window library (it does not know their
+// size); on GTK the window is resized and moved by the toolkit's functions, looked up in the
+// already loaded toolkit library.
+void PlaceNativeWindow([[maybe_unused]] WXWidget handle, [[maybe_unused]] const wxRect& rect) {
+#ifdef __WXGTK__
+    using Call = void (*)(void*, int, int);
+    static auto resize = reinterpret_cast<Call>(dlsym(RTLD_DEFAULT, "gtk_window_resize"));
+    static auto move = reinterpret_cast<Call>(dlsym(RTLD_DEFAULT, "gtk_window_move"));
+    if (!handle || !resize || !move) return;
+    resize(handle, rect.width, rect.height);
+    move(handle, rect.x, rect.y);
+#endif
+}
+
 // Room left around a dialog for the window frame that a window manager draws.
 constexpr int SCREEN_MARGIN = 40;
 
@@ -90,6 +109,22 @@ void KeepOnScreen(wxTopLevelWindow* window) {
     int x = std::clamp(r.x, area.x, std::max(area.x, area.GetRight() - r.width + 1));
     int y = std::clamp(r.y, area.y, std::max(area.y, area.GetBottom() - r.height + 1));
     if (x != r.x || y != r.y) window->Move(x, y);
+}
+
+int ShowModalOnScreen(wxDialog& dialog) {
+    // The chooser takes its own size when it is mapped, so it is sized once it is up, to a size
+    // it is comfortable at on larger screens.
+    const wxSize comfortable(900, 640);
+    int index = wxDisplay::GetFromWindow(dialog.GetParent() ? dialog.GetParent() : &dialog);
+    wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
+    wxSize limit = MaxDialogSize();
+    wxRect place(wxSize(std::min(limit.x, comfortable.x), std::min(limit.y, comfortable.y)));
+    place = place.CentreIn(area);
+    wxWeakRef<wxDialog> alive(&dialog);
+    dialog.CallAfter([alive, place] {
+        if (alive) PlaceNativeWindow(alive->GetHandle(), place);
+    });
+    return dialog.ShowModal();
 }
 
 }  // namespace pv::ui

@@ -7,6 +7,7 @@
 
 #include <wx/window.h>
 
+class wxDialog;
 class wxTopLevelWindow;
 
 namespace pv::ui {
@@ -34,5 +35,9 @@ void FocusWhenShown(wxTopLevelWindow* window, wxWindow* first);
 
 // The largest size a dialog may take on the primary display's work area.
 wxSize MaxDialogSize();
+
+// Shows a dialog of the toolkit's own (file and folder choosers) modally within the screen: their
+// default size is larger than a 1024 x 600 screen. Returns ShowModal's result.
+int ShowModalOnScreen(wxDialog& dialog);
 
 }  // namespace pv::ui

@@ -1,0 +1,54 @@
+#include "top_level_windows.h"
+
+// Xlib's names (Window, Display, None...) stay in this file.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace pv::test {
+
+std::map<unsigned long, wxRect> MappedTopLevels() {
+    std::map<unsigned long, wxRect> windows;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return windows;
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && !a.override_redirect)
+                windows[children[i]] = wxRect(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width);
+        }
+        if (children) XFree(children);
+    }
+    XCloseDisplay(display);
+    return windows;
+}
+
+wxRect DisplayArea() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return {};
+    wxRect area(0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
+    XCloseDisplay(display);
+    return area;
+}
+
+wxImage GrabScreen(const wxRect& rect) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return {};
+    wxImage picture;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, unsigned(rect.width),
+                              unsigned(rect.height), AllPlanes, ZPixmap);
+    if (image) {
+        picture.Create(rect.width, rect.height);
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x) {
+                unsigned long pixel = XGetPixel(image, x, y);
+                picture.SetRGB(x, y, (pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff);
+            }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return picture;
+}
+
+}  // namespace pv::test

@@ -1,0 +1,22 @@
+// The top-level windows that the X display maps, whoever made them: the toolkit's own dialogs
+// (message boxes, file and font choosers) are not windows of ours to ask for their size.
+#pragma once
+
+#include <map>
+
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+
+namespace pv::test {
+
+// The mapped top-level windows of the display by window id, with their outer rectangles; pop-ups
+// that place themselves (menus, tooltips) are left out.
+std::map<unsigned long, wxRect> MappedTopLevels();
+
+// The display's whole area.
+wxRect DisplayArea();
+
+// What the display shows in a rectangle of its root window (an empty image when it cannot).
+wxImage GrabScreen(const wxRect& rect);
+
+}  // namespace pv::test
