@@ -331,6 +331,8 @@ int main(int argc, char** argv) {
         pv::CatalogueOptions options;
         if (data) options.resourcesDir = *data;
         options.loadTables = !update && !backup && !services && args[0] != "lookup";
+        // A command reads only the tables it uses: its first output does not wait for the rest.
+        options.tablesOnFirstUse = true;
         if ((backup || update || services) && userDir) options.dataPath = std::filesystem::absolute(*userDir);
         pv::SetCatalogue(pv::Catalogue::Load(options));
         pv::SetUpMessageCatalogue(pv::Cat().RESOURCES_DIR);
