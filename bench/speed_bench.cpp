@@ -6,7 +6,7 @@
 //   compare  the matching of a search-and-compare (pali ธมฺม / thai ~ภิกฺขุ) in this process
 //   memory   this process's resident memory after a "|" search in every edition in turn, each
 //            model keeping its results and its first result page
-// Medians of RUNS runs (default 5).
+// Medians of RUNS runs (default 5); POTHIVAN_BENCH_CLI names another pothivan-cli to time.
 //   pothivan_speed_bench [DATA_DIR [RUNS [SECTION...]]]
 #include <sys/wait.h>
 #include <unistd.h>
@@ -219,7 +219,9 @@ void MemorySection() {
         auto model = pv::search::SearchModelCreator::CreateForCode({}, edition.Code());
         if (!model) continue;
         model->StartNewSearch("|");
-        model->Results = model->MakeWorker("|", false)->Run();
+        // As the window keeps them: compact records, the page texts read for the page shown.
+        model->Results =
+            model->MakeWorker("|", false)->Run(pv::search::LikeOperator::Fast, pv::search::RecordContent::Compact);
         model->DisplayNow(1);
         results += model->Results.size();
         models.push_back(std::move(model));
@@ -232,7 +234,9 @@ void MemorySection() {
 int main(int argc, char** argv) {
     wxInitializer wx;
     Settings s;
-    s.cli = POTHIVAN_CLI;
+    // POTHIVAN_BENCH_CLI: another build of the command line (an earlier one, for before and after).
+    const char* cli = std::getenv("POTHIVAN_BENCH_CLI");
+    s.cli = cli && *cli ? cli : POTHIVAN_CLI;
     pv::CatalogueOptions options;
     if (argc > 1 && argv[1][0]) options.resourcesDir = argv[1];
     if (argc > 2) s.runs = std::max(1, std::atoi(argv[2]));

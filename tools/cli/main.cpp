@@ -443,7 +443,10 @@ int main(int argc, char** argv) {
             if (resultPage) page = Number(*resultPage, "--page");
             model->StartNewSearch(args[2]);
             auto worker = model->MakeWorker(args[2], buddhawaj && model->HasBuddhawaj());
-            model->Results = worker->Run(plain ? pv::search::LikeOperator::Sqlite : pv::search::LikeOperator::Fast);
+            // --plain: the statement as it stands, every column read; else the fast operator with
+            // compact records (the result page reads its own page texts).
+            model->Results = plain ? worker->Run(pv::search::LikeOperator::Sqlite, pv::search::RecordContent::Whole)
+                                   : worker->Run(pv::search::LikeOperator::Fast, pv::search::RecordContent::Compact);
             if (page && (*page < 1 || *page > model->GetPages()))
                 throw UsageError("--page: no result page " + *resultPage + " (" + std::to_string(model->GetPages()) +
                                  " pages)");

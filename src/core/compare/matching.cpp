@@ -113,7 +113,7 @@ std::vector<search::ResultRecord> SearchAll(const std::string& code, const std::
     model->StartNewSearch(text);
     auto worker = model->MakeWorker(text, false);
     if (!worker) throw std::invalid_argument("no search for edition " + code);
-    return worker->Run();
+    return worker->Run(search::LikeOperator::Fast, search::RecordContent::Compact);  // matching reads numbers only
 }
 
 Comparison Compare(const std::string& code1, const std::string& text1, const std::string& code2,
