@@ -451,19 +451,20 @@ int main(int argc, char** argv) {
                 throw UsageError("--page: no result page " + *resultPage + " (" + std::to_string(model->GetPages()) +
                                  " pages)");
             std::cout << nlohmann::json{{"results", model->Results.size()}}.dump() << "\n";
+            // One line per result, numbers only: written directly, in the form (and key order)
+            // of the JSON library's output, without building an object per line.
+            std::string lines;
             int number = 0;
             for (const auto& r : model->Results) {
-                std::vector<int> items;
+                lines += "{\"items\":[";
                 std::istringstream words(r.items);
                 std::string word;
-                while (words >> word) items.push_back(Number(word));
-                std::cout << nlohmann::json{{"number", ++number},
-                                            {"volume", Number(r.volume)},
-                                            {"page", Number(r.page)},
-                                            {"items", items}}
-                                 .dump()
-                          << "\n";
+                for (bool first = true; words >> word; first = false)
+                    lines += (first ? "" : ",") + std::to_string(Number(word));
+                lines += "],\"number\":" + std::to_string(++number) + ",\"page\":" + std::to_string(Number(r.page)) +
+                         ",\"volume\":" + std::to_string(Number(r.volume)) + "}\n";
             }
+            std::cout << lines;
             if (page) {
                 model->DisplayNow(*page);
                 std::cout << model->MakeHtmlResults(*page) << "\n";

@@ -1,4 +1,5 @@
-// The resource tables read from RESOURCES_DIR once at start and kept for the whole run.
+// The resource tables read from RESOURCES_DIR, all at start or each when first asked for, and
+// kept for the whole run.
 #pragma once
 
 #include <array>
