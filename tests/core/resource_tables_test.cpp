@@ -101,6 +101,39 @@ TEST(ResourceTables, DamagedFilesAreReportedByName) {
     }
 }
 
+// Opened on first use: the same tables as a whole load, each read when asked for; a damaged file
+// is reported by name by the table that needs it (every time it is asked for), not by the others.
+TEST(ResourceTables, TablesOpenedOnFirstUseAreReadWhenAskedFor) {
+    TempDir dir;
+    SampleTables().Save(dir.Path());
+    test::WriteText(dir / "map_cst.json", "{\"1\": {\"2\": ");
+    auto t = ResourceTables::OpenOnFirstUse(dir.Path());
+    EXPECT_EQ(t.BookName("pali", 1), "วินยปิฏเก มหาวิภงฺคสฺส");
+    auto pages = t.ItemPages("pali", 1, 0, 1);
+    EXPECT_EQ(std::vector<int>(pages.begin(), pages.end()), (std::vector<int>{1, 2}));
+    EXPECT_EQ(t.VolumeTable().at("thaimm").First(PackKey(1, 0, 5)), 2);
+    EXPECT_EQ(t.MapMcToSiam().PivotOfPage(1, 7), std::make_pair(12, 0));
+    EXPECT_FALSE(t.MapMsToSiam().PageOfPivot(1, 0, 12));
+    EXPECT_EQ(t.ScriptItems().First(PackKey(1, 5, 0)), 9);
+    EXPECT_EQ(t.FiveBooksToc().at(3).sections.at(5), (VolumePage{3, 1400}));
+    EXPECT_EQ(t.ThaiScriptToc().items.at(0).items.at(0).name, "ปาราชิก");
+    EXPECT_EQ(t.RomanScriptTitles().at(1)[1], "Pārājikapāḷi");
+    EXPECT_EQ(t.ThaiScriptTitles().at(61)[0], "อภิธมฺมปิฏเก");
+    EXPECT_EQ(t.RomanBookNames(), (std::vector<std::string>{"Pārājikapāḷi", "Pācittiyapāḷi"}));
+    EXPECT_EQ(t.RomanReverseMappingTable().Find(PackKey(1, 3, 0)).size(), 2u);
+    for (int ask = 0; ask < 2; ++ask) {
+        try {
+            t.RomanMappingTable();
+            ADD_FAILURE() << "no error for map_cst.json";
+        } catch (const ResourceError& e) {
+            EXPECT_NE(std::string(e.what()).find("map_cst.json"), std::string::npos) << e.what();
+        }
+    }
+    // Read once: a later change of a file read already changes nothing.
+    std::filesystem::remove(dir / "book_name.pvt");
+    EXPECT_EQ(t.BookName("pali", 1), "วินยปิฏเก มหาวิภงฺคสฺส");
+}
+
 TEST(IntKeyTable, RangesFollowKeyOrder) {
     IntKeyTable t;
     for (int item : {5, 1, 3}) t.Put(PackKey(2, 0, item), {item * 10});

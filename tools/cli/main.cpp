@@ -359,6 +359,8 @@ int main(int argc, char** argv) {
         pv::CatalogueOptions options;
         if (data) options.resourcesDir = *data;
         options.loadTables = !update && !backup && !services && args[0] != "lookup";
+        // A command reads only the tables it uses: its first output does not wait for the rest.
+        options.tablesOnFirstUse = true;
         if ((backup || update || services) && userDir) options.dataPath = std::filesystem::absolute(*userDir);
         pv::SetCatalogue(pv::Catalogue::Load(options));
         pv::SetUpMessageCatalogue(pv::Cat().RESOURCES_DIR);
@@ -469,24 +471,28 @@ int main(int argc, char** argv) {
             if (resultPage) page = Number(*resultPage, "--page");
             model->StartNewSearch(args[2]);
             auto worker = model->MakeWorker(args[2], buddhawaj && model->HasBuddhawaj());
-            model->Results = worker->Run(plain ? pv::search::LikeOperator::Sqlite : pv::search::LikeOperator::Fast);
+            // --plain: the statement as it stands, every column read; else the fast operator with
+            // compact records (the result page reads its own page texts).
+            model->Results = plain ? worker->Run(pv::search::LikeOperator::Sqlite, pv::search::RecordContent::Whole)
+                                   : worker->Run(pv::search::LikeOperator::Fast, pv::search::RecordContent::Compact);
             if (page && (*page < 1 || *page > model->GetPages()))
                 throw UsageError("--page: no result page " + *resultPage + " (" + std::to_string(model->GetPages()) +
                                  " pages)");
             std::cout << nlohmann::json{{"results", model->Results.size()}}.dump() << "\n";
+            // One line per result, numbers only: written directly, in the form (and key order)
+            // of the JSON library's output, without building an object per line.
+            std::string lines;
             int number = 0;
             for (const auto& r : model->Results) {
-                std::vector<int> items;
+                lines += "{\"items\":[";
                 std::istringstream words(r.items);
                 std::string word;
-                while (words >> word) items.push_back(Number(word));
-                std::cout << nlohmann::json{{"number", ++number},
-                                            {"volume", Number(r.volume)},
-                                            {"page", Number(r.page)},
-                                            {"items", items}}
-                                 .dump()
-                          << "\n";
+                for (bool first = true; words >> word; first = false)
+                    lines += (first ? "" : ",") + std::to_string(Number(word));
+                lines += "],\"number\":" + std::to_string(++number) + ",\"page\":" + std::to_string(Number(r.page)) +
+                         ",\"volume\":" + std::to_string(Number(r.volume)) + "}\n";
             }
+            std::cout << lines;
             if (page) {
                 model->DisplayNow(*page);
                 std::cout << model->MakeHtmlResults(*page) << "\n";

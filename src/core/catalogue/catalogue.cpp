@@ -71,7 +71,9 @@ std::unique_ptr<Catalogue> Catalogue::Load(const CatalogueOptions& options) {
                   options.logPath ? *options.logPath : DefaultLogDir());
     // The user's own service addresses, over those of build.toml.
     ApplyServiceSettings(*cat, LoadServiceSettings(cat->CONFIG_PATH));
-    if (options.loadTables) cat->tables = ResourceTables::Load(cat->RESOURCES_DIR);
+    if (options.loadTables)
+        cat->tables = options.tablesOnFirstUse ? ResourceTables::OpenOnFirstUse(cat->RESOURCES_DIR)
+                                               : ResourceTables::Load(cat->RESOURCES_DIR);
     return cat;
 }
 

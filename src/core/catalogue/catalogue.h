@@ -42,6 +42,7 @@ struct CatalogueOptions {
     std::optional<fs::path> dataPath;      // tests: a fixed user data directory
     std::optional<fs::path> logPath;       // tests: a fixed log directory
     bool loadTables = true;                // tools that only need paths skip the tables
+    bool tablesOnFirstUse = false;         // each table read when first asked for, not at load
 };
 
 class Catalogue {

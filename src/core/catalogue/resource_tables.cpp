@@ -1,6 +1,7 @@
 #include "catalogue/resource_tables.h"
 
 #include <cctype>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
@@ -24,14 +25,16 @@ std::optional<int> PageMap::PageOfPivot(int volume, int subVolume, int item) con
 }
 
 std::string ResourceTables::BookName(const std::string& code, int volume) const {
-    auto it = BOOK_NAMES.find(code + "_" + std::to_string(volume));
-    return it == BOOK_NAMES.end() ? std::string() : it->second;
+    const auto& names = BookNames();
+    auto it = names.find(code + "_" + std::to_string(volume));
+    return it == names.end() ? std::string() : it->second;
 }
 
 std::span<const std::int32_t> ResourceTables::ItemPages(const std::string& key, int volume, int subVolume,
                                                         int item) const {
-    auto it = BOOK_ITEMS.find(key);
-    if (it == BOOK_ITEMS.end() || volume < 0 || subVolume < 0 || item < 0) return {};
+    const auto& items = BookItems();
+    auto it = items.find(key);
+    if (it == items.end() || volume < 0 || subVolume < 0 || item < 0) return {};
     return it->second.Find(PackKey(volume, subVolume, item));
 }
 
@@ -98,75 +101,182 @@ void LoadOne(const std::filesystem::path& path, F&& read) {
 
 }  // namespace
 
+void ResourceTables::LoadPart(Part part, const std::filesystem::path& dir) {
+    ResourceTables& t = *this;
+    switch (part) {
+    case Part::BookNames:
+        LoadOne(dir / BOOK_NAME_FILE, [&](const auto& p) {
+            auto file = TableFile::Read(p);
+            auto names = file.texts.find("names");
+            if (names == file.texts.end()) throw ResourceError(p.string() + ": missing names section");
+            t.BOOK_NAMES.reserve(names->second.size());
+            for (auto& [k, v] : names->second) t.BOOK_NAMES.emplace(k, v);
+        });
+        return;
+    case Part::BookItems:
+        LoadOne(dir / BOOK_ITEM_FILE, [&](const auto& p) {
+            for (auto& [k, v] : TableFile::Read(p).ints) t.BOOK_ITEMS.emplace(k, std::move(v));
+        });
+        return;
+    case Part::VolumeTable:
+        LoadOne(dir / MAPS_FILE, [&](const auto& p) {
+            for (auto& [k, v] : TableFile::Read(p).ints) t.VOLUME_TABLE.emplace(k, std::move(v));
+        });
+        return;
+    case Part::McMap:
+        LoadOne(dir / MC_MAP_FILE, [&](const auto& p) { t.MAP_MC_TO_SIAM = ReadPageMap(p); });
+        return;
+    case Part::MsMap:
+        LoadOne(dir / MS_MAP_FILE, [&](const auto& p) { t.MAP_MS_TO_SIAM = ReadPageMap(p); });
+        return;
+    case Part::ScriptItems:
+        LoadOne(dir / CT_ITEMS_FILE, [&](const auto& p) {
+            ReadNumberTree(ReadText(p), [&](const std::vector<int>& keys, const std::vector<int>& values) {
+                if (keys.size() != 3 || values.size() != 1) throw ResourceError("not volume/item/sub-volume -> page");
+                t.SCRIPT_ITEMS.Put(PackKey(keys[0], keys[1], keys[2]), {values[0]});
+            });
+            t.SCRIPT_ITEMS.Finish();
+        });
+        return;
+    case Part::FiveBooksToc:
+        LoadOne(dir / BT_TOC_FILE, [&](const auto& p) {
+            const json doc = ReadJson(p);
+            for (auto& [book, v] : doc.items()) {
+                FiveBookToc toc;
+                toc.start = {Num(v.at(0).at(0)), Num(v.at(0).at(1))};
+                for (auto& [section, start] : v.at(1).items())
+                    toc.sections[std::stoi(section)] = {Num(start.at(0)), Num(start.at(1))};
+                t.FIVE_BOOKS_TOC[std::stoi(book)] = std::move(toc);
+            }
+        });
+        return;
+    case Part::ThaiScriptToc:
+        LoadOne(dir / TOC_TH_FILE, [&](const auto& p) { t.THAI_SCRIPT_TOC = ReadToc(ReadJson(p)); });
+        return;
+    case Part::RomanTitles:
+        LoadOne(dir / TITLES_RM_FILE, [&](const auto& p) { t.ROMAN_SCRIPT_TITLES = ReadTitles(ReadJson(p)); });
+        return;
+    case Part::ThaiTitles:
+        LoadOne(dir / TITLES_TH_FILE, [&](const auto& p) { t.THAI_SCRIPT_TITLES = ReadTitles(ReadJson(p)); });
+        return;
+    case Part::RomanNames:
+        LoadOne(dir / ROMAN_NAMES_FILE, [&](const auto& p) {
+            std::string text;
+            try {
+                text = ReadWholeFile(p);
+            } catch (const std::exception& e) {
+                throw ResourceError(e.what());
+            }
+            std::size_t start = 0;
+            while (start < text.size()) {
+                auto end = text.find('\n', start);
+                if (end == std::string::npos) end = text.size();
+                std::string line = text.substr(start, end - start);
+                while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+                t.ROMAN_BOOK_NAMES.push_back(std::move(line));
+                start = end + 1;
+            }
+        });
+        return;
+    case Part::RomanMapping:
+        LoadOne(dir / MAP_CST_FILE, [&](const auto& p) {
+            ReadNumberTree(ReadText(p), [&](const std::vector<int>& keys, const std::vector<int>& values) {
+                if (keys.size() != 2 || values.size() % 3 != 0) throw ResourceError("not volume/page -> positions");
+                t.ROMAN_MAPPING_TABLE.Put(PackKey(keys[0], keys[1]), values);
+            });
+            t.ROMAN_MAPPING_TABLE.Finish();
+        });
+        return;
+    case Part::RomanReverseMapping:
+        LoadOne(dir / MAP_CST_R_FILE, [&](const auto& p) {
+            ReadNumberTree(ReadText(p), [&](const std::vector<int>& keys, const std::vector<int>& values) {
+                if (keys.size() != 3 || values.size() != 2) throw ResourceError("not pivot position -> volume, page");
+                t.ROMAN_REVERSE_MAPPING_TABLE.Put(PackKey(keys[0], keys[1], keys[2]), values);
+            });
+            t.ROMAN_REVERSE_MAPPING_TABLE.Finish();
+        });
+        return;
+    case Part::Count:
+        return;
+    }
+}
+
 ResourceTables ResourceTables::Load(const std::filesystem::path& dir) {
     ResourceTables t;
-    LoadOne(dir / BOOK_NAME_FILE, [&](const auto& p) {
-        auto file = TableFile::Read(p);
-        auto names = file.texts.find("names");
-        if (names == file.texts.end()) throw ResourceError(p.string() + ": missing names section");
-        t.BOOK_NAMES.reserve(names->second.size());
-        for (auto& [k, v] : names->second) t.BOOK_NAMES.emplace(k, v);
-    });
-    LoadOne(dir / BOOK_ITEM_FILE, [&](const auto& p) {
-        for (auto& [k, v] : TableFile::Read(p).ints) t.BOOK_ITEMS.emplace(k, std::move(v));
-    });
-    LoadOne(dir / MAPS_FILE, [&](const auto& p) {
-        for (auto& [k, v] : TableFile::Read(p).ints) t.VOLUME_TABLE.emplace(k, std::move(v));
-    });
-    LoadOne(dir / MC_MAP_FILE, [&](const auto& p) { t.MAP_MC_TO_SIAM = ReadPageMap(p); });
-    LoadOne(dir / MS_MAP_FILE, [&](const auto& p) { t.MAP_MS_TO_SIAM = ReadPageMap(p); });
-    LoadOne(dir / CT_ITEMS_FILE, [&](const auto& p) {
-        ReadNumberTree(ReadText(p), [&](const std::vector<int>& keys, const std::vector<int>& values) {
-            if (keys.size() != 3 || values.size() != 1) throw ResourceError("not volume/item/sub-volume -> page");
-            t.SCRIPT_ITEMS.Put(PackKey(keys[0], keys[1], keys[2]), {values[0]});
-        });
-        t.SCRIPT_ITEMS.Finish();
-    });
-    LoadOne(dir / BT_TOC_FILE, [&](const auto& p) {
-        const json doc = ReadJson(p);
-        for (auto& [book, v] : doc.items()) {
-            FiveBookToc toc;
-            toc.start = {Num(v.at(0).at(0)), Num(v.at(0).at(1))};
-            for (auto& [section, start] : v.at(1).items())
-                toc.sections[std::stoi(section)] = {Num(start.at(0)), Num(start.at(1))};
-            t.FIVE_BOOKS_TOC[std::stoi(book)] = std::move(toc);
-        }
-    });
-    LoadOne(dir / TOC_TH_FILE, [&](const auto& p) { t.THAI_SCRIPT_TOC = ReadToc(ReadJson(p)); });
-    LoadOne(dir / TITLES_RM_FILE, [&](const auto& p) { t.ROMAN_SCRIPT_TITLES = ReadTitles(ReadJson(p)); });
-    LoadOne(dir / TITLES_TH_FILE, [&](const auto& p) { t.THAI_SCRIPT_TITLES = ReadTitles(ReadJson(p)); });
-    LoadOne(dir / ROMAN_NAMES_FILE, [&](const auto& p) {
-        std::string text;
-        try {
-            text = ReadWholeFile(p);
-        } catch (const std::exception& e) {
-            throw ResourceError(e.what());
-        }
-        std::size_t start = 0;
-        while (start < text.size()) {
-            auto end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            std::string line = text.substr(start, end - start);
-            while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
-            t.ROMAN_BOOK_NAMES.push_back(std::move(line));
-            start = end + 1;
-        }
-    });
-    LoadOne(dir / MAP_CST_FILE, [&](const auto& p) {
-        ReadNumberTree(ReadText(p), [&](const std::vector<int>& keys, const std::vector<int>& values) {
-            if (keys.size() != 2 || values.size() % 3 != 0) throw ResourceError("not volume/page -> positions");
-            t.ROMAN_MAPPING_TABLE.Put(PackKey(keys[0], keys[1]), values);
-        });
-        t.ROMAN_MAPPING_TABLE.Finish();
-    });
-    LoadOne(dir / MAP_CST_R_FILE, [&](const auto& p) {
-        ReadNumberTree(ReadText(p), [&](const std::vector<int>& keys, const std::vector<int>& values) {
-            if (keys.size() != 3 || values.size() != 2) throw ResourceError("not pivot position -> volume, page");
-            t.ROMAN_REVERSE_MAPPING_TABLE.Put(PackKey(keys[0], keys[1], keys[2]), values);
-        });
-        t.ROMAN_REVERSE_MAPPING_TABLE.Finish();
-    });
+    for (int part = 0; part < int(Part::Count); ++part) t.LoadPart(Part(part), dir);
     return t;
+}
+
+struct ResourceTables::OnFirstUse {
+    std::filesystem::path dir;
+    std::array<std::once_flag, std::size_t(Part::Count)> read;
+};
+
+ResourceTables ResourceTables::OpenOnFirstUse(const std::filesystem::path& dir) {
+    ResourceTables t;
+    t.onFirstUse_ = std::make_shared<OnFirstUse>();
+    t.onFirstUse_->dir = dir;
+    return t;
+}
+
+void ResourceTables::Need(Part part) const {
+    if (!onFirstUse_) return;
+    // A failed read leaves its flag unset: the next ask reads (and reports) again.
+    std::call_once(onFirstUse_->read[std::size_t(part)],
+                   [&] { const_cast<ResourceTables*>(this)->LoadPart(part, onFirstUse_->dir); });
+}
+
+const std::unordered_map<std::string, std::string>& ResourceTables::BookNames() const {
+    Need(Part::BookNames);
+    return BOOK_NAMES;
+}
+const std::unordered_map<std::string, IntKeyTable>& ResourceTables::BookItems() const {
+    Need(Part::BookItems);
+    return BOOK_ITEMS;
+}
+const std::unordered_map<std::string, IntKeyTable>& ResourceTables::VolumeTable() const {
+    Need(Part::VolumeTable);
+    return VOLUME_TABLE;
+}
+const PageMap& ResourceTables::MapMcToSiam() const {
+    Need(Part::McMap);
+    return MAP_MC_TO_SIAM;
+}
+const PageMap& ResourceTables::MapMsToSiam() const {
+    Need(Part::MsMap);
+    return MAP_MS_TO_SIAM;
+}
+const IntKeyTable& ResourceTables::ScriptItems() const {
+    Need(Part::ScriptItems);
+    return SCRIPT_ITEMS;
+}
+const std::map<int, FiveBookToc>& ResourceTables::FiveBooksToc() const {
+    Need(Part::FiveBooksToc);
+    return FIVE_BOOKS_TOC;
+}
+const TocNode& ResourceTables::ThaiScriptToc() const {
+    Need(Part::ThaiScriptToc);
+    return THAI_SCRIPT_TOC;
+}
+const std::map<int, std::array<std::string, 2>>& ResourceTables::RomanScriptTitles() const {
+    Need(Part::RomanTitles);
+    return ROMAN_SCRIPT_TITLES;
+}
+const std::map<int, std::array<std::string, 2>>& ResourceTables::ThaiScriptTitles() const {
+    Need(Part::ThaiTitles);
+    return THAI_SCRIPT_TITLES;
+}
+const std::vector<std::string>& ResourceTables::RomanBookNames() const {
+    Need(Part::RomanNames);
+    return ROMAN_BOOK_NAMES;
+}
+const IntKeyTable& ResourceTables::RomanMappingTable() const {
+    Need(Part::RomanMapping);
+    return ROMAN_MAPPING_TABLE;
+}
+const IntKeyTable& ResourceTables::RomanReverseMappingTable() const {
+    Need(Part::RomanReverseMapping);
+    return ROMAN_REVERSE_MAPPING_TABLE;
 }
 
 }  // namespace pv

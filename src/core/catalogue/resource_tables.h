@@ -1,9 +1,11 @@
-// The resource tables read from RESOURCES_DIR once at start and kept for the whole run.
+// The resource tables read from RESOURCES_DIR, all at start or each when first asked for, and
+// kept for the whole run.
 #pragma once
 
 #include <array>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -62,13 +64,59 @@ struct ResourceTables {
 
     // Reads every table; throws ResourceError naming the file that is missing or damaged.
     static ResourceTables Load(const std::filesystem::path& resourcesDir);
+    // Reads each table the first time it is asked for through the accessors below (once, from
+    // whichever thread asks first): a command that needs one table does not wait for the rest.
+    // A missing or damaged file throws ResourceError from the accessor, on every ask.
+    static ResourceTables OpenOnFirstUse(const std::filesystem::path& resourcesDir);
     // Writes every table in the form Load reads (the data builder); deterministic.
     void Save(const std::filesystem::path& resourcesDir);
+
+    // The tables above, read first when they were opened on first use.
+    const std::unordered_map<std::string, std::string>& BookNames() const;
+    const std::unordered_map<std::string, IntKeyTable>& BookItems() const;
+    const std::unordered_map<std::string, IntKeyTable>& VolumeTable() const;
+    const PageMap& MapMcToSiam() const;
+    const PageMap& MapMsToSiam() const;
+    const IntKeyTable& ScriptItems() const;
+    const std::map<int, FiveBookToc>& FiveBooksToc() const;
+    const TocNode& ThaiScriptToc() const;
+    const std::map<int, std::array<std::string, 2>>& RomanScriptTitles() const;
+    const std::map<int, std::array<std::string, 2>>& ThaiScriptTitles() const;
+    const std::vector<std::string>& RomanBookNames() const;
+    const IntKeyTable& RomanMappingTable() const;
+    const IntKeyTable& RomanReverseMappingTable() const;
 
     // The book name of an edition's volume, or empty.
     std::string BookName(const std::string& code, int volume) const;
     // Pages of an item, empty when the edition key or item is unknown.
     std::span<const std::int32_t> ItemPages(const std::string& key, int volume, int subVolume, int item) const;
+
+    // The tables, one per file, in the order Load reads them.
+    enum class Part {
+        BookNames,
+        BookItems,
+        VolumeTable,
+        McMap,
+        MsMap,
+        ScriptItems,
+        FiveBooksToc,
+        ThaiScriptToc,
+        RomanTitles,
+        ThaiTitles,
+        RomanNames,
+        RomanMapping,
+        RomanReverseMapping,
+        Count
+    };
+
+private:
+    struct OnFirstUse;
+    // Reads one table's file into its member.
+    void LoadPart(Part part, const std::filesystem::path& dir);
+    // Reads the table when it was opened on first use and is not read yet.
+    void Need(Part part) const;
+    // Set by OpenOnFirstUse only; shared so that the tables stay movable.
+    std::shared_ptr<OnFirstUse> onFirstUse_;
 };
 
 }  // namespace pv

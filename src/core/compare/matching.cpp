@@ -33,9 +33,16 @@ std::string CellText(const std::vector<Pair>& pairs, int row, int column) {
 // EditionPairSource ---------------------------------------------------------------------------
 
 EditionPairSource::EditionPairSource(const std::string& code1, const std::string& code2)
-    : first_(std::make_unique<read::Model>(code1)), second_(std::make_unique<read::Model>(code2)) {}
+    : first_(std::make_unique<read::Model>(code1)), second_(std::make_unique<read::Model>(code2)) {
+    // A match reads thousands of pages of each edition through these models, and nothing else.
+    first_->CurrentEngine().BeginReads();
+    second_->CurrentEngine().BeginReads();
+}
 
-EditionPairSource::~EditionPairSource() = default;
+EditionPairSource::~EditionPairSource() {
+    first_->CurrentEngine().EndReads();
+    second_->CurrentEngine().EndReads();
+}
 
 std::vector<int> EditionPairSource::FirstItems(int volume, int page) { return first_->GetItems(volume, page); }
 
@@ -113,7 +120,7 @@ std::vector<search::ResultRecord> SearchAll(const std::string& code, const std::
     model->StartNewSearch(text);
     auto worker = model->MakeWorker(text, false);
     if (!worker) throw std::invalid_argument("no search for edition " + code);
-    return worker->Run();
+    return worker->Run(search::LikeOperator::Fast, search::RecordContent::Compact);  // matching reads numbers only
 }
 
 Comparison Compare(const std::string& code1, const std::string& text1, const std::string& code2,

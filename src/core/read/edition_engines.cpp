@@ -130,8 +130,8 @@ SubItem ThaiMahaMakutEngine::GetSubItem(int volume, int page, int item) {
 }
 
 int ThaiMahaMakutEngine::ConvertVolume(int volume, int item, int sub) {
-    auto table = Cat().tables.VOLUME_TABLE.find(THAI_MAHAMAKUT_CODE);
-    if (table == Cat().tables.VOLUME_TABLE.end() || volume < 0 || item < 0 || sub < 0) return 0;
+    auto table = Cat().tables.VolumeTable().find(THAI_MAHAMAKUT_CODE);
+    if (table == Cat().tables.VolumeTable().end() || volume < 0 || item < 0 || sub < 0) return 0;
     if (auto v = table->second.First(PackKey(volume, sub, item))) return *v;
     if (auto v = table->second.First(PackKey(volume, sub, 1))) return *v;
     return 0;
@@ -179,7 +179,7 @@ std::string ThaiMahaChulaEngine::GetTitle(std::optional<int> volume) const {
     return volume ? WithVolume(title, *volume) : title;
 }
 
-const PageMap& ThaiMahaChulaEngine::Map() const { return Cat().tables.MAP_MC_TO_SIAM; }
+const PageMap& ThaiMahaChulaEngine::Map() const { return Cat().tables.MapMcToSiam(); }
 
 SubItem ThaiMahaChulaEngine::GetSubItem(int volume, int page, int) {
     if (volume < 0 || page < 0) return {};
@@ -217,7 +217,7 @@ std::string ThaiSupremeEngine::GetTitle(std::optional<int> volume) const {
     return volume ? WithVolume(title, *volume) : title;
 }
 
-const PageMap& ThaiSupremeEngine::Map() const { return Cat().tables.MAP_MS_TO_SIAM; }
+const PageMap& ThaiSupremeEngine::Map() const { return Cat().tables.MapMsToSiam(); }
 
 PaliMahaChulaEngine::PaliMahaChulaEngine() : ThaiMahaChulaEngine(PALI_MAHACHULA_CODE, PathOf(PALI_MAHACHULA_DB)) {
     textArguments_ = false;
@@ -376,7 +376,7 @@ PageStatement ScriptEngine::PrepareStatement(int volume, int page) const {
 int ScriptEngine::GetTotalPages(int volume) { return Count(COUNT_ID_SQL, volume); }
 
 std::vector<int> ScriptEngine::GetSubItemsInVolume(int volume) const {
-    const auto& table = Cat().tables.SCRIPT_ITEMS;
+    const auto& table = Cat().tables.ScriptItems();
     std::set<int> subs;
     if (volume < 0) return {};
     auto [b, e] = table.Range(PackKey(volume), PackKey(volume + 1));
@@ -385,7 +385,7 @@ std::vector<int> ScriptEngine::GetSubItemsInVolume(int volume) const {
 }
 
 std::vector<int> ScriptEngine::GetItemsInVolume(int volume, int sub) const {
-    const auto& table = Cat().tables.SCRIPT_ITEMS;
+    const auto& table = Cat().tables.ScriptItems();
     std::vector<int> items;
     if (volume < 0) return items;
     auto [b, e] = table.Range(PackKey(volume), PackKey(volume + 1));
@@ -396,22 +396,22 @@ std::vector<int> ScriptEngine::GetItemsInVolume(int volume, int sub) const {
 
 int ScriptEngine::ConvertItemToPage(int volume, int item, int sub, bool) {
     if (volume < 0 || item < 0 || sub < 0) return 0;
-    return Cat().tables.SCRIPT_ITEMS.First(PackKey(volume, item, sub)).value_or(0);
+    return Cat().tables.ScriptItems().First(PackKey(volume, item, sub)).value_or(0);
 }
 
 RomanScriptEngine::RomanScriptEngine() : ScriptEngine(ROMAN_SCRIPT_CODE, PathOf(ROMAN_SCRIPT_DB)) {}
 
 std::string RomanScriptEngine::GetTitle(std::optional<int> volume) const {
     if (!volume) return "Tipitaka (Roman Script)";
-    return TitlePart(Cat().tables.ROMAN_SCRIPT_TITLES, volume, 0);
+    return TitlePart(Cat().tables.RomanScriptTitles(), volume, 0);
 }
 
 std::string RomanScriptEngine::GetSubtitle(int volume, std::optional<int>) const {
-    return TitlePart(Cat().tables.ROMAN_SCRIPT_TITLES, volume, 1);
+    return TitlePart(Cat().tables.RomanScriptTitles(), volume, 1);
 }
 
 std::string RomanScriptEngine::GetBookName(int volume) const {
-    const auto& names = Cat().tables.ROMAN_BOOK_NAMES;
+    const auto& names = Cat().tables.RomanBookNames();
     if (volume < 1 || volume > int(names.size())) return {};
     return names[std::size_t(volume - 1)];
 }
@@ -424,14 +424,14 @@ std::string RomanScriptEngine::BookListNumber(int volume) const {
 
 PivotPosition RomanScriptEngine::ConvertToPivot(int volume, int page, int) {
     if (volume < 0 || page < 0) return {};
-    auto positions = Cat().tables.ROMAN_MAPPING_TABLE.Find(PackKey(volume, page));
+    auto positions = Cat().tables.RomanMappingTable().Find(PackKey(volume, page));
     if (positions.size() < 3) return {};
     return {positions[0], positions[1], positions[2]};
 }
 
 VolumeAndPage RomanScriptEngine::ConvertFromPivot(int volume, int item, int sub) {
     if (volume < 0 || item < 0 || sub < 0) return {};
-    auto at = Cat().tables.ROMAN_REVERSE_MAPPING_TABLE.Find(PackKey(volume, item, sub));
+    auto at = Cat().tables.RomanReverseMappingTable().Find(PackKey(volume, item, sub));
     if (at.size() < 2) return {};
     return {at[0], at[1]};
 }
@@ -440,11 +440,11 @@ ThaiScriptEngine::ThaiScriptEngine() : ScriptEngine(THAI_SCRIPT_CODE, PathOf(THA
 
 std::string ThaiScriptEngine::GetTitle(std::optional<int> volume) const {
     if (!volume) return "Tipitaka (Thai Script)";
-    return TitlePart(Cat().tables.THAI_SCRIPT_TITLES, volume, 0);
+    return TitlePart(Cat().tables.ThaiScriptTitles(), volume, 0);
 }
 
 std::string ThaiScriptEngine::GetSubtitle(int volume, std::optional<int>) const {
-    return TitlePart(Cat().tables.THAI_SCRIPT_TITLES, volume, 1);
+    return TitlePart(Cat().tables.ThaiScriptTitles(), volume, 1);
 }
 
 // -------------------------------------------------------------------------------------------

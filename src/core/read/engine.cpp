@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <set>
 #include <sstream>
+
+#include <sqlite3.h>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/editions.h"
@@ -35,6 +36,18 @@ Engine::Engine(std::string code, const std::string& databasePath) : code_(std::m
     } catch (const std::exception& e) {
         throw EngineError("เปิดฐานข้อมูล " + path_ + " ไม่ได้: " + e.what());
     }
+}
+
+void Engine::BeginReads() {
+    try {
+        if (db_->getHandle() && sqlite3_get_autocommit(db_->getHandle())) db_->exec("BEGIN");
+    } catch (const std::exception&) {}
+}
+
+void Engine::EndReads() {
+    try {
+        if (db_->getHandle() && !sqlite3_get_autocommit(db_->getHandle())) db_->exec("COMMIT");
+    } catch (const std::exception&) {}
 }
 
 std::string Engine::Pad4(int n) {
@@ -103,7 +116,7 @@ int Engine::Count(const std::string& sql, const SqlValue& volume) {
 int Engine::GetTotalPages(int volume) { return Count("SELECT COUNT(page) FROM main WHERE volume=?", Pad2(volume)); }
 
 const IntKeyTable* Engine::ItemTable(const std::string& key) const {
-    const auto& items = Cat().tables.BOOK_ITEMS;
+    const auto& items = Cat().tables.BookItems();
     auto it = items.find(key);
     return it == items.end() ? nullptr : &it->second;
 }
@@ -229,13 +242,14 @@ int Engine::FirstItemPage(const std::string& key, int volume, int sub, int item)
 SubItem Engine::FindSubItem(const std::string& key, int volume, int page, int item) const {
     const IntKeyTable* table = ItemTable(key);
     if (table && volume >= 0 && item >= 0) {
-        auto [b, e] = table->Range(PackKey(volume), PackKey(volume + 1));
-        std::set<int> seen;
-        for (auto i = b; i < e; ++i) {
+        // Keys are sorted by volume, sub-volume and item: each sub-volume of the volume is one
+        // run of keys, visited in order by jumping from run to run.
+        auto [i, e] = table->Range(PackKey(volume), PackKey(volume + 1));
+        while (i < e) {
             int sub = int(KeyPart(table->KeyAt(i), 1));
-            if (!seen.insert(sub).second) continue;
             auto pages = table->Find(PackKey(volume, sub, item));
             if (std::find(pages.begin(), pages.end(), page) != pages.end()) return {item, sub};
+            i = table->Range(PackKey(volume, sub + 1), PackKey(volume + 1)).first;
         }
     }
     return {item, 1};

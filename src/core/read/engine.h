@@ -97,6 +97,12 @@ public:
     virtual VolumeAndPage ConvertFromPivot(int volume, int item, int sub);
     virtual bool CanSelectComparingItem() const { return true; }
 
+    // Many reads in a row (a comparison's matching): one read transaction from BeginReads to
+    // EndReads, so that the database's lock is taken once rather than for every read. Neither
+    // throws; without the transaction the reads are the same, only slower.
+    void BeginReads();
+    void EndReads();
+
 protected:
     // Positions of the record keys in a row; -1 where the layout has none.
     struct RowPositions {

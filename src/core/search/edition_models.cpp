@@ -65,7 +65,7 @@ std::string PaliMahaChulaSearchModel::GetBookName(int volume) const { return Cat
 std::string PaliMahaChulaSearchModel::NotFoundText() const { return Tr("Not found %s in Pali MahaChula"); }
 
 std::string ScriptSearchModel::GetBookName(int volume) const {
-    const auto& titles = Cat().tables.ROMAN_SCRIPT_TITLES;
+    const auto& titles = Cat().tables.RomanScriptTitles();
     auto it = titles.find(volume);
     return it == titles.end() ? std::string() : it->second[1];
 }

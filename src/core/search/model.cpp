@@ -108,9 +108,11 @@ std::vector<DisplayItem> DisplayThread::MakeItems(const Request& request,
     Highlighter highlighter(HighlightTerms(keywords_));
     MyHtmlFormatter formatter("font", "size=\"4\" color=\"purple\"");
     std::vector<DisplayItem> items;
+    // The page texts of this page's results alone.
+    const std::vector<std::string> contents = ContentsOf(results_);
     for (std::size_t i = 0; i < results_.size(); ++i) {
         if (request.Cancelled()) return {};
-        std::string excerpts = ProcessExcerpts(highlighter.Excerpts(results_[i].content, formatter));
+        std::string excerpts = ProcessExcerpts(highlighter.Excerpts(contents[i], formatter));
         items.push_back(ProcessResult(mark_.first + int(i) + 1, results_[i], excerpts));
         if (progress) progress(int(i) + 1);
     }

@@ -1,6 +1,7 @@
 #include "search/search_thread.h"
 
 #include <atomic>
+#include <stdexcept>
 
 #include <sqlite3.h>
 
@@ -87,16 +88,36 @@ std::string DescribeSearchFailure(const std::string& message) {
     return message;
 }
 
-std::vector<ResultRecord> SearchThread::Run(LikeOperator like) const {
+std::vector<ResultRecord> SearchThread::Run(LikeOperator like, RecordContent content) const {
     SQLite::Database db = Open(Database(), like);
-    return Run(db, nullptr);
+    return Run(db, nullptr, content);
 }
 
-std::vector<ResultRecord> SearchThread::Run(SQLite::Database& db, const Request* request) const {
+namespace {
+bool IsNumberColumn(const std::string& name) {
+    return name == "volume" || name == "book" || name == "page" || name == "items";
+}
+}  // namespace
+
+std::vector<ResultRecord> SearchThread::Run(SQLite::Database& db, const Request* request, RecordContent content) const {
     if (request)
         sqlite3_progress_handler(db.getHandle(), 10000, StopWhenCancelled,
                                  const_cast<void*>(static_cast<const void*>(request)));
     Statement statement = PrepareStatement(SplitTerms(keywords_));
+    const bool compact = content == RecordContent::Compact;
+    std::shared_ptr<const PageTextSource> source;
+    if (compact) {
+        // The same conditions with the numbers alone: the page texts, most of what a row holds,
+        // stay in the database. The content column stays named, so that no index becomes a
+        // covering one and changes the plan (and the order) of a statement without text terms.
+        const std::string select = "SELECT * FROM ";
+        if (statement.sql.rfind(select, 0) != 0) throw std::logic_error("unexpected statement: " + statement.sql);
+        std::string columns = "rowid";
+        for (const auto& name : columns_)
+            if (IsNumberColumn(name)) columns += ", " + name;
+        statement.sql = "SELECT " + columns + ", typeof(content) FROM " + statement.sql.substr(select.size());
+        source = std::make_shared<PageTextSource>(PageTextSource{Database(), TableName()});
+    }
     SQLite::Statement query(db, statement.sql);
     for (std::size_t i = 0; i < statement.arguments.size(); ++i) {
         if (auto* n = std::get_if<int>(&statement.arguments[i]))
@@ -107,9 +128,58 @@ std::vector<ResultRecord> SearchThread::Run(SQLite::Database& db, const Request*
     std::vector<ResultRecord> results;
     while (query.executeStep()) {
         if (request && request->Cancelled()) return {};
-        results.push_back(ProcessResult(query));
+        if (!compact) {
+            results.push_back(ProcessResult(query));
+            continue;
+        }
+        ResultRecord r;
+        r.source = source;
+        r.rowid = query.getColumn(0).getInt64();
+        int at = 1;
+        for (const auto& name : columns_) {
+            if (!IsNumberColumn(name)) continue;
+            std::string value = query.getColumn(at++).getString();
+            (name == "page" ? r.page : name == "items" ? r.items : r.volume) = std::move(value);
+        }
+        results.push_back(std::move(r));
     }
     return results;
+}
+
+std::vector<std::string> ContentsOf(const std::vector<ResultRecord>& records) {
+    std::vector<std::string> contents;
+    contents.reserve(records.size());
+    // One connection and statement per source, for the few records of a result page.
+    std::shared_ptr<const PageTextSource> open;
+    std::unique_ptr<SQLite::Database> db;
+    std::unique_ptr<SQLite::Statement> read;
+    for (const auto& r : records) {
+        if (!r.source) {
+            contents.push_back(r.content);
+            continue;
+        }
+        std::string text;
+        try {
+            if (r.source != open) {
+                read.reset();
+                db = std::make_unique<SQLite::Database>(r.source->database, SQLite::OPEN_READONLY);
+                read = std::make_unique<SQLite::Statement>(
+                    *db, "SELECT content FROM " + r.source->table + " WHERE rowid = ?");
+                open = r.source;
+            }
+            read->reset();
+            read->bind(1, r.rowid);
+            if (read->executeStep()) text = read->getColumn(0).getString();
+        } catch (const std::exception&) {
+            // The database changed or went away since the search: no excerpt for this page.
+            ReportCurrentException();
+            read.reset();
+            db.reset();
+            open.reset();
+        }
+        contents.push_back(std::move(text));
+    }
+    return contents;
 }
 
 void SearchThread::RunAndNotify(const std::shared_ptr<Request>& request) const {
@@ -127,7 +197,8 @@ void SearchThread::RunAndNotify(const std::shared_ptr<Request>& request) const {
     try {
         SQLite::Database db = Open(Database(), LikeOperator::Fast);
         post([keywords](SearchDelegate& d) { d.SearchWillStart(keywords); });
-        results = Run(db, request.get());
+        // Compact: a search of every page keeps no page text; the result pages read theirs.
+        results = Run(db, request.get(), RecordContent::Compact);
     } catch (const std::exception& e) {
         if (request->Cancelled()) return;  // interrupted on purpose
         ReportCurrentException();

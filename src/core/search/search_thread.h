@@ -3,6 +3,7 @@
 // the user-interface thread while the search's request is still current.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,12 +15,26 @@
 
 namespace pv::search {
 
+// The table a search read, for the page texts it left there.
+struct PageTextSource {
+    std::string database, table;
+};
+
 // One matching page. Every record has volume, page and content; `items` where the edition
-// prints item numbers; `extras` the further columns of the row, by column name.
+// prints item numbers; `extras` the further columns of the row, by column name. A search that
+// keeps its results compact leaves content and extras in the database: `source` and `rowid`
+// say where the content is (ContentsOf reads it).
 struct ResultRecord {
     std::string volume, page, items, content;
     std::vector<std::pair<std::string, std::string>> extras;
+    std::shared_ptr<const PageTextSource> source{};  // null: content and extras are here
+    std::int64_t rowid = 0;
 };
+
+// The contents of the records in order, read from their databases where the search left them
+// (only these rows are read). A row that cannot be read gives an empty text, reported to the
+// error log.
+std::vector<std::string> ContentsOf(const std::vector<ResultRecord>& records);
 
 // Receives a worker's notifications on the user-interface thread; every operation is optional.
 class SearchDelegate {
@@ -35,6 +50,11 @@ public:
 // by SQLite's own LIKE (the plain statement; tests and benchmarks compare the two). Both give the
 // same rows in the same order: the statement and its plan are the same.
 enum class LikeOperator { Fast, Sqlite };
+
+// What a search's records hold: every column of the row, or the numbers alone (volume, page,
+// items and the row), the page text being read later for the few records shown. The rows and
+// their order are the same: the statement's conditions are the same.
+enum class RecordContent { Whole, Compact };
 
 class SearchThread {
 public:
@@ -56,12 +76,13 @@ public:
     void Start(WorkerGroup& workers, std::shared_ptr<Request> request);
     // The search on the calling thread: the records in database order; throws on a database
     // error. Start uses it; tools call it directly.
-    std::vector<ResultRecord> Run(LikeOperator like = LikeOperator::Fast) const;
+    std::vector<ResultRecord> Run(LikeOperator like = LikeOperator::Fast,
+                                  RecordContent content = RecordContent::Whole) const;
 
     const std::string& Keywords() const { return keywords_; }
 
 private:
-    std::vector<ResultRecord> Run(SQLite::Database& db, const Request* request) const;
+    std::vector<ResultRecord> Run(SQLite::Database& db, const Request* request, RecordContent content) const;
     void RunAndNotify(const std::shared_ptr<Request>& request) const;
 
     std::string code_, database_, table_;

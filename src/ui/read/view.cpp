@@ -119,7 +119,7 @@ wxWindow* ThaiFiveBooksViewComponents::MakeBookList(wxWindow* parent, Presenter&
     tree->SetFont(readFont);
     auto root = tree->AddRoot("root");
     wxTreeItemId firstBook;
-    for (const auto& [book, toc] : Cat().tables.FIVE_BOOKS_TOC) {
+    for (const auto& [book, toc] : Cat().tables.FiveBooksToc()) {
         if (book < 1 || book > int(FIVE_BOOKS_NAMES.size())) continue;
         auto node = tree->AppendItem(root, U(FIVE_BOOKS_NAMES[std::size_t(book - 1)]), -1, -1,
                                      new BookNode(toc.start[0], toc.start[1], std::nullopt));
@@ -155,7 +155,7 @@ wxWindow* ThaiScriptViewComponents::MakeBookList(wxWindow* parent, Presenter&, c
             add(child, item);
         }
     };
-    add(Cat().tables.THAI_SCRIPT_TOC, root);
+    add(Cat().tables.ThaiScriptToc(), root);
     wxTreeItemIdValue cookie;
     auto first = tree->GetFirstChild(root, cookie);
     if (first.IsOk()) tree->Expand(first);

@@ -1,0 +1,254 @@
+// The whole path, in one run so that the ratios hold on a busy machine:
+//   search   pothivan-cli search EDITION QUERY --page 1 (results, section counts and the first
+//            result page with its excerpts), a whole process, against `grep -c -F` over a dump
+//            of the edition's page text; the output is checked against the --plain statement's
+//   start    first output of pothivan-cli page / dict / lookup against an empty process's
+//   compare  the matching of a search-and-compare (pali ธมฺม / thai ~ภิกฺขุ) in this process
+//   memory   this process's resident memory after a "|" search in every edition in turn, each
+//            model keeping its results and its first result page
+// Medians of RUNS runs (default 5); POTHIVAN_BENCH_CLI names another pothivan-cli to time.
+//   pothivan_speed_bench [DATA_DIR [RUNS [SECTION...]]]
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <wx/init.h>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/editions.h"
+#include "compare/matching.h"
+#include "search/edition_models.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+long StatusKb(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+    return 0;
+}
+
+struct ProcessRun {
+    double firstOutputMs = -1, exitMs = -1;
+    std::string output;
+    int status = -1;
+};
+
+// Runs a program with its standard output in a pipe: the time to its first output byte and to
+// its exit, from just before fork.
+ProcessRun Run(const std::vector<std::string>& argv, bool keepOutput) {
+    ProcessRun run;
+    int fds[2];
+    if (pipe(fds) != 0) return run;
+    auto t0 = Clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        if (run.firstOutputMs < 0) run.firstOutputMs = Ms(t0, Clock::now());
+        if (keepOutput) run.output.append(buffer, std::size_t(n));
+    }
+    close(fds[0]);
+    waitpid(child, &run.status, 0);
+    run.exitMs = Ms(t0, Clock::now());
+    return run;
+}
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// The text grep looks for: the first text of the keywords ("+" a blank, "v:" ranges skipped);
+// "|" alone, which every page matches, gives the empty text, which every line matches.
+std::string GrepText(const std::string& keywords) {
+    for (const auto& term : pv::search::SplitTerms(keywords)) {
+        if (term.rfind("v:", 0) == 0) continue;
+        std::string first = term.substr(0, term.find('|'));
+        if (!first.empty() && first[0] == '~') first.erase(0, 1);
+        if (!first.empty()) return first;
+    }
+    return "";
+}
+
+struct Settings {
+    std::string cli, data;
+    int runs = 5;
+};
+
+void SearchSection(const Settings& s) {
+    struct Query {
+        const char *code, *form, *keywords;
+    };
+    const Query queries[] = {
+        {"pali", "rare word", "อนิจฺจา"},        {"pali", "common word", "ธมฺม"},    {"pali", "letter", "ก"},
+        {"pali", "alternatives", "ธมฺม|นิพฺพาน"}, {"pali", "conjunction", "เอวํ+เม"}, {"pali", "exclusion", "ธมฺม ~ภิกฺขุ"},
+        {"thai", "rare word", "อนิจฺจา"},        {"thai", "common word", "ธมฺม"},    {"thai", "letter", "ก"},
+        {"thai", "alternatives", "ธมฺม|นิพฺพาน"}, {"thai", "conjunction", "เอวํ+เม"}, {"thai", "exclusion", "ธมฺม ~ภิกฺขุ"},
+        {"thaibt", "v: range", "v:1-3 ภิกฺขุ"},
+    };
+    std::printf("\n== search: pothivan-cli search EDITION QUERY --page 1, whole process, against grep -c -F\n");
+    std::printf("%-7s %-13s %-24s %7s %9s %9s %7s %s\n", "edition", "form", "query", "results", "search ms", "grep ms",
+                "ratio", "same as plain");
+    std::string lastCode;
+    std::string dump =
+        (std::filesystem::temp_directory_path() / ("pothivan-speed-" + std::to_string(getpid()))).string();
+    std::vector<double> ratios;
+    for (const auto& q : queries) {
+        if (q.code != lastCode) {
+            const auto& layout = pv::EditionOf(q.code).layout;
+            std::string db = pv::Cat().DatabasePath(layout.file).string();
+            std::string command =
+                "sqlite3 " + Quote(db) + " 'SELECT content FROM " + layout.table + "' > " + Quote(dump);
+            if (std::system(command.c_str()) != 0) {
+                std::fprintf(stderr, "sqlite3 could not dump %s\n", db.c_str());
+                return;
+            }
+            lastCode = q.code;
+        }
+        std::vector<std::string> argv = {s.cli, "search", q.code, q.keywords, "--page", "1", "--data", s.data};
+        auto plainArgv = argv;
+        plainArgv.push_back("--plain");
+        std::string plain = Run(plainArgv, true).output;
+        std::vector<double> search, grep;
+        std::string output;
+        // Into a file: grep stops at the first match when its output is /dev/null.
+        std::string grepCommand =
+            "grep -c -F -e " + Quote(GrepText(q.keywords)) + " " + Quote(dump) + " > " + Quote(dump + ".count");
+        for (int i = 0; i < s.runs; ++i) {
+            auto run = Run(argv, i == 0);
+            if (i == 0) output = run.output;
+            search.push_back(run.exitMs);
+            auto t0 = Clock::now();
+            if (std::system(grepCommand.c_str()) > 256) std::fprintf(stderr, "grep failed\n");
+            grep.push_back(Ms(t0, Clock::now()));
+        }
+        std::string results = output.substr(0, output.find('\n'));
+        auto colon = results.find(':');
+        results = colon == std::string::npos ? "?" : results.substr(colon + 1, results.find('}') - colon - 1);
+        double ratio = Median(search) / Median(grep);
+        ratios.push_back(ratio);
+        std::printf("%-7s %-13s %-24s %7s %9.1f %9.1f %7.2f %s\n", q.code, q.form,
+                    ("«" + std::string(q.keywords) + "»").c_str(), results.c_str(), Median(search), Median(grep), ratio,
+                    output == plain && !output.empty() ? "yes" : "NO");
+    }
+    std::filesystem::remove(dump);
+    std::filesystem::remove(dump + ".count");
+    std::printf("worst ratio to grep: %.2f\n", *std::max_element(ratios.begin(), ratios.end()));
+}
+
+void StartSection(const Settings& s) {
+    std::printf("\n== start: time to the first output, against an empty process (/bin/echo)\n");
+    struct Command {
+        const char* name;
+        std::vector<std::string> argv;
+    };
+    const std::vector<Command> commands = {
+        {"empty process", {"/bin/echo", "x"}},
+        {"page pali 1 1", {s.cli, "page", "pali", "1", "1", "--data", s.data}},
+        {"dict thai ก", {s.cli, "dict", "thai", "ก", "--data", s.data}},
+        {"lookup dhamma", {s.cli, "lookup", "dhamma", "--data", s.data}},
+        {"search pali ธมฺม", {s.cli, "search", "pali", "ธมฺม", "--data", s.data}},
+    };
+    std::vector<std::vector<double>> first(commands.size());
+    // Interleaved, so that a busy moment touches every command alike.
+    for (int i = 0; i < std::max(s.runs, 7); ++i)
+        for (std::size_t c = 0; c < commands.size(); ++c)
+            first[c].push_back(Run(commands[c].argv, false).firstOutputMs);
+    double empty = Median(first[0]);
+    std::printf("%-18s %14s %7s\n", "command", "first output ms", "ratio");
+    for (std::size_t c = 0; c < commands.size(); ++c)
+        std::printf("%-18s %14.1f %7.2f\n", commands[c].name, Median(first[c]), Median(first[c]) / empty);
+}
+
+void CompareSection(const Settings& s) {
+    std::printf("\n== compare: matching of pali ธมฺม against thai ~ภิกฺขุ (the window's matching step)\n");
+    auto results1 = pv::compare::SearchAll("pali", "ธมฺม");
+    std::vector<double> runs;
+    std::size_t pairs = 0;
+    for (int i = 0; i < s.runs; ++i) {
+        auto t0 = Clock::now();
+        pv::compare::EditionPairSource source("pali", "thai");
+        pairs = pv::compare::MatchPairs(results1, "~ภิกฺขุ", source).size();
+        runs.push_back(Ms(t0, Clock::now()));
+    }
+    std::printf("%zu results, %zu pairs: median %.1f ms (target 300 ms: ratio %.2f)\n", results1.size(), pairs,
+                Median(runs), Median(runs) / 300);
+}
+
+void MemorySection() {
+    std::printf("\n== memory: a \"|\" search in every edition in turn, each model keeping its results and page 1\n");
+    long before = StatusKb("VmRSS:");
+    std::vector<std::unique_ptr<pv::search::Model>> models;
+    std::size_t results = 0;
+    for (const auto& edition : pv::Editions()) {
+        if (!edition.makeSearchThread) continue;
+        auto model = pv::search::SearchModelCreator::CreateForCode({}, edition.Code());
+        if (!model) continue;
+        model->StartNewSearch("|");
+        // As the window keeps them: compact records, the page texts read for the page shown.
+        model->Results =
+            model->MakeWorker("|", false)->Run(pv::search::LikeOperator::Fast, pv::search::RecordContent::Compact);
+        model->DisplayNow(1);
+        results += model->Results.size();
+        models.push_back(std::move(model));
+    }
+    std::printf("%zu editions, %zu results kept: resident %ld MB (%ld MB before), peak %ld MB (target 300 MB)\n",
+                models.size(), results, StatusKb("VmRSS:") / 1024, before / 1024, StatusKb("VmHWM:") / 1024);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    wxInitializer wx;
+    Settings s;
+    // POTHIVAN_BENCH_CLI: another build of the command line (an earlier one, for before and after).
+    const char* cli = std::getenv("POTHIVAN_BENCH_CLI");
+    s.cli = cli && *cli ? cli : POTHIVAN_CLI;
+    pv::CatalogueOptions options;
+    if (argc > 1 && argv[1][0]) options.resourcesDir = argv[1];
+    if (argc > 2) s.runs = std::max(1, std::atoi(argv[2]));
+    std::set<std::string> sections;
+    for (int i = 3; i < argc; ++i) sections.insert(argv[i]);
+    auto wanted = [&](const char* name) { return sections.empty() || sections.count(name); };
+    pv::SetCatalogue(pv::Catalogue::Load(options));
+    s.data = pv::Cat().RESOURCES_DIR.string();
+    std::printf("data: %s, medians of %d runs\n", s.data.c_str(), s.runs);
+    if (wanted("search")) SearchSection(s);
+    if (wanted("start")) StartSection(s);
+    if (wanted("compare")) CompareSection(s);
+    if (wanted("memory")) MemorySection();
+    return 0;
+}
