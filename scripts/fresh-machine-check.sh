@@ -2,13 +2,22 @@
 # Runs the README's test command in a clean Debian 12 root made with debootstrap from the Debian
 # packages, as a new user's machine would: nothing installed but the minimal base system. A set-up
 # step that only works because this machine already has a package shows up here.
-#   scripts/fresh-machine-check.sh [--keep] [ROOT_DIR]     (as root; takes long: run it by hand)
+#   scripts/fresh-machine-check.sh [--keep] [--ccache DIR] [ROOT_DIR]   (as root; takes long: run it by hand)
+# --ccache DIR lends the root this machine's compiler cache (faster; the packages and the set-up
+# are still those of a fresh machine, only compiled objects are reused).
 # The project is cloned from this checkout's HEAD (a clean clone: uncommitted changes are not in
 # it); the source texts beside the project (../shared) are mounted read-only at the same place.
 set -euo pipefail
 
 keep=0
-if [ "${1:-}" = --keep ]; then keep=1; shift; fi
+ccache_dir=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --keep) keep=1; shift ;;
+    --ccache) ccache_dir=$(cd "$2" && pwd); shift 2 ;;
+    *) break ;;
+  esac
+done
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 CHROOT=${1:-/var/tmp/pothivan-fresh-root}
 SHARED="$ROOT/../shared"
@@ -62,6 +71,7 @@ say "Cloning the project (HEAD $(git -C "$ROOT" rev-parse --short HEAD)) into th
 mkdir -p "$CHROOT/work"
 git clone -q --no-hardlinks "$ROOT" "$CHROOT/work/project"
 if [ -d "$SHARED" ]; then bind "$(cd "$SHARED" && pwd)" "$CHROOT/work/shared" ro; fi
+if [ -n "$ccache_dir" ]; then bind "$ccache_dir" "$CHROOT/ccache"; fi
 mount -t proc proc "$CHROOT/proc" && mounted+=("$CHROOT/proc")
 mount -t sysfs sys "$CHROOT/sys" && mounted+=("$CHROOT/sys")
 bind /dev "$CHROOT/dev"
@@ -72,7 +82,7 @@ mount -t tmpfs tmpfs "$CHROOT/tmp" && mounted+=("$CHROOT/tmp")
 say "Running scripts/run-tests.sh in the fresh root"
 log="$CHROOT.run-tests.log"
 set +e
-chroot "$CHROOT" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+chroot "$CHROOT" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 ${ccache_dir:+CCACHE_DIR=/ccache} \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   bash -c 'cd /work/project && scripts/run-tests.sh' 2>&1 | tee "$log"
 code=${PIPESTATUS[0]}

@@ -16,7 +16,7 @@ PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev libtomlplusplus-dev libpugixml-dev libzip-dev
   libcpp-httplib-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsodium-dev libcbor-dev libssl-dev
-  gettext fonts-thai-tlwg adwaita-icon-theme imagemagick openssl
+  gettext fonts-thai-tlwg adwaita-icon-theme librsvg2-common imagemagick openssl
   xvfb xauth x11-utils openbox
   weasyprint poppler-utils appstream desktop-file-utils
 )
