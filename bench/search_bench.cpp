@@ -18,6 +18,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/editions.h"
+#include "grep_reference.h"
 #include "search/edition_models.h"
 
 namespace {
@@ -39,23 +40,6 @@ long PeakKb() { return StatusKb("VmHWM:"); }
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// The text grep looks for: the first text of the keywords ("+" a blank; of several terms the
-// first, which keeps grep at its one-pattern speed); "|" alone, which every page matches, gives
-// the empty text, which every line matches.
-std::string GrepPattern(const std::string& keywords) {
-    for (const auto& term : pv::search::SplitTerms(keywords)) {
-        std::string first = term.substr(0, term.find('|'));
-        if (!first.empty()) return Quote(first);
-    }
-    return "''";
 }
 
 template <typename F>
@@ -81,8 +65,7 @@ int main(int argc, char** argv) {
     const std::string dump = (std::filesystem::temp_directory_path() /
                               ("pothivan-bench-" + std::to_string(::getpid()) + "-" + code + ".txt"))
                                  .string();
-    std::string command = "sqlite3 " + Quote(db) + " 'SELECT content FROM " + layout.table + "' > " + Quote(dump);
-    if (std::system(command.c_str()) != 0) {
+    if (!pv::bench::DumpPageText(db, layout.table, dump)) {
         std::fprintf(stderr, "sqlite3 could not dump %s\n", db.c_str());
         return 1;
     }
@@ -102,9 +85,7 @@ int main(int argc, char** argv) {
         double fast = MedianOf(runs, [&] { found = worker->Run(LikeOperator::Fast).size(); });
         long peak = PeakKb();
         double plain = MedianOf(runs, [&] { plainFound = worker->Run(LikeOperator::Sqlite).size(); });
-        // Into a file: grep stops at the first match when its output is /dev/null.
-        std::string grep =
-            "grep -c -F -e " + GrepPattern(keywords) + " " + Quote(dump) + " > " + Quote(dump + ".count");
+        std::string grep = pv::bench::GrepCommand(keywords, dump);
         double grepMs = MedianOf(runs, [&] {
             if (std::system(grep.c_str()) > 256) std::fprintf(stderr, "grep failed\n");
         });

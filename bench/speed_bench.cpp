@@ -28,6 +28,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/editions.h"
 #include "compare/matching.h"
+#include "grep_reference.h"
 #include "search/edition_models.h"
 
 namespace {
@@ -86,24 +87,6 @@ ProcessRun Run(const std::vector<std::string>& argv, bool keepOutput) {
     return run;
 }
 
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// The text grep looks for: the first text of the keywords ("+" a blank, "v:" ranges skipped);
-// "|" alone, which every page matches, gives the empty text, which every line matches.
-std::string GrepText(const std::string& keywords) {
-    for (const auto& term : pv::search::SplitTerms(keywords)) {
-        if (term.rfind("v:", 0) == 0) continue;
-        std::string first = term.substr(0, term.find('|'));
-        if (!first.empty() && first[0] == '~') first.erase(0, 1);
-        if (!first.empty()) return first;
-    }
-    return "";
-}
-
 struct Settings {
     std::string cli, data;
     int runs = 5;
@@ -131,9 +114,7 @@ void SearchSection(const Settings& s) {
         if (q.code != lastCode) {
             const auto& layout = pv::EditionOf(q.code).layout;
             std::string db = pv::Cat().DatabasePath(layout.file).string();
-            std::string command =
-                "sqlite3 " + Quote(db) + " 'SELECT content FROM " + layout.table + "' > " + Quote(dump);
-            if (std::system(command.c_str()) != 0) {
+            if (!pv::bench::DumpPageText(db, layout.table, dump)) {
                 std::fprintf(stderr, "sqlite3 could not dump %s\n", db.c_str());
                 return;
             }
@@ -145,9 +126,7 @@ void SearchSection(const Settings& s) {
         std::string plain = Run(plainArgv, true).output;
         std::vector<double> search, grep;
         std::string output;
-        // Into a file: grep stops at the first match when its output is /dev/null.
-        std::string grepCommand =
-            "grep -c -F -e " + Quote(GrepText(q.keywords)) + " " + Quote(dump) + " > " + Quote(dump + ".count");
+        std::string grepCommand = pv::bench::GrepCommand(q.keywords, dump);
         for (int i = 0; i < s.runs; ++i) {
             auto run = Run(argv, i == 0);
             if (i == 0) output = run.output;
