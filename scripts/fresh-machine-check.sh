@@ -66,6 +66,12 @@ deb $mirror bookworm-updates main
 deb $security bookworm-security main
 SOURCES
 cp /etc/resolv.conf "$CHROOT/etc/resolv.conf"
+# This machine's own certificate authorities (a network that inspects TLS has one): a user's
+# machine reaches the npm registry directly, the root reaches it through this machine's network.
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+  mkdir -p "$CHROOT/usr/local/share/ca-certificates"
+  cp /usr/local/share/ca-certificates/*.crt "$CHROOT/usr/local/share/ca-certificates/"
+fi
 
 say "Cloning the project (HEAD $(git -C "$ROOT" rev-parse --short HEAD)) into the root"
 mkdir -p "$CHROOT/work"

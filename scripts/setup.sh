@@ -130,7 +130,8 @@ fetch_dpd() {
     if [ ! -f "$tarball" ] || [ "sha512-$(openssl dgst -sha512 -binary "$tarball" | base64 -w0)" != "$integrity" ]; then
       echo "== Fetching $name@$version"
       rm -f "$tarball"
-      (cd "$cache" && npm pack --silent "$name@$version" >/dev/null) || return 1
+      # npm's own errors are shown (a proxy, a certificate, no network): the reason to give a user.
+      (cd "$cache" && npm pack --loglevel=error "$name@$version" >/dev/null) || return 1
     fi
     if [ "sha512-$(openssl dgst -sha512 -binary "$tarball" | base64 -w0)" != "$integrity" ]; then
       echo "== $name@$version does not match its pinned integrity: not used" >&2
