@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include <httplib.h>
@@ -40,6 +42,12 @@ int FreePort() {
     close(s);
     return ntohs(a.sin_port);
 }
+
+// Chromium is installed but cannot start a browser here (a chroot or container without what its
+// renderer needs): the machine's limit, not the service's.
+struct BrowserUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // The WebDriver commands this test needs, over chromedriver's HTTP interface.
 class Browser {
@@ -69,9 +77,9 @@ public:
                   {"args", {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"}}}}}}}}};
         try {
             session_ = Call("POST", "/session", caps)["value"]["sessionId"];
-        } catch (...) {
+        } catch (const std::exception& e) {
             Stop();
-            throw;
+            throw BrowserUnavailable(e.what());
         }
         Call("POST", Session("/webauthn/authenticator"),
              {{"protocol", "ctap2"},
@@ -149,7 +157,13 @@ TEST(PasskeyBrowser, AddAPasskeyThenApproveThePairingWithIt) {
               0);
     test::ServerProcess server(POTHIVAN_SERVER, {"--config", (dir / "server.toml").string()}, dir / "server.log");
     ASSERT_EQ(server.BaseUrl(), base);
-    Browser browser;
+    std::unique_ptr<Browser> started;
+    try {
+        started = std::make_unique<Browser>();
+    } catch (const BrowserUnavailable& e) {
+        GTEST_SKIP() << "chromium could not start a browser session on this machine: " << e.what();
+    }
+    Browser& browser = *started;
 
     // A wrong password adds nothing.
     browser.Open(base + "/account/security/");
