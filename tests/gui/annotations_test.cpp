@@ -141,6 +141,7 @@ TEST(Annotations, ANoteUnderAPageIsSavedKeptWithItsPageAndListed) {
 }
 
 TEST(Annotations, AMarkSavedIsPaintedWhenThePageIsOpenedAgain) {
+    if (!test::FullDataSet()) GTEST_SKIP() << "reads words of the full data set; the program runs on the demo set";
     test::TempDir home;
     test::UseTemporaryHome(home);
     Script script;

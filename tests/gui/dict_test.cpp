@@ -200,6 +200,7 @@ TEST(DictWindows, AnUnusableDatabaseIsExplainedInTheWindow) {
 // them; Enter and a handed-over word show the first entry at once; the windows do not open one
 // exactly over another, and the word list is written at the entry's size.
 TEST(DictWindows, EachListedRowShowsItsOwnEntry) {
+    if (!test::FullDataSet()) GTEST_SKIP() << "reads words of the full data set; the program runs on the demo set";
     test::TempDir home;
     test::UseTemporaryHome(home);
     bool finished = false;

@@ -185,6 +185,7 @@ TEST(ReadWindow, TypedJumpsFindAndFontSteps) {
 // The compare choice after a cancelled and a closed comparison, the theme of a new compare panel,
 // the jump fields, a double-clicked word and a selection that ended inside a letter cluster.
 TEST(ReadWindow, CompareChoiceThemeJumpFieldsAndSelections) {
+    if (!test::FullDataSet()) GTEST_SKIP() << "reads words of the full data set; the program runs on the demo set";
     test::TempDir home;
     test::UseTemporaryHome(home);
     Script script;

@@ -59,6 +59,7 @@ void ExpectOnScreen(wxWindow* window, const char* what) {
 }
 
 TEST(Screens, WindowsAsTheReaderSeesThem) {
+    if (!test::FullDataSet()) GTEST_SKIP() << "reads words of the full data set; the program runs on the demo set";
     test::TempDir home;
     test::UseTemporaryHome(home);
     Script script;

@@ -29,6 +29,12 @@ void UseTemporaryHome(const TempDir& home) {
     setenv("XDG_STATE_HOME", (home / "state-home").c_str(), 1);
 }
 
+std::optional<std::filesystem::path> FullDataSet() {
+    const char* prepared = std::getenv("POTHIVAN_FULL_DATA_DIR");
+    if (!prepared || !*prepared) return std::nullopt;
+    return std::filesystem::path(prepared);
+}
+
 const Catalogue& UseCatalogue(const std::filesystem::path& root, bool loadTables) {
     CatalogueOptions options;
     options.baseDir = root;

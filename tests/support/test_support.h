@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "catalogue/catalogue.h"
@@ -23,6 +24,10 @@ private:
 // Points HOME and the XDG data and state folders into `home` (data-home, state-home), so a
 // started application finds an empty user data folder there.
 void UseTemporaryHome(const TempDir& home);
+
+// The full data set the set-up prepared beside the program (POTHIVAN_FULL_DATA_DIR); absent when
+// the program runs on the demo set, whose pages and dictionaries hold other words.
+std::optional<std::filesystem::path> FullDataSet();
 
 // Installs a catalogue whose base folder, user data and log folders are inside `root`. Tables
 // are loaded from root/resources when `loadTables` is set.

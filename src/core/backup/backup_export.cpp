@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <functional>
 
-#include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
 #include "backup/backup_archive.h"
@@ -12,6 +11,7 @@
 #include "backup/import_stage.h"
 #include "backup/zip_archive.h"
 #include "catalogue/constants.h"
+#include "db/database_copy.h"
 #include "db/user_database.h"
 #include "errors/uncaught.h"
 #include "utils/file_io.h"
@@ -25,48 +25,15 @@ using Kind = BackupError::Kind;
 
 namespace {
 
-// A copy of a database through SQLite's backup API: a consistent state even while another
-// process writes or after a crash left a journal; the copy is checked before it is archived.
-void CopyDatabase(const fs::path& live, const fs::path& copy) {
-    sqlite3* source = nullptr;
-    sqlite3* target = nullptr;
-    std::string why;
-    // Read-write, so that a journal left by a crash is rolled back rather than copied around.
-    int rc = sqlite3_open_v2(live.c_str(), &source, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_close_v2(source);
-        source = nullptr;
-        rc = sqlite3_open_v2(live.c_str(), &source, SQLITE_OPEN_READONLY, nullptr);
+// A database is archived from a consistent copy, even while another process writes or after a
+// crash left a journal; the copy is checked before it is archived.
+void ArchiveCopyOf(const fs::path& live, const fs::path& copy) {
+    db::DatabaseCopy done =
+        db::CopyDatabase(live, copy, db::SourceAccess::RollBackJournal, db::USER_DB_BUSY_TIMEOUT_MS);
+    if (!done) {
+        std::string why = done.failure == db::DatabaseCopy::Failure::Damaged ? "damaged: " + done.detail : done.detail;
+        throw BackupError(Kind::Other, live.string() + " cannot be archived: " + why);
     }
-    if (rc == SQLITE_OK) sqlite3_busy_timeout(source, db::USER_DB_BUSY_TIMEOUT_MS);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_open_v2(copy.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
-        if (!backup) {
-            why = sqlite3_errmsg(target);
-        } else {
-            rc = sqlite3_backup_step(backup, -1);
-            sqlite3_backup_finish(backup);
-            if (rc != SQLITE_DONE) why = sqlite3_errstr(rc);
-        }
-    } else {
-        why = sqlite3_errstr(rc);
-    }
-    if (why.empty()) {
-        sqlite3_stmt* check = nullptr;
-        if (sqlite3_prepare_v2(target, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
-            sqlite3_step(check) == SQLITE_ROW) {
-            const char* result = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-            if (!result || std::string(result) != "ok") why = std::string("damaged: ") + (result ? result : "?");
-        } else {
-            why = std::string("damaged: ") + sqlite3_errmsg(target);
-        }
-        sqlite3_finalize(check);
-    }
-    sqlite3_close_v2(target);
-    sqlite3_close_v2(source);
-    if (!why.empty()) throw BackupError(Kind::Other, live.string() + " cannot be archived: " + why);
 }
 
 // The output of an export must not be one of the files it archives (nor replace one of the
@@ -166,7 +133,7 @@ ExportSummary BuildBackupZip(const fs::path& dataDir, const fs::path& output, co
             progress.CheckCancel();
             if (name.ends_with(".sqlite")) {
                 fs::path copy = work / std::to_string(done);
-                CopyDatabase(file, copy);
+                ArchiveCopyOf(file, copy);
                 zip.AddFile(name, copy);
             } else {
                 zip.AddFile(name, file);

@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <sqlite3.h>
 
 #include "backup/backup_archive.h"
+#include "db/database_copy.h"
 #include "errors/uncaught.h"
 #include "utils/file_io.h"
 
@@ -133,8 +133,6 @@ void RemoveOldTempFolders(std::vector<std::string>& done) {
         if (!e) done.push_back("removed " + entry.path().string());
     }
 }
-
-std::string SqliteMessage(sqlite3* db, int code) { return db ? sqlite3_errmsg(db) : sqlite3_errstr(code); }
 
 }  // namespace
 
@@ -260,39 +258,11 @@ fs::path ImportStage::Database(const std::string& name, int knownVersion) {
     }
     // The copy reads through a connection of its own: the one holding the write lock cannot be
     // a backup's source.
-    sqlite3* copy = nullptr;
-    sqlite3* source = nullptr;
-    int rc = sqlite3_open_v2(live.c_str(), &source, SQLITE_OPEN_READONLY, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(source, BUSY_TIMEOUT_MS);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_open_v2(staged.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
-        if (!backup) {
-            rc = sqlite3_errcode(copy);
-        } else {
-            rc = sqlite3_backup_step(backup, -1);
-            sqlite3_backup_finish(backup);
-            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-        }
-    }
-    std::string why = rc == SQLITE_OK ? std::string() : SqliteMessage(copy ? copy : source, rc);
-    if (rc == SQLITE_OK) {
-        sqlite3_stmt* check = nullptr;
-        if (sqlite3_prepare_v2(copy, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
-            sqlite3_step(check) == SQLITE_ROW) {
-            const char* result = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-            if (!result || std::string(result) != "ok") why = std::string("is damaged: ") + (result ? result : "?");
-        } else {
-            why = "is damaged: " + SqliteMessage(copy, sqlite3_errcode(copy));
-        }
-        sqlite3_finalize(check);
-    }
-    sqlite3_close_v2(copy);
-    sqlite3_close_v2(source);
-    if (!why.empty()) {
+    db::DatabaseCopy done = db::CopyDatabase(live, staged, db::SourceAccess::ReadOnly, BUSY_TIMEOUT_MS);
+    if (!done) {
         fs::remove(staged, ec);
-        throw fail(StartsWith(why, "is damaged") ? why : "cannot be copied: " + why);
+        throw fail(done.failure == db::DatabaseCopy::Failure::Damaged ? "is damaged: " + done.detail
+                                                                      : "cannot be copied: " + done.detail);
     }
     databases_[name] = std::move(db);
     staged_.insert(name);
