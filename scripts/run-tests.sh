@@ -8,6 +8,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 install_packages "${TEST_PACKAGES[@]}"
 build
+check_layout
 prepare_data "${1:-}"
 ensure_display
 echo "== Testing"

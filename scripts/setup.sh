@@ -21,7 +21,7 @@ PACKAGES=(
   weasyprint poppler-utils appstream desktop-file-utils
 )
 # Only the tests need these: the passkey sign-in is tried in a headless browser.
-TEST_PACKAGES=(chromium chromium-driver)
+TEST_PACKAGES=(chromium chromium-driver clang-format clang-tidy)
 
 # install_packages [MORE_PACKAGES...]: the build's packages and those given, when missing.
 install_packages() {
@@ -52,6 +52,26 @@ build() {
   # Once configured, the build tool itself re-runs the configuration when a build file changes.
   [ -f "$BUILD/build.ninja" ] || cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOTHIVAN_WERROR=ON >/dev/null
   cmake --build "$BUILD" -j "$(nproc)"
+}
+
+# The tree's layout: every source file as clang-format (.clang-format) writes it.
+check_layout() {
+  echo "== Checking the layout (clang-format)"
+  (cd "$ROOT" && { git ls-files -- '*.h' '*.cpp' 2>/dev/null || find src tests tools bench -name '*.h' -o -name '*.cpp'; } |
+    xargs -r clang-format --dry-run --Werror)
+}
+
+# The tree's names: the naming check of .clang-tidy over every program, test and benchmark
+# source of the build's compile database. Prints only the files that fail.
+check_names() {
+  echo "== Checking the names (clang-tidy)"
+  local log="$BUILD/names-check.log"
+  if run-clang-tidy -quiet -p "$BUILD" -j "$(nproc)" "$ROOT/(src|tests|tools|bench)/" >"$log" 2>&1; then
+    return 0
+  fi
+  grep -E 'error:' "$log" | sort -u | head -100
+  echo "the naming check failed; the whole report is in $log" >&2
+  return 1
 }
 
 # The tests that need no display, built with sanitizers into a tree of their own:
