@@ -331,6 +331,43 @@ TEST_F(ReadPresenter, CompareStepsLeaveTheModelOnTheWindowsEdition) {
     EXPECT_EQ(Main().text, M().GetPage(1, 3));
 }
 
+// Two compare panels each keep their own edition and page: a step in one moves neither the other
+// nor the main panel, and closing one leaves the other's page, reference and compare choice.
+TEST_F(ReadPresenter, ComparePanelsKeepTheirOwnState) {
+    ASSERT_GE(Cat().ComparePositionOfCode("thaimc"), 0);
+    presenter_->OpenBook(1, 2);
+    pv::read::Model& windowModel = presenter_->Model();
+    const pv::read::Engine* windowEngine = &windowModel.CurrentEngine();
+    int pali = presenter_->AddReadPanel("pali");
+    int mc = presenter_->AddReadPanel("thaimc");
+    ASSERT_TRUE(presenter_->OpenAnotherBook("pali", pali, 1, 2));
+    ASSERT_TRUE(presenter_->OpenAnotherBook("thaimc", mc, 1, 3));
+    presenter_->SetFocus(true, std::string("pali"), pali);
+    presenter_->Forward();
+    EXPECT_EQ(presenter_->ComparePosition("pali", pali), std::make_pair(1, 3));
+    EXPECT_EQ(presenter_->ComparePosition("thaimc", mc), std::make_pair(1, 3));
+    EXPECT_EQ(presenter_->CurrentPage(), 2);
+    // The window's model stays the same object on the window's edition, with the same engine.
+    EXPECT_EQ(&presenter_->Model(), &windowModel);
+    EXPECT_EQ(windowModel.Code(), "thai");
+    EXPECT_EQ(&windowModel.CurrentEngine(), windowEngine);
+
+    pv::read::Model paliModel("pali"), mcModel("thaimc");
+    EXPECT_EQ(view_.panels[MakeKey("pali", pali)].text, paliModel.GetPage(1, 3));
+    EXPECT_EQ(view_.panels[MakeKey("thaimc", mc)].text, mcModel.GetPage(1, 3));
+    EXPECT_EQ(Main().text, M().GetPage(1, 2));
+    EXPECT_EQ(presenter_->GetReference(std::string("thaimc"), mc).rfind(mcModel.GetTitles(1).first, 0), 0u);
+    EXPECT_EQ(presenter_->GetReference(std::string("pali"), pali).rfind(paliModel.GetTitles(1).first, 0), 0u);
+
+    presenter_->CloseComparePanel(std::string("thaimc"), mc);
+    EXPECT_FALSE(presenter_->ComparePosition("thaimc", mc));
+    EXPECT_EQ(presenter_->ComparePosition("pali", pali), std::make_pair(1, 3));
+    EXPECT_EQ(view_.compareShown, Cat().ComparePositionOfCode("pali"));
+    presenter_->Backward();
+    EXPECT_EQ(presenter_->ComparePosition("pali", pali), std::make_pair(1, 2));
+    EXPECT_EQ(view_.panels[MakeKey("pali", pali)].text, paliModel.GetPage(1, 2));
+}
+
 TEST_F(ReadPresenter, CompareToOffersTheItemsAndMapsThroughThePivot) {
     int page = PageWithItems(1, 2);
     ASSERT_GT(page, 0);
