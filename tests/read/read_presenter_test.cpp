@@ -337,7 +337,7 @@ TEST_F(ReadPresenter, ComparePanelsKeepTheirOwnState) {
     ASSERT_GE(Cat().ComparePositionOfCode("thaimc"), 0);
     presenter_->OpenBook(1, 2);
     pv::read::Model& windowModel = presenter_->Model();
-    const pv::read::Engine* windowEngine = &windowModel.CurrentEngine();
+    const pv::Engine* windowEngine = &windowModel.CurrentEngine();
     int pali = presenter_->AddReadPanel("pali");
     int mc = presenter_->AddReadPanel("thaimc");
     ASSERT_TRUE(presenter_->OpenAnotherBook("pali", pali, 1, 2));
