@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
                 bool better = bestHits < 100 ? hits > bestHits : (hits >= 100 && hits < bestHits);
                 if (best == 0 || better) best = page, bestHits = hits;
             }
-            auto window = frame.Read(code, 1, best, 0, true, false, false, term);
+            auto window = frame.Read({.code = code, .volume = 1, .page = best, .highlight = true, .keywords = term});
             auto* presenter = dynamic_cast<pv::ui::read::Presenter*>(window.get());
             if (!presenter) {
                 std::fprintf(stderr, "no reading window\n");
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
             for (int i = 0; i < 21; ++i) {
                 int page = i % 2 ? best : std::max(1, best - 1);  // alternate, so the panel changes every time
                 auto start = Clock::now();
-                presenter->OpenBook(1, page, std::nullopt, false, std::nullopt, false);
+                presenter->OpenBook(1, page, {.focus = false});
                 view->MainPanel->LayOutBody();
                 auto opened = Clock::now();
                 view->MainPanel->Body()->Update();

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
                 frame.Close();
                 return;
             }
-            auto window = frame.Read("pali", volume, page, 0, false, false, false, std::nullopt);
+            auto window = frame.Read({.code = "pali", .volume = volume, .page = page});
             auto* presenter = dynamic_cast<pv::ui::read::Presenter*>(window.get());
             auto* view = presenter ? dynamic_cast<pv::ui::read::View*>(&presenter->View()) : nullptr;
             if (!view) {

@@ -33,7 +33,7 @@ void Click(wxWindow* button) {
 }
 
 Presenter* OpenThai(ParentFrame& frame, int volume, int page) {
-    auto window = frame.Read("thai", volume, page, 0, false, false, false, std::nullopt);
+    auto window = frame.Read({.code = "thai", .volume = volume, .page = page});
     return dynamic_cast<Presenter*>(window.get());
 }
 
@@ -124,9 +124,9 @@ TEST(Annotations, ANoteUnderAPageIsSavedKeptWithItsPageAndListed) {
         auto* search = dynamic_cast<search::Presenter*>(frame.Presenter());
         ASSERT_NE(search, nullptr);
         EXPECT_TRUE(search->WriteXmlNoteFile(1, 4, "thai", "line one\n\nline three"));
-        presenter->OpenBook(1, 4, std::nullopt, false, std::nullopt, true);
+        presenter->OpenBook(1, 4);
         EXPECT_EQ(editor->GetValue().utf8_string(), "line one\n\nline three");
-        presenter->OpenBook(1, 2, std::nullopt, false, std::nullopt, true);
+        presenter->OpenBook(1, 2);
 
         // An emptied note, saved, leaves the list.
         editor->Clear();

@@ -70,7 +70,7 @@ TEST(Bookmarks, BookmarkAPageIntoAFolderAndOpenItFromTheStarMenus) {
     options.onShown = [&](ParentFrame& frame) {
         EXPECT_EQ(Cat().DATA_PATH, dataDir);
         EXPECT_EQ(ReadUserVersion(Cat().DATA_DB), DATA_DB_VERSION);
-        auto window = frame.Read("thai", 1, 1, 0, false, false, false, std::nullopt);
+        auto window = frame.Read({.code = "thai", .volume = 1, .page = 1});
         auto* presenter = dynamic_cast<read::Presenter*>(window.get());
         ASSERT_NE(presenter, nullptr);
         auto* view = dynamic_cast<read::View*>(&presenter->View());
@@ -109,7 +109,7 @@ TEST(Bookmarks, BookmarkAPageIntoAFolderAndOpenItFromTheStarMenus) {
         EXPECT_EQ(folders[0].second, "พระสูตร");
 
         // "คั่นหน้านี้" on page 3: the dialog offers the folder; save into it.
-        ASSERT_TRUE(presenter->OpenBook(1, 3, std::nullopt, false, std::nullopt, true));
+        ASSERT_TRUE(presenter->OpenBook(1, 3));
         const int page = presenter->CurrentPage();
         ASSERT_TRUE(star());
         Poll([] { return FindTopLevel<BookmarkDialog>() != nullptr; },
@@ -130,7 +130,7 @@ TEST(Bookmarks, BookmarkAPageIntoAFolderAndOpenItFromTheStarMenus) {
         EXPECT_EQ(inFolder[0].Label(), label);
 
         // Elsewhere again, the star menu shows the folder as a submenu and opens the page.
-        ASSERT_TRUE(presenter->OpenBook(1, 1, std::nullopt, false, std::nullopt, true));
+        ASSERT_TRUE(presenter->OpenBook(1, 1));
         ASSERT_TRUE(star());
         EXPECT_EQ(Outline(*popup), "คั่นหน้านี้|จัดการคั่นหน้า|-|" + thaiLine + "|พระสูตร[" + label + "]");
         EXPECT_TRUE(Pick(*popup, label));
@@ -142,7 +142,7 @@ TEST(Bookmarks, BookmarkAPageIntoAFolderAndOpenItFromTheStarMenus) {
         ASSERT_NE(search, nullptr);
         wxMenu* searchPopup = nullptr;
         search->PopupHook = [&searchPopup](wxMenu& menu) { searchPopup = &menu; };
-        ASSERT_TRUE(presenter->OpenBook(1, 1, std::nullopt, false, std::nullopt, true));
+        ASSERT_TRUE(presenter->OpenBook(1, 1));
         Click(search->TopBar->StarButton);
         ASSERT_NE(searchPopup, nullptr);
         EXPECT_EQ(Outline(*searchPopup), "จัดการคั่นหน้า|-|" + thaiLine + "|พระสูตร[" + label + "]");

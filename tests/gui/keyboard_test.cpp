@@ -241,8 +241,9 @@ TEST(SmallScreen, TabVisitsTheControlsInOrderAndCtrlTabSwitchesTabs) {
         WalkTabOrder(
             script, [search] { return search->TabControls(); }, searchStops + 2, &checked);
         // A reading window; Ctrl+Tab goes to it and back, Ctrl+PageDown and Ctrl+PageUp too.
-        script.steps.push_back({[&frame] { frame.Read("thai", 1, 3, 0, false, true, false); },
-                                [&frame] { return ReadView(frame) && HasFocus(ReadView(frame)->MainPanel->Body()); }});
+        script.steps.push_back(
+            {[&frame] { frame.Read({.code = "thai", .volume = 1, .page = 3, .showBookList = true}); },
+             [&frame] { return ReadView(frame) && HasFocus(ReadView(frame)->MainPanel->Body()); }});
         script.steps.push_back({[] { wxUIActionSimulator().Char(WXK_TAB, wxMOD_CONTROL); },
                                 [search] { return HasFocus(search->TopBar->SearchCtrl); }});
         script.steps.push_back({[] { wxUIActionSimulator().Char(WXK_PAGEDOWN, wxMOD_CONTROL); },
@@ -340,7 +341,7 @@ TEST(SmallScreen, ImageButtonsShowTheFocus) {
                  searchButtons = CheckFocusMarks(search->TabControls(), search->TopBar->SearchCtrl);
              },
              [] { return true; }},
-            {[&frame] { frame.Read("thai", 1, 5, 0, false, true, false); },
+            {[&frame] { frame.Read({.code = "thai", .volume = 1, .page = 5, .showBookList = true}); },
              [&frame] { return ReadView(frame) && HasFocus(ReadView(frame)->MainPanel->Body()); }},
             {[&frame, &readButtons] {
                  read::View* view = ReadView(frame);
@@ -446,11 +447,11 @@ TEST(SmallScreen, EveryDialogFitsTheScreen) {
         auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
         auto* searchPresenter = dynamic_cast<search::Presenter*>(frame.Presenter());
         ASSERT_TRUE(search && searchPresenter);
-        frame.Read("thai", 1, 5, 0, false, true, false);
+        frame.Read({.code = "thai", .volume = 1, .page = 5, .showBookList = true});
         read::View* view = ReadView(frame);
         ASSERT_NE(view, nullptr);
         // The five-books edition's panel asks which edition a reference opens in.
-        auto fiveBooks = frame.Read("thaibt", 1, 1, 0, false, false, true);
+        auto fiveBooks = frame.Read({.code = "thaibt", .volume = 1, .page = 1, .newWindow = true});
         auto* references = dynamic_cast<read::ReadWithReferencesPanel*>(
             dynamic_cast<read::View&>(dynamic_cast<read::Presenter*>(fiveBooks.get())->View()).MainPanel);
         ASSERT_NE(references, nullptr);
@@ -610,7 +611,7 @@ TEST(SmallScreen, ABookmarkOpensFromTheManagerAndANoteIsDeletedFromItsManager) {
     options.onShown = [&](ParentFrame& frame) {
         long long folder = BookmarksOf("thai").AddFolder("พระสูตร", 0);
         BookmarksOf("thai").Save("ศีล", 1, 5, folder);
-        auto window = frame.Read("thai", 1, 1, 0, false, true, false);
+        auto window = frame.Read({.code = "thai", .volume = 1, .page = 1, .showBookList = true});
         auto* presenter = dynamic_cast<read::Presenter*>(window.get());
         ASSERT_NE(presenter, nullptr);
         auto* view = dynamic_cast<read::View*>(&presenter->View());
@@ -734,7 +735,9 @@ TEST(SmallScreen, Screenshots) {
             {[presenter] { presenter->ChooseEdition("romanct"); }, [] { return true; }},
             {[] { Shot("search-window-roman"); }, [] { return true; }},
             {[presenter] { presenter->ChooseEdition("thai"); }, [] { return true; }},
-            {[&frame] { frame.Read("thai", 1, 5, 0, true, true, false); },
+            {[&frame] {
+                 frame.Read({.code = "thai", .volume = 1, .page = 5, .highlight = true, .showBookList = true});
+             },
              [&frame] { return ReadView(frame) && ReadView(frame)->BookListShown(); }},
             {[] { Shot("read-window-thai"); }, [] { return true; }},
             // Tab from the star button: the focus on the next toolbar button shows.
@@ -745,7 +748,7 @@ TEST(SmallScreen, Screenshots) {
              [&frame] { return HasFocus(ReadView(frame)->ToolPanel->NotesButton); }},
             {[] { Shot("read-window-tab-focus"); }, [] { return true; }},
             // Photographed once its page text is in.
-            {[&frame] { frame.Read("thaibt", 1, 1, 0, false, true, false); },
+            {[&frame] { frame.Read({.code = "thaibt", .volume = 1, .page = 1, .showBookList = true}); },
              [&frame] {
                  auto* view = dynamic_cast<read::View*>(frame.GetActiveChild());
                  return view && !view->MainPanel->Body()->GetValue().empty();
@@ -786,9 +789,9 @@ TEST(Restart, TheEditionAndTheReadingTabsComeBack) {
         StartOptions options;
         options.automaticPatchCheck = false;
         options.onShown = [&](ParentFrame& frame) {
-            frame.Read("thai", 1, 3, 0, false, false, false);
-            frame.Read("pali", 2, 5, 0, false, false, false);
-            frame.Read("thai", 1, 7, 0, false, false, true);
+            frame.Read({.code = "thai", .volume = 1, .page = 3});
+            frame.Read({.code = "pali", .volume = 2, .page = 5});
+            frame.Read({.code = "thai", .volume = 1, .page = 7, .newWindow = true});
             dynamic_cast<search::Presenter*>(frame.Presenter())->ChooseEdition("pali");
             first = true;
             frame.CallAfter([&frame] { frame.Close(); });

@@ -17,19 +17,21 @@ struct FakeRead : ReadWindowRole {
     std::vector<std::string> calls;
     std::optional<std::string> keywords;
     void SetKeywords(const std::optional<std::string>& k) override { keywords = k; }
-    bool OpenBook(int volume, int page, int section, bool, bool showBookList) override {
-        calls.push_back("open " + std::to_string(volume) + "/" + std::to_string(page) + "/" + std::to_string(section) +
-                        (showBookList ? " list" : ""));
+    bool OpenBook(int volume, int page, const OpenPageOptions& options) override {
+        calls.push_back("open " + std::to_string(volume) + "/" + std::to_string(page) + "/" +
+                        std::to_string(options.section.value_or(0)) +
+                        (options.showBookList.value_or(false) ? " list" : ""));
         return true;
     }
     int AddReadPanel(const std::string& c) override {
         calls.push_back("panel " + c);
         return 1;
     }
-    void OpenAnotherBook(const std::string& c, int index, int volume, int page,
-                         const std::optional<std::string>& k) override {
+    bool OpenAnotherBook(const std::string& c, int index, int volume, int page,
+                         const ComparePageOptions& options) override {
         calls.push_back("compare " + c + ":" + std::to_string(index) + " " + std::to_string(volume) + "/" +
-                        std::to_string(page) + " " + k.value_or(""));
+                        std::to_string(page) + " " + options.keywords.value_or(""));
+        return true;
     }
     void BringToFront() override { ++fronted; }
 };
@@ -86,21 +88,21 @@ protected:
 
 TEST_F(ReadRequests, OneWindowPerEditionUnlessANewOneIsAsked) {
     WithFrame([&](ParentFrame& f) {
-        auto a = f.Read("thai", 1, 5, 0, false, false, false);
-        auto b = f.Read("thai", 2, 7, 0, false, true, false);
+        auto a = f.Read({.code = "thai", .volume = 1, .page = 5});
+        auto b = f.Read({.code = "thai", .volume = 2, .page = 7, .showBookList = true});
         EXPECT_EQ(a, b);
         ASSERT_EQ(made.size(), 1u);
         EXPECT_EQ(made[0]->fronted, 1);
         EXPECT_EQ(made[0]->calls, (std::vector<std::string>{"open 1/5/0", "open 2/7/0 list"}));
 
-        auto c = f.Read("thai", 3, 1, 0, false, false, true);
-        auto d = f.Read("thai", 3, 2, 0, false, false, true);
+        auto c = f.Read({.code = "thai", .volume = 3, .page = 1, .newWindow = true});
+        auto d = f.Read({.code = "thai", .volume = 3, .page = 2, .newWindow = true});
         EXPECT_EQ(made.size(), 3u);
         EXPECT_EQ(f.Registry().Count("thai"), 3u);
-        EXPECT_EQ(f.Read("thai", 4, 1, 0, false, false, false), a);  // the first one
+        EXPECT_EQ(f.Read({.code = "thai", .volume = 4, .page = 1}), a);  // the first one
 
         f.OnReadWindowClose("thai", a.get());
-        EXPECT_EQ(f.Read("thai", 4, 2, 0, false, false, false), c);
+        EXPECT_EQ(f.Read({.code = "thai", .volume = 4, .page = 2}), c);
         f.OnReadWindowClose("thai", c.get());
         f.OnReadWindowClose("thai", d.get());
         EXPECT_EQ(f.Registry().Count("thai"), 0u);
@@ -110,18 +112,20 @@ TEST_F(ReadRequests, OneWindowPerEditionUnlessANewOneIsAsked) {
 
 TEST_F(ReadRequests, KeywordsOnlyWhenHighlighting) {
     WithFrame([&](ParentFrame& f) {
-        auto w = std::static_pointer_cast<FakeRead>(f.Read("pali", 1, 1, 0, false, false, false, std::string("สติ")));
+        auto w = std::static_pointer_cast<FakeRead>(
+            f.Read({.code = "pali", .volume = 1, .page = 1, .keywords = std::string("สติ")}));
         EXPECT_FALSE(w->keywords);
-        f.Read("pali", 1, 1, 0, true, false, false, std::string("สติ"));
+        f.Read({.code = "pali", .volume = 1, .page = 1, .highlight = true, .keywords = std::string("สติ")});
         EXPECT_EQ(w->keywords, "สติ");
-        f.Read("pali", 1, 1, 0, true, false, false);
+        f.Read({.code = "pali", .volume = 1, .page = 1, .highlight = true});
         EXPECT_EQ(w->keywords, "ธมฺม");  // the search window's current keywords
     });
 }
 
 TEST_F(ReadRequests, ReadAndCompareOpensTheSecondEditionInAPanel) {
     WithFrame([&](ParentFrame& f) {
-        f.ReadAndCompare("thai", 1, 10, 0, true, false, false, std::string("a"), "pali", 1, 12, std::string("b"));
+        f.ReadAndCompare({.code = "thai", .volume = 1, .page = 10, .highlight = true, .keywords = std::string("a")},
+                         {.code = "pali", .volume = 1, .page = 12, .keywords = std::string("b")});
         ASSERT_EQ(made.size(), 1u);
         EXPECT_EQ(made[0]->calls, (std::vector<std::string>{"open 1/10/0", "panel pali", "compare pali:1 1/12 b"}));
     });
@@ -129,8 +133,8 @@ TEST_F(ReadRequests, ReadAndCompareOpensTheSecondEditionInAPanel) {
 
 TEST_F(ReadRequests, ClosingSavesTheHistoryOfEveryEditionWithAReadingWindow) {
     WithFrame([&](ParentFrame& f) {
-        f.Read("thai", 1, 1, 0, false, false, false);
-        f.Read("pali", 1, 1, 0, false, false, false);
+        f.Read({.code = "thai", .volume = 1, .page = 1});
+        f.Read({.code = "pali", .volume = 1, .page = 1});
     });
     EXPECT_EQ(closing, (std::vector<std::string>{"allow", "searches", "history pali", "history thai"}));
 }

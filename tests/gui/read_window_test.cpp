@@ -135,7 +135,8 @@ TEST(ReadWindow, TypedJumpsFindAndFontSteps) {
     bool finished = false;
     StartOptions options;
     options.onShown = [&](ParentFrame& frame) {
-        auto window = frame.Read("pali", 1, 1, 0, true, false, false, std::string("ธมฺม"));
+        auto window =
+            frame.Read({.code = "pali", .volume = 1, .page = 1, .highlight = true, .keywords = std::string("ธมฺม")});
         auto* presenter = dynamic_cast<Presenter*>(window.get());
         ASSERT_NE(presenter, nullptr);
         auto* view = dynamic_cast<View*>(&presenter->View());
@@ -146,7 +147,7 @@ TEST(ReadWindow, TypedJumpsFindAndFontSteps) {
         Type(body, 'p');
         EXPECT_EQ(presenter->CurrentPage(), target);
         // The same on a Thai keyboard layout: ๅ (1), / (2), ย.
-        presenter->OpenBook(1, 1, std::nullopt, false, std::nullopt, true);
+        presenter->OpenBook(1, 1);
         if (last >= 12) {
             for (wxChar c : {wxChar(0x0E45), wxChar('/'), wxChar(0x0E22)}) Type(body, c);
             EXPECT_EQ(presenter->CurrentPage(), 12);
@@ -162,7 +163,7 @@ TEST(ReadWindow, TypedJumpsFindAndFontSteps) {
         // Three "+" raise the stored size by three points; the hits stay highlighted.
         int page = 1;
         while (page < last && presenter->Model().GetPage(1, page).find("ธมฺม") == std::string::npos) ++page;
-        presenter->OpenBook(1, page, std::nullopt, false, std::nullopt, true);
+        presenter->OpenBook(1, page);
         int before = body->GetFont().GetPointSize();
         for (int i = 0; i < 3; ++i) Type(body, '+');
         view->MainPanel->LayOutBody();
@@ -201,7 +202,7 @@ TEST(ReadWindow, CompareChoiceThemeJumpFieldsAndSelections) {
             {[&] {
                  pv::read::Model model("thai");
                  for (page = 1; page < model.GetTotalPages(1) && model.GetItems(1, page).size() < 2; ++page) {}
-                 window = frame.Read("thai", 1, page, 0, false, false, false, std::nullopt);
+                 window = frame.Read({.code = "thai", .volume = 1, .page = page});
                  presenter = dynamic_cast<Presenter*>(window.get());
                  ASSERT_NE(presenter, nullptr);
                  view = dynamic_cast<View*>(&presenter->View());

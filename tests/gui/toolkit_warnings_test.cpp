@@ -102,8 +102,15 @@ TEST(ToolkitWarnings, ChildOpensEveryWindow) {
         search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
         script.steps = {
             {[&] {
-                 auto window = frame.ReadAndCompare("pali", 1, 3, 0, true, true, true, std::string("ธมฺม"), "thai", 1, 3,
-                                                    std::string("ธมฺม"));
+                 auto window =
+                     frame.ReadAndCompare({.code = "pali",
+                                           .volume = 1,
+                                           .page = 3,
+                                           .highlight = true,
+                                           .showBookList = true,
+                                           .newWindow = true,
+                                           .keywords = std::string("ธมฺม")},
+                                          {.code = "thai", .volume = 1, .page = 3, .keywords = std::string("ธมฺม")});
                  reader = dynamic_cast<read::Presenter*>(window.get());
              },
              [&] { return reader && ReadView(frame) && !ReadView(frame)->ComparePanels().empty(); }},

@@ -83,7 +83,7 @@ TEST(WordPopup, ClickAWordSeeItsLemmaAndMeaning) {
     };
     StartOptions options;
     options.onShown = [&](ParentFrame& frame) {
-        auto window = frame.Read("pali", 1, 1, 0, false, false, false, std::nullopt);
+        auto window = frame.Read({.code = "pali", .volume = 1, .page = 1});
         script.steps = {
             // The page shows; its first Pali word gets a definition of its own.
             {[] {},

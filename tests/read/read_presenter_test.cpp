@@ -95,8 +95,7 @@ struct FakeView : ReadViewRole {
     void SetBookListSelection(int volume) override { bookListSelection = volume; }
     bool ItemCheckBoxTicked() const override { return ticked; }
     void SetStatusText(const std::string& text, int field) override { status[std::to_string(field)] = text; }
-    void ShowContextMenu(wxWindow*, int, int, const PanelId&) override {}
-    void ShowBookmarkPopup(int, int, const PanelId&) override {}
+    void ShowBookmarkPopup(int, int, const PanelId&, const std::vector<BookmarkNode>&) override {}
     std::optional<std::string> GetBookmarkMenuItem(int) const override { return std::nullopt; }
     void BringToFront() override {}
     void ApplyTheme() override {}
@@ -258,7 +257,7 @@ protected:
 };
 
 TEST_F(ReadPresenter, OpensTheSummaryPageAndAPage) {
-    ASSERT_TRUE(presenter_->OpenBook(1, 0, std::nullopt, true, std::nullopt, true));
+    ASSERT_TRUE(presenter_->OpenBook(1, 0, {.selectInBookList = true}));
     EXPECT_FALSE(view_.compare);
     EXPECT_FALSE(Main().page);
     EXPECT_FALSE(view_.backward);
@@ -268,7 +267,7 @@ TEST_F(ReadPresenter, OpensTheSummaryPageAndAPage) {
     EXPECT_EQ(search_.opened, std::vector<std::string>{"thai 1/0"});
 
     presenter_->SetKeywords(std::string("ธมฺม"));
-    ASSERT_TRUE(presenter_->OpenBook(1, 3, std::nullopt, false, false, true));
+    ASSERT_TRUE(presenter_->OpenBook(1, 3, {.showBookList = false}));
     EXPECT_TRUE(view_.compare);
     EXPECT_EQ(Main().page, 3);
     EXPECT_EQ(Main().items, M().GetItems(1, 3));
@@ -285,15 +284,15 @@ TEST_F(ReadPresenter, OpensTheSummaryPageAndAPage) {
     }
 
     // A page past the volume's end opens nothing; a volume without pages says so.
-    EXPECT_FALSE(presenter_->OpenBook(1, 99999, std::nullopt, false, std::nullopt, true));
+    EXPECT_FALSE(presenter_->OpenBook(1, 99999));
     EXPECT_EQ(presenter_->CurrentPage(), 3);
-    EXPECT_FALSE(presenter_->OpenBook(3, 1, std::nullopt, false, std::nullopt, true));
+    EXPECT_FALSE(presenter_->OpenBook(3, 1));
     EXPECT_EQ(Main().text, "ฐานข้อมูลยังจัดทำไม่เสร็จ");
 }
 
 TEST_F(ReadPresenter, ForwardAndBackwardAtTheEnds) {
     int last = M().GetTotalPages(1);
-    presenter_->OpenBook(1, last, std::nullopt, false, std::nullopt, true);
+    presenter_->OpenBook(1, last);
     EXPECT_FALSE(view_.forward);
     presenter_->Forward();
     EXPECT_EQ(presenter_->CurrentPage(), last);
@@ -302,17 +301,17 @@ TEST_F(ReadPresenter, ForwardAndBackwardAtTheEnds) {
     EXPECT_TRUE(view_.forward);
 
     int first = M().GetFirstPageNumber(1);
-    presenter_->OpenBook(1, first, std::nullopt, false, std::nullopt, true);
+    presenter_->OpenBook(1, first);
     presenter_->Backward();
     EXPECT_EQ(presenter_->CurrentPage(), first);
 }
 
 TEST_F(ReadPresenter, CompareStepsLeaveTheModelOnTheWindowsEdition) {
-    presenter_->OpenBook(1, 2, std::nullopt, false, std::nullopt, true);
+    presenter_->OpenBook(1, 2);
     int index = presenter_->AddReadPanel("pali");
     pv::read::Model pali("pali");
     int last = pali.GetTotalPages(1);
-    ASSERT_TRUE(presenter_->OpenAnotherBook("pali", index, 1, last, std::nullopt, true));
+    ASSERT_TRUE(presenter_->OpenAnotherBook("pali", index, 1, last));
     EXPECT_EQ(view_.panels["pali:1"].text, pali.GetPage(1, last));
     presenter_->SetFocus(true, std::string("pali"), index);
     EXPECT_FALSE(view_.forward);
@@ -332,10 +331,47 @@ TEST_F(ReadPresenter, CompareStepsLeaveTheModelOnTheWindowsEdition) {
     EXPECT_EQ(Main().text, M().GetPage(1, 3));
 }
 
+// Two compare panels each keep their own edition and page: a step in one moves neither the other
+// nor the main panel, and closing one leaves the other's page, reference and compare choice.
+TEST_F(ReadPresenter, ComparePanelsKeepTheirOwnState) {
+    ASSERT_GE(Cat().ComparePositionOfCode("thaimc"), 0);
+    presenter_->OpenBook(1, 2);
+    pv::read::Model& windowModel = presenter_->Model();
+    const pv::Engine* windowEngine = &windowModel.CurrentEngine();
+    int pali = presenter_->AddReadPanel("pali");
+    int mc = presenter_->AddReadPanel("thaimc");
+    ASSERT_TRUE(presenter_->OpenAnotherBook("pali", pali, 1, 2));
+    ASSERT_TRUE(presenter_->OpenAnotherBook("thaimc", mc, 1, 3));
+    presenter_->SetFocus(true, std::string("pali"), pali);
+    presenter_->Forward();
+    EXPECT_EQ(presenter_->ComparePosition("pali", pali), std::make_pair(1, 3));
+    EXPECT_EQ(presenter_->ComparePosition("thaimc", mc), std::make_pair(1, 3));
+    EXPECT_EQ(presenter_->CurrentPage(), 2);
+    // The window's model stays the same object on the window's edition, with the same engine.
+    EXPECT_EQ(&presenter_->Model(), &windowModel);
+    EXPECT_EQ(windowModel.Code(), "thai");
+    EXPECT_EQ(&windowModel.CurrentEngine(), windowEngine);
+
+    pv::read::Model paliModel("pali"), mcModel("thaimc");
+    EXPECT_EQ(view_.panels[MakeKey("pali", pali)].text, paliModel.GetPage(1, 3));
+    EXPECT_EQ(view_.panels[MakeKey("thaimc", mc)].text, mcModel.GetPage(1, 3));
+    EXPECT_EQ(Main().text, M().GetPage(1, 2));
+    EXPECT_EQ(presenter_->GetReference(std::string("thaimc"), mc).rfind(mcModel.GetTitles(1).first, 0), 0u);
+    EXPECT_EQ(presenter_->GetReference(std::string("pali"), pali).rfind(paliModel.GetTitles(1).first, 0), 0u);
+
+    presenter_->CloseComparePanel(std::string("thaimc"), mc);
+    EXPECT_FALSE(presenter_->ComparePosition("thaimc", mc));
+    EXPECT_EQ(presenter_->ComparePosition("pali", pali), std::make_pair(1, 3));
+    EXPECT_EQ(view_.compareShown, Cat().ComparePositionOfCode("pali"));
+    presenter_->Backward();
+    EXPECT_EQ(presenter_->ComparePosition("pali", pali), std::make_pair(1, 2));
+    EXPECT_EQ(view_.panels[MakeKey("pali", pali)].text, paliModel.GetPage(1, 2));
+}
+
 TEST_F(ReadPresenter, CompareToOffersTheItemsAndMapsThroughThePivot) {
     int page = PageWithItems(1, 2);
     ASSERT_GT(page, 0);
-    presenter_->OpenBook(1, page, std::nullopt, false, std::nullopt, true);
+    presenter_->OpenBook(1, page);
     auto items = M().GetItems(1, page);
     int position = Cat().ComparePositionOfCode("pali");
 
@@ -358,7 +394,7 @@ TEST_F(ReadPresenter, CompareToOffersTheItemsAndMapsThroughThePivot) {
 }
 
 TEST_F(ReadPresenter, AReferenceOpensItsPivotPassageInANewPanel) {
-    presenter_->OpenBook(1, 2, std::nullopt, false, std::nullopt, true);
+    presenter_->OpenBook(1, 2);
     auto items = M().GetItems(1, 3);
     ASSERT_FALSE(items.empty());
     auto pivot = M().ConvertToPivot(1, 3, items.front());
@@ -377,14 +413,14 @@ TEST_F(ReadPresenter, MahachulaComparesItsFirstItemWithoutAsking) {
     Make("thaimc");
     int page = PageWithItems(1, 2);
     ASSERT_GT(page, 0);
-    presenter_->OpenBook(1, page, std::nullopt, false, std::nullopt, true);
+    presenter_->OpenBook(1, page);
     presenter_->CompareTo(Cat().ComparePositionOfCode("pali"));
     EXPECT_TRUE(view_.offered.empty());
     EXPECT_TRUE(view_.panels.count("pali:1"));
 }
 
 TEST_F(ReadPresenter, JumpsByPageAndItem) {
-    presenter_->OpenBook(1, 2, std::nullopt, false, std::nullopt, true);
+    presenter_->OpenBook(1, 2);
     presenter_->JumpToPage(5);
     EXPECT_EQ(presenter_->CurrentPage(), 5);
     presenter_->JumpToPage(99999);
@@ -402,7 +438,7 @@ TEST_F(ReadPresenter, JumpsByPageAndItem) {
 
 TEST_F(ReadPresenter, ReferenceCopyAndSearchOfTheFocusedPanel) {
     int page = PageWithItems(1, 2);
-    presenter_->OpenBook(1, page, std::nullopt, false, std::nullopt, true);
+    presenter_->OpenBook(1, page);
     auto items = M().GetItems(1, page);
     auto [title, subtitle] = M().GetTitles(1);
     std::string reference = presenter_->GetReference(std::nullopt, 1);
@@ -441,11 +477,11 @@ TEST_F(ReadPresenter, BuddhasWordsRestrictHighlights) {
         std::string word = ToUtf8(text.substr(std::size_t(start), 3));
         presenter_->SetKeywords(word);
         search_.buddhawaj = true;
-        presenter_->OpenBook(1, page, std::nullopt, false, std::nullopt, true);
+        presenter_->OpenBook(1, page);
         ASSERT_FALSE(Main().keywords.empty());
         for (const auto& hit : Main().keywords) EXPECT_EQ(std::get<3>(hit), 24);  // every hit inside eh1
         search_.buddhawaj = false;
-        presenter_->OpenBook(1, page, std::nullopt, false, std::nullopt, true);
+        presenter_->OpenBook(1, page);
         EXPECT_GE(Main().keywords.size(), 1u);
         return;
     }
@@ -453,7 +489,7 @@ TEST_F(ReadPresenter, BuddhasWordsRestrictHighlights) {
 }
 
 TEST_F(ReadPresenter, TypedJumpsAndFind) {
-    presenter_->OpenBook(1, 1, std::nullopt, false, std::nullopt, true);
+    presenter_->OpenBook(1, 1);
     auto type = [&](std::u32string keys, std::optional<std::string> code = std::nullopt) {
         for (char32_t c : keys) presenter_->ProcessKeyCommand({int(c), false, false, false}, code, 1);
     };
@@ -476,21 +512,21 @@ TEST_F(ReadPresenter, TypedJumpsAndFind) {
     type(U"2v");
     EXPECT_EQ(presenter_->CurrentVolume(), 2);
     EXPECT_EQ(presenter_->CurrentPage(), 1);
-    presenter_->OpenBook(1, 1, std::nullopt, false, std::nullopt, true);
+    presenter_->OpenBook(1, 1);
 
     // Three finds down a page with two hits: first, second, the end; a fourth starts again.
     std::string content = "ab word cd word ef";
     for (int i = 0; i < 4; ++i) presenter_->DoFind(std::nullopt, 1, "word", content, DOWN);
     EXPECT_EQ(view_.selections, (std::vector<std::pair<int, int>>{{3, 7}, {11, 15}, {3, 7}}));
     EXPECT_EQ(view_.infos, std::vector<std::string>{"การค้นหาสิ้นสุดแล้ว"});
-    presenter_->OpenBook(1, 1, std::nullopt, false, std::nullopt, true);  // a new page starts at its top
+    presenter_->OpenBook(1, 1);  // a new page starts at its top
     presenter_->DoFind(std::nullopt, 1, "none", content, DOWN);
     EXPECT_EQ(view_.infos.back(), "ไม่พบคำที่ค้นหา");
     presenter_->ProcessKeyCommand({'f', true, false, false}, std::nullopt, 1);
     EXPECT_EQ(view_.findText, "none");  // the dialog opens with the last text
 
     // F3 goes on with the last text without the dialog, up as well as down.
-    presenter_->OpenBook(1, 1, std::nullopt, false, std::nullopt, true);
+    presenter_->OpenBook(1, 1);
     view_.selections.clear();
     presenter_->DoFind(std::nullopt, 1, "word", content, DOWN);
     presenter_->FindNext(std::nullopt, 1, content, DOWN);
@@ -502,7 +538,7 @@ TEST_F(ReadPresenter, FontStepsStoreTheSizeAndKeepTheHighlights) {
     presenter_->SetKeywords(std::string("ธมฺม"));
     int page = 1;
     while (page < M().GetTotalPages(1) && M().GetPage(1, page).find("ธมฺม") == std::string::npos) ++page;
-    presenter_->OpenBook(1, page, std::nullopt, false, std::nullopt, true);
+    presenter_->OpenBook(1, page);
     ASSERT_FALSE(Main().keywords.empty());
     for (int i = 0; i < 3; ++i) presenter_->ProcessKeyCommand({'+', false, false, false}, std::nullopt, 1);
     auto stored = LoadFontSpec(Cat().READ_FONT, "thai");
@@ -528,9 +564,9 @@ TEST_F(ReadPresenter, FontStepsStoreTheSizeAndKeepTheHighlights) {
 }
 
 TEST_F(ReadPresenter, PrintAndSaveThePagesOfTheFocusedPanel) {
-    presenter_->OpenBook(1, 2, std::nullopt, false, std::nullopt, true);
+    presenter_->OpenBook(1, 2);
     int index = presenter_->AddReadPanel("pali");
-    presenter_->OpenAnotherBook("pali", index, 1, 3, std::nullopt, true);
+    presenter_->OpenAnotherBook("pali", index, 1, 3);
     presenter_->SetFocus(true, std::string("pali"), index);
 
     // Saving pages 3 down to 2 of the pali panel as text, with separators.
@@ -570,10 +606,10 @@ TEST_F(ReadPresenter, PrintAndSaveThePagesOfTheFocusedPanel) {
 // Printing where no program opens PDF files says where the file is and offers a copy; without
 // the converter it says so. Both act on the panel used last, also without focus events.
 TEST_F(ReadPresenter, PrintWithoutViewerOrConverterTellsTheReader) {
-    presenter_->OpenBook(1, 2, std::nullopt, false, std::nullopt, true);
+    presenter_->OpenBook(1, 2);
     int index = presenter_->AddReadPanel("pali");
-    presenter_->OpenAnotherBook("pali", index, 1, 3, std::nullopt, true);
-    presenter_->OpenBook(1, 4, std::nullopt, false, std::nullopt, true);  // the main panel used last
+    presenter_->OpenAnotherBook("pali", index, 1, 3);
+    presenter_->OpenBook(1, 4);  // the main panel used last
     view_.range = pv::read::PageRange{3, 3, false, false};
     const auto pdf = Cat().DATA_PATH / "printing.pdf";
     test::TempDir dir;
@@ -607,11 +643,11 @@ TEST_F(ReadPresenter, PrintWithoutViewerOrConverterTellsTheReader) {
 TEST_F(ReadPresenter, CompareChoiceAndJumpFieldsFollowTheWindow) {
     int page = PageWithItems(1, 2);
     ASSERT_GT(page, 0);
-    presenter_->OpenBook(1, page, std::nullopt, false, std::nullopt, true);
+    presenter_->OpenBook(1, page);
     EXPECT_EQ(view_.jumpFields, std::make_pair(std::optional<int>(page), std::optional<int>(M().GetItems(1, page)[0])));
-    presenter_->OpenBook(1, 0, std::nullopt, false, std::nullopt, true);
+    presenter_->OpenBook(1, 0);
     EXPECT_EQ(view_.jumpFields.first, std::nullopt);
-    presenter_->OpenBook(1, page, std::nullopt, false, std::nullopt, true);
+    presenter_->OpenBook(1, page);
 
     int position = Cat().ComparePositionOfCode("pali");
     view_.compareShown = position;  // as the drop-down shows the user's choice
@@ -634,7 +670,7 @@ TEST_F(ReadPresenter, ABrokenDatabaseShowsAMessage) {
     }
     test::UseCatalogue(root.Path(), true);
     Make("thai");
-    EXPECT_FALSE(presenter_->OpenBook(1, 1, std::nullopt, false, std::nullopt, true));
+    EXPECT_FALSE(presenter_->OpenBook(1, 1));
     ASSERT_EQ(view_.errors.size(), 1u);
     EXPECT_EQ(presenter_->Code(), "thai");
 }
@@ -657,7 +693,7 @@ protected:
 
 TEST_F(ReadPresenterAnnotations, MarksAreKeptOnlyWhenSavedAndReplayedOnTheirPage) {
     const std::optional<std::string> main;
-    ASSERT_TRUE(presenter_->OpenBook(1, 3, std::nullopt, false, std::nullopt, true));
+    ASSERT_TRUE(presenter_->OpenBook(1, 3));
     EXPECT_TRUE(TakePainted().empty());
     EXPECT_FALSE(presenter_->HasMarkText(main, 1));
     view_.selectionRange = {2, 9};
@@ -697,7 +733,7 @@ TEST_F(ReadPresenterAnnotations, MarksAreKeptOnlyWhenSavedAndReplayedOnTheirPage
 }
 
 TEST_F(ReadPresenterAnnotations, ComparePanelsKeepTheirOwnEditionsMarks) {
-    ASSERT_TRUE(presenter_->OpenBook(1, 3, std::nullopt, false, std::nullopt, true));
+    ASSERT_TRUE(presenter_->OpenBook(1, 3));
     int index = presenter_->AddReadPanel("pali");
     // Without a page, a compare panel neither marks nor saves.
     presenter_->MarkText(std::string("pali"), index);
@@ -705,7 +741,7 @@ TEST_F(ReadPresenterAnnotations, ComparePanelsKeepTheirOwnEditionsMarks) {
     EXPECT_TRUE(TakePainted().empty());
     EXPECT_FALSE(presenter_->HasSavedMark(std::string("pali"), index));
 
-    ASSERT_TRUE(presenter_->OpenAnotherBook("pali", index, 1, 2, std::nullopt, true));
+    ASSERT_TRUE(presenter_->OpenAnotherBook("pali", index, 1, 2));
     view_.selectionRange = {1, 3};
     presenter_->MarkText(std::string("pali"), index);
     presenter_->SaveMarkedText(std::string("pali"), index);
@@ -716,7 +752,7 @@ TEST_F(ReadPresenterAnnotations, ComparePanelsKeepTheirOwnEditionsMarks) {
 
 TEST_F(ReadPresenterAnnotations, SavedNotesAreMirroredAndAnEmptyNoteIsRemoved) {
     const std::optional<std::string> main;
-    ASSERT_TRUE(presenter_->OpenBook(2, 4, std::nullopt, false, std::nullopt, true));
+    ASSERT_TRUE(presenter_->OpenBook(2, 4));
     auto file = notes::NoteFilePath(Cat().NOTES_PATH, "thai", 2, 4).string();
     EXPECT_EQ(view_.noteFiles["main"], file);
     EXPECT_TRUE(std::filesystem::is_directory(Cat().NOTES_PATH / "thai"));
@@ -736,7 +772,7 @@ TEST_F(ReadPresenterAnnotations, SavedNotesAreMirroredAndAnEmptyNoteIsRemoved) {
 }
 
 TEST_F(ReadPresenterAnnotations, UnsavedNoteEditsAreKeptWithTheirPage) {
-    ASSERT_TRUE(presenter_->OpenBook(1, 3, std::nullopt, false, std::nullopt, true));
+    ASSERT_TRUE(presenter_->OpenBook(1, 3));
     notes::NoteStore store(Cat().NOTE_DB);
     // Turning the page saves the typed note to the page it was typed on.
     view_.noteModified = true;
@@ -749,7 +785,7 @@ TEST_F(ReadPresenterAnnotations, UnsavedNoteEditsAreKeptWithTheirPage) {
     EXPECT_FALSE(store.Find(1, 4, "thai"));
     // So does closing a compare panel, and the window.
     int index = presenter_->AddReadPanel("pali");
-    ASSERT_TRUE(presenter_->OpenAnotherBook("pali", index, 1, 2, std::nullopt, true));
+    ASSERT_TRUE(presenter_->OpenAnotherBook("pali", index, 1, 2));
     view_.noteModified = true;
     view_.noteText = "typed in the comparison";
     presenter_->CloseComparePanel(std::string("pali"), index);
@@ -761,7 +797,7 @@ TEST_F(ReadPresenterAnnotations, UnsavedNoteEditsAreKeptWithTheirPage) {
 }
 
 TEST_F(ReadPresenterAnnotations, APageChosenInTheManagersOpensInTheFocusedPanel) {
-    ASSERT_TRUE(presenter_->OpenBook(1, 3, std::nullopt, false, std::nullopt, true));
+    ASSERT_TRUE(presenter_->OpenBook(1, 3));
     view_.chosenPage = ChosenPage{2, 5, "thai"};
     presenter_->ShowNotesManager();
     EXPECT_EQ(presenter_->CurrentVolume(), 2);
@@ -769,7 +805,7 @@ TEST_F(ReadPresenterAnnotations, APageChosenInTheManagersOpensInTheFocusedPanel)
     EXPECT_EQ(view_.bookListSelection, 2);
 
     int index = presenter_->AddReadPanel("pali");
-    ASSERT_TRUE(presenter_->OpenAnotherBook("pali", index, 1, 2, std::nullopt, true));
+    ASSERT_TRUE(presenter_->OpenAnotherBook("pali", index, 1, 2));
     presenter_->SetFocus(true, std::string("pali"), index);
     view_.chosenPage = ChosenPage{1, 4, "pali"};
     presenter_->ShowMarkManager();
@@ -782,7 +818,7 @@ TEST_F(ReadPresenterAnnotations, APageChosenInTheManagersOpensInTheFocusedPanel)
 }
 
 TEST_F(ReadPresenter, DictionariesStartWithAndFollowTheSelection) {
-    presenter_->OpenBook(1, 1, std::nullopt, false, std::nullopt, true);
+    presenter_->OpenBook(1, 1);
     int index = presenter_->AddReadPanel("pali");
     presenter_->SetFocus(true, std::string("pali"), index);
     view_.panels[MakeKey("pali", index)].selection = "  ธมฺโม \n ทุติยา\n";
@@ -828,7 +864,7 @@ TEST_F(ReadPresenter, DictionariesStartWithAndFollowTheSelection) {
 }
 
 TEST_F(ReadPresenter, ComparisonNotesAndMarksCloseTheDictionaries) {
-    presenter_->OpenBook(1, PageWithItems(1, 1), std::nullopt, false, std::nullopt, true);
+    presenter_->OpenBook(1, PageWithItems(1, 1));
     const std::function<void()> steps[] = {
         [this] {
             view_.answer = std::nullopt;

@@ -87,22 +87,22 @@ void BookmarkManager::Save(const std::string& code, const std::string& remark, i
     BookmarksOf(code).Save(remark, volume, page, folderId);
 }
 
-void BookmarkManager::MakeMenu(wxMenu* menu, std::function<void(int id)> handler) const {
-    std::function<void(wxMenu*, const std::vector<BookmarkNode>&)> fill = [&](wxMenu* into,
-                                                                              const std::vector<BookmarkNode>& nodes) {
-        for (const auto& node : nodes) {
-            if (node.row.IsFolder()) {
-                auto* sub = new wxMenu;
-                fill(sub, node.children);
-                into->AppendSubMenu(sub, MenuLabel(node.row.note));
-            } else {
-                wxMenuItem* item = into->Append(wxID_ANY, MenuLabel(node.row.Label()));
-                into->Bind(
-                    wxEVT_MENU, [handler](wxCommandEvent& event) { handler(event.GetId()); }, item->GetId());
-            }
+void AppendBookmarkTree(wxMenu* menu, const std::vector<BookmarkNode>& nodes, std::function<void(int id)> handler) {
+    for (const auto& node : nodes) {
+        if (node.row.IsFolder()) {
+            auto* sub = new wxMenu;
+            AppendBookmarkTree(sub, node.children, handler);
+            menu->AppendSubMenu(sub, MenuLabel(node.row.note));
+        } else {
+            wxMenuItem* item = menu->Append(wxID_ANY, MenuLabel(node.row.Label()));
+            menu->Bind(
+                wxEVT_MENU, [handler](wxCommandEvent& event) { handler(event.GetId()); }, item->GetId());
         }
-    };
-    fill(menu, BookmarksOf(code_).Tree());
+    }
+}
+
+void BookmarkManager::MakeMenu(wxMenu* menu, std::function<void(int id)> handler) const {
+    AppendBookmarkTree(menu, BookmarksOf(code_).Tree(), std::move(handler));
 }
 
 BookmarkDialog::BookmarkDialog(wxWindow* parent, const std::string& code)

@@ -38,6 +38,9 @@ private:
 
 // A menu label that shows the text as it is (no mnemonics, no accelerator).
 wxString MenuLabel(const std::string& text);
+// Appends a bookmark tree to the menu, folders as submenus in stored order; a picked bookmark
+// calls `handler` with its menu item id.
+void AppendBookmarkTree(wxMenu* menu, const std::vector<BookmarkNode>& nodes, std::function<void(int id)> handler);
 
 // "ที่คั่นหน้าของฉบับ…": which edition's bookmarks a menu or dialog shows.
 std::string BookmarksOfEditionText(const std::string& code);

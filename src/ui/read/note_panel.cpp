@@ -166,18 +166,10 @@ NotePanel::NotePanel(wxWindow* parent, const std::optional<std::string>& code, i
     on(AlignLeftButton, [e] { e->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_LEFT); });
     on(CentreButton, [e] { e->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_CENTRE); });
     on(AlignRightButton, [e] { e->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_RIGHT); });
-    on(IndentLessButton, [this, e] {
-        if (auto* d = Delegate()) d->IndentLessNoteText(*e);
-    });
-    on(IndentMoreButton, [this, e] {
-        if (auto* d = Delegate()) d->IndentMoreNoteText(*e);
-    });
-    on(FontButton, [this, e] {
-        if (auto* d = Delegate()) d->ApplyFontToNoteText(*e);
-    });
-    on(ColourButton, [this, e] {
-        if (auto* d = Delegate()) d->ApplyFontColorToNoteText(*e);
-    });
+    on(IndentLessButton, [e] { IndentNote(*e, -NOTE_INDENT_STEP); });
+    on(IndentMoreButton, [e] { IndentNote(*e, NOTE_INDENT_STEP); });
+    on(FontButton, [e] { ApplyFontToNote(*e); });
+    on(ColourButton, [e] { ApplyColourToNote(*e); });
     on(NewlineButton, [e] {
         e->Newline();
         e->SetFocus();

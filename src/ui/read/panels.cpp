@@ -6,6 +6,7 @@
 
 #include "appearance.h"
 #include "catalogue/catalogue.h"
+#include "read/context_menu.h"
 #include "read/page_markup.h"
 #include "read/presenter.h"
 #include "read/references.h"
@@ -381,7 +382,7 @@ std::vector<wxWindow*> ReadPanel::TabControls() const {
 
 void ReadPanel::OnContextMenu(wxWindow* control, wxMouseEvent& event) {
     if (!Delegate) return;
-    Delegate->ShowContextMenu(control, event.GetPosition().x, event.GetPosition().y, code_, index_);
+    ShowTextContextMenu(control, event.GetPosition().x, event.GetPosition().y, *Delegate);
 }
 
 void ReadPanel::SetContentFont(const wxFont& font) {

@@ -1,9 +1,6 @@
 #include "read/presenter.h"
 
 #include <algorithm>
-#include "dialogs/bookmark_dialogs.h"
-#include "utils/bookmarks.h"
-
 #include <iostream>
 
 #include <wx/window.h>
@@ -13,11 +10,11 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/constants.h"
 #include "errors/uncaught.h"
-#include "read/note_panel.h"
 #include "read/page_export.h"
 #include "read/page_markup.h"
 #include "updates/http.h"
 #include "utils/appearance_store.h"
+#include "utils/bookmarks.h"
 #include "utils/file_io.h"
 #include "utils/strings.h"
 #include "utils/thai_text.h"
@@ -32,34 +29,12 @@ const char* PDF_CONVERTER_MISSING_TEXT =
     "พิมพ์ไม่ได้ เพราะไม่พบโปรแกรมแปลงเอกสารเป็นไฟล์ PDF (weasyprint)\nโปรดติดตั้งโปรแกรมนี้แล้วลองอีกครั้ง";
 const char* PDF_FAILED_TEXT = "พิมพ์ไม่ได้ เพราะสร้างไฟล์ PDF สำหรับพิมพ์ไม่สำเร็จ";
 
-// Switches the model to an edition for the life of the guard, and always back.
-class CodeSwitch {
-public:
-    CodeSwitch(pv::read::Model& model, const std::string& code) : model_(model), saved_(model.Code()) {
-        if (code != saved_) model_.SetCode(code);
-    }
-    ~CodeSwitch() {
-        if (model_.Code() == saved_) return;
-        try {
-            model_.SetCode(saved_);
-        } catch (...) {
-            ReportCurrentException();
-        }
-    }
-    CodeSwitch(const CodeSwitch&) = delete;
-    CodeSwitch& operator=(const CodeSwitch&) = delete;
-
-private:
-    pv::read::Model& model_;
-    std::string saved_;
-};
-
 }  // namespace
 
 Presenter::Presenter(std::unique_ptr<pv::read::Model> model, ReadViewRole& view, std::string code)
-    : model_(std::move(model)),
-      view_(view),
+    : view_(view),
       code_(std::move(code)),
+      panels_(code_, std::move(model)),
       dicts_([&view](dict::Kind kind, std::function<void()> gone) {
           return view.CreateDictWindow(kind, std::move(gone));
       }) {
@@ -69,7 +44,7 @@ Presenter::Presenter(std::unique_ptr<pv::read::Model> model, ReadViewRole& view,
 Presenter::~Presenter() = default;
 
 template <typename F>
-auto Presenter::Guarded(F&& step) -> decltype(step()) {
+auto Presenter::Guarded(F&& step) const -> decltype(step()) {
     try {
         return step();
     } catch (const std::exception& e) {
@@ -78,78 +53,60 @@ auto Presenter::Guarded(F&& step) -> decltype(step()) {
     } catch (...) {
         ReportCurrentException();
     }
-    // The model is on the window's edition again whatever failed.
-    if (model_->Code() != code_) {
-        try {
-            model_->SetCode(code_);
-        } catch (...) {
-            ReportCurrentException();
-        }
-    }
     if constexpr (!std::is_void_v<decltype(step())>) return {};
 }
 
 PanelId Presenter::PanelOf(const std::optional<std::string>& code, int index) { return PanelId{code, index}; }
 
 std::optional<std::pair<int, int>> Presenter::PositionOf(const PanelId& panel) const {
-    if (panel.IsMain()) return std::make_pair(currentVolume_, currentPage_);
-    auto key = MakeKey(*panel.code, panel.index);
-    auto v = compareVolumes_.find(key);
-    auto p = comparePages_.find(key);
-    if (v == compareVolumes_.end() || p == comparePages_.end()) return std::nullopt;
-    return std::make_pair(v->second, p->second);
+    const PanelState* state = panels_.Find(panel);
+    if (!state) return std::nullopt;
+    return state->position;
+}
+
+pv::read::Model& Presenter::ModelOf(const PanelId& panel) {
+    if (panel.IsMain()) return panels_.Main().Model();
+    return panels_.Compare(*panel.code, panel.index).Model();
 }
 
 std::optional<std::pair<int, int>> Presenter::ComparePosition(const std::string& code, int index) const {
     return PositionOf(PanelOf(code, index));
 }
 
-std::optional<PanelId> Presenter::FocusedPanel() const {
-    if (!lastFocus_) return PanelId{};
-    auto [code, index] = SplitKey(lastFocus_);
-    return PanelId{code, index};
-}
-
 int Presenter::FocusVolume() const {
-    auto position = PositionOf(*FocusedPanel());
+    auto position = PositionOf(FocusedPanel());
     return position ? position->first : 0;
 }
 
 int Presenter::FocusPage() const {
-    auto position = PositionOf(*FocusedPanel());
+    auto position = PositionOf(FocusedPanel());
     return position ? position->second : 0;
 }
 
-bool Presenter::OpenBook(int volume, int page, int section, bool selectVolume, bool showBookList) {
-    return OpenBook(volume, page, std::optional<int>(section), selectVolume,
-                    showBookList ? std::optional<bool>(true) : std::nullopt, true);
-}
-
-bool Presenter::OpenBook(int volume, int page, std::optional<int> section, bool selectItem,
-                         std::optional<bool> showBookList, bool focus) {
+bool Presenter::OpenBook(int volume, int page, const OpenPageOptions& options) {
     return Guarded([&] {
         find_.Reset();
         const PanelId main;
-        int first = model_->GetFirstPageNumber(volume);
+        PanelState& state = panels_.Main();
+        pv::read::Model& model = state.Model();
+        int first = model.GetFirstPageNumber(volume);
         if (page < first) page = first;
-        int last = model_->GetTotalPages(volume);
+        int last = model.GetTotalPages(volume);
         if (last == 0) {
-            currentVolume_ = volume;
-            currentPage_ = page;
-            view_.SetText(main, NOT_READY_TEXT, focus);
+            state.position = std::make_pair(volume, page);
+            view_.SetText(main, NOT_READY_TEXT, options.focus);
             view_.SetJumpFields(std::nullopt, std::nullopt);
             return false;
         }
         if (page > last) return false;
-        currentVolume_ = volume;
-        currentPage_ = page;
+        state.position = std::make_pair(volume, page);
         // The panel that takes the keyboard focus is the one the window's commands act on, also
         // where the toolkit reports no focus change (a window that is not active).
-        if (focus) lastFocus_.reset();
+        if (options.focus) lastFocus_.reset();
         view_.EnableCompare(page != 0);
         ToggleNavigationButtons(volume, main);
-        ShowPage(main, volume, page, section, focus, keywords_);
-        auto items = model_->GetItems(volume, page);
+        ShowPage(main, volume, page, options.section, options.focus, keywords_);
+        auto items = model.GetItems(volume, page);
         view_.SetJumpFields(page == 0 ? std::nullopt : std::optional<int>(page),
                             items.empty() ? std::nullopt : std::optional<int>(items.front()));
         view_.SetStatusText("", 0);
@@ -158,13 +115,13 @@ bool Presenter::OpenBook(int volume, int page, std::optional<int> section, bool 
         else
             view_.SetStatusText("", 1);
         if (delegate_) delegate_->OnReadWindowOpenPage(volume, page, code_);
-        if (selectItem) {
+        if (options.selectInBookList) {
             stopOpen_ = true;
             view_.SetBookListSelection(volume);
             stopOpen_ = closed_;
         }
-        if (showBookList) {
-            if (*showBookList)
+        if (options.showBookList) {
+            if (*options.showBookList)
                 view_.ShowBookList();
             else
                 view_.HideBookList();
@@ -173,18 +130,19 @@ bool Presenter::OpenBook(int volume, int page, std::optional<int> section, bool 
     });
 }
 
-// Steps 9 to 16 of opening a page, on a panel, with the model on the panel's edition.
+// Steps 9 to 16 of opening a page, on a panel, with the panel's model.
 void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::optional<int> section, bool focus,
                          const std::optional<std::string>& keywords) {
+    pv::read::Model& model = ModelOf(panel);
     LoadNoteText(volume, page, panel);
-    auto [title, subtitle] = model_->GetTitles(volume, section);
+    auto [title, subtitle] = model.GetTitles(volume, section);
     view_.SetTitles(panel, title, subtitle);
     view_.SetPageNumber(panel, page == 0 ? std::nullopt : std::optional<int>(page));
-    view_.SetItemNumber(panel, model_->GetItems(volume, page));
-    view_.UpdateSlider(panel, page, model_->GetFirstPageNumber(volume), model_->GetTotalPages(volume));
-    std::string content = model_->GetPage(volume, page);
+    view_.SetItemNumber(panel, model.GetItems(volume, page));
+    view_.UpdateSlider(panel, page, model.GetFirstPageNumber(volume), model.GetTotalPages(volume));
+    std::string content = model.GetPage(volume, page);
     view_.SetText(panel, content, focus);
-    view_.FormatText(panel, model_->GetFormatter(volume, page));
+    view_.FormatText(panel, model.GetFormatter(volume, page));
     if (keywords) HighlightKeywords(content, *keywords, volume, page, panel);
     HighlightItems(content, panel);
     LoadMarks(volume, page, panel);
@@ -194,24 +152,18 @@ void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::option
 // when the user chooses an edition to compare with.
 int Presenter::AddReadPanel(const std::string& code) { return NewComparePanel(code); }
 
-void Presenter::OpenAnotherBook(const std::string& code, int index, int volume, int page,
-                                const std::optional<std::string>& keywords) {
-    OpenAnotherBook(code, index, volume, page, keywords, true);
-}
-
 bool Presenter::OpenAnotherBook(const std::string& code, int index, int volume, int page,
-                                const std::optional<std::string>& keywords, bool focus) {
+                                const ComparePageOptions& options) {
     return Guarded([&] {
         find_.Reset();
-        CodeSwitch edition(*model_, code);
-        if (page > model_->GetTotalPages(volume) || page < model_->GetFirstPageNumber(volume)) return false;
         const PanelId panel{code, index};
-        std::string key = MakeKey(code, index);
-        compareVolumes_[key] = volume;
-        comparePages_[key] = page;
-        if (focus) lastFocus_ = key;
+        PanelState& state = panels_.Compare(code, index);
+        pv::read::Model& model = state.Model();
+        if (page > model.GetTotalPages(volume) || page < model.GetFirstPageNumber(volume)) return false;
+        state.position = std::make_pair(volume, page);
+        if (options.focus) lastFocus_ = panel;
         ToggleNavigationButtons(volume, panel);
-        ShowPage(panel, volume, page, std::nullopt, focus, keywords);
+        ShowPage(panel, volume, page, std::nullopt, options.focus, options.keywords);
         return true;
     });
 }
@@ -223,11 +175,12 @@ wxWindow* Presenter::TabWindow() const { return dynamic_cast<wxWindow*>(&view_);
 void Presenter::HighlightKeywords(const std::string& content, const std::string& keywords, int volume, int page,
                                   const PanelId& panel) {
     if (content.empty() || keywords.empty()) return;
-    auto tokens = pv::read::ParseFormatter(model_->GetFormatter(volume, page));
+    pv::read::Model& model = ModelOf(panel);
+    auto tokens = pv::read::ParseFormatter(model.GetFormatter(volume, page));
     bool buddhawaj = delegate_ && delegate_->SearchingBuddhawaj();
     auto hits =
         pv::read::FindKeywordHits(ToU32(content), keywords, tokens, view_.BodyFontSize(panel), buddhawaj,
-                                  [this](const std::string& term) { return model_->ConvertSpecialCharacters(term); });
+                                  [&model](const std::string& term) { return model.ConvertSpecialCharacters(term); });
     for (const auto& hit : hits) view_.StyleKeyword(panel, hit.start, hit.start + hit.length, "purple", hit.pointSize);
 }
 
@@ -239,28 +192,27 @@ void Presenter::HighlightItems(const std::string& content, const PanelId& panel)
 void Presenter::ToggleNavigationButtons(int volume, const PanelId& panel) {
     auto position = PositionOf(panel);
     if (!position) return;
-    std::optional<CodeSwitch> edition;
-    if (!panel.IsMain()) edition.emplace(*model_, *panel.code);
+    pv::read::Model& model = ModelOf(panel);
     int page = position->second;
-    view_.EnableBackward(page > model_->GetFirstPageNumber(volume));
-    view_.EnableForward(page < model_->GetTotalPages(volume));
+    view_.EnableBackward(page > model.GetFirstPageNumber(volume));
+    view_.EnableForward(page < model.GetTotalPages(volume));
 }
 
 void Presenter::Step(int delta, const PanelId& panel) {
     Guarded([&] {
         if (panel.IsMain()) {
-            int page = currentPage_ + delta;
-            OpenBook(currentVolume_, page, model_->GetSection(currentVolume_, page), false, std::nullopt, false);
+            int volume = CurrentVolume(), page = CurrentPage() + delta;
+            OpenBook(volume, page, {.section = Model().GetSection(volume, page), .focus = false});
             return;
         }
         auto position = PositionOf(panel);
         if (!position) return;
-        OpenAnotherBook(*panel.code, panel.index, position->first, position->second + delta, std::nullopt, false);
+        OpenAnotherBook(*panel.code, panel.index, position->first, position->second + delta, {.focus = false});
     });
 }
 
-void Presenter::Forward() { Step(+1, *FocusedPanel()); }
-void Presenter::Backward() { Step(-1, *FocusedPanel()); }
+void Presenter::Forward() { Step(+1, FocusedPanel()); }
+void Presenter::Backward() { Step(-1, FocusedPanel()); }
 
 void Presenter::ProcessKeyCommand(const pv::read::KeyPress& key, const std::optional<std::string>& code, int index) {
     const PanelId panel{code, index};
@@ -285,9 +237,9 @@ void Presenter::ProcessKeyCommand(const pv::read::KeyPress& key, const std::opti
     case CMD_JUMP_TO_VOLUME:
         if (auto volume = number()) {
             if (code)
-                OpenAnotherBook(*code, index, *volume, 1, std::nullopt, true);
+                OpenAnotherBook(*code, index, *volume, 1);
             else
-                OpenBook(*volume, 1, std::nullopt, true, std::nullopt, true);
+                OpenBook(*volume, 1, {.selectInBookList = true});
         }
         break;
     case CMD_ZOOM_IN:
@@ -332,7 +284,7 @@ void Presenter::FindNext(const std::optional<std::string>& code, int index, cons
 }
 
 void Presenter::ShowFontDialog(FontTarget target) {
-    auto panel = *FocusedPanel();
+    auto panel = FocusedPanel();
     const auto& file = target == FontTarget::Read ? Cat().READ_FONT : Cat().BOOK_FONT;
     std::string edition = target == FontTarget::Read ? EditionOf(panel) : code_;
     FontSpec current = LoadFontSpec(file, edition).value_or(view_.PanelFont(panel));
@@ -349,7 +301,7 @@ void Presenter::ShowFontDialog(FontTarget target) {
 
 void Presenter::StepFontSize(int delta) {
     Guarded([&] {
-        auto panel = *FocusedPanel();
+        auto panel = FocusedPanel();
         std::string edition = EditionOf(panel);
         FontSpec font = LoadFontSpec(Cat().READ_FONT, edition).value_or(view_.PanelFont(panel));
         // A step beyond the sizes the store keeps (4 to 200 points) is not applied.
@@ -359,10 +311,11 @@ void Presenter::StepFontSize(int delta) {
         view_.SetContentFont(panel, font);
         // The main panel's page is formatted and highlighted again at the new size.
         const PanelId main;
-        if (currentVolume_ == 0 && currentPage_ == 0) return;
-        std::string content = model_->GetPage(currentVolume_, currentPage_);
-        view_.FormatText(main, model_->GetFormatter(currentVolume_, currentPage_));
-        if (keywords_) HighlightKeywords(content, *keywords_, currentVolume_, currentPage_, main);
+        auto [volume, page] = MainPlace();
+        if (volume == 0 && page == 0) return;
+        std::string content = Model().GetPage(volume, page);
+        view_.FormatText(main, Model().GetFormatter(volume, page));
+        if (keywords_) HighlightKeywords(content, *keywords_, volume, page, main);
         HighlightItems(content, main);
         ReplayMarks(main);
     });
@@ -372,11 +325,11 @@ void Presenter::HandleBookSelection(const BookSelection& selection) {
     if (stopOpen_) return;
     Guarded([&] {
         if (selection.isTreeNode) {
-            int section = selection.section ? *selection.section : model_->GetSection(selection.volume, selection.page);
-            OpenBook(selection.volume, selection.page, section, false, std::nullopt, true);
+            int section = selection.section ? *selection.section : Model().GetSection(selection.volume, selection.page);
+            OpenBook(selection.volume, selection.page, {.section = section});
         } else {
             int volume = selection.position + 1;
-            OpenBook(volume, model_->GetFirstPageNumber(volume), std::nullopt, false, std::nullopt, true);
+            OpenBook(volume, Model().GetFirstPageNumber(volume));
         }
     });
 }
@@ -398,31 +351,31 @@ void Presenter::HandleTextSelection(const std::string& text, const std::optional
 }
 
 void Presenter::OpenDict(dict::Kind kind) {
-    if (auto* window = dicts_.Open(kind)) window->SetInput(FirstLine(view_.GetStringSelection(*FocusedPanel())));
+    if (auto* window = dicts_.Open(kind)) window->SetInput(FirstLine(view_.GetStringSelection(FocusedPanel())));
 }
 
 void Presenter::JumpToPage(int page, const std::optional<std::string>& code, int index) {
     Guarded([&] {
         if (!code) {
-            int last = model_->GetTotalPages(currentVolume_);
-            if (page < 1 || page > last) page = model_->GetFirstPageNumber(currentVolume_);
-            OpenBook(currentVolume_, page, model_->GetSection(currentVolume_, page), false, std::nullopt, false);
+            int volume = CurrentVolume();
+            int last = Model().GetTotalPages(volume);
+            if (page < 1 || page > last) page = Model().GetFirstPageNumber(volume);
+            OpenBook(volume, page, {.section = Model().GetSection(volume, page), .focus = false});
             return;
         }
         auto position = PositionOf(PanelOf(code, index));
-        if (position) OpenAnotherBook(*code, index, position->first, page, std::nullopt, false);
+        if (position) OpenAnotherBook(*code, index, position->first, page, {.focus = false});
     });
 }
 
 void Presenter::JumpToItem(const std::string& text, const std::optional<std::string>& code, int index) {
     Guarded([&] {
-        auto position = PositionOf(PanelOf(code, index));
+        const PanelId panel = PanelOf(code, index);
+        auto position = PositionOf(panel);
         if (!position) return;
         int page = 0;
-        if (auto jump = pv::read::ParseItemJump(text)) {
-            CodeSwitch edition(*model_, code ? *code : code_);
-            page = model_->ConvertItemToPage(position->first, jump->item, jump->sub, view_.ItemCheckBoxTicked());
-        }
+        if (auto jump = pv::read::ParseItemJump(text))
+            page = ModelOf(panel).ConvertItemToPage(position->first, jump->item, jump->sub, view_.ItemCheckBoxTicked());
         JumpToPage(page, code, index);
     });
 }
@@ -430,7 +383,7 @@ void Presenter::JumpToItem(const std::string& text, const std::optional<std::str
 int Presenter::NewComparePanel(const std::string& code) {
     view_.HideBookList();
     int index = view_.AddReadPanel(code);
-    comparePanels_.push_back(MakeKey(code, index));
+    panels_.Compare(code, index);
     ShowCompareState();
     return index;
 }
@@ -439,13 +392,9 @@ void Presenter::ShowCompareState() {
     // The edition of the newest open compare panel; none without one, so that every edition can
     // be chosen again.
     std::optional<int> position;
-    if (!comparePanels_.empty()) {
-        auto [code, index] = SplitKey(comparePanels_.back());
-        (void)index;
-        if (code) {
-            int at = Cat().ComparePositionOfCode(*code);
-            if (at >= 0) position = at;
-        }
+    if (const PanelState* newest = panels_.NewestCompare()) {
+        int at = Cat().ComparePositionOfCode(newest->edition);
+        if (at >= 0) position = at;
     }
     view_.ShowCompareChoice(position);
 }
@@ -453,12 +402,13 @@ void Presenter::ShowCompareState() {
 void Presenter::CompareTo(int position) {
     CloseDictWindow();
     Guarded([&] {
-        auto items = model_->GetItems(currentVolume_, currentPage_);
+        auto [volume, page] = MainPlace();
+        auto items = Model().GetItems(volume, page);
         int item = 0;
-        if (items.size() > 1 && model_->CanSelectComparingItem()) {
+        if (items.size() > 1 && Model().CanSelectComparingItem()) {
             std::vector<std::string> choices;
             for (int i : items) choices.push_back("ข้อที่ " + ArabicToThai(i));
-            auto chosen = view_.ChooseOne("เลือกข้อที่ต้องการเทียบเคียง", model_->GetTitle(currentVolume_), choices);
+            auto chosen = view_.ChooseOne("เลือกข้อที่ต้องการเทียบเคียง", Model().GetTitle(volume), choices);
             if (!chosen || *chosen < 0 || *chosen >= int(items.size())) return ShowCompareState();
             item = items[std::size_t(*chosen)];
         } else if (!items.empty()) {
@@ -469,43 +419,36 @@ void Presenter::CompareTo(int position) {
         std::string target = Cat().CodeOfComparePosition(position);
         if (target.empty()) return ShowCompareState();
         int index = NewComparePanel(target);
-        auto pivot = model_->ConvertToPivot(currentVolume_, currentPage_, item);
+        auto pivot = Model().ConvertToPivot(volume, page, item);
         if (pivot.volume == 0) return;
-        pv::VolumeAndPage there;
-        {
-            CodeSwitch edition(*model_, target);
-            there = model_->ConvertFromPivot(pivot.volume, pivot.item, pivot.sub);
-        }
+        auto there = ModelOf(PanelId{target, index}).ConvertFromPivot(pivot.volume, pivot.item, pivot.sub);
         if (there.volume == 0) return;
-        OpenAnotherBook(target, index, there.volume, there.page, std::nullopt, true);
+        OpenAnotherBook(target, index, there.volume, there.page);
     });
 }
 
 void Presenter::OnLinkToReference(const std::string& code, int volume, int item) {
     Guarded([&] {
         int index = NewComparePanel(code);
-        pv::VolumeAndPage there;
-        {
-            CodeSwitch edition(*model_, code);
-            there = model_->ConvertFromPivot(volume, item, 1);
-        }
+        auto there = ModelOf(PanelId{code, index}).ConvertFromPivot(volume, item, 1);
         if (there.volume == 0) return;
-        OpenAnotherBook(code, index, there.volume, there.page, std::nullopt, true);
+        OpenAnotherBook(code, index, there.volume, there.page);
     });
 }
 
 void Presenter::SetFocus(bool gained, const std::optional<std::string>& code, int index) {
-    if (gained) lastFocus_ = code ? std::optional<std::string>(MakeKey(*code, index)) : std::nullopt;
+    if (gained) lastFocus_ = code ? std::optional<PanelId>(PanelOf(code, index)) : std::nullopt;
     Guarded([&] {
-        auto panel = *FocusedPanel();
+        auto panel = FocusedPanel();
         if (auto position = PositionOf(panel)) ToggleNavigationButtons(position->first, panel);
     });
 }
 
-std::string Presenter::GetReference(const std::optional<std::string>& code, int index) const {
-    auto position = PositionOf(PanelOf(code, index));
+std::string Presenter::GetReference(const std::optional<std::string>& code, int index) {
+    const PanelId panel = PanelOf(code, index);
+    auto position = PositionOf(panel);
     if (!position) return {};
-    pv::read::Model model(code ? *code : code_);
+    pv::read::Model& model = ModelOf(panel);
     auto [volume, page] = *position;
     auto [title, subtitle] = model.GetTitles(volume);
     return pv::read::ReferenceText(title, subtitle, page, model.GetItems(volume, page));
@@ -513,7 +456,7 @@ std::string Presenter::GetReference(const std::optional<std::string>& code, int 
 
 void Presenter::CopyReference(const std::optional<std::string>& selection) {
     Guarded([&] {
-        auto panel = *FocusedPanel();
+        auto panel = FocusedPanel();
         if (!PositionOf(panel)) return;
         std::string text = selection ? *selection : view_.GetStringSelection(panel);
         view_.CopyText(text + "\n\n\n" + GetReference(panel.code, panel.index));
@@ -521,37 +464,31 @@ void Presenter::CopyReference(const std::optional<std::string>& selection) {
 }
 
 void Presenter::SearchSelection(const std::optional<std::string>& selection) {
-    auto panel = *FocusedPanel();
+    auto panel = FocusedPanel();
     std::string text = Trim(selection ? *selection : view_.GetStringSelection(panel));
     if (text.empty() || !delegate_) return;
     delegate_->BringToFront();
-    delegate_->Search(ConvertToThaiSearch(text), panel.code ? *panel.code : model_->Code());
+    delegate_->Search(ConvertToThaiSearch(text), EditionOf(panel));
 }
 
 void Presenter::ToggleBookList() { view_.ToggleBookList(); }
 
 void Presenter::CloseComparePanel(const std::optional<std::string>& code, int index) {
     if (!code) return;
-    std::string key = MakeKey(*code, index);
-    KeepUnsavedNote(PanelOf(code, index));
+    const PanelId panel = PanelOf(code, index);
+    KeepUnsavedNote(panel);
     view_.RemoveReadPanel(*code, index);
-    compareVolumes_.erase(key);
-    comparePages_.erase(key);
-    std::erase(comparePanels_, key);
+    panels_.Remove(panel);
     ShowCompareState();
-    if (lastFocus_ == key) lastFocus_.reset();
+    if (lastFocus_ == panel) lastFocus_.reset();
 }
 
-void Presenter::ShowContextMenu(wxWindow* window, int x, int y, const std::optional<std::string>& code, int index) {
-    view_.ShowContextMenu(window, x, y, PanelOf(code, index));
+std::vector<std::string> Presenter::GetBookListItems() {
+    return Guarded([&] { return Model().GetBookListItems(); });
 }
 
-std::vector<std::string> Presenter::GetBookListItems() const {
-    return const_cast<Presenter*>(this)->Guarded([&] { return model_->GetBookListItems(); });
-}
-
-std::vector<std::string> Presenter::GetCompareChoices() const {
-    return const_cast<Presenter*>(this)->Guarded([&] { return model_->GetCompareChoices(); });
+std::vector<std::string> Presenter::GetCompareChoices() {
+    return Guarded([&] { return Model().GetCompareChoices(); });
 }
 
 void Presenter::Close() {
@@ -565,28 +502,27 @@ void Presenter::Close() {
 void Presenter::SelectTheme(int index) {
     SaveTheme(index, READ);
     view_.ApplyTheme();
-    if (currentVolume_ > 0)
-        OpenBook(currentVolume_, currentPage_, model_->GetSection(currentVolume_, currentPage_), false, std::nullopt,
-                 false);
-    for (const auto& [key, volume] : std::map<std::string, int>(compareVolumes_)) {
-        auto [code, index] = SplitKey(key);
-        OpenAnotherBook(*code, index, volume, comparePages_.at(key), std::nullopt, false);
-    }
+    auto [volume, page] = MainPlace();
+    if (volume > 0) OpenBook(volume, page, {.section = Model().GetSection(volume, page), .focus = false});
+    for (PanelState* panel : panels_.Compares())
+        if (panel->position)
+            OpenAnotherBook(*panel->id.code, panel->id.index, panel->position->first, panel->position->second,
+                            {.focus = false});
 }
 
 void Presenter::ShowPrintDialog() {
     Guarded([&] {
-        auto panel = *FocusedPanel();
+        auto panel = FocusedPanel();
         auto position = PositionOf(panel);
         if (!position) return;
         auto [volume, page] = *position;
-        CodeSwitch edition(*model_, EditionOf(panel));
-        auto [title, subtitle] = model_->GetTitles(volume);
+        pv::read::Model& model = ModelOf(panel);
+        auto [title, subtitle] = model.GetTitles(volume);
         int start = page > 0 ? page - 1 : 0;
-        auto range = view_.ChoosePageRange("โปรดเลือกหน้าที่ต้องการพิมพ์", title, subtitle, model_->GetTotalPages(volume),
+        auto range = view_.ChoosePageRange("โปรดเลือกหน้าที่ต้องการพิมพ์", title, subtitle, model.GetTotalPages(volume),
                                            {start, start, false, false}, false);
         if (!range) return;
-        std::string html = pv::read::MakePrintDocument(*model_, volume, *range);
+        std::string html = pv::read::MakePrintDocument(model, volume, *range);
         auto pdf = Cat().DATA_PATH / "printing.pdf";
         view_.SetBusy(true);
         std::string error = pv::read::ConvertHtmlToPdf(html, pdf);
@@ -624,26 +560,27 @@ void Presenter::OfferPrintFile(const PanelId& panel, const std::string& pdf) {
 
 void Presenter::ShowSaveDialog() {
     Guarded([&] {
-        auto panel = *FocusedPanel();
+        auto panel = FocusedPanel();
         auto position = PositionOf(panel);
         if (!position) return;
         auto [volume, page] = *position;
         std::string code = EditionOf(panel);
-        CodeSwitch edition(*model_, code);
-        auto [title, subtitle] = model_->GetTitles(volume);
+        pv::read::Model& model = ModelOf(panel);
+        auto [title, subtitle] = model.GetTitles(volume);
         int start = page > 0 ? page - 1 : 0;
-        auto range = view_.ChoosePageRange("โปรดเลือกหน้าที่ต้องการบันทึก", title, subtitle, model_->GetTotalPages(volume),
-                                           {start, start, false, false}, model_->HasPdf());
+        auto range = view_.ChoosePageRange("โปรดเลือกหน้าที่ต้องการบันทึก", title, subtitle, model.GetTotalPages(volume),
+                                           {start, start, false, false}, model.HasPdf());
         if (!range) return;
         if (range->pdf)
             SavePagesToPDF(volume, *range);
         else
-            SavePagesToText(code, volume, *range);
+            SavePagesToText(model, code, volume, *range);
     });
 }
 
-void Presenter::SavePagesToText(const std::string& edition, int volume, const pv::read::PageRange& range) {
-    std::string text = pv::read::MakeSavedText(*model_, volume, range);
+void Presenter::SavePagesToText(pv::read::Model& model, const std::string& edition, int volume,
+                                const pv::read::PageRange& range) {
+    std::string text = pv::read::MakeSavedText(model, volume, range);
     auto file = view_.ChooseSaveFile("โปรดเลือกไฟล์", saveDirectory_, pv::read::SaveFileName(edition, volume, range),
                                      "Plain Text (*.txt)|*.txt");
     if (!file) return;
@@ -684,17 +621,14 @@ void Presenter::NotAvailable(const std::string& feature) {
 
 void Presenter::SaveBookmark(const std::string& remark, int volume, int page, long long folderId,
                              const std::optional<std::string>& code) {
-    Guarded([&] { BookmarkManager(nullptr, code_).Save(code.value_or(code_), remark, volume, page, folderId); });
+    Guarded([&] { BookmarksOf(code.value_or(code_)).Save(remark, volume, page, folderId); });
 }
 
-void Presenter::ShowBookmarkPopup(int x, int y) { view_.ShowBookmarkPopup(x, y, FocusedPanel().value_or(PanelId{})); }
-
-void Presenter::LoadBookmarks(wxMenu* menu, const std::optional<std::string>& code, int index) {
-    Guarded([&] {
-        BookmarkManager(nullptr, EditionOf(PanelOf(code, index))).MakeMenu(menu, [this, code, index](int id) {
-            if (auto label = view_.GetBookmarkMenuItem(id)) OpenBookmark(*label, code, index);
-        });
-    });
+void Presenter::ShowBookmarkPopup(int x, int y) {
+    // The tree shown, added to and managed is that of the panel's edition.
+    const PanelId panel = FocusedPanel();
+    auto bookmarks = Guarded([&] { return BookmarksOf(EditionOf(panel)).Tree(); });
+    view_.ShowBookmarkPopup(x, y, panel, bookmarks);
 }
 
 void Presenter::OpenBookmark(const std::string& label, const std::optional<std::string>& code, int index) {
@@ -705,9 +639,9 @@ void Presenter::OpenBookmark(const std::string& label, const std::optional<std::
 
 void Presenter::OpenBookmarkPage(int volume, int page, const std::optional<std::string>& code, int index) {
     if (code)
-        OpenAnotherBook(*code, index, volume, page, std::nullopt, true);
+        OpenAnotherBook(*code, index, volume, page);
     else
-        OpenBook(volume, page, std::nullopt, true, std::nullopt, true);
+        OpenBook(volume, page, {.selectInBookList = true});
 }
 
 // --- notes ---------------------------------------------------------------------------------------
@@ -747,30 +681,23 @@ void Presenter::KeepUnsavedNote(const PanelId& panel) {
 
 void Presenter::KeepUnsavedNotes() {
     KeepUnsavedNote(PanelId{});
-    for (const auto& [key, volume] : compareVolumes_) {
-        auto [code, index] = SplitKey(key);
-        KeepUnsavedNote(PanelId{code, index});
-    }
+    for (PanelState* panel : panels_.Compares())
+        if (panel->position) KeepUnsavedNote(panel->id);
 }
-
-void Presenter::IndentLessNoteText(wxRichTextCtrl& editor) { IndentNote(editor, -NOTE_INDENT_STEP); }
-void Presenter::IndentMoreNoteText(wxRichTextCtrl& editor) { IndentNote(editor, NOTE_INDENT_STEP); }
-void Presenter::ApplyFontToNoteText(wxRichTextCtrl& editor) { ApplyFontToNote(editor); }
-void Presenter::ApplyFontColorToNoteText(wxRichTextCtrl& editor) { ApplyColourToNote(editor); }
 
 void Presenter::ShowNotesManager() {
     CloseDictWindow();
-    auto panel = *FocusedPanel();
+    auto panel = FocusedPanel();
     OpenChosenPage(view_.ShowNoteManager(panel, EditionOf(panel)));
 }
 
 void Presenter::OpenChosenPage(const std::optional<ChosenPage>& chosen) {
     if (!chosen) return;
-    auto panel = *FocusedPanel();
+    auto panel = FocusedPanel();
     if (!panel.IsMain())
-        OpenAnotherBook(*panel.code, panel.index, chosen->volume, chosen->page, std::nullopt, true);
+        OpenAnotherBook(*panel.code, panel.index, chosen->volume, chosen->page);
     else
-        OpenBook(chosen->volume, chosen->page, std::nullopt, true, std::nullopt, true);
+        OpenBook(chosen->volume, chosen->page, {.selectInBookList = true});
 }
 
 // --- marks ---------------------------------------------------------------------------------------
@@ -863,7 +790,7 @@ bool Presenter::HasSavedMark(const std::optional<std::string>& code, int index) 
 
 void Presenter::ShowMarkManager() {
     CloseDictWindow();
-    auto panel = *FocusedPanel();
+    auto panel = FocusedPanel();
     OpenChosenPage(view_.ShowMarkManager(panel, EditionOf(panel)));
 }
 

@@ -15,11 +15,9 @@
 #include "dict/dict_windows.h"
 #include "read/key_commands.h"
 #include "read/model.h"
+#include "read/panel_states.h"
 #include "read/view_role.h"
 #include "run/window_roles.h"
-
-class wxMenu;
-class wxRichTextCtrl;
 
 namespace pv::ui::read {
 
@@ -51,14 +49,16 @@ public:
     ~Presenter() override;
 
     ReadViewRole& View() const { return view_; }
-    pv::read::Model& Model() const { return *model_; }
+    // The main panel's model.
+    pv::read::Model& Model() { return panels_.Main().Model(); }
     const std::string& WindowCode() const { return code_; }
-    std::string Code() const { return model_->Code(); }
-    int CurrentVolume() const { return currentVolume_; }
-    int CurrentPage() const { return currentPage_; }
+    std::string Code() const { return code_; }
+    int CurrentVolume() const { return panels_.Main().position->first; }
+    int CurrentPage() const { return panels_.Main().position->second; }
     int FocusVolume() const;
     int FocusPage() const;
-    const std::optional<std::string>& LastFocus() const { return lastFocus_; }
+    // The compare panel that last took the focus; none for the main panel.
+    const std::optional<PanelId>& LastFocus() const { return lastFocus_; }
     ReadDelegate* Delegate() const { return delegate_; }
     void SetDelegate(ReadDelegate* delegate) { delegate_ = delegate; }
     const std::optional<std::string>& Keywords() const { return keywords_; }
@@ -67,21 +67,15 @@ public:
 
     // ReadWindowRole: the main window's calls.
     void SetKeywords(const std::optional<std::string>& keywords) override { keywords_ = keywords; }
-    bool OpenBook(int volume, int page, int section, bool selectVolume, bool showBookList) override;
+    bool OpenBook(int volume, int page, const OpenPageOptions& options = {}) override;
     int AddReadPanel(const std::string& code) override;
-    void OpenAnotherBook(const std::string& code, int index, int volume, int page,
-                         const std::optional<std::string>& keywords) override;
+    bool OpenAnotherBook(const std::string& code, int index, int volume, int page,
+                         const ComparePageOptions& options = {}) override;
     void BringToFront() override;
     std::string EditionCode() const override { return code_; }
-    std::pair<int, int> MainPlace() const override { return {currentVolume_, currentPage_}; }
+    std::pair<int, int> MainPlace() const override { return *panels_.Main().position; }
     wxWindow* TabWindow() const override;
 
-    // Opens a page in the main panel; true when the page is shown.
-    bool OpenBook(int volume, int page, std::optional<int> section, bool selectItem, std::optional<bool> showBookList,
-                  bool focus);
-    // Opens a page in a compare panel; true when the page is shown.
-    bool OpenAnotherBook(const std::string& code, int index, int volume, int page,
-                         const std::optional<std::string>& keywords, bool focus);
     void Forward();
     void Backward();
     void HandleBookSelection(const BookSelection& selection);
@@ -93,22 +87,20 @@ public:
     void SetFocus(bool gained, const std::optional<std::string>& code, int index);
     // Copies the selection (the given text, else the last-focused panel's) with its reference.
     void CopyReference(const std::optional<std::string>& selection = std::nullopt);
-    std::string GetReference(const std::optional<std::string>& code, int index) const;
+    std::string GetReference(const std::optional<std::string>& code, int index);
     void SearchSelection(const std::optional<std::string>& selection = std::nullopt);
     void ToggleBookList();
     void CloseComparePanel(const std::optional<std::string>& code, int index);
-    void ShowContextMenu(wxWindow* window, int x, int y, const std::optional<std::string>& code, int index);
     // Bookmarks: a page saved into an edition's tree (the window's own by default), the star
-    // button's popup for the focused panel, the bookmark entries of a panel's edition, and a
-    // picked bookmark opened in that panel.
+    // button's popup for the focused panel with the bookmarks of its edition, and a picked
+    // bookmark opened in that panel.
     void SaveBookmark(const std::string& remark, int volume, int page, long long folderId,
                       const std::optional<std::string>& code = std::nullopt);
     void ShowBookmarkPopup(int x, int y);
-    void LoadBookmarks(wxMenu* menu, const std::optional<std::string>& code, int index);
     void OpenBookmark(const std::string& label, const std::optional<std::string>& code, int index);
     void OpenBookmarkPage(int volume, int page, const std::optional<std::string>& code, int index);
-    std::vector<std::string> GetBookListItems() const;
-    std::vector<std::string> GetCompareChoices() const;
+    std::vector<std::string> GetBookListItems();
+    std::vector<std::string> GetCompareChoices();
     bool IsSmallScreen() const { return view_.IsSmallScreen(); }
     void SetStatusText(const std::string& text, int field) { view_.SetStatusText(text, field); }
     void Close();
@@ -138,12 +130,8 @@ public:
     // Commands of parts of the program that are not built yet say so in the status bar.
     void NotAvailable(const std::string& feature);
 
-    // Page notes of the panels, and the commands of their editors.
+    // Page notes of the panels.
     void SaveNoteText(const std::optional<std::string>& code, int index);
-    void IndentLessNoteText(wxRichTextCtrl& editor);
-    void IndentMoreNoteText(wxRichTextCtrl& editor);
-    void ApplyFontToNoteText(wxRichTextCtrl& editor);
-    void ApplyFontColorToNoteText(wxRichTextCtrl& editor);
     void ShowNotesManager();
     // Marks of the panels' pages: made in memory, written by SaveMarkedText.
     void MarkText(const std::optional<std::string>& code, int index, bool mark = true,
@@ -165,11 +153,13 @@ public:
 private:
     // Runs a step that reads the databases; a failure is logged and shown, never thrown on.
     template <typename F>
-    auto Guarded(F&& step) -> decltype(step());
+    auto Guarded(F&& step) const -> decltype(step());
     // The panel of a panel key, and the stored position of a panel.
     static PanelId PanelOf(const std::optional<std::string>& code, int index);
     std::optional<std::pair<int, int>> PositionOf(const PanelId& panel) const;
-    std::optional<PanelId> FocusedPanel() const;
+    // The model of a panel on its edition; a compare panel not known yet gets its record.
+    pv::read::Model& ModelOf(const PanelId& panel);
+    PanelId FocusedPanel() const { return lastFocus_.value_or(PanelId{}); }
 
     void ShowPage(const PanelId& panel, int volume, int page, std::optional<int> section, bool focus,
                   const std::optional<std::string>& keywords);
@@ -179,7 +169,8 @@ private:
     void ToggleNavigationButtons(int volume, const PanelId& panel);
     void Step(int delta, const PanelId& panel);
     void StepFontSize(int delta);
-    void SavePagesToText(const std::string& edition, int volume, const pv::read::PageRange& range);
+    void SavePagesToText(pv::read::Model& model, const std::string& edition, int volume,
+                         const pv::read::PageRange& range);
     void SavePagesToPDF(int volume, const pv::read::PageRange& range);
     // The print file could not be opened: where it is, and a copy elsewhere if wanted.
     void OfferPrintFile(const PanelId& panel, const std::string& pdf);
@@ -189,15 +180,12 @@ private:
     // The compare choice shows the window's state: the edition of the newest compare panel.
     void ShowCompareState();
 
-    std::unique_ptr<pv::read::Model> model_;
     ReadViewRole& view_;
     std::string code_;
     ReadDelegate* delegate_ = nullptr;
-    int currentVolume_ = 0, currentPage_ = 0;
-    std::map<std::string, int> compareVolumes_, comparePages_;
-    // Keys of the open compare panels, oldest first.
-    std::vector<std::string> comparePanels_;
-    std::optional<std::string> lastFocus_;
+    // The main panel and the open compare panels, oldest first.
+    PanelStates panels_;
+    std::optional<PanelId> lastFocus_;
     std::optional<std::string> keywords_;
     pv::read::KeyCommandHandler keys_;
     pv::read::FindTextHandler find_;

@@ -1,9 +1,5 @@
 #include "read/view.h"
 
-#include "dialogs/bookmark_dialogs.h"
-
-#include <set>
-
 #include <wx/choicdlg.h>
 #include <wx/clipbrd.h>
 #include <wx/display.h>
@@ -12,18 +8,17 @@
 #include <wx/menu.h>
 #include <wx/mimetype.h>
 #include <wx/msgdlg.h>
-#include <wx/statbox.h>
-#include <wx/stattext.h>
 #include <wx/utils.h>
 
 #include "appearance.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/i18n.h"
 #include "dialogs/annotation_dialogs.h"
+#include "dialogs/bookmark_dialogs.h"
 #include "dialogs/page_range_dialog.h"
 #include "dict/dict_window.h"
 #include "errors/uncaught.h"
-#include "read/interactor.h"
+#include "read/edition_panel.h"
 #include "read/note_panel.h"
 #include "read/page_markup.h"
 #include "read/presenter.h"
@@ -45,155 +40,12 @@ ParentFrame* Frame(wxAuiMDIChildFrame* child) { return dynamic_cast<ParentFrame*
 const char* BOOK_LIST_PANE = "BookList";
 const char* TOOL_PANE = "Tool";
 
-// The text of a window's selection: an HTML window's as plain text, a text control's string.
-wxString SelectionOf(wxWindow* window) {
-    if (auto* html = dynamic_cast<wxHtmlWindow*>(window)) return html->SelectionToText();
-    if (auto* rich = dynamic_cast<wxRichTextCtrl*>(window)) return rich->GetStringSelection();
-    if (auto* text = dynamic_cast<wxTextCtrl*>(window)) return text->GetStringSelection();
-    return {};
-}
-
-#ifdef __WXOSX__
-const char* COPY_KEY = "⌘";
-const char* EXTRA_KEY = "⌥";
-#else
-const char* COPY_KEY = "Ctrl+";
-const char* EXTRA_KEY = "Shift+";
-#endif
 }  // namespace
-
-// --- book-list panel -----------------------------------------------------------------------------
-
-BookListPanel::BookListPanel(wxWindow* parent, const wxFont&) : wxPanel(parent) {
-    sizer_ = new wxBoxSizer(wxVERTICAL);
-    auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, U("เลือกอ่านที่"));
-    wxWindow* b = box->GetStaticBox();
-    BookFontsButton = ResourceImageButton(b, FONTS_IMAGE, 30);
-    InputPage = new wxTextCtrl(b, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(50, -1), wxTE_PROCESS_ENTER);
-    InputItem = new wxTextCtrl(b, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(50, -1), wxTE_PROCESS_ENTER);
-    CheckBox = new wxCheckBox(b, wxID_ANY, U("=สยามรัฐฯ"));
-    box->Add(BookFontsButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    box->Add(new wxStaticText(b, wxID_ANY, U("หน้า: ")), 0, wxALIGN_CENTER_VERTICAL);
-    box->Add(InputPage, 0, wxALIGN_CENTER_VERTICAL);
-    box->Add(new wxStaticText(b, wxID_ANY, U("  หรือ  ")), 0, wxALIGN_CENTER_VERTICAL);
-    box->Add(new wxStaticText(b, wxID_ANY, U("ข้อ: ")), 0, wxALIGN_CENTER_VERTICAL);
-    box->Add(InputItem, 0, wxALIGN_CENTER_VERTICAL);
-    box->AddSpacer(5);
-    box->Add(CheckBox, 0, wxALIGN_CENTER_VERTICAL);
-    sizer_->Add(box, 0, wxEXPAND);
-    SetSizer(sizer_);
-}
-
-void BookListPanel::SetBookList(wxWindow* list) {
-    BookList = list;
-    sizer_->Add(list, 1, wxEXPAND);
-    Layout();
-}
-
-// --- view components -----------------------------------------------------------------------------
-
-wxWindow* ViewComponents::MakeBookList(wxWindow* parent, Presenter& presenter, const wxFont&) {
-    // Entries read "number, name words from the third on, second word", but where the book names
-    // are already in reading order.
-    static const std::set<std::string> KEEP_ORDER = {THAI_POCKET_BOOK_CODE, ROMAN_SCRIPT_CODE};
-    bool rearrange = !KEEP_ORDER.count(code_);
-    wxArrayString entries;
-    for (const auto& entry : presenter.GetBookListItems())
-        entries.Add(U(rearrange ? pv::read::RearrangeBookListEntry(entry) : entry));
-    auto* list =
-        new wxListBox(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, entries, wxLB_SINGLE | wxBORDER_NONE);
-    wxFont font = LoadFont(Cat().BOOK_FONT, code_);
-#ifdef __WXGTK__
-    font.SetPointSize(12);
-#endif
-    list->SetFont(font);
-    if (!entries.empty()) list->SetSelection(0);
-    return list;
-}
-
-void ViewComponents::Filter(BookListPanel& panel, ReadToolPanel&) { panel.CheckBox->Hide(); }
-
-wxWindow* ThaiFiveBooksViewComponents::MakeBookList(wxWindow* parent, Presenter&, const wxFont& readFont) {
-    auto* tree = new wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_SINGLE);
-    tree->SetFont(readFont);
-    auto root = tree->AddRoot("root");
-    wxTreeItemId firstBook;
-    for (const auto& [book, toc] : Cat().tables.FiveBooksToc()) {
-        if (book < 1 || book > int(FIVE_BOOKS_NAMES.size())) continue;
-        auto node = tree->AppendItem(root, U(FIVE_BOOKS_NAMES[std::size_t(book - 1)]), -1, -1,
-                                     new BookNode(toc.start[0], toc.start[1], std::nullopt));
-        if (!firstBook.IsOk()) firstBook = node;
-        auto names = FIVE_BOOKS_SECTIONS.find(book);
-        for (const auto& [section, start] : toc.sections) {
-            std::string name;
-            if (names != FIVE_BOOKS_SECTIONS.end() && section >= 0 && section < int(names->second.size()))
-                name = names->second[std::size_t(section)];
-            tree->AppendItem(node, U(name), -1, -1, new BookNode(start[0], start[1], section));
-        }
-    }
-    if (firstBook.IsOk()) tree->Expand(firstBook);
-    return tree;
-}
-
-void ThaiFiveBooksViewComponents::Filter(BookListPanel& panel, ReadToolPanel& toolbar) {
-    panel.CheckBox->Hide();
-    panel.InputItem->Disable();
-    toolbar.CompareComboBox->Disable();
-}
-
-void ThaiMahaChulaViewComponents::Filter(BookListPanel& panel, ReadToolPanel&) { panel.CheckBox->Show(); }
-
-wxWindow* ThaiScriptViewComponents::MakeBookList(wxWindow* parent, Presenter&, const wxFont&) {
-    auto* tree = new wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_SINGLE);
-    auto root = tree->AddRoot("root");
-    // Depth first, each child a node carrying its start and section 0.
-    std::function<void(const TocNode&, const wxTreeItemId&)> add = [&](const TocNode& node, const wxTreeItemId& at) {
-        for (const auto& child : node.items) {
-            auto item = tree->AppendItem(at, U(child.name), -1, -1, new BookNode(child.info[0], child.info[1], 0));
-            add(child, item);
-        }
-    };
-    add(Cat().tables.ThaiScriptToc(), root);
-    wxTreeItemIdValue cookie;
-    auto first = tree->GetFirstChild(root, cookie);
-    if (first.IsOk()) tree->Expand(first);
-    return tree;
-}
-
-void ThaiScriptViewComponents::Filter(BookListPanel& panel, ReadToolPanel& toolbar) {
-    panel.CheckBox->Hide();
-    toolbar.CompareComboBox->Disable();
-}
-
-std::unique_ptr<ViewComponents> ViewComponentsCreator::Create(const std::string& code) {
-    static const std::map<std::string, std::function<std::unique_ptr<ViewComponents>(const std::string&)>> KINDS = {
-        {THAI_FIVE_BOOKS_CODE, [](const std::string& c) { return std::make_unique<ThaiFiveBooksViewComponents>(c); }},
-        {THAI_MAHACHULA_CODE, [](const std::string& c) { return std::make_unique<ThaiMahaChulaViewComponents>(c); }},
-        {THAI_SUPREME_CODE, [](const std::string& c) { return std::make_unique<ThaiSupremeViewComponents>(c); }},
-        {THAI_SCRIPT_CODE, [](const std::string& c) { return std::make_unique<ThaiScriptViewComponents>(c); }},
-        {ROMAN_SCRIPT_CODE, [](const std::string& c) { return std::make_unique<RomanScriptViewComponents>(c); }},
-    };
-    auto kind = KINDS.find(code);
-    if (kind != KINDS.end()) return kind->second(code);
-    return std::make_unique<ViewComponents>(code);
-}
-
-ReadPanel* ReadPanelCreator::Create(wxWindow* parent, const std::string& windowCode,
-                                    const std::optional<std::string>& code, int index, const wxFont& viewFont,
-                                    Presenter* delegate, bool smallScreen) {
-    static const std::set<std::string> WITH_REFERENCES = {THAI_FIVE_BOOKS_CODE, THAI_POCKET_BOOK_CODE};
-    const std::string& edition = code ? *code : windowCode;
-    if (WITH_REFERENCES.count(edition))
-        return new ReadWithReferencesPanel(parent, code, index, viewFont, delegate, smallScreen);
-    return new ReadPanel(parent, code, index, LoadReadingFont(Cat().READ_FONT, edition), delegate, smallScreen);
-}
 
 // --- view ----------------------------------------------------------------------------------------
 
 View::View(wxAuiMDIParentFrame* parent, const wxString& title, const std::string& code)
-    : AuiBaseFrame(parent, title), code_(code), components_(ViewComponentsCreator::Create(code)) {
+    : AuiBaseFrame(parent, title), code_(code), components_(MakeViewComponents(code)) {
     ReadFont = LoadReadingFont(Cat().READ_FONT, code);
     SetBackgroundColour(wxColour(237, 237, 237));
 }
@@ -202,7 +54,7 @@ View::~View() = default;
 
 void View::Start() {
     bool small = IsSmallScreen();
-    MainPanel = ReadPanelCreator::Create(this, code_, std::nullopt, 1, ReadFont, delegate_, small);
+    MainPanel = MakeReadPanel(this, code_, std::nullopt, 1, ReadFont, delegate_, small);
     MainPanel->SetPageNumber(std::nullopt);
     MainPanel->SetItemNumber({});
     ToolPanel = new ReadToolPanel(this, delegate_);
@@ -381,7 +233,7 @@ int View::AddReadPanel(const std::string& code) {
     for (const auto& [key, panel] : comparePanels_)
         if (panel->Code() == code) open.push_back(panel->Index());
     int index = pv::read::NextCompareIndex(open);
-    auto* panel = ReadPanelCreator::Create(this, code_, code, index, ReadFont, delegate_, IsSmallScreen());
+    auto* panel = MakeReadPanel(this, code_, code, index, ReadFont, delegate_, IsSmallScreen());
     std::string key = MakeKey(code, index);
     comparePanels_[key] = panel;
     wxAuiPaneInfo info;
@@ -433,25 +285,7 @@ void View::SetStatusText(const std::string& text, int field) {
     frame->StatusBar()->SetStatusText(U(text), field);
 }
 
-void View::ShowContextMenu(wxWindow* window, int x, int y, const PanelId& panel) {
-    wxMenu menu;
-    menu.Append(ID_SEARCH, U("ค้นหา"));
-    menu.AppendSeparator();
-    menu.Append(ID_COPY, U("คัดลอก" + std::string(17, ' ') + COPY_KEY + "C"));
-    menu.Append(ID_COPY_REFERENCE, U("คัดลอก (อ้างอิง)" + std::string(6, ' ') + COPY_KEY + EXTRA_KEY + "C"));
-    menu.AppendSeparator();
-    menu.Append(ID_SELECT_ALL, U("เลือกทั้งหมด" + std::string(11, ' ') + COPY_KEY + "A"));
-    bool hasSelection = !SelectionOf(window).IsEmpty();
-    if (auto* text = dynamic_cast<wxTextCtrl*>(window)) hasSelection = text->CanCopy();
-    if (auto* rich = dynamic_cast<wxRichTextCtrl*>(window)) hasSelection = rich->CanCopy();
-    menu.Enable(ID_COPY, hasSelection);
-    menu.Enable(ID_COPY_REFERENCE, hasSelection);
-    menu.Bind(wxEVT_MENU, [this, window](wxCommandEvent& e) { OnContextCommand(window, e.GetId()); });
-    (void)panel;
-    window->PopupMenu(&menu, x, y);
-}
-
-void View::ShowBookmarkPopup(int x, int y, const PanelId& panel) {
+void View::ShowBookmarkPopup(int x, int y, const PanelId& panel, const std::vector<BookmarkNode>& bookmarks) {
     if (!delegate_) return;
     // The tree shown, added to and managed is that of the panel's edition.
     const std::string code = panel.code ? *panel.code : code_;
@@ -471,7 +305,10 @@ void View::ShowBookmarkPopup(int x, int y, const PanelId& panel) {
         manage->GetId());
     bookmarkMenu_->AppendSeparator();
     AppendEditionLine(bookmarkMenu_.get(), code);
-    delegate_->LoadBookmarks(bookmarkMenu_.get(), panel.code, panel.index);
+    AppendBookmarkTree(bookmarkMenu_.get(), bookmarks, [this, panel](int id) {
+        if (auto label = GetBookmarkMenuItem(id); label && delegate_)
+            delegate_->OpenBookmark(*label, panel.code, panel.index);
+    });
     if (PopupHook) return PopupHook(*bookmarkMenu_);
     ToolPanel->PopupMenu(bookmarkMenu_.get(), x, y);
 }
@@ -495,25 +332,6 @@ void View::BookmarkThisPage(const PanelId& panel) {
     BookmarkDialog dialog(parent, code);
     if (dialog.ShowModal() != wxID_OK) return;
     if (auto value = dialog.GetValue()) delegate_->SaveBookmark(value->second, volume, page, value->first, code);
-}
-
-void View::OnContextCommand(wxWindow* window, int id) {
-    if (!delegate_) return;
-    if (id == ID_SEARCH) {
-        delegate_->SearchSelection(SelectionOf(window).utf8_string());
-    } else if (id == ID_COPY) {
-        if (auto* rich = dynamic_cast<wxRichTextCtrl*>(window)) {
-            rich->Copy();
-        } else if (wxTheClipboard->Open()) {
-            wxTheClipboard->SetData(new wxTextDataObject(SelectionOf(window)));
-            wxTheClipboard->Close();
-        }
-    } else if (id == ID_COPY_REFERENCE) {
-        delegate_->CopyReference(SelectionOf(window).utf8_string());
-    } else if (id == ID_SELECT_ALL) {
-        if (auto* html = dynamic_cast<wxHtmlWindow*>(window)) html->SelectAll();
-        if (auto* rich = dynamic_cast<wxRichTextCtrl*>(window)) rich->SelectAll();
-    }
 }
 
 void View::BringToFront() {
@@ -744,28 +562,6 @@ std::optional<ChosenPage> View::ShowMarkManager(const PanelId& panel, const std:
 
 dict::DictWindowRole* View::CreateDictWindow(dict::Kind kind, std::function<void()> gone) {
     return dict::CreateDictWindow(this, kind, std::move(gone));
-}
-
-}  // namespace pv::ui::read
-
-namespace pv::ui::read {
-
-std::shared_ptr<ReadWindowRole> CreateReadWindow(ParentFrame& frame, const std::string& code) {
-    std::unique_ptr<pv::read::Model> model;
-    try {
-        model = std::make_unique<pv::read::Model>(code);
-    } catch (const std::exception& e) {
-        ReportCurrentException();
-        wxMessageBox(U(std::string("ฐานข้อมูลยังจัดทำไม่เสร็จ\n\n") + e.what()), U(APP_NAME), wxOK | wxICON_ERROR, &frame);
-        return nullptr;
-    }
-    auto* view = new View(&frame, U(ShortName(code)), code);
-    auto presenter = std::make_shared<Presenter>(std::move(model), *view, code);
-    presenter->SetDelegate(dynamic_cast<ReadDelegate*>(frame.Presenter()));
-    view->SetDelegate(presenter.get());
-    view->Start();
-    Interactor::Install(*presenter, *view);
-    return presenter;
 }
 
 }  // namespace pv::ui::read

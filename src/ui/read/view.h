@@ -7,98 +7,18 @@
 #include <memory>
 #include <string>
 
-#include <wx/checkbox.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
-#include <wx/textctrl.h>
-#include <wx/treectrl.h>
 
+#include "read/book_list_panel.h"
 #include "read/panels.h"
+#include "read/view_components.h"
 #include "read/view_role.h"
 #include "widgets/aui_base_frame.h"
 
 namespace pv::ui::read {
 
 class Presenter;
-
-// The book list with the jump fields above it.
-class BookListPanel : public wxPanel {
-public:
-    BookListPanel(wxWindow* parent, const wxFont& bookFont);
-    wxBitmapButton* BookFontsButton;
-    wxTextCtrl* InputPage;
-    wxTextCtrl* InputItem;
-    wxCheckBox* CheckBox;
-    // The list or tree, made by the view components.
-    wxWindow* BookList = nullptr;
-    void SetBookList(wxWindow* list);
-
-private:
-    wxBoxSizer* sizer_;
-};
-
-// A tree node's start: (volume, page, section or none).
-class BookNode : public wxTreeItemData {
-public:
-    BookNode(int volume, int page, std::optional<int> section) : Volume(volume), Page(page), Section(section) {}
-    int Volume, Page;
-    std::optional<int> Section;
-};
-
-// What differs between editions in the reading window: the book list and the controls that
-// apply to the edition.
-class ViewComponents {
-public:
-    explicit ViewComponents(std::string code) : code_(std::move(code)) {}
-    virtual ~ViewComponents() = default;
-    virtual wxWindow* MakeBookList(wxWindow* parent, Presenter& presenter, const wxFont& readFont);
-    // Adjusts the book-list panel and the toolbar after start.
-    virtual void Filter(BookListPanel& panel, ReadToolPanel& toolbar);
-    const std::string& Code() const { return code_; }
-
-protected:
-    std::string code_;
-};
-
-class ThaiFiveBooksViewComponents : public ViewComponents {
-public:
-    using ViewComponents::ViewComponents;
-    wxWindow* MakeBookList(wxWindow* parent, Presenter& presenter, const wxFont& readFont) override;
-    void Filter(BookListPanel& panel, ReadToolPanel& toolbar) override;
-};
-
-class ThaiMahaChulaViewComponents : public ViewComponents {
-public:
-    using ViewComponents::ViewComponents;
-    void Filter(BookListPanel& panel, ReadToolPanel& toolbar) override;
-};
-
-class ThaiSupremeViewComponents : public ThaiMahaChulaViewComponents {
-public:
-    using ThaiMahaChulaViewComponents::ThaiMahaChulaViewComponents;
-};
-
-class ThaiScriptViewComponents : public ViewComponents {
-public:
-    using ViewComponents::ViewComponents;
-    wxWindow* MakeBookList(wxWindow* parent, Presenter& presenter, const wxFont& readFont) override;
-    void Filter(BookListPanel& panel, ReadToolPanel& toolbar) override;
-};
-
-class RomanScriptViewComponents : public ViewComponents {
-public:
-    using ViewComponents::ViewComponents;
-};
-
-struct ViewComponentsCreator {
-    static std::unique_ptr<ViewComponents> Create(const std::string& code);
-};
-
-// The panel of an edition: with a references line for the editions that quote the canon.
-struct ReadPanelCreator {
-    static ReadPanel* Create(wxWindow* parent, const std::string& windowCode, const std::optional<std::string>& code,
-                             int index, const wxFont& viewFont, Presenter* delegate, bool smallScreen);
-};
 
 class View : public AuiBaseFrame, public ReadViewRole {
 public:
@@ -149,8 +69,7 @@ public:
     void SetBookListSelection(int volume) override;
     bool ItemCheckBoxTicked() const override;
     void SetStatusText(const std::string& text, int field) override;
-    void ShowContextMenu(wxWindow* window, int x, int y, const PanelId& panel) override;
-    void ShowBookmarkPopup(int x, int y, const PanelId& panel) override;
+    void ShowBookmarkPopup(int x, int y, const PanelId& panel, const std::vector<BookmarkNode>& bookmarks) override;
     std::optional<std::string> GetBookmarkMenuItem(int id) const override;
     void BringToFront() override;
     void ApplyTheme() override;
@@ -204,7 +123,6 @@ public:
 
 private:
     void SetBookListVisible(bool show);
-    void OnContextCommand(wxWindow* window, int id);
     // "คั่นหน้านี้": the page of the panel into its edition's bookmarks, through the bookmark dialog.
     void BookmarkThisPage(const PanelId& panel);
 
@@ -215,15 +133,4 @@ private:
     std::unique_ptr<wxMenu> bookmarkMenu_;
 };
 
-// Builds a reading window of an edition in the main window: model, view, presenter and
-// interactor, with the search window's presenter as its delegate. A database that cannot be
-// opened gives a message and no window.
 }  // namespace pv::ui::read
-
-namespace pv::ui {
-class ParentFrame;
-class ReadWindowRole;
-namespace read {
-std::shared_ptr<ReadWindowRole> CreateReadWindow(ParentFrame& frame, const std::string& code);
-}
-}  // namespace pv::ui

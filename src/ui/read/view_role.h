@@ -10,8 +10,7 @@
 #include "dict/dict_windows.h"
 #include "read/page_export.h"
 #include "utils/appearance_store.h"
-
-class wxWindow;
+#include "utils/bookmarks.h"
 
 namespace pv::ui::read {
 
@@ -73,10 +72,10 @@ public:
     virtual void SetBookListSelection(int volume) = 0;
     virtual bool ItemCheckBoxTicked() const = 0;
     virtual void SetStatusText(const std::string& text, int field) = 0;
-    virtual void ShowContextMenu(wxWindow* window, int x, int y, const PanelId& panel) = 0;
-    // Bookmarks: the star button's popup for a panel (a new one each time), and the label of one
-    // of its items, also inside folder submenus; none for an unknown id.
-    virtual void ShowBookmarkPopup(int x, int y, const PanelId& panel) = 0;
+    // Bookmarks: the star button's popup for a panel (a new one each time) with the bookmark
+    // tree of its edition, and the label of one of its items, also inside folder submenus; none
+    // for an unknown id.
+    virtual void ShowBookmarkPopup(int x, int y, const PanelId& panel, const std::vector<BookmarkNode>& bookmarks) = 0;
     virtual std::optional<std::string> GetBookmarkMenuItem(int id) const = 0;
     virtual void BringToFront() = 0;
     // Paints the window in the stored reading theme (this clears the panels' formatting).

@@ -19,7 +19,7 @@
 #include "db/object_mapper.h"
 #include "db/user_database.h"
 #include "errors/uncaught.h"
-#include "read/view.h"
+#include "read/read_window.h"
 #include "run/parent_frame.h"
 #include "run/post.h"
 #include "search/history.h"

@@ -198,7 +198,8 @@ Session ParentFrame::CurrentSession() const {
 
 void ParentFrame::RestoreSession(const Session& session) {
     if (presenter_ && !session.edition.empty()) presenter_->ChooseEdition(session.edition);
-    for (const auto& tab : session.tabs) Read(tab.code, tab.volume, tab.page, 0, false, false, true);
+    for (const auto& tab : session.tabs)
+        Read({.code = tab.code, .volume = tab.volume, .page = tab.page, .newWindow = true});
     // The search tab stays the chosen one: the user can type at once.
     if (GetNotebook() && GetNotebook()->GetPageCount() > 0) GetNotebook()->SetSelection(0);
     if (presenter_) presenter_->SetFocus();
@@ -257,13 +258,12 @@ void ParentFrame::StartAutomaticPatchCheck() {
     patchTimer_->StartOnce(AUTOMATIC_PATCH_CHECK_DELAY_MS);
 }
 
-std::shared_ptr<ReadWindowRole> ParentFrame::Read(const std::string& code, int volume, int page, int section,
-                                                  bool shouldHighlight, bool showBookList, bool shouldOpenNewWindow,
-                                                  const std::optional<std::string>& keywords, bool* shown) {
+std::shared_ptr<ReadWindowRole> ParentFrame::Read(const ReadRequest& request, bool* shown) {
+    const std::string& code = request.code;
     if (shown) *shown = false;
     if (presenter_) presenter_->SetFocus();
     auto window = registry_.First(code);
-    if (!window || shouldOpenNewWindow) {
+    if (!window || request.newWindow) {
         if (!services_.makeReadWindow) {
             ShowNotAvailable(U("หน้าต่างอ่าน"));
             return nullptr;
@@ -275,23 +275,22 @@ std::shared_ptr<ReadWindowRole> ParentFrame::Read(const std::string& code, int v
         window->BringToFront();
     }
     std::optional<std::string> highlight;
-    if (shouldHighlight) highlight = keywords ? keywords : presenter_->CurrentKeywords();
+    if (request.highlight) highlight = request.keywords ? request.keywords : presenter_->CurrentKeywords();
     window->SetKeywords(highlight);
-    bool opened = window->OpenBook(volume, page, section, true, showBookList);
+    // The book list is shown when asked for, and otherwise left as it is.
+    bool opened = window->OpenBook(request.volume, request.page,
+                                   {.section = request.section,
+                                    .selectInBookList = true,
+                                    .showBookList = request.showBookList ? std::optional<bool>(true) : std::nullopt});
     if (shown) *shown = opened;
     return window;
 }
 
-std::shared_ptr<ReadWindowRole> ParentFrame::ReadAndCompare(const std::string& code, int volume, int page, int section,
-                                                            bool shouldHighlight, bool showBookList,
-                                                            bool shouldOpenNewWindow,
-                                                            const std::optional<std::string>& keywords,
-                                                            const std::string& code2, int volume2, int page2,
-                                                            const std::optional<std::string>& keywords2) {
-    auto window = Read(code, volume, page, section, shouldHighlight, showBookList, shouldOpenNewWindow, keywords);
+std::shared_ptr<ReadWindowRole> ParentFrame::ReadAndCompare(const ReadRequest& request, const ComparePage& compare) {
+    auto window = Read(request);
     if (!window) return nullptr;
-    int index = window->AddReadPanel(code2);
-    window->OpenAnotherBook(code2, index, volume2, page2, keywords2);
+    int index = window->AddReadPanel(compare.code);
+    window->OpenAnotherBook(compare.code, index, compare.volume, compare.page, {.keywords = compare.keywords});
     return window;
 }
 

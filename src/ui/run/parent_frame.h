@@ -48,6 +48,25 @@ struct ParentFrameServices {
     pv::updates::CheckNewUpdateThread::Fetch fetchRelease;  // absent: no release check
 };
 
+// A page to read in a reading window of its edition, and how it opens.
+struct ReadRequest {
+    std::string code{};
+    int volume = 0, page = 0, section = 0;
+    // Highlights keywords in the page: those given, else the search window's current ones.
+    bool highlight = false;
+    bool showBookList = false;
+    // A new reading window even when one of the edition is open.
+    bool newWindow = false;
+    std::optional<std::string> keywords{};
+};
+
+// The page of the compare panel that ReadAndCompare adds beside the page read.
+struct ComparePage {
+    std::string code{};
+    int volume = 0, page = 0;
+    std::optional<std::string> keywords{};
+};
+
 class ParentFrame : public wxAuiMDIParentFrame, public search::SearchHost {
 public:
     explicit ParentFrame(ParentFrameServices services);
@@ -58,20 +77,26 @@ public:
     wxGauge* ProgressBar() const { return gauge_; }
     const ReadRegistry& Registry() const { return registry_; }
 
-    std::shared_ptr<ReadWindowRole> Read(const std::string& code, int volume, int page, int section,
-                                         bool shouldHighlight, bool showBookList, bool shouldOpenNewWindow,
-                                         const std::optional<std::string>& keywords = {}, bool* shown = nullptr);
-    std::shared_ptr<ReadWindowRole> ReadAndCompare(const std::string& code, int volume, int page, int section,
-                                                   bool shouldHighlight, bool showBookList, bool shouldOpenNewWindow,
-                                                   const std::optional<std::string>& keywords, const std::string& code2,
-                                                   int volume2, int page2, const std::optional<std::string>& keywords2);
+    // Opens the page in the edition's first reading window (or a new one); `shown` tells whether
+    // the page could be shown.
+    std::shared_ptr<ReadWindowRole> Read(const ReadRequest& request, bool* shown = nullptr);
+    // Read, with a compare panel beside the page.
+    std::shared_ptr<ReadWindowRole> ReadAndCompare(const ReadRequest& request, const ComparePage& compare);
     void OnReadWindowClose(const std::string& code, const ReadWindowRole* presenter);
 
     // SearchHost: what the search window asks of the main window.
     bool ReadPage(const std::string& code, int volume, int page, int section, bool shouldHighlight, bool showBookList,
                   bool shouldOpenNewWindow, const std::optional<std::string>& keywords) override {
         bool shown = false;
-        Read(code, volume, page, section, shouldHighlight, showBookList, shouldOpenNewWindow, keywords, &shown);
+        Read({.code = code,
+              .volume = volume,
+              .page = page,
+              .section = section,
+              .highlight = shouldHighlight,
+              .showBookList = showBookList,
+              .newWindow = shouldOpenNewWindow,
+              .keywords = keywords},
+             &shown);
         return shown;
     }
     void ReadWindowClosed(const std::string& code, const ReadWindowRole* presenter) override {
@@ -82,8 +107,14 @@ public:
                         const std::string& code2, int volume2, int page2,
                         const std::optional<std::string>& keywords2) override {
         // A new window of its own, the book list hidden, the keywords highlighted.
-        return ReadAndCompare(code, volume, page, 0, true, false, true, keywords, code2, volume2, page2, keywords2) !=
-               nullptr;
+        return ReadAndCompare({.code = code,
+                               .volume = volume,
+                               .page = page,
+                               .highlight = true,
+                               .showBookList = false,
+                               .newWindow = true,
+                               .keywords = keywords},
+                              {.code = code2, .volume = volume2, .page = page2, .keywords = keywords2}) != nullptr;
     }
     pv::updates::CheckNewUpdateThread::Fetch ReleaseManifestSource() override { return services_.fetchRelease; }
 

@@ -30,16 +30,37 @@ public:
     virtual void ChooseEdition(const std::string&) {}
 };
 
+// How a page opens in a reading window's main panel.
+struct OpenPageOptions {
+    // The section whose subtitle the page shows; none for the volume's own.
+    std::optional<int> section{};
+    // The volume is selected in the book list.
+    bool selectInBookList = false;
+    // The book list is shown (true) or hidden (false); none leaves it as it is.
+    std::optional<bool> showBookList{};
+    // The panel takes the keyboard focus.
+    bool focus = true;
+};
+
+// How a page opens in a compare panel.
+struct ComparePageOptions {
+    // Highlighted in the panel's page.
+    std::optional<std::string> keywords{};
+    // The panel takes the keyboard focus.
+    bool focus = true;
+};
+
 class ReadWindowRole {
 public:
     virtual ~ReadWindowRole() = default;
     virtual void SetKeywords(const std::optional<std::string>& keywords) = 0;
     // Opens the page in the main panel; true when the page is shown.
-    virtual bool OpenBook(int volume, int page, int section, bool selectVolume, bool showBookList) = 0;
+    virtual bool OpenBook(int volume, int page, const OpenPageOptions& options) = 0;
     // Adds a compare panel for the code to the view; returns the panel's index.
     virtual int AddReadPanel(const std::string& code) = 0;
-    virtual void OpenAnotherBook(const std::string& code, int index, int volume, int page,
-                                 const std::optional<std::string>& keywords) = 0;
+    // Opens the page in a compare panel; true when the page is shown.
+    virtual bool OpenAnotherBook(const std::string& code, int index, int volume, int page,
+                                 const ComparePageOptions& options) = 0;
     virtual void BringToFront() = 0;
     // The window's edition, the volume and page of its main panel, and its window (the tab).
     virtual std::string EditionCode() const { return {}; }

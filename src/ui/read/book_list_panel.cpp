@@ -1,0 +1,43 @@
+#include "read/book_list_panel.h"
+
+#include <string>
+
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include "catalogue/constants.h"
+#include "widgets/images.h"
+
+namespace pv::ui::read {
+
+namespace {
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+}  // namespace
+
+BookListPanel::BookListPanel(wxWindow* parent, const wxFont&) : wxPanel(parent) {
+    sizer_ = new wxBoxSizer(wxVERTICAL);
+    auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, U("เลือกอ่านที่"));
+    wxWindow* b = box->GetStaticBox();
+    BookFontsButton = ResourceImageButton(b, FONTS_IMAGE, 30);
+    InputPage = new wxTextCtrl(b, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(50, -1), wxTE_PROCESS_ENTER);
+    InputItem = new wxTextCtrl(b, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(50, -1), wxTE_PROCESS_ENTER);
+    CheckBox = new wxCheckBox(b, wxID_ANY, U("=สยามรัฐฯ"));
+    box->Add(BookFontsButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    box->Add(new wxStaticText(b, wxID_ANY, U("หน้า: ")), 0, wxALIGN_CENTER_VERTICAL);
+    box->Add(InputPage, 0, wxALIGN_CENTER_VERTICAL);
+    box->Add(new wxStaticText(b, wxID_ANY, U("  หรือ  ")), 0, wxALIGN_CENTER_VERTICAL);
+    box->Add(new wxStaticText(b, wxID_ANY, U("ข้อ: ")), 0, wxALIGN_CENTER_VERTICAL);
+    box->Add(InputItem, 0, wxALIGN_CENTER_VERTICAL);
+    box->AddSpacer(5);
+    box->Add(CheckBox, 0, wxALIGN_CENTER_VERTICAL);
+    sizer_->Add(box, 0, wxEXPAND);
+    SetSizer(sizer_);
+}
+
+void BookListPanel::SetBookList(wxWindow* list) {
+    BookList = list;
+    sizer_->Add(list, 1, wxEXPAND);
+    Layout();
+}
+
+}  // namespace pv::ui::read

@@ -1,0 +1,39 @@
+// The book-list pane of a reading window: the jump fields above the edition's book list or tree.
+#pragma once
+
+#include <optional>
+
+#include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+namespace pv::ui::read {
+
+// The book list with the jump fields above it.
+class BookListPanel : public wxPanel {
+public:
+    BookListPanel(wxWindow* parent, const wxFont& bookFont);
+    wxBitmapButton* BookFontsButton;
+    wxTextCtrl* InputPage;
+    wxTextCtrl* InputItem;
+    wxCheckBox* CheckBox;
+    // The list or tree, made by the view components.
+    wxWindow* BookList = nullptr;
+    void SetBookList(wxWindow* list);
+
+private:
+    wxBoxSizer* sizer_;
+};
+
+// A tree node's start: (volume, page, section or none).
+class BookNode : public wxTreeItemData {
+public:
+    BookNode(int volume, int page, std::optional<int> section) : Volume(volume), Page(page), Section(section) {}
+    int Volume, Page;
+    std::optional<int> Section;
+};
+
+}  // namespace pv::ui::read

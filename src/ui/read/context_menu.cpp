@@ -1,0 +1,72 @@
+#include "read/context_menu.h"
+
+#include <string>
+
+#include <wx/clipbrd.h>
+#include <wx/html/htmlwin.h>
+#include <wx/menu.h>
+#include <wx/richtext/richtextctrl.h>
+#include <wx/textctrl.h>
+
+#include "read/presenter.h"
+#include "ui_constants.h"
+
+namespace pv::ui::read {
+
+namespace {
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+
+#ifdef __WXOSX__
+const char* COPY_KEY = "⌘";
+const char* EXTRA_KEY = "⌥";
+#else
+const char* COPY_KEY = "Ctrl+";
+const char* EXTRA_KEY = "Shift+";
+#endif
+
+// The text of a window's selection: an HTML window's as plain text, a text control's string.
+wxString SelectionOf(wxWindow* window) {
+    if (auto* html = dynamic_cast<wxHtmlWindow*>(window)) return html->SelectionToText();
+    if (auto* rich = dynamic_cast<wxRichTextCtrl*>(window)) return rich->GetStringSelection();
+    if (auto* text = dynamic_cast<wxTextCtrl*>(window)) return text->GetStringSelection();
+    return {};
+}
+
+void RunCommand(wxWindow* window, int id, Presenter& presenter) {
+    if (id == ID_SEARCH) {
+        presenter.SearchSelection(SelectionOf(window).utf8_string());
+    } else if (id == ID_COPY) {
+        if (auto* rich = dynamic_cast<wxRichTextCtrl*>(window)) {
+            rich->Copy();
+        } else if (wxTheClipboard->Open()) {
+            wxTheClipboard->SetData(new wxTextDataObject(SelectionOf(window)));
+            wxTheClipboard->Close();
+        }
+    } else if (id == ID_COPY_REFERENCE) {
+        presenter.CopyReference(SelectionOf(window).utf8_string());
+    } else if (id == ID_SELECT_ALL) {
+        if (auto* html = dynamic_cast<wxHtmlWindow*>(window)) html->SelectAll();
+        if (auto* rich = dynamic_cast<wxRichTextCtrl*>(window)) rich->SelectAll();
+    }
+}
+}  // namespace
+
+void ShowTextContextMenu(wxWindow* control, int x, int y, Presenter& presenter) {
+    wxMenu menu;
+    menu.Append(ID_SEARCH, U("ค้นหา"));
+    menu.AppendSeparator();
+    menu.Append(ID_COPY, U("คัดลอก" + std::string(17, ' ') + COPY_KEY + "C"));
+    menu.Append(ID_COPY_REFERENCE, U("คัดลอก (อ้างอิง)" + std::string(6, ' ') + COPY_KEY + EXTRA_KEY + "C"));
+    menu.AppendSeparator();
+    menu.Append(ID_SELECT_ALL, U("เลือกทั้งหมด" + std::string(11, ' ') + COPY_KEY + "A"));
+    bool hasSelection = !SelectionOf(control).IsEmpty();
+    if (auto* text = dynamic_cast<wxTextCtrl*>(control)) hasSelection = text->CanCopy();
+    if (auto* rich = dynamic_cast<wxRichTextCtrl*>(control)) hasSelection = rich->CanCopy();
+    menu.Enable(ID_COPY, hasSelection);
+    menu.Enable(ID_COPY_REFERENCE, hasSelection);
+    Presenter* target = &presenter;
+    menu.Bind(wxEVT_MENU, [control, target](wxCommandEvent& e) { RunCommand(control, e.GetId(), *target); });
+    control->PopupMenu(&menu, x, y);
+}
+
+}  // namespace pv::ui::read

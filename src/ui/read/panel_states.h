@@ -1,0 +1,54 @@
+// The reading state of a window's panels: one record per panel, each with its own model on the
+// panel's edition for the panel's life, and the page the panel shows.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "read/model.h"
+#include "read/view_role.h"
+
+namespace pv::ui::read {
+
+struct PanelState {
+    PanelId id;
+    // The panel's edition: its code, or the window's for the main panel.
+    std::string edition;
+    // (volume, page) shown; none while a compare panel shows no page.
+    std::optional<std::pair<int, int>> position;
+
+    // The panel's model, made on first use so that a database that cannot be opened is reported
+    // by the step that needs it.
+    pv::read::Model& Model();
+
+private:
+    friend class PanelStates;
+    std::unique_ptr<pv::read::Model> model_;
+};
+
+class PanelStates {
+public:
+    // The main panel, at volume 0 page 0, with the window's model.
+    PanelStates(const std::string& windowCode, std::unique_ptr<pv::read::Model> mainModel);
+
+    PanelState& Main() { return *panels_.front(); }
+    const PanelState& Main() const { return *panels_.front(); }
+    PanelState* Find(const PanelId& id);
+    const PanelState* Find(const PanelId& id) const;
+    // The record of a compare panel, added as the newest when it is not there yet.
+    PanelState& Compare(const std::string& code, int index);
+    void Remove(const PanelId& id);
+    // The compare panel opened last, none without one.
+    const PanelState* NewestCompare() const;
+    // The compare panels, oldest first.
+    std::vector<PanelState*> Compares();
+
+private:
+    // The main panel first, then the compare panels in the order they were opened.
+    std::vector<std::unique_ptr<PanelState>> panels_;
+};
+
+}  // namespace pv::ui::read

@@ -1,0 +1,111 @@
+#include "read/view_components.h"
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include <wx/listbox.h>
+#include <wx/treectrl.h>
+
+#include "appearance.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/constants.h"
+#include "read/page_markup.h"
+#include "read/presenter.h"
+#include "utils/appearance_store.h"
+
+namespace pv::ui::read {
+
+namespace {
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+}  // namespace
+
+wxWindow* ViewComponents::MakeBookList(wxWindow* parent, Presenter& presenter, const wxFont&) {
+    // Entries read "number, name words from the third on, second word", but where the book names
+    // are already in reading order.
+    static const std::set<std::string> KEEP_ORDER = {THAI_POCKET_BOOK_CODE, ROMAN_SCRIPT_CODE};
+    bool rearrange = !KEEP_ORDER.count(code_);
+    wxArrayString entries;
+    for (const auto& entry : presenter.GetBookListItems())
+        entries.Add(U(rearrange ? pv::read::RearrangeBookListEntry(entry) : entry));
+    auto* list =
+        new wxListBox(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, entries, wxLB_SINGLE | wxBORDER_NONE);
+    wxFont font = LoadFont(Cat().BOOK_FONT, code_);
+#ifdef __WXGTK__
+    font.SetPointSize(12);
+#endif
+    list->SetFont(font);
+    if (!entries.empty()) list->SetSelection(0);
+    return list;
+}
+
+void ViewComponents::Filter(BookListPanel& panel, ReadToolPanel&) { panel.CheckBox->Hide(); }
+
+wxWindow* ThaiFiveBooksViewComponents::MakeBookList(wxWindow* parent, Presenter&, const wxFont& readFont) {
+    auto* tree = new wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_SINGLE);
+    tree->SetFont(readFont);
+    auto root = tree->AddRoot("root");
+    wxTreeItemId firstBook;
+    for (const auto& [book, toc] : Cat().tables.FiveBooksToc()) {
+        if (book < 1 || book > int(FIVE_BOOKS_NAMES.size())) continue;
+        auto node = tree->AppendItem(root, U(FIVE_BOOKS_NAMES[std::size_t(book - 1)]), -1, -1,
+                                     new BookNode(toc.start[0], toc.start[1], std::nullopt));
+        if (!firstBook.IsOk()) firstBook = node;
+        auto names = FIVE_BOOKS_SECTIONS.find(book);
+        for (const auto& [section, start] : toc.sections) {
+            std::string name;
+            if (names != FIVE_BOOKS_SECTIONS.end() && section >= 0 && section < int(names->second.size()))
+                name = names->second[std::size_t(section)];
+            tree->AppendItem(node, U(name), -1, -1, new BookNode(start[0], start[1], section));
+        }
+    }
+    if (firstBook.IsOk()) tree->Expand(firstBook);
+    return tree;
+}
+
+void ThaiFiveBooksViewComponents::Filter(BookListPanel& panel, ReadToolPanel& toolbar) {
+    panel.CheckBox->Hide();
+    panel.InputItem->Disable();
+    toolbar.CompareComboBox->Disable();
+}
+
+void ThaiMahaChulaViewComponents::Filter(BookListPanel& panel, ReadToolPanel&) { panel.CheckBox->Show(); }
+
+wxWindow* ThaiScriptViewComponents::MakeBookList(wxWindow* parent, Presenter&, const wxFont&) {
+    auto* tree = new wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_SINGLE);
+    auto root = tree->AddRoot("root");
+    // Depth first, each child a node carrying its start and section 0.
+    std::function<void(const TocNode&, const wxTreeItemId&)> add = [&](const TocNode& node, const wxTreeItemId& at) {
+        for (const auto& child : node.items) {
+            auto item = tree->AppendItem(at, U(child.name), -1, -1, new BookNode(child.info[0], child.info[1], 0));
+            add(child, item);
+        }
+    };
+    add(Cat().tables.ThaiScriptToc(), root);
+    wxTreeItemIdValue cookie;
+    auto first = tree->GetFirstChild(root, cookie);
+    if (first.IsOk()) tree->Expand(first);
+    return tree;
+}
+
+void ThaiScriptViewComponents::Filter(BookListPanel& panel, ReadToolPanel& toolbar) {
+    panel.CheckBox->Hide();
+    toolbar.CompareComboBox->Disable();
+}
+
+std::unique_ptr<ViewComponents> MakeViewComponents(const std::string& code) {
+    static const std::map<std::string, std::function<std::unique_ptr<ViewComponents>(const std::string&)>> KINDS = {
+        {THAI_FIVE_BOOKS_CODE, [](const std::string& c) { return std::make_unique<ThaiFiveBooksViewComponents>(c); }},
+        {THAI_MAHACHULA_CODE, [](const std::string& c) { return std::make_unique<ThaiMahaChulaViewComponents>(c); }},
+        {THAI_SUPREME_CODE, [](const std::string& c) { return std::make_unique<ThaiSupremeViewComponents>(c); }},
+        {THAI_SCRIPT_CODE, [](const std::string& c) { return std::make_unique<ThaiScriptViewComponents>(c); }},
+        {ROMAN_SCRIPT_CODE, [](const std::string& c) { return std::make_unique<RomanScriptViewComponents>(c); }},
+    };
+    auto kind = KINDS.find(code);
+    if (kind != KINDS.end()) return kind->second(code);
+    return std::make_unique<ViewComponents>(code);
+}
+
+}  // namespace pv::ui::read
