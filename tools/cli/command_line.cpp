@@ -16,7 +16,7 @@ void LoadCatalogue(const Invocation& in, bool tables, bool userDataFromOption) {
     options.tablesOnFirstUse = true;
     if (userDataFromOption && in.userDir) options.dataPath = std::filesystem::absolute(*in.userDir);
     SetCatalogue(Catalogue::Load(options));
-    SetUpMessageCatalogue(Cat().RESOURCES_DIR);
+    SetUpMessageCatalogueOnFirstUse(Cat().RESOURCES_DIR);
 }
 
 namespace {
