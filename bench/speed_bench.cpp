@@ -2,12 +2,13 @@
 //   search   pothivan-cli search EDITION QUERY --page 1 (results, section counts and the first
 //            result page with its excerpts), a whole process, against `grep -c -F` over a dump
 //            of the edition's page text; the output is checked against the --plain statement's
-//   start    first output of pothivan-cli page / dict / lookup against an empty process's
+//   start    first output of pothivan-cli page / dict / lookup against empty processes
 //   compare  the matching of a search-and-compare (pali ธมฺม / thai ~ภิกฺขุ) in this process
 //   memory   this process's resident memory after a "|" search in every edition in turn, each
 //            model keeping its results and its first result page
 // Medians of RUNS runs (default 5); POTHIVAN_BENCH_CLI names another pothivan-cli to time.
 //   pothivan_speed_bench [DATA_DIR [RUNS [SECTION...]]]
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,24 +57,29 @@ struct ProcessRun {
 };
 
 // Runs a program with its standard output in a pipe: the time to its first output byte and to
-// its exit, from just before fork.
+// its exit, from just before the spawn. posix_spawn does not copy this process's memory map (a
+// fork of a process holding the tables would add its own milliseconds to every figure).
 ProcessRun Run(const std::vector<std::string>& argv, bool keepOutput) {
     ProcessRun run;
     int fds[2];
     if (pipe(fds) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     auto t0 = Clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
+    pid_t child = -1;
+    int spawned = posix_spawn(&child, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return run;
+    }
     char buffer[65536];
     for (;;) {
         ssize_t n = read(fds[0], buffer, sizeof buffer);
@@ -150,13 +156,16 @@ void SearchSection(const Settings& s) {
 }
 
 void StartSection(const Settings& s) {
-    std::printf("\n== start: time to the first output, against an empty process (/bin/echo)\n");
+    std::printf(
+        "\n== start: time to the first output, against empty processes (/bin/echo, and an empty C++\n"
+        "   program, which loads the C++ library)\n");
     struct Command {
         const char* name;
         std::vector<std::string> argv;
     };
     const std::vector<Command> commands = {
         {"empty process", {"/bin/echo", "x"}},
+        {"empty C++", {POTHIVAN_EMPTY_PROGRAM}},
         {"page pali 1 1", {s.cli, "page", "pali", "1", "1", "--data", s.data}},
         {"dict thai ก", {s.cli, "dict", "thai", "ก", "--data", s.data}},
         {"lookup dhamma", {s.cli, "lookup", "dhamma", "--data", s.data}},
@@ -168,9 +177,11 @@ void StartSection(const Settings& s) {
         for (std::size_t c = 0; c < commands.size(); ++c)
             first[c].push_back(Run(commands[c].argv, false).firstOutputMs);
     double empty = Median(first[0]);
-    std::printf("%-18s %14s %7s\n", "command", "first output ms", "ratio");
+    double emptyCxx = Median(first[1]);
+    std::printf("%-18s %14s %7s %9s\n", "command", "first output ms", "ratio", "to C++");
     for (std::size_t c = 0; c < commands.size(); ++c)
-        std::printf("%-18s %14.1f %7.2f\n", commands[c].name, Median(first[c]), Median(first[c]) / empty);
+        std::printf("%-18s %14.1f %7.2f %9.2f\n", commands[c].name, Median(first[c]), Median(first[c]) / empty,
+                    Median(first[c]) / emptyCxx);
 }
 
 void CompareSection(const Settings& s) {

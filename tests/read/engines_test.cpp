@@ -300,5 +300,49 @@ TEST_F(Engines, BadDatabasesGiveClearErrors) {
     EXPECT_THROW(pali.GetTotalPages(1), EngineError);
 }
 
+// Paging through every volume of every edition, forward and back, with a cache of a few pages: the
+// cache stays within its bound and every page reads as it does with nothing pushed out.
+TEST_F(Engines, PageCacheStaysWithinItsBoundAndPagesReadTheSame) {
+    const std::size_t limit = 16000;
+    for (int position = 0; position < int(Cat().VISIBLE_COMPARE_ORDER.size()); ++position) {
+        std::string code = Cat().CodeOfComparePosition(position);
+        Model bounded(code), reference(code);
+        bounded.CurrentEngine().SetPageCacheLimit(limit);
+        Engine& engine = bounded.CurrentEngine();
+        int volumes = engine.GetSectionBoundary(2), pagesRead = 0;
+        std::size_t most = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int volume = 1; volume <= volumes; ++volume) {
+                int last = bounded.GetTotalPages(volume);
+                for (int step = 1; step <= last; ++step) {
+                    int page = pass == 0 ? step : last + 1 - step;
+                    ASSERT_EQ(bounded.GetPage(volume, page), reference.GetPage(volume, page))
+                        << code << " " << volume << "/" << page;
+                    ASSERT_EQ(bounded.GetItems(volume, page), reference.GetItems(volume, page));
+                    ASSERT_EQ(bounded.GetFormatter(volume, page), reference.GetFormatter(volume, page));
+                    ASSERT_EQ(bounded.GetSection(volume, page), reference.GetSection(volume, page));
+                    most = std::max(most, engine.CachedPageBytes());
+                    ++pagesRead;
+                }
+            }
+        }
+        EXPECT_LE(most, limit) << code;
+        EXPECT_GT(engine.CachedPages(), 0u) << code;
+        // The demo set is larger than the cache: pages were pushed out and read again.
+        if (pagesRead > 20) {
+            EXPECT_LT(engine.CachedPages(), std::size_t(pagesRead / 2)) << code;
+        }
+    }
+}
+
+// A page longer than the whole cache is still kept while it is the newest.
+TEST_F(Engines, PageLongerThanTheCacheIsStillRead) {
+    Model bounded("pali"), reference("pali");
+    bounded.CurrentEngine().SetPageCacheLimit(1);
+    EXPECT_EQ(bounded.GetPage(1, 1), reference.GetPage(1, 1));
+    EXPECT_EQ(bounded.GetPage(1, 2), reference.GetPage(1, 2));
+    EXPECT_EQ(bounded.CurrentEngine().CachedPages(), 1u);
+}
+
 }  // namespace
 }  // namespace pv

@@ -12,18 +12,23 @@
 namespace pv {
 namespace {
 
-TEST(FullCorpusRead, EveryComparisonTargetMapsBackToTheItemInPali) {
-    std::filesystem::path corpusDir = POTHIVAN_CORPUS_DIR;
-    if (!std::filesystem::is_directory(corpusDir / "cst-velthuis")) GTEST_SKIP() << "no corpus at " << corpusDir;
-    // The data folder the test script prepared, when there is one: the full set is built once
-    // per run.
-    test::TempDir root;
-    if (const char* prepared = std::getenv("POTHIVAN_FULL_DATA_DIR"); prepared && *prepared)
-        std::filesystem::create_directory_symlink(std::filesystem::absolute(prepared), root / "resources");
-    else
-        data::WriteEditions(data::ReadCorpus(corpusDir), root / "resources");
-    test::UseCatalogue(root.Path(), true);
+class FullCorpusRead : public testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::path corpusDir = POTHIVAN_CORPUS_DIR;
+        if (!std::filesystem::is_directory(corpusDir / "cst-velthuis")) GTEST_SKIP() << "no corpus at " << corpusDir;
+        // The data folder the test script prepared, when there is one: the full set is built once
+        // per run.
+        if (const char* prepared = std::getenv("POTHIVAN_FULL_DATA_DIR"); prepared && *prepared)
+            std::filesystem::create_directory_symlink(std::filesystem::absolute(prepared), root_ / "resources");
+        else
+            data::WriteEditions(data::ReadCorpus(corpusDir), root_ / "resources");
+        test::UseCatalogue(root_.Path(), true);
+    }
+    test::TempDir root_;
+};
 
+TEST_F(FullCorpusRead, EveryComparisonTargetMapsBackToTheItemInPali) {
     read::Model pali("pali");
     for (int position = 0; position < int(Cat().VISIBLE_COMPARE_ORDER.size()); ++position) {
         std::string code = Cat().CodeOfComparePosition(position);
@@ -52,6 +57,25 @@ TEST(FullCorpusRead, EveryComparisonTargetMapsBackToTheItemInPali) {
         EXPECT_GT(checked, 20) << code;
         EXPECT_EQ(missed, 0) << code;
     }
+}
+
+// Reading every page of the Pali edition, volume after volume: the page cache stays within its
+// bound (the newest page aside), so a long reading session does not grow the program.
+TEST_F(FullCorpusRead, PageCacheStaysBoundedThroughEveryVolume) {
+    read::Model pali("pali");
+    Engine& engine = pali.CurrentEngine();
+    int volumes = engine.GetSectionBoundary(2), pages = 0;
+    std::size_t most = 0;
+    for (int volume = 1; volume <= volumes; ++volume) {
+        for (int page = 1, last = pali.GetTotalPages(volume); page <= last; ++page, ++pages) {
+            pali.GetPage(volume, page);
+            most = std::max(most, engine.CachedPageBytes());
+        }
+    }
+    EXPECT_GT(pages, 10000);
+    EXPECT_LE(most, Engine::PAGE_CACHE_BYTES);
+    EXPECT_GT(most, Engine::PAGE_CACHE_BYTES / 2);  // the cache was used to its bound
+    EXPECT_LT(engine.CachedPages(), std::size_t(pages / 4));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "catalogue/i18n.h"
 
+#include <mutex>
+#include <optional>
+
 #include <wx/translation.h>
 
 #include "catalogue/constants.h"
@@ -14,6 +17,22 @@ bool SetUpMessageCatalogue(const std::filesystem::path& resourcesDir) {
     return translations->AddCatalog(APP_NAME);
 }
 
-std::string Tr(const char* messageId) { return wxGetTranslation(wxString::FromUTF8(messageId)).utf8_string(); }
+namespace {
+std::optional<std::filesystem::path>& DeferredCatalogueDir() {
+    static std::optional<std::filesystem::path> dir;
+    return dir;
+}
+std::once_flag deferredCatalogueOnce;
+}  // namespace
+
+void SetUpMessageCatalogueOnFirstUse(const std::filesystem::path& resourcesDir) {
+    DeferredCatalogueDir() = resourcesDir;
+}
+
+std::string Tr(const char* messageId) {
+    if (DeferredCatalogueDir())
+        std::call_once(deferredCatalogueOnce, [] { SetUpMessageCatalogue(*DeferredCatalogueDir()); });
+    return wxGetTranslation(wxString::FromUTF8(messageId)).utf8_string();
+}
 
 }  // namespace pv

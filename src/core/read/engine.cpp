@@ -69,9 +69,22 @@ SQLite::Statement& Engine::Cursor(const std::string& sql) {
     return *cursor;
 }
 
+namespace {
+// What a record takes in the cache: its texts and the fixed part.
+std::size_t RecordBytes(const PageRecord& r) {
+    return sizeof(PageRecord) + r.items.size() + r.content.size() + r.display.size() + r.header.size() +
+           r.footer.size() + r.buddhawaj.size() + r.volume_orig.size();
+}
+}  // namespace
+
+void Engine::SetPageCacheLimit(std::size_t bytes) { cacheLimit_ = bytes; }
+
 const PageRecord& Engine::Query(int volume, int page) {
     auto key = std::make_pair(volume, page);
-    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    if (auto it = cache_.find(key); it != cache_.end()) {
+        readOrder_.splice(readOrder_.end(), readOrder_, it->second.place);
+        return it->second.record;
+    }
     PageStatement statement = PrepareStatement(volume, page);
     SQLite::Statement& cursor = Cursor(statement.sql);
     PageRecord record;
@@ -84,7 +97,17 @@ const PageRecord& Engine::Query(int volume, int page) {
     } catch (const std::exception& e) {
         throw EngineError("อ่านฐานข้อมูล " + path_ + " ไม่ได้: " + e.what());
     }
-    return cache_.emplace(key, std::move(record)).first->second;
+    // The oldest records leave first, until the new one fits.
+    const std::size_t bytes = RecordBytes(record);
+    while (!readOrder_.empty() && cachedBytes_ + bytes > cacheLimit_) {
+        auto oldest = cache_.find(readOrder_.front());
+        cachedBytes_ -= RecordBytes(oldest->second.record);
+        cache_.erase(oldest);
+        readOrder_.pop_front();
+    }
+    auto place = readOrder_.insert(readOrder_.end(), key);
+    cachedBytes_ += bytes;
+    return cache_.emplace(key, CachedPage{std::move(record), place}).first->second.record;
 }
 
 PageRecord Engine::ProcessResult(SQLite::Statement& row) const {

@@ -3,6 +3,7 @@
 // the general behaviour; each edition's subclass (edition_engines.h) overrides what differs.
 #pragma once
 
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -68,9 +69,17 @@ public:
     virtual std::string BookCode() const { return code_; }
 
     virtual PageStatement PrepareStatement(int volume, int page) const = 0;
-    // The cached record of a page; an empty record when there is no row. Throws EngineError when
-    // the database lacks its table or is damaged.
+    // The record of a page, from the page cache; an empty record when there is no row. Throws
+    // EngineError when the database lacks its table or is damaged. The reference holds until the
+    // next Query: a later page may push this one out of the cache.
     const PageRecord& Query(int volume, int page);
+
+    // The page cache keeps the records read most recently, up to this many bytes of text (the
+    // newest record always, however long); reading through every volume stays within it.
+    static constexpr std::size_t PAGE_CACHE_BYTES = 2 << 20;
+    void SetPageCacheLimit(std::size_t bytes);
+    std::size_t CachedPageBytes() const { return cachedBytes_; }
+    std::size_t CachedPages() const { return cache_.size(); }
 
     virtual int GetTotalPages(int volume);
     virtual int GetFirstPageNumber(int /*volume*/) const { return 0; }
@@ -134,7 +143,16 @@ private:
     std::string path_;
     std::unique_ptr<SQLite::Database> db_;
     std::map<std::string, std::unique_ptr<SQLite::Statement>> cursors_;
-    std::map<std::pair<int, int>, PageRecord> cache_;
+    // Least recently read first; each cached record points at its place in the order.
+    using PageKey = std::pair<int, int>;
+    struct CachedPage {
+        PageRecord record;
+        std::list<PageKey>::iterator place;
+    };
+    std::map<PageKey, CachedPage> cache_;
+    std::list<PageKey> readOrder_;
+    std::size_t cachedBytes_ = 0;
+    std::size_t cacheLimit_ = PAGE_CACHE_BYTES;
 };
 
 }  // namespace pv

@@ -414,9 +414,11 @@ void ReadPanel::DeferLayout() {
 void ReadPanel::LayOutBody() {
     if (!layoutPending_) return;
     layoutPending_ = false;
-    body_->Thaw();
+    // Laid out once, still frozen: the thaw then finds the buffer clean and does not lay it out
+    // again (every paragraph of a long page costs the toolkit a round trip to the display).
     body_->GetBuffer().Invalidate(wxRICHTEXT_ALL);
     body_->LayoutContent();
+    body_->Thaw();
     body_->Refresh();
 }
 

@@ -1,0 +1,56 @@
+#include <filesystem>
+#include <iostream>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/i18n.h"
+#include "operations.h"
+#include "subcommand.h"
+
+namespace pv::cli {
+
+void LoadCatalogue(const Invocation& in, bool tables, bool userDataFromOption) {
+    CatalogueOptions options;
+    if (in.data) options.resourcesDir = *in.data;
+    options.loadTables = tables;
+    // A command reads only the tables it uses: its first output does not wait for the rest.
+    options.tablesOnFirstUse = true;
+    if (userDataFromOption && in.userDir) options.dataPath = std::filesystem::absolute(*in.userDir);
+    SetCatalogue(Catalogue::Load(options));
+    SetUpMessageCatalogueOnFirstUse(Cat().RESOURCES_DIR);
+}
+
+namespace {
+
+bool Fits(const Subcommand& command, const Invocation& in) {
+    unsigned given = 0;
+    for (auto [set, option] : {std::pair{bool(in.userDir), USER_DIR}, std::pair{bool(in.indexUrl), INDEX_URL},
+                               std::pair{bool(in.pdfFile), PDF_FILE}, std::pair{bool(in.textFile), TEXT_FILE},
+                               std::pair{in.accountUrl || in.downloadUrl, SERVICE_URLS}})
+        if (set) given |= option;
+    return in.words.size() == command.words && (given & ~command.options) == 0 &&
+           (given & command.requiredOptions) == command.requiredOptions && (!command.fits || command.fits(in));
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv) {
+    auto in = ReadInvocation(argc, argv);
+    if (!in || in->words.empty()) return Usage();
+    const Subcommand* command = nullptr;
+    for (const auto& row : Subcommands())
+        if (in->words[0] == row.name) command = &row;
+    if (!command || !Fits(*command, *in)) return Usage();
+    if (command->refuse)
+        if (int code = command->refuse(*in)) return code;
+    try {
+        return command->run(*in);
+    } catch (const UsageError& e) {
+        std::cerr << "pothivan-cli: " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "pothivan-cli: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace pv::cli

@@ -1,0 +1,92 @@
+#include "invocation.h"
+
+#include <iostream>
+
+namespace pv::cli {
+
+std::optional<Invocation> ReadInvocation(int argc, char** argv) {
+    Invocation in;
+    in.argv = argv;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        std::optional<std::string>* option = a == "--data"           ? &in.data
+                                             : a == "--volumes"      ? &in.volumes
+                                             : a == "--page"         ? &in.resultPage
+                                             : a == "--user-dir"     ? &in.userDir
+                                             : a == "--index-url"    ? &in.indexUrl
+                                             : a == "--pdf"          ? &in.pdfFile
+                                             : a == "--text"         ? &in.textFile
+                                             : a == "--account-url"  ? &in.accountUrl
+                                             : a == "--download-url" ? &in.downloadUrl
+                                                                     : nullptr;
+        if (option) {
+            if (i + 1 >= argc) {
+                std::cerr << "pothivan-cli: " << a << ": needs a value\n";
+                return std::nullopt;
+            }
+            *option = argv[++i];
+        } else if (a == "--separators") {
+            in.separators = true;
+        } else if (a == "--buddhawaj") {
+            in.buddhawaj = true;
+        } else if (a == "--plain") {
+            in.plain = true;
+        } else {
+            in.words.push_back(a);
+        }
+    }
+    return in;
+}
+
+int Usage() {
+    std::cerr << "usage: pothivan-cli page EDITION VOLUME PAGE [--data DIR]\n"
+                 "       pothivan-cli compare EDITION VOLUME PAGE ITEM TARGET [--data DIR]\n"
+                 "       pothivan-cli search EDITION KEYWORDS [--volumes 1,2,...] [--buddhawaj] [--page N]\n"
+                 "                           [--plain] [--data DIR]\n"
+                 "       pothivan-cli update check|apply [--user-dir DIR] [--index-url URL] [--data DIR]\n"
+                 "       pothivan-cli update release [--user-dir DIR]\n"
+                 "       pothivan-cli print EDITION VOLUME FIRST LAST --pdf FILE [--separators] [--data DIR]\n"
+                 "       pothivan-cli save EDITION VOLUME FIRST LAST --text FILE [--separators] [--data DIR]\n"
+                 "       pothivan-cli dict pali-thai|thai|pali-english WORD [--data DIR]\n"
+                 "       pothivan-cli lookup WORD [--data DIR]\n"
+                 "       pothivan-cli search-compare EDITION1 TEXT1 EDITION2 TEXT2 [--data DIR]\n"
+                 "       pothivan-cli export FILE [--user-dir DIR]\n"
+                 "       pothivan-cli import FILE [--user-dir DIR]\n"
+                 "       pothivan-cli services [--account-url URL] [--download-url URL] [--user-dir DIR]\n"
+                 "           --user-dir: the user data folder, in every command (default: the one the\n"
+                 "           application uses); update patches the copies in its databases folder, as\n"
+                 "           the application does, and refuses a --user-dir that is the --data folder\n"
+                 "           update --index-url: https, or http on the loopback interface (default:\n"
+                 "           the settings' download host)\n"
+                 "           update release: the newest release from the web site's manifest (else the\n"
+                 "           download host's), and whether the window would offer it\n"
+                 "           --plain: the search statement with SQLite's own LIKE (the same results,\n"
+                 "           slower; for comparison)\n"
+                 "           export/import FILE: a .pvz backup, or a phone backup (.json of the iOS\n"
+                 "           app, .js of the Android app) to import; an import changes the folder all\n"
+                 "           at once or not at all\n"
+                 "           services: shows the account and update addresses in use; --account-url and\n"
+                 "           --download-url set them (https, or http to this machine; \"\" for the build's)\n";
+    return 2;
+}
+
+int Number(const std::string& text, const std::string& name) {
+    std::size_t used = 0;
+    int n = 0;
+    try {
+        n = std::stoi(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (text.empty() || used != text.size()) throw UsageError(name + ": not a whole number: '" + text + "'");
+    return n;
+}
+
+int Number(const std::string& text) {
+    std::size_t used = 0;
+    int n = std::stoi(text, &used);
+    if (used != text.size()) throw std::invalid_argument("not a whole number: " + text);
+    return n;
+}
+
+}  // namespace pv::cli

@@ -1,0 +1,34 @@
+// The operations of the command line's subcommands, each over the models the windows use.
+#pragma once
+
+#include "invocation.h"
+
+namespace pv::cli {
+
+// The catalogue for a subcommand: --data, and --user-dir as the user data folder when
+// `userDataFromOption`; `tables`: the resource tables, each read when first used.
+void LoadCatalogue(const Invocation& in, bool tables, bool userDataFromOption);
+
+// Reading (reading_commands.cpp).
+int RunPage(const Invocation& in);
+int RunCompare(const Invocation& in);
+int RunPrintOrSave(const Invocation& in);
+
+// Searching (search_commands.cpp).
+int RunSearch(const Invocation& in);
+int RunSearchCompare(const Invocation& in);
+
+// Dictionaries (dictionary_commands.cpp).
+int RunDict(const Invocation& in);
+int RunLookup(const Invocation& in);
+
+// The service addresses (service_commands.cpp).
+int RunServices(const Invocation& in);
+
+// Moving data in or out: updates and backups. They need the network and archive libraries, so
+// they live in the program pothivan-cli-transfer (transfer_commands.cpp); pothivan-cli hands them
+// over to it (transfer_handoff.cpp) and so starts without loading those libraries.
+int RunUpdate(const Invocation& in);
+int RunBackup(const Invocation& in);
+
+}  // namespace pv::cli

@@ -1,0 +1,94 @@
+// page, compare, print and save: the reading window's page, its comparison step, its printing and
+// its saving, on the reading model.
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "operations.h"
+#include "read/model.h"
+#include "read/page_export.h"
+#include "utils/file_io.h"
+
+namespace pv::cli {
+
+namespace {
+
+// The volume argument `name` checked against the edition of `model`.
+void CheckVolume(read::Model& model, int volume, const std::string& name) {
+    if (model.GetTotalPages(volume) <= 0)
+        throw UsageError(name + ": " + model.Code() + " has no volume " + std::to_string(volume));
+}
+
+}  // namespace
+
+int RunPage(const Invocation& in) {
+    LoadCatalogue(in, true, false);
+    const auto& args = in.words;
+    int volume = Number(args[2], "VOLUME"), page = Number(args[3], "PAGE");
+    read::Model model(args[1]);
+    int section = model.GetSection(volume, page);
+    auto [title, subtitle] = model.GetTitles(volume, section);
+    nlohmann::json out = {{"edition", model.Code()},
+                          {"volume", volume},
+                          {"page", page},
+                          {"items", model.GetItems(volume, page)},
+                          {"section", section},
+                          {"formatter", model.GetFormatter(volume, page)},
+                          {"title", title},
+                          {"subtitle", subtitle},
+                          {"text", model.GetPage(volume, page)}};
+    std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    return 0;
+}
+
+int RunPrintOrSave(const Invocation& in) {
+    // The same document and text as the reading window's print and save.
+    LoadCatalogue(in, true, false);
+    const auto& args = in.words;
+    const bool print = args[0] == "print";
+    int volume = Number(args[2], "VOLUME"), first = Number(args[3], "FIRST"), last = Number(args[4], "LAST");
+    read::Model model(args[1]);
+    CheckVolume(model, volume, "VOLUME");
+    int pages = model.GetTotalPages(volume);
+    for (auto [page, name] : {std::pair{first, "FIRST"}, std::pair{last, "LAST"}})
+        if (page < 1 || page > pages)
+            throw UsageError(std::string(name) + ": volume " + args[2] + " has pages 1 to " + std::to_string(pages) +
+                             ", not " + std::to_string(page));
+    read::PageRange range{first - 1, last - 1, in.separators, false};
+    if (print) {
+        std::string error = read::ConvertHtmlToPdf(read::MakePrintDocument(model, volume, range), *in.pdfFile);
+        if (!error.empty()) throw std::runtime_error("printing failed: " + error);
+    } else {
+        WriteFileAtomically(*in.textFile, read::MakeSavedText(model, volume, range));
+    }
+    std::cout << nlohmann::json{{"edition", model.Code()},
+                                {"volume", volume},
+                                {"pages", read::PageNumbers(range)},
+                                {"file", print ? *in.pdfFile : *in.textFile}}
+                     .dump()
+              << "\n";
+    return 0;
+}
+
+int RunCompare(const Invocation& in) {
+    LoadCatalogue(in, true, false);
+    const auto& args = in.words;
+    int volume = Number(args[2], "VOLUME"), page = Number(args[3], "PAGE"), item = Number(args[4], "ITEM");
+    read::Model model(args[1]);
+    CheckVolume(model, volume, "VOLUME");
+    auto pivot = model.ConvertToPivot(volume, page, item);
+    VolumeAndPage target;
+    if (pivot.volume != 0) {
+        model.SetCode(args[5]);
+        target = model.ConvertFromPivot(pivot.volume, pivot.item, pivot.sub);
+    } else {
+        read::Model check(args[5]);  // an unknown target is still an error
+    }
+    nlohmann::json out = {{"pivot", {pivot.volume, pivot.item, pivot.sub}},
+                          {"volume", target.volume},
+                          {"page", target.volume ? target.page : 0}};
+    std::cout << out.dump() << "\n";
+    return 0;
+}
+
+}  // namespace pv::cli

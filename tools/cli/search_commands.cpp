@@ -1,0 +1,88 @@
+// search and search-compare: the search window's search and the search-and-compare window's
+// comparison, on the search models.
+#include <iostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "catalogue/catalogue.h"
+#include "compare/matching.h"
+#include "operations.h"
+#include "search/edition_models.h"
+
+namespace pv::cli {
+
+int RunSearch(const Invocation& in) {
+    LoadCatalogue(in, true, false);
+    const auto& args = in.words;
+    auto model = search::SearchModelCreator::CreateForCode({}, args[1]);
+    if (!model) throw std::invalid_argument("no search for edition " + args[1]);
+    if (in.volumes) {
+        model->Mode = MODE_CUSTOM;
+        const std::string& list = *in.volumes;
+        const int count = int(model->Volumes.size());
+        for (std::size_t start = 0;;) {
+            auto comma = list.find(',', start);
+            int volume = Number(list.substr(start, comma == std::string::npos ? comma : comma - start), "--volumes");
+            if (volume < 1 || volume > count)
+                throw UsageError("--volumes: " + args[1] + " has volumes 1 to " + std::to_string(count) + ", not " +
+                                 std::to_string(volume));
+            model->SelectedVolumes.push_back(volume - 1);
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+    std::optional<int> page;
+    if (in.resultPage) page = Number(*in.resultPage, "--page");
+    model->StartNewSearch(args[2]);
+    auto worker = model->MakeWorker(args[2], in.buddhawaj && model->HasBuddhawaj());
+    // --plain: the statement as it stands, every column read; else the fast operator with compact
+    // records (the result page reads its own page texts).
+    model->Results = in.plain ? worker->Run(search::LikeOperator::Sqlite, search::RecordContent::Whole)
+                              : worker->Run(search::LikeOperator::Fast, search::RecordContent::Compact);
+    if (page && (*page < 1 || *page > model->GetPages()))
+        throw UsageError("--page: no result page " + *in.resultPage + " (" + std::to_string(model->GetPages()) +
+                         " pages)");
+    std::cout << nlohmann::json{{"results", model->Results.size()}}.dump() << "\n";
+    // One line per result, numbers only: written directly, in the form (and key order) of the JSON
+    // library's output, without building an object per line.
+    std::string lines;
+    int number = 0;
+    for (const auto& r : model->Results) {
+        lines += "{\"items\":[";
+        std::istringstream words(r.items);
+        std::string word;
+        for (bool first = true; words >> word; first = false)
+            lines += (first ? "" : ",") + std::to_string(Number(word));
+        lines += "],\"number\":" + std::to_string(++number) + ",\"page\":" + std::to_string(Number(r.page)) +
+                 ",\"volume\":" + std::to_string(Number(r.volume)) + "}\n";
+    }
+    std::cout << lines;
+    if (page) {
+        model->DisplayNow(*page);
+        std::cout << model->MakeHtmlResults(*page) << "\n";
+    }
+    return 0;
+}
+
+int RunSearchCompare(const Invocation& in) {
+    LoadCatalogue(in, true, false);
+    const std::string &code1 = in.words[1], &text1 = in.words[2], &code2 = in.words[3], &text2 = in.words[4];
+    for (auto [code, name] : {std::pair{&code1, "EDITION1"}, std::pair{&code2, "EDITION2"}})
+        if (!search::SearchModelCreator::CreateForCode({}, *code))
+            throw UsageError(std::string(name) + ": no search for edition '" + *code + "'");
+    auto texts = compare::TrimTexts(text1, text2);
+    if (!compare::CanCompare(texts))
+        throw UsageError(texts.first.empty() ? "TEXT1: empty" : "TEXT2: empty without its '~'");
+    auto comparison = compare::Compare(code1, text1, code2, text2);
+    std::cout << nlohmann::json{{"pairs", comparison.pairs.size()},
+                                {"count1", comparison.count1},
+                                {"count2", comparison.count2}}
+                     .dump()
+              << "\n";
+    for (const auto& p : comparison.pairs)
+        std::cout << nlohmann::json{p.volume1, p.page1, p.item1, p.volume2, p.page2, p.item2}.dump() << "\n";
+    return 0;
+}
+
+}  // namespace pv::cli

@@ -1,0 +1,31 @@
+// services: the account and update addresses in use, and setting them, as the settings dialog does.
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/service_settings.h"
+#include "operations.h"
+#include "utils/web_address.h"
+
+namespace pv::cli {
+
+int RunServices(const Invocation& in) {
+    LoadCatalogue(in, false, true);
+    if (in.accountUrl || in.downloadUrl) {
+        ServiceSettings settings = LoadServiceSettings(Cat().CONFIG_PATH);
+        if (in.accountUrl) settings.accountUrl = TrimServiceUrl(*in.accountUrl);
+        if (in.downloadUrl) settings.downloadUrl = TrimServiceUrl(*in.downloadUrl);
+        SaveServiceSettings(Cat().CONFIG_PATH, settings);
+        LoadCatalogue(in, false, true);  // the addresses now in use
+    }
+    const Catalogue& cat = Cat();
+    std::cout << nlohmann::json{{"account_url", cat.ACCOUNT_BASE_URL},
+                                {"patch_index_url", cat.PATCH_INDEX_URL},
+                                {"release_manifest_fallback_url", cat.LATEST_INFO_FALLBACK_URL}}
+                     .dump()
+              << "\n";
+    return 0;
+}
+
+}  // namespace pv::cli

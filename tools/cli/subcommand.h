@@ -1,0 +1,39 @@
+// One row of the command line's table: a subcommand's name, the arguments and options it takes,
+// and the operation it runs.
+#pragma once
+
+#include <span>
+
+#include "invocation.h"
+
+namespace pv::cli {
+
+// Options that only some subcommands take (--data and the switches are taken everywhere).
+enum Option : unsigned {
+    USER_DIR = 1,
+    INDEX_URL = 2,
+    PDF_FILE = 4,
+    TEXT_FILE = 8,
+    SERVICE_URLS = 16,
+};
+
+struct Subcommand {
+    const char* name;
+    std::size_t words;             // the words of the command line, the name included
+    unsigned options = 0;          // the Options it takes
+    unsigned requiredOptions = 0;  // the Options it cannot do without
+    // Further checks of the words and options; false is wrong usage.
+    bool (*fits)(const Invocation&) = nullptr;
+    // Refusals with a message of their own, before anything is loaded: an exit code, 0 to go on.
+    int (*refuse)(const Invocation&) = nullptr;
+    // The operation: loads what it needs, prints its lines, returns the exit code.
+    int (*run)(const Invocation&) = nullptr;
+};
+
+// Every subcommand of pothivan-cli.
+std::span<const Subcommand> Subcommands();
+
+// Finds the subcommand, checks its usage, runs it: the exit code.
+int RunCommandLine(int argc, char** argv);
+
+}  // namespace pv::cli
