@@ -264,17 +264,27 @@ std::optional<User> Service::CheckPassword(const std::string& username, const st
     return user;
 }
 
-void Service::Login(const httplib::Request& request, httplib::Response& response) {
-    if (!SignInAllowed(request, response)) return;
+std::optional<Service::Credentials> Service::CredentialsOf(const httplib::Request& request,
+                                                           httplib::Response& response) {
+    if (!SignInAllowed(request, response)) return std::nullopt;
     auto body = JsonObject(request, response);
-    if (!body) return;
+    if (!body) return std::nullopt;
     auto username = TextMember(*body, "username"), password = TextMember(*body, "password");
-    if (!username || !password) return Detail(response, 400, "username and password must be texts.");
-    if (username->empty()) return FieldError(response, 400, "username", "This field is required.");
-    if (password->empty()) return FieldError(response, 400, "password", "This field is required.");
+    if (!username || !password) {
+        Detail(response, 400, "username and password must be texts.");
+        return std::nullopt;
+    }
+    return Credentials{*username, *password};
+}
+
+void Service::Login(const httplib::Request& request, httplib::Response& response) {
+    auto given = CredentialsOf(request, response);
+    if (!given) return;
+    if (given->username.empty()) return FieldError(response, 400, "username", "This field is required.");
+    if (given->password.empty()) return FieldError(response, 400, "password", "This field is required.");
     std::string error;
     int status = 0;
-    auto user = CheckPassword(*username, *password, error, status);
+    auto user = CheckPassword(given->username, given->password, error, status);
     if (!user) {
         if (status == 429) return TooMany(response, std::stoi(error));
         return Reply(response, status, json{{"non_field_errors", json::array({error})}});
@@ -717,14 +727,11 @@ std::optional<std::map<std::string, std::string>> Decoded(const json& body, std:
 }  // namespace
 
 void Service::PasskeyRegisterBegin(const httplib::Request& request, httplib::Response& response) {
-    if (!SignInAllowed(request, response)) return;
-    auto body = JsonObject(request, response);
-    if (!body) return;
-    auto username = TextMember(*body, "username"), password = TextMember(*body, "password");
-    if (!username || !password) return Detail(response, 400, "username and password must be texts.");
+    auto given = CredentialsOf(request, response);
+    if (!given) return;
     std::string error;
     int status = 0;
-    auto user = CheckPassword(*username, *password, error, status);
+    auto user = CheckPassword(given->username, given->password, error, status);
     if (!user) {
         if (status == 429) return TooMany(response, std::stoi(error));
         return Detail(response, 400, error);

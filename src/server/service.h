@@ -47,6 +47,13 @@ private:
     // The user of the request's token; answers 401 (or 429) itself when there is none.
     std::optional<User> Authenticate(const httplib::Request& request, httplib::Response& response);
     bool SignInAllowed(const httplib::Request& request, httplib::Response& response);
+    // The username and password texts of a sign-in's JSON body, once the sign-in limits allow
+    // the request; absent when the request has been answered already (refused or malformed).
+    struct Credentials {
+        std::string username;
+        std::string password;
+    };
+    std::optional<Credentials> CredentialsOf(const httplib::Request& request, httplib::Response& response);
 
     void Login(const httplib::Request& request, httplib::Response& response);
     void Register(const httplib::Request& request, httplib::Response& response);
