@@ -144,8 +144,20 @@ TEST_F(ComparePresenter, TheGridFillsWhileTheMatchRunsAndTheWindowCanCloseMidMat
     ASSERT_FALSE(view_.painted.empty());
     EXPECT_EQ(view_.painted.back(), std::make_pair(0, 1));
 
+    // Enter in an emptied text box mid-match stops it and frees the window.
+    ASSERT_TRUE(presenter_->Search());
+    ASSERT_TRUE(queue_.RunUntil([&] { return view_.rowsAdded > 0; }));
+    view_.text1 = "";
+    EXPECT_FALSE(presenter_->Search());
+    EXPECT_FALSE(presenter_->Running());
+    EXPECT_FALSE(view_.busy);
+    EXPECT_TRUE(view_.buttons);
+    for (auto& call : queue_.Take()) call();
+    EXPECT_FALSE(view_.busy);
+
     // The window closes mid-match: the worker stops and is joined, and what it had posted
     // reaches nothing.
+    view_.text1 = "นิพฺพาน";
     ASSERT_TRUE(presenter_->Search());
     ASSERT_TRUE(queue_.RunUntil([&] { return view_.rowsAdded > 0; }));
     const int shownBefore = view_.rowsAdded;

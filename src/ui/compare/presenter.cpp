@@ -86,6 +86,7 @@ bool Presenter::Search() {
     // Forget the comparison that runs: its models (and workers) go, late reports are dropped.
     if (Running()) {
         view_.EnableButtons(true);
+        view_.SetBusy(false);  // a match that ran says no more
         view_.SetStatusText("");
     }
     Stop();
