@@ -105,7 +105,34 @@ TEST(Matching, PairsByCase) {
     for (const auto& c : cases) {
         FakeSource source = Editions();
         EXPECT_EQ(MatchPairs(c.results, c.second, source), c.pairs) << c.name;
+        // Told in batches, as a window fills its grid: the same pairs in the same order.
+        for (int perBatch : {1, 2, 100}) {
+            FakeSource batched = Editions();
+            std::vector<Pair> joined;
+            int calls = 0, lastDone = 0;
+            MatchPairsInBatches(c.results, c.second, batched, perBatch, [&](std::vector<Pair> added, int done, int) {
+                ++calls;
+                lastDone = done;
+                joined.insert(joined.end(), added.begin(), added.end());
+                return true;
+            });
+            EXPECT_EQ(joined, c.pairs) << c.name << " in batches of " << perBatch;
+            EXPECT_EQ(lastDone, int(c.results.size())) << c.name;
+            EXPECT_EQ(calls, (int(c.results.size()) + perBatch - 1) / perBatch) << c.name << " " << perBatch;
+        }
     }
+}
+
+TEST(Matching, ABatchThatSaysStopEndsTheMatch) {
+    FakeSource source = Editions();
+    std::vector<int> dones;
+    MatchPairsInBatches(Results({1, 2, 4}), "ธมฺม", source, 1, [&](std::vector<Pair> added, int done, int total) {
+        EXPECT_EQ(total, 3);
+        EXPECT_EQ(added.size(), 3u);
+        dones.push_back(done);
+        return false;
+    });
+    EXPECT_EQ(dones, std::vector<int>{1});
 }
 
 TEST(Matching, ProgressStopsTheMatch) {

@@ -29,7 +29,7 @@ namespace {
 using test::UiQueue;
 
 struct FakeView : SearchAndCompareViewRole {
-    int first = -1, second = -1, selectedLine = -1, shows = 0;
+    int first = -1, second = -1, selectedLine = -1, shows = 0, rowsAdded = 0;
     std::string text1, text2, status;
     bool buttons = true, busy = false, confirm = true;
     std::vector<std::string> history;
@@ -44,8 +44,10 @@ struct FakeView : SearchAndCompareViewRole {
     void EnableButtons(bool e) override { buttons = e; }
     void ShowPairs() override {
         ++shows;
+        rowsAdded = 0;
         painted.clear();
     }
+    void AddPairRows(int count) override { rowsAdded += count; }
     void PaintReadCell(int row, int column) override { painted.emplace_back(row, column); }
     void SetHistoryItems(const std::vector<std::string>& lines) override {
         history = lines;
@@ -116,6 +118,53 @@ TEST_F(ComparePresenter, PairsAsTheCommandLineListsThemAndTheHistoryEntry) {
     ASSERT_EQ(view_.history.size(), 1u);
     EXPECT_EQ(view_.history[0], pv::compare::HistoryLine({0, "นิพฺพาน", "ภิกฺขุ", "pali", "thai", int(expected.pairs.size()),
                                                           expected.count1, expected.count2}));
+}
+
+TEST_F(ComparePresenter, TheGridFillsWhileTheMatchRunsAndTheWindowCanCloseMidMatch) {
+    Choose("pali", "นิพฺพาน", "thai", "ภิกฺขุ");
+    ASSERT_TRUE(presenter_->Search());
+    ASSERT_TRUE(queue_.RunUntil([&] { return view_.rowsAdded > 0; }));
+    // The first rows are in the grid and can be opened while the match goes on.
+    EXPECT_TRUE(presenter_->Running());
+    EXPECT_TRUE(view_.busy);
+    EXPECT_TRUE(view_.buttons);
+    EXPECT_EQ(view_.status.rfind(Presenter::MATCHING, 0), 0u) << view_.status;
+    EXPECT_EQ(presenter_->GetNumberRows(), view_.rowsAdded);
+    presenter_->OpenCell(0, 1);
+    Finish();
+    const auto expected = pv::compare::Compare("pali", "นิพฺพาน", "thai", "ภิกฺขุ").pairs;
+    EXPECT_EQ(presenter_->Pairs(), expected);
+    EXPECT_EQ(view_.rowsAdded, int(expected.size()));
+    EXPECT_FALSE(view_.busy);
+    EXPECT_EQ(view_.status, "พบ " + ArabicToThai(long(expected.size())) + " คู่");
+    // The cell opened mid-match is kept with the history entry made at its end.
+    ASSERT_TRUE(presenter_->EntryId());
+    EXPECT_EQ(pv::compare::CompareHistoryStore(Cat().DATA_DB.string()).ReadCells(*presenter_->EntryId()),
+              (std::vector<pv::compare::ReadCell>{{0, 1}}));
+    ASSERT_FALSE(view_.painted.empty());
+    EXPECT_EQ(view_.painted.back(), std::make_pair(0, 1));
+
+    // Enter in an emptied text box mid-match stops it and frees the window.
+    ASSERT_TRUE(presenter_->Search());
+    ASSERT_TRUE(queue_.RunUntil([&] { return view_.rowsAdded > 0; }));
+    view_.text1 = "";
+    EXPECT_FALSE(presenter_->Search());
+    EXPECT_FALSE(presenter_->Running());
+    EXPECT_FALSE(view_.busy);
+    EXPECT_TRUE(view_.buttons);
+    for (auto& call : queue_.Take()) call();
+    EXPECT_FALSE(view_.busy);
+
+    // The window closes mid-match: the worker stops and is joined, and what it had posted
+    // reaches nothing.
+    view_.text1 = "นิพฺพาน";
+    ASSERT_TRUE(presenter_->Search());
+    ASSERT_TRUE(queue_.RunUntil([&] { return view_.rowsAdded > 0; }));
+    const int shownBefore = view_.rowsAdded;
+    presenter_.reset();
+    EXPECT_EQ(WorkerGroup::LiveWorkers(), 0);
+    for (auto& call : queue_.Take()) call();
+    EXPECT_EQ(view_.rowsAdded, shownBefore);
 }
 
 TEST_F(ComparePresenter, ASecondTextInStandardLettersMeetsThePaliLetterForms) {

@@ -1,9 +1,12 @@
 #include "compare/matching.h"
 
+#include <algorithm>
 #include <charconv>
-#include <map>
-#include <set>
+#include <cstdint>
+#include <functional>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "read/model.h"
 #include "search/edition_models.h"
@@ -78,40 +81,102 @@ bool Contains(const std::vector<int>& items, int item) {
 }
 }  // namespace
 
+namespace {
+std::uint64_t PageKey(int volume, int page) { return std::uint64_t(std::uint32_t(volume)) << 32 | std::uint32_t(page); }
+
+struct PairHash {
+    std::size_t operator()(const Pair& p) const {
+        std::uint64_t h = 1469598103934665603ull;
+        for (int v : {p.volume1, p.page1, p.item1, p.volume2, p.page2, p.item2})
+            h = (h ^ std::uint32_t(v)) * 1099511628211ull;
+        return std::size_t(h);
+    }
+};
+
+// One match: what it has learnt of the second edition's pages, kept for the whole match, since
+// neighbouring results map to the same pages again and again.
+class Matcher {
+public:
+    Matcher(const std::string& second, PairSource& source)
+        : source_(source),
+          exclusion_(IsExclusion(second)),
+          wanted_(source.SecondForm(exclusion_ ? WithoutTildes(second) : second)),
+          searcher_(wanted_.begin(), wanted_.end()) {}
+
+    // Adds the pairs of one result of the first search to `pairs`.
+    void Add(const search::ResultRecord& result, std::vector<Pair>& pairs) {
+        auto volume = Whole(result.volume), page = Whole(result.page);
+        if (!volume || !page) return;
+        for (int item : source_.FirstItems(*volume, *page)) {
+            PivotPosition pivot = source_.ToPivot(*volume, *page, item);
+            if (pivot.volume == 0) continue;
+            VolumeAndPage target = source_.FromPivot(pivot.volume, pivot.item, pivot.sub);
+            if (target.volume == 0) continue;
+            const int j = pivot.item;
+            for (int page2 = target.page; Contains(SecondItems(target.volume, page2), j); ++page2) {
+                if (Holds(target.volume, page2) == exclusion_) continue;
+                Pair pair{*volume, *page, item, target.volume, page2, j};
+                if (listed_.insert(pair).second) pairs.push_back(pair);
+            }
+        }
+    }
+
+private:
+    const std::vector<int>& SecondItems(int volume, int page) {
+        auto [at, added] = items_.try_emplace(PageKey(volume, page));
+        if (added) at->second = source_.SecondItems(volume, page);
+        return at->second;
+    }
+    // Whether a page of the second edition holds the text: each page is searched once.
+    bool Holds(int volume, int page) {
+        auto [at, added] = holds_.try_emplace(PageKey(volume, page), false);
+        if (added) {
+            const std::string text = source_.SecondPage(volume, page);
+            at->second = std::search(text.begin(), text.end(), searcher_) != text.end();
+        }
+        return at->second;
+    }
+
+    PairSource& source_;
+    const bool exclusion_;
+    const std::string wanted_;
+    // Thai text is mostly bytes of the same lead byte, which a plain find tries at nearly every
+    // third byte: a skip table looks at far fewer.
+    const std::boyer_moore_horspool_searcher<std::string::const_iterator> searcher_;
+    std::unordered_map<std::uint64_t, std::vector<int>> items_;
+    std::unordered_map<std::uint64_t, bool> holds_;
+    std::unordered_set<Pair, PairHash> listed_;  // the pairs already in the list, for the duplicate test
+};
+}  // namespace
+
 std::vector<Pair> MatchPairs(const std::vector<search::ResultRecord>& results1, const std::string& second,
                              PairSource& source, const MatchProgress& progress) {
     std::vector<Pair> pairs;
-    std::set<Pair> listed;  // the pairs already in the list, for the duplicate test
-    // Whether a page of the second edition holds the text: neighbouring results map to the same
-    // pages again and again, and each page is searched once.
-    std::map<std::pair<int, int>, bool> holds;
-    const bool exclusion = IsExclusion(second);
-    const std::string wanted = source.SecondForm(exclusion ? WithoutTildes(second) : second);
+    Matcher matcher(second, source);
     const int total = int(results1.size());
     int done = 0;
     for (const auto& result : results1) {
-        auto volume = Whole(result.volume), page = Whole(result.page);
-        if (volume && page) {
-            for (int item : source.FirstItems(*volume, *page)) {
-                PivotPosition pivot = source.ToPivot(*volume, *page, item);
-                if (pivot.volume == 0) continue;
-                VolumeAndPage target = source.FromPivot(pivot.volume, pivot.item, pivot.sub);
-                if (target.volume == 0) continue;
-                const int j = pivot.item;
-                for (int page2 = target.page; Contains(source.SecondItems(target.volume, page2), j); ++page2) {
-                    auto [at, added] = holds.try_emplace({target.volume, page2}, false);
-                    if (added) at->second = source.SecondPage(target.volume, page2).find(wanted) != std::string::npos;
-                    const bool found = at->second;
-                    if (found == exclusion) continue;
-                    Pair pair{*volume, *page, item, target.volume, page2, j};
-                    if (listed.insert(pair).second) pairs.push_back(pair);
-                }
-            }
-        }
+        matcher.Add(result, pairs);
         ++done;
         if (progress && !progress(done, total)) break;
     }
     return pairs;
+}
+
+void MatchPairsInBatches(const std::vector<search::ResultRecord>& results1, const std::string& second,
+                         PairSource& source, int resultsPerBatch, const MatchBatch& batch) {
+    std::vector<Pair> added;
+    Matcher matcher(second, source);
+    const int total = int(results1.size());
+    resultsPerBatch = std::max(resultsPerBatch, 1);
+    int done = 0;
+    for (const auto& result : results1) {
+        matcher.Add(result, added);
+        ++done;
+        if (done % resultsPerBatch == 0 || done == total)
+            if (!batch(std::exchange(added, {}), done, total)) return;
+    }
+    if (total == 0) batch({}, 0, 0);
 }
 
 std::vector<search::ResultRecord> SearchAll(const std::string& code, const std::string& text) {

@@ -92,6 +92,13 @@ using MatchProgress = std::function<bool(int done, int total)>;
 std::vector<Pair> MatchPairs(const std::vector<search::ResultRecord>& results1, const std::string& second,
                              PairSource& source, const MatchProgress& progress = {});
 
+// The same match told in batches, for a window that shows the pairs as they are found: `batch`
+// gets the pairs found since its last call (possibly none), after every `resultsPerBatch` results
+// and after the last; returning false stops the match. The batches joined are MatchPairs' list.
+using MatchBatch = std::function<bool(std::vector<Pair> added, int done, int total)>;
+void MatchPairsInBatches(const std::vector<search::ResultRecord>& results1, const std::string& second,
+                         PairSource& source, int resultsPerBatch, const MatchBatch& batch);
+
 // A whole comparison on the calling thread (tools, benchmarks): both searches over all volumes,
 // then the match. Throws on an unknown edition or a failed search.
 struct Comparison {

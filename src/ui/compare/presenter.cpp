@@ -1,6 +1,7 @@
 #include "compare/presenter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "catalogue/catalogue.h"
 #include "errors/uncaught.h"
@@ -20,7 +21,8 @@ struct Presenter::Run {
     pc::Texts texts;
     std::shared_ptr<ModelDelegateProxy> proxy1, proxy2;
     std::unique_ptr<pv::search::Model> model1, model2;
-    std::optional<std::vector<pv::search::ResultRecord>> results1, results2;
+    // Shared with the match worker.
+    std::shared_ptr<const std::vector<pv::search::ResultRecord>> results1, results2;
     bool done = false;  // matched, or failed
 };
 
@@ -47,11 +49,15 @@ Presenter::Presenter(SearchAndCompareViewRole& view, SearchAndCompareHost& host)
 // The models go first: their workers are cancelled and joined before the rest goes.
 Presenter::~Presenter() { Stop(); }
 
-void Presenter::Stop() { running_.reset(); }
+void Presenter::Stop() {
+    jobs_.CancelAll();
+    running_.reset();
+}
 
 bool Presenter::Running() const { return running_ && !running_->done; }
 
 bool Presenter::Busy() const {
+    if (jobs_.Running() > 0) return true;
     if (!running_) return false;
     for (auto* model : {running_->model1.get(), running_->model2.get()})
         if (model && model->Workers().Running() > 0) return true;
@@ -80,6 +86,7 @@ bool Presenter::Search() {
     // Forget the comparison that runs: its models (and workers) go, late reports are dropped.
     if (Running()) {
         view_.EnableButtons(true);
+        view_.SetBusy(false);  // a match that ran says no more
         view_.SetStatusText("");
     }
     Stop();
@@ -106,14 +113,14 @@ void Presenter::SearchDidFinish(const Run* run, std::vector<pv::search::ResultRe
     view_.EnableButtons(true);
     if (!r.results1) {
         r.model1->SearchFinished();
-        r.results1 = std::move(results);
+        r.results1 = std::make_shared<const std::vector<pv::search::ResultRecord>>(std::move(results));
         view_.SetStatusText("กำลังค้นหา " + r.texts.second + " (" + ShortNameOf(r.code2) + ")");
         // As typed: a leading "~" makes the second search list the pages that lack the text.
         r.model2->Search(r.texts.second);
         return;
     }
     r.model2->SearchFinished();
-    r.results2 = std::move(results);
+    r.results2 = std::make_shared<const std::vector<pv::search::ResultRecord>>(std::move(results));
     Match();
 }
 
@@ -124,34 +131,66 @@ void Presenter::SearchDidFail(const Run* run, const std::string& message) {
     view_.SetStatusText("ค้นหาไม่สำเร็จ: " + pv::search::DescribeSearchFailure(message));
 }
 
+namespace {
+// Results matched between two hand-overs to the window: the first rows show within tens of
+// milliseconds, and the UI thread gets a few dozen calls for a large match.
+constexpr int RESULTS_PER_BATCH = 250;
+}  // namespace
+
+void Presenter::ShowMatchProgress(int done, int total) {
+    view_.SetStatusText(std::string(MATCHING) + " " + ArabicToThai(long(done)) + "/" + ArabicToThai(long(total)));
+}
+
 void Presenter::Match() {
     Run& r = *running_;
-    r.done = true;
-    shown_ = Shown{r.code1, r.code2, r.texts, r.position1, r.position2, {}, std::nullopt};
-    if (!r.results1->empty() && !r.results2->empty()) {
-        view_.SetBusy(true);
-        // The status line counts the results matched; shown as the match goes (a long match keeps
-        // the UI thread).
-        auto progress = [this](int done, int total) {
-            if (done % 500 == 0 || done == total)
-                view_.SetStatusText(std::string(MATCHING) + " " + ArabicToThai(long(done)) + "/" +
-                                    ArabicToThai(long(total)));
-            return true;
-        };
-        progress(0, int(r.results1->size()));
-        try {
-            pc::EditionPairSource source(r.code1, r.code2);
-            shown_.pairs = pc::MatchPairs(*r.results1, r.texts.second, source, progress);
-        } catch (...) {
-            ReportCurrentException();
-            view_.SetBusy(false);
-            view_.ShowPairs();
-            view_.SetStatusText("จับคู่เลขข้อไม่สำเร็จ");
-            return;
-        }
-        view_.SetBusy(false);
+    shown_ = Shown{r.code1, r.code2, r.texts, r.position1, r.position2, {}, std::nullopt, {}};
+    if (r.results1->empty() || r.results2->empty()) {
+        r.done = true;
+        view_.ShowPairs();
+        view_.SetStatusText("พบ " + ArabicToThai(long(shown_.pairs.size())) + " คู่");
+        SaveHistory();
+        return;
     }
+    // Off the UI thread, the grid filled as pairs are found: the window stays in use, and a new
+    // comparison or closing the window cancels the match.
+    view_.SetBusy(true);
     view_.ShowPairs();
+    ShowMatchProgress(0, int(r.results1->size()));
+    const Run* run = &r;
+    jobs_.Start(
+        [this, run, results = r.results1, second = r.texts.second, code1 = r.code1,
+         code2 = r.code2](JobContext& context) {
+            pc::EditionPairSource source(code1, code2);
+            pc::MatchPairsInBatches(*results, second, source, RESULTS_PER_BATCH,
+                                    [&](std::vector<pc::Pair> added, int done, int total) {
+                                        if (context.Cancelled()) return false;
+                                        context.Post([this, run, added = std::move(added), done, total]() mutable {
+                                            PairsFound(run, added, done, total);
+                                        });
+                                        return true;
+                                    });
+        },
+        [this, run](JobResult<JobDone> result) { MatchEnded(run, result); });
+}
+
+void Presenter::PairsFound(const Run* run, std::vector<pc::Pair>& added, int done, int total) {
+    if (run != running_.get() || run->done) return;
+    shown_.pairs.insert(shown_.pairs.end(), added.begin(), added.end());
+    view_.AddPairRows(int(added.size()));
+    ShowMatchProgress(done, total);
+}
+
+void Presenter::MatchEnded(const Run* run, const JobResult<JobDone>& result) {
+    if (run != running_.get() || run->done) return;
+    running_->done = true;
+    view_.SetBusy(false);
+    if (!result.Ok()) {
+        ReportUncaught(DescribeException(result.Failure().error));
+        shown_.pairs.clear();
+        view_.ShowPairs();
+        view_.SetStatusText("จับคู่เลขข้อไม่สำเร็จ");
+        return;
+    }
     view_.SetStatusText("พบ " + ArabicToThai(long(shown_.pairs.size())) + " คู่");
     SaveHistory();
 }
@@ -164,6 +203,7 @@ void Presenter::SaveHistory() {
                                                      int(r.results1->size()), int(r.results2->size()));
         shown_.entry = entry.id;
         if (changed) LoadHistoryList();
+        for (const auto& cell : std::exchange(shown_.unsavedReads, {})) store.AddReadCell(entry.id, cell);
         for (const auto& cell : store.ReadCells(entry.id))
             if (cell.row >= 0 && cell.row < GetNumberRows() && (cell.col == 0 || cell.col == 1))
                 view_.PaintReadCell(cell.row, cell.col);
@@ -233,7 +273,11 @@ std::string Presenter::GetColLabelValue(int column) const {
 
 void Presenter::MarkRead(int row, int column) {
     view_.PaintReadCell(row, column);
-    if (!shown_.entry) return;
+    if (!shown_.entry) {
+        // Kept for the history entry that the end of the match makes.
+        if (Running()) shown_.unsavedReads.push_back({row, column});
+        return;
+    }
     try {
         Store().AddReadCell(*shown_.entry, {row, column});
     } catch (...) {

@@ -12,6 +12,7 @@
 #include "compare/matching.h"
 #include "compare/view_role.h"
 #include "search/model.h"
+#include "threads/window_jobs.h"
 
 namespace pv::ui::compare {
 
@@ -51,7 +52,7 @@ public:
 
     // A comparison runs (its searches or its match).
     bool Running() const;
-    // The search models' workers run (tests wait until none does).
+    // The search models' workers or the match worker run (tests wait until none does).
     bool Busy() const;
     const std::vector<pv::compare::Pair>& Pairs() const { return shown_.pairs; }
     std::optional<long long> EntryId() const { return shown_.entry; }
@@ -66,12 +67,17 @@ private:
         int position1 = -1, position2 = -1;
         std::vector<pv::compare::Pair> pairs;
         std::optional<long long> entry;
+        // Cells opened while the match runs, before its history entry exists.
+        std::vector<pv::compare::ReadCell> unsavedReads;
     };
 
     void SearchWillStart(const Run* run);
     void SearchDidFinish(const Run* run, std::vector<pv::search::ResultRecord>& results);
     void SearchDidFail(const Run* run, const std::string& message);
     void Match();
+    void PairsFound(const Run* run, std::vector<pv::compare::Pair>& added, int done, int total);
+    void MatchEnded(const Run* run, const JobResult<JobDone>& result);
+    void ShowMatchProgress(int done, int total);
     void SaveHistory();
     void MarkRead(int row, int column);
     void Stop();
@@ -82,6 +88,8 @@ private:
     std::unique_ptr<Run> running_;
     Shown shown_;
     std::vector<pv::compare::CompareHistoryRow> history_;
+    // The match runs here, off the UI thread; last, so that it is cancelled and joined first.
+    WindowJobs jobs_;
 };
 
 }  // namespace pv::ui::compare

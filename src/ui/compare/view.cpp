@@ -43,6 +43,12 @@ void CustomTableGrid::Reload() {
     ForceRefresh();
 }
 
+void CustomTableGrid::RowsAppended(int count) {
+    if (count <= 0) return;
+    wxGridTableMessage message(GetTable(), wxGRIDTABLE_NOTIFY_ROWS_APPENDED, count);
+    ProcessTableMessage(message);
+}
+
 std::vector<std::pair<int, int>> CustomTableGrid::SelectedCellsInOrder() const {
     std::vector<std::pair<int, int>> cells;
     wxGridCellCoordsArray tops = GetSelectionBlockTopLeft(), bottoms = GetSelectionBlockBottomRight();
@@ -198,6 +204,8 @@ void SearchAndCompareWindow::ShowPairs() {
     grid_->Reload();
     SizeColumns();
 }
+
+void SearchAndCompareWindow::AddPairRows(int count) { grid_->RowsAppended(count); }
 
 void SearchAndCompareWindow::PaintReadCell(int row, int column) {
     grid_->SetCellBackgroundColour(row, column, ReadColour());

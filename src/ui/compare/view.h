@@ -51,6 +51,8 @@ public:
     CustomTableGrid(wxWindow* parent, GridDataSource& source);
     // Takes the source's rows again: a new table, every cell on the default background.
     void Reload();
+    // Rows added at the end of the source.
+    void RowsAppended(int count);
     // The cells of the selected blocks (row by row), else the selected cells, else the cursor's.
     std::vector<std::pair<int, int>> SelectedCellsInOrder() const;
 
@@ -86,6 +88,7 @@ public:
     void SetTexts(const std::string& first, const std::string& second) override;
     void EnableButtons(bool enable) override;
     void ShowPairs() override;
+    void AddPairRows(int count) override;
     void PaintReadCell(int row, int column) override;
     void SetHistoryItems(const std::vector<std::string>& lines) override;
     int SelectedHistoryLine() const override { return history_->GetSelection(); }

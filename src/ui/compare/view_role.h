@@ -32,6 +32,9 @@ public:
     virtual void EnableButtons(bool enable) = 0;
     // The grid shows the data source's rows again, every cell on the default background.
     virtual void ShowPairs() = 0;
+    // `count` rows were added at the end of the data source: the rows shown keep their place,
+    // selection and colours.
+    virtual void AddPairRows(int count) = 0;
     virtual void PaintReadCell(int row, int column) = 0;
 
     // The history list, nothing selected.

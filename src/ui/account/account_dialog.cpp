@@ -1,0 +1,372 @@
+#include "account/account_dialog.h"
+
+#include <algorithm>
+
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "account/account_messages.h"
+#include "account/backup_list_dialog.h"
+#include "account/sign_up_dialog.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/service_settings.h"
+#include "threads/ui_post.h"
+#include "utils/web_address.h"
+
+namespace pv::ui::account {
+
+namespace {
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+std::string S(const wxString& s) { return s.utf8_string(); }
+}  // namespace
+
+using pv::account::PairingSession;
+
+AccountDialog::AccountDialog(wxWindow* parent, AccountServices services)
+    : wxDialog(parent, wxID_ANY, U("บัญชีผู้ใช้"), wxDefaultPosition, wxSize(420, 380),
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      services_(std::move(services)),
+      pulse_(this) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    panel_ = new wxPanel(this);
+    sizer->Add(panel_, 1, wxEXPAND);
+    SetSizer(sizer);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { busy_.Pulse(); });
+    Bind(wxEVT_CLOSE_WINDOW, &AccountDialog::OnClose, this);
+    ShowStoreView();
+    CentreOnParent();
+}
+
+AccountDialog::~AccountDialog() {
+    if (pairing_) pairing_->cancel();
+    pulse_.Stop();
+}
+
+void AccountDialog::ShowStoreView() {
+    if (services_.store->is_logged_in())
+        BuildLoggedIn();
+    else
+        BuildLoggedOut();
+}
+
+void AccountDialog::StartView(View view) {
+    pulse_.Stop();
+    busy_.Reset(nullptr, {});
+    UsernameField = PasswordField = nullptr;
+    panel_->DestroyChildren();
+    panel_->SetSizer(nullptr);
+    view_ = view;
+}
+
+wxButton* AccountDialog::AddButton(wxSizer* sizer, const std::string& label, std::function<void()> action, int flags,
+                                   int proportion) {
+    auto* button = new wxButton(panel_, wxID_ANY, U(label));
+    button->Bind(wxEVT_BUTTON, [action = std::move(action)](wxCommandEvent&) { action(); });
+    sizer->Add(button, proportion, flags, 4);
+    return button;
+}
+
+void AccountDialog::BuildLoggedOut() {
+    StartView(View::LoggedOut);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(panel_, wxID_ANY, U("เข้าสู่ระบบ: -")), 0, wxALL, 8);
+    std::vector<wxButton*> actions;
+    actions.push_back(AddButton(
+        sizer, "เข้าสู่ระบบด้วยพาสคีย์", [this] { StartPasskey(); }, wxEXPAND | wxLEFT | wxRIGHT));
+    sizer->Add(new wxStaticText(panel_, wxID_ANY, U("หรือใช้ชื่อผู้ใช้และรหัสผ่าน")), 0, wxALL, 8);
+    auto* grid = new wxFlexGridSizer(2, 6, 6);
+    grid->AddGrowableCol(1);
+    grid->Add(new wxStaticText(panel_, wxID_ANY, U("ชื่อผู้ใช้")), 0, wxALIGN_CENTER_VERTICAL);
+    UsernameField =
+        new wxTextCtrl(panel_, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "username");
+    grid->Add(UsernameField, 1, wxEXPAND);
+    grid->Add(new wxStaticText(panel_, wxID_ANY, U("รหัสผ่าน")), 0, wxALIGN_CENTER_VERTICAL);
+    PasswordField = new wxTextCtrl(panel_, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD,
+                                   wxDefaultValidator, "password");
+    grid->Add(PasswordField, 1, wxEXPAND);
+    sizer->Add(grid, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+    // The service this program signs in to: the build's address unless the user set another
+    // (a temple's or a school's own service).
+    auto* service = new wxBoxSizer(wxHORIZONTAL);
+    service->Add(new wxStaticText(panel_, wxID_ANY, U("ที่อยู่บริการ")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    ServiceField = new wxTextCtrl(panel_, wxID_ANY, U(services_.client->BaseUrl()), wxDefaultPosition, wxDefaultSize, 0,
+                                  wxDefaultValidator, "service");
+    service->Add(ServiceField, 1, wxALIGN_CENTER_VERTICAL);
+    actions.push_back(AddButton(
+        service, "ใช้ที่อยู่นี้", [this] { ChangeService(); }, wxLEFT));
+    sizer->Add(service, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+    auto* gauge = new wxGauge(panel_, wxID_ANY, 100);
+    gauge->Hide();
+    sizer->Add(gauge, 0, wxEXPAND | wxALL, 8);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    actions.push_back(AddButton(
+        row, "เข้าสู่ระบบ", [this] { Login(); }, wxALL));
+    actions.push_back(AddButton(
+        row, "สมัครสมาชิก...",
+        [this] {
+            SignUpDialog dialog(this, services_.client);
+            dialog.ShowModal();
+        },
+        wxALL));
+    row->AddStretchSpacer();
+    actions.push_back(AddButton(
+        row, "ปิด", [this] { Close(); }, wxALL));
+    sizer->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+    actions.push_back(AddButton(
+        sizer, "สมัครสมาชิกด้วยพาสคีย์...", [this] { OpenInBrowser(this, services_.client->BaseUrl() + "/signup/"); },
+        wxEXPAND | wxLEFT | wxRIGHT | wxTOP));
+    actions.push_back(AddButton(
+        sizer, "ลืมรหัสผ่าน / พาสคีย์หาย...",
+        [this] { OpenInBrowser(this, services_.client->BaseUrl() + "/password_reset/"); },
+        wxEXPAND | wxLEFT | wxRIGHT | wxTOP | wxBOTTOM));
+    panel_->SetSizer(sizer);
+    busy_.Reset(gauge, actions);
+    Relayout();
+    UsernameField->SetFocus();
+}
+
+void AccountDialog::BuildLoggedIn() {
+    StartView(View::LoggedIn);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    std::string last = services_.store->Member("last_upload");
+    sizer->Add(new wxStaticText(panel_, wxID_ANY, U("เข้าสู่ระบบ: " + services_.store->Member("username"))), 0,
+               wxLEFT | wxRIGHT | wxTOP, 8);
+    sizer->Add(new wxStaticText(panel_, wxID_ANY, U("อัปโหลดล่าสุด: " + (last.empty() ? std::string("-") : last))), 0,
+               wxALL, 8);
+    std::vector<wxButton*> actions;
+    int full = wxEXPAND | wxLEFT | wxRIGHT | wxTOP;
+    actions.push_back(AddButton(
+        sizer, "อัปโหลดขึ้นคลาวด์", [this] { Upload(); }, full));
+    actions.push_back(AddButton(
+        sizer, "ดาวน์โหลดล่าสุด", [this] { DownloadLatest(); }, full));
+    actions.push_back(AddButton(
+        sizer, "จัดการข้อมูลสำรอง...", [this] { ManageBackups(); }, full));
+    actions.push_back(AddButton(
+        sizer, "จัดการพาสคีย์...", [this] { OpenInBrowser(this, services_.client->BaseUrl() + "/account/security/"); },
+        full));
+    auto* gauge = new wxGauge(panel_, wxID_ANY, 100);
+    gauge->Hide();
+    sizer->Add(gauge, 0, wxEXPAND | wxALL, 8);
+    sizer->AddStretchSpacer();
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    actions.push_back(AddButton(
+        row, "ออกจากระบบ", [this] { Logout(); }, wxALL));
+    row->AddStretchSpacer();
+    actions.push_back(AddButton(
+        row, "ปิด", [this] { Close(); }, wxALL));
+    sizer->Add(row, 0, wxEXPAND | wxALL, 4);
+    panel_->SetSizer(sizer);
+    busy_.Reset(gauge, actions);
+    Relayout();
+}
+
+void AccountDialog::BuildPairing(const std::string& userCode) {
+    StartView(View::Pairing);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(panel_, wxID_ANY, U("Pothivan บนคอมพิวเตอร์เครื่องนี้แสดงรหัส:")), 0, wxALL, 8);
+    auto* code = new wxStaticText(panel_, wxID_ANY, U(userCode), wxDefaultPosition, wxDefaultSize,
+                                  wxALIGN_CENTRE_HORIZONTAL, "user_code");
+    code->SetFont(wxFont(24, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    sizer->Add(code, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 8);
+    auto* hint = new wxStaticText(panel_, wxID_ANY, PairingHint(), wxDefaultPosition, wxDefaultSize, 0, "hint");
+    hint->Wrap(380);
+    sizer->Add(hint, 0, wxALL, 8);
+    auto* gauge = new wxGauge(panel_, wxID_ANY, 100);
+    sizer->Add(gauge, 0, wxEXPAND | wxALL, 8);
+    sizer->Add(new wxStaticText(panel_, wxID_ANY, U("กำลังรอการยืนยันในเบราว์เซอร์...")), 0, wxLEFT | wxRIGHT, 8);
+    sizer->AddStretchSpacer();
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    AddButton(
+        row, "เปิดเบราว์เซอร์อีกครั้ง", [this] { OpenInBrowser(this, verificationUrl_); }, wxALL);
+    row->AddStretchSpacer();
+    AddButton(
+        row, "ยกเลิก", [this] { CancelPairing(); }, wxALL);
+    sizer->Add(row, 0, wxEXPAND | wxALL, 4);
+    panel_->SetSizer(sizer);
+    busy_.Reset(gauge, {});
+    Relayout();
+    pulse_.Start(PULSE_MS);
+}
+
+void AccountDialog::Relayout() {
+    panel_->Layout();
+    wxSize best = panel_->GetBestSize();
+    wxSize client = GetClientSize();
+    if (best.x > client.x || best.y > client.y)
+        SetClientSize(wxSize(std::max(best.x, client.x), std::max(best.y, client.y)));
+    Layout();
+    panel_->Layout();
+}
+
+void AccountDialog::SetBusy(bool busy) {
+    busy_.Set(busy);
+    if (busy)
+        pulse_.Start(PULSE_MS);
+    else if (view_ != View::Pairing)
+        pulse_.Stop();
+}
+
+void AccountDialog::HandleError(const AccountFailure& failure) {
+    if (failure.SessionExpired()) services_.store->clear();
+    SetBusy(false);
+    ShowAccountFailure(this, failure);
+    if (failure.SessionExpired()) BuildLoggedOut();
+}
+
+void AccountDialog::ChangeService() {
+    wxString typed = ServiceField->GetValue();
+    typed.Trim(true).Trim(false);
+    std::string url = TrimServiceUrl(S(typed));
+    if (url == services_.client->BaseUrl()) return;
+    if (!IsHttpsOrLocalHttp(url)) {
+        ShowWarning(this, "ที่อยู่บริการต้องขึ้นต้นด้วย https:// (http:// ใช้ได้กับเครื่องนี้เท่านั้น)", "ที่อยู่บริการ");
+        return;
+    }
+    try {
+        ServiceSettings settings = LoadServiceSettings(Cat().CONFIG_PATH);
+        settings.accountUrl = url;
+        SaveServiceSettings(Cat().CONFIG_PATH, settings);
+    } catch (const std::exception& e) {
+        ShowAccountFailure(this, {AccountFailureKind::Failed, 0, e.what()});
+        return;
+    }
+    services_.client = std::make_shared<AccountClient>(url, services_.store);
+    ShowInformation(this, "ตั้งที่อยู่บริการเป็น " + url + " แล้ว", "ที่อยู่บริการ");
+}
+
+void AccountDialog::Login() {
+    wxString username = UsernameField->GetValue();
+    username.Trim(true).Trim(false);
+    std::string password = S(PasswordField->GetValue());
+    if (username.IsEmpty() || password.empty()) {
+        ShowWarning(this, "ต้องระบุชื่อผู้ใช้และรหัสผ่าน", "เข้าสู่ระบบ");
+        return;
+    }
+    SetBusy(true);
+    jobs_.Start<AccountFailure>(
+        [client = services_.client, user = S(username), password](JobContext&) { client->login(user, password); },
+        [this](const JobResult<JobDone, AccountFailure>& result) {
+            if (!result.Ok()) return HandleError(result.Failure());
+            SetBusy(false);
+            BuildLoggedIn();
+        });
+}
+
+void AccountDialog::StartPasskey() {
+    SetBusy(true);
+    auto guard = [this](auto call) { return jobs_.Guard(std::move(call)); };
+    pairing_ = PairingSession::Create(
+        services_.client, services_.store,
+        guard([this](const std::string& code, const std::string& url) { PairingCode(code, url); }),
+        guard([this](const std::string&) { PairingDone(); }),
+        guard([this](const std::string& reason, const std::optional<AccountError>& error) {
+            PairingFailed(reason, error);
+        }),
+        [](std::function<void()> call) { PostToUiThread(std::move(call)); });
+    pairing_->start();
+}
+
+void AccountDialog::PairingCode(const std::string& userCode, const std::string& url) {
+    verificationUrl_ = url;
+    BuildPairing(userCode);
+    OpenInBrowser(this, url);
+}
+
+void AccountDialog::PairingDone() {
+    pairing_.reset();
+    BuildLoggedIn();
+    RequestUserAttention();
+}
+
+void AccountDialog::PairingFailed(const std::string& reason, const std::optional<AccountError>& error) {
+    pairing_.reset();
+    ShowStoreView();
+    if (reason == pv::account::DENIED) {
+        AccountUi::ShowMessage(this, U("คำขอเข้าสู่ระบบถูกปฏิเสธในเบราว์เซอร์"), U(MSGBOX_TITLE), wxOK | wxICON_INFORMATION);
+    } else if (reason == pv::account::EXPIRED) {
+        AccountUi::ShowMessage(this, U("คำขอเข้าสู่ระบบหมดอายุแล้ว กรุณาลองใหม่"), U(MSGBOX_TITLE), wxOK | wxICON_WARNING);
+    } else if (error && error->status() == 0) {
+        ShowAccountError(this, *error);
+    } else {
+        AccountError shown = error.value_or(AccountError(-1, ""));
+        AccountUi::ShowMessage(this, U("เข้าสู่ระบบด้วยพาสคีย์ไม่สำเร็จ\n\n") + PairingFailureDetail(shown), U(MSGBOX_TITLE),
+                               wxOK | wxICON_ERROR);
+    }
+}
+
+void AccountDialog::CancelPairing() {
+    if (pairing_) pairing_->cancel();
+    pairing_.reset();
+    pulse_.Stop();
+    // The button that asked for this goes with the view: the new view is built after its event.
+    CallAfter(jobs_.Guard([this] {
+        if (!pairing_) ShowStoreView();
+    }));
+}
+
+void AccountDialog::Upload() {
+    SetBusy(true);
+    jobs_.Start<AccountFailure>(
+        [client = services_.client, build = services_.build, store = services_.store](JobContext&) {
+            return pv::account::build_and_upload(*client, build, store->Member("username"));
+        },
+        [this](const JobResult<std::string, AccountFailure>& result) {
+            if (!result.Ok()) return HandleError(result.Failure());
+            try {
+                services_.store->set_last_upload(result.Value());
+            } catch (const std::exception& e) {
+                SetBusy(false);
+                ShowAccountFailure(this, {AccountFailureKind::Failed, 0, e.what()});
+                return;
+            }
+            SetBusy(false);
+            ShowInformation(this, "อัปโหลดสำเร็จ");
+            BuildLoggedIn();
+        });
+}
+
+void AccountDialog::DownloadLatest() {
+    SetBusy(true);
+    jobs_.Start<AccountFailure>([client = services_.client, platforms = services_.platforms](
+                                    JobContext&) { pv::account::download_latest(*client, platforms); },
+                                [this](const JobResult<JobDone, AccountFailure>& result) {
+                                    if (!result.Ok()) return HandleError(result.Failure());
+                                    SetBusy(false);
+                                    ShowInformation(this, "นำเข้าข้อมูลสำเร็จ");
+                                });
+}
+
+void AccountDialog::ManageBackups() {
+    BackupListDialog dialog(this, services_);
+    dialog.ShowModal();
+}
+
+void AccountDialog::Logout() {
+    SetBusy(true);
+    // Signed out here whether or not the service heard of it.
+    jobs_.Start<AccountFailure>([client = services_.client](JobContext&) { client->logout(); },
+                                [this](const JobResult<JobDone, AccountFailure>&) {
+                                    services_.store->clear();
+                                    SetBusy(false);
+                                    BuildLoggedOut();
+                                });
+}
+
+void AccountDialog::OnClose(wxCloseEvent& event) {
+    if (pairing_) {
+        pairing_->cancel();
+        pairing_.reset();
+    } else if (busy_.Busy() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    pulse_.Stop();
+    if (IsModal())
+        EndModal(wxID_CLOSE);
+    else
+        Destroy();
+}
+}  // namespace pv::ui::account

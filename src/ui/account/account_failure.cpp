@@ -1,0 +1,75 @@
+#include "account/account_failure.h"
+
+#include <typeinfo>
+
+#include <wx/msgdlg.h>
+
+#include "account/account_messages.h"
+
+namespace pv::ui::account {
+
+namespace {
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+}  // namespace
+
+AccountFailure AccountFailure::FromCurrentException() {
+    try {
+        throw;
+    } catch (const AccountError& e) {
+        // The account layer's own errors say "not reached" and "failed here" by status.
+        if (e.status() == 0) return {AccountFailureKind::Unreachable, 0, e.message()};
+        if (e.status() < 0) return {AccountFailureKind::Failed, 0, e.message()};
+        return {AccountFailureKind::Refused, e.status(), e.message()};
+    } catch (const pv::account::ConnectionError& e) {
+        return {AccountFailureKind::Unreachable, 0, e.what()};
+    } catch (const std::exception& e) {
+        std::string what = e.what();
+        return {AccountFailureKind::Failed, 0, what.empty() ? typeid(e).name() : what};
+    } catch (...) {
+        return {AccountFailureKind::Failed, 0, "unknown failure"};
+    }
+}
+
+wxString AccountErrorText(const AccountError& error) {
+    switch (error.status()) {
+    case 401:
+        return U("เซสชันหมดอายุ กรุณาเข้าสู่ระบบใหม่");
+    case 404:
+        return U("ไม่พบข้อมูลสำรอง");
+    case 0:
+        return U("ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้ กรุณาตรวจสอบอินเทอร์เน็ต\n\n" + error.message());
+    default:
+        return error.message().empty() ? wxString::Format("HTTP %d", error.status()) : U(error.message());
+    }
+}
+
+void ShowAccountError(wxWindow* parent, const AccountError& error) {
+    AccountUi::ShowMessage(parent, AccountErrorText(error), U(MSGBOX_TITLE), wxOK | wxICON_ERROR);
+}
+
+wxString AccountFailureText(const AccountFailure& failure) {
+    switch (failure.kind) {
+    case AccountFailureKind::Refused:
+        return AccountErrorText(AccountError(failure.status, failure.message));
+    case AccountFailureKind::Unreachable:
+        return AccountErrorText(AccountError(0, failure.message));
+    case AccountFailureKind::Failed:
+        break;
+    }
+    return AccountErrorText(AccountError(-1, failure.message));
+}
+
+void ShowAccountFailure(wxWindow* parent, const AccountFailure& failure) {
+    AccountUi::ShowMessage(parent, AccountFailureText(failure), U(MSGBOX_TITLE), wxOK | wxICON_ERROR);
+}
+
+wxString PairingFailureDetail(const AccountError& error) {
+    if (error.status() == 429) return U("มีคำขอมากเกินไป กรุณารอสักครู่แล้วลองใหม่");
+    const std::string& message = error.message();
+    auto first = message.find_first_not_of(" \t\r\n\f\v");
+    if (error.status() >= 500 || first == std::string::npos || message[first] == '<')
+        return wxString::Format("HTTP %d", error.status());
+    return U(message);
+}
+
+}  // namespace pv::ui::account

@@ -1,0 +1,42 @@
+#include "account/account_messages.h"
+
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include "updates/http.h"
+
+namespace pv::ui::account {
+
+namespace {
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+}  // namespace
+
+const char* const MSGBOX_TITLE = "Pothivan — บัญชีผู้ใช้";
+
+std::function<int(wxWindow*, const wxString&, const wxString&, long)> AccountUi::ShowMessage =
+    [](wxWindow* parent, const wxString& message, const wxString& title, long style) {
+        return wxMessageBox(message, title, style, parent);
+    };
+std::function<bool(const std::string&)> AccountUi::LaunchBrowser = [](const std::string& url) {
+    return wxLaunchDefaultBrowser(U(url), wxBROWSER_NEW_WINDOW);
+};
+
+void ShowInformation(wxWindow* parent, const std::string& message, const std::string& title) {
+    AccountUi::ShowMessage(parent, U(message), U(title), wxOK | wxICON_INFORMATION);
+}
+
+void ShowWarning(wxWindow* parent, const std::string& message, const std::string& title) {
+    AccountUi::ShowMessage(parent, U(message), U(title), wxOK | wxICON_WARNING);
+}
+
+void OpenInBrowser(wxWindow* parent, const std::string& url) {
+    if (pv::updates::IsWebAddress(url) && AccountUi::LaunchBrowser(url)) return;
+    ShowWarning(parent, "เปิดเบราว์เซอร์ไม่ได้ กรุณาคัดลอกลิงก์นี้ไปเปิดเอง:\n\n" + url, MSGBOX_TITLE);
+}
+
+wxString PairingHint() {
+    return U(
+        "ลงชื่อเข้าใช้ในเบราว์เซอร์ที่เปิดขึ้น แล้วตรวจว่าหน้าเว็บแสดงรหัสเดียวกันนี้ ถ้าไม่ตรงกัน อย่ากด "
+        "\"ใช่\u00A0อนุญาต\"");
+}
+}  // namespace pv::ui::account

@@ -1,0 +1,146 @@
+#include "account/backup_list_dialog.h"
+
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "account/account_messages.h"
+
+namespace pv::ui::account {
+
+namespace {
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+std::string S(const wxString& s) { return s.utf8_string(); }
+}  // namespace
+
+using pv::account::BackupRow;
+
+BackupListDialog::BackupListDialog(wxWindow* parent, const AccountServices& services)
+    : wxDialog(parent, wxID_ANY, U("จัดการข้อมูลสำรอง"), wxDefaultPosition, wxSize(560, 360),
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      services_(services),
+      pulse_(this) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    Pages = new wxNotebook(this, wxID_ANY);
+    const char* titles[3] = {"PC", "Android", "iOS"};
+    for (int i = 0; i < 3; ++i) {
+        Lists[i] = new wxListCtrl(Pages, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
+        Lists[i]->AppendColumn(U("วันที่"), wxLIST_FORMAT_LEFT, 180);
+        Lists[i]->AppendColumn(U("ชื่อไฟล์"), wxLIST_FORMAT_LEFT, 320);
+        Lists[i]->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { DownloadSelected(); });
+        Pages->AddPage(Lists[i], titles[i]);
+    }
+    sizer->Add(Pages, 1, wxEXPAND | wxALL, 6);
+    auto* gauge = new wxGauge(this, wxID_ANY, 100);
+    gauge->Hide();
+    sizer->Add(gauge, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* download = new wxButton(this, wxID_ANY, U("ดาวน์โหลด"));
+    auto* remove = new wxButton(this, wxID_ANY, U("ลบ"));
+    auto* close = new wxButton(this, wxID_ANY, U("ปิด"));
+    row->Add(download, 0, wxALL, 4);
+    row->Add(remove, 0, wxALL, 4);
+    row->AddStretchSpacer();
+    row->Add(close, 0, wxALL, 4);
+    sizer->Add(row, 0, wxEXPAND | wxALL, 4);
+    SetSizer(sizer);
+    busy_.Reset(gauge, {download, remove, close});
+    download->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { DownloadSelected(); });
+    remove->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { DeleteSelected(); });
+    close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { busy_.Pulse(); });
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        if (busy_.Busy() && event.CanVeto()) return event.Veto();
+        pulse_.Stop();
+        EndModal(wxID_CLOSE);
+    });
+    CentreOnParent();
+    Reload();
+}
+
+BackupListDialog::~BackupListDialog() { pulse_.Stop(); }
+
+void BackupListDialog::SetBusy(bool busy) {
+    busy_.Set(busy);
+    if (busy)
+        pulse_.Start(PULSE_MS);
+    else
+        pulse_.Stop();
+}
+
+void BackupListDialog::Failed(const AccountFailure& failure) {
+    SetBusy(false);
+    ShowAccountFailure(this, failure);
+}
+
+void BackupListDialog::Reload() {
+    SetBusy(true);
+    jobs_.Start<AccountFailure>([client = services_.client](JobContext&) { return client->list_backups(); },
+                                [this](JobResult<std::vector<BackupRow>, AccountFailure> result) {
+                                    if (!result.Ok()) return Failed(result.Failure());
+                                    Fill(std::move(result.Value()));
+                                    SetBusy(false);
+                                });
+}
+
+void BackupListDialog::Fill(std::vector<BackupRow> rows) {
+    for (int i = 0; i < 3; ++i) Rows[i].clear();
+    for (auto& row : rows) {
+        std::string platform = S(U(row.platform).Lower());
+        for (int i = 0; i < 3; ++i)
+            if (platform == PLATFORMS[i]) Rows[i].push_back(row);
+    }
+    for (int i = 0; i < 3; ++i) {
+        pv::account::SortNewestFirst(Rows[i]);
+        Lists[i]->DeleteAllItems();
+        for (const auto& row : Rows[i]) {
+            long item = Lists[i]->InsertItem(Lists[i]->GetItemCount(), U(row.created_at));
+            std::string file = row.file;
+            auto slash = file.find_last_of("/\\");
+            Lists[i]->SetItem(item, 1, U(slash == std::string::npos ? file : file.substr(slash + 1)));
+        }
+    }
+}
+
+std::optional<BackupRow> BackupListDialog::Selected() const {
+    int page = Pages->GetSelection();
+    if (page < 0 || page > 2) return std::nullopt;
+    long item = Lists[page]->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (item < 0 || item >= long(Rows[page].size())) return std::nullopt;
+    return Rows[page][std::size_t(item)];
+}
+
+void BackupListDialog::DownloadSelected() {
+    if (busy_.Busy()) return;
+    auto row = Selected();
+    if (!row) return;
+    std::string platform = PLATFORMS[Pages->GetSelection()];
+    SetBusy(true);
+    jobs_.Start<AccountFailure>(
+        [client = services_.client, platforms = services_.platforms, pk = row->pk, platform](JobContext&) {
+            pv::account::download_and_import(*client, platforms, pk, platform);
+        },
+        [this](const JobResult<JobDone, AccountFailure>& result) {
+            if (!result.Ok()) return Failed(result.Failure());
+            SetBusy(false);
+            ShowInformation(this, "นำเข้าข้อมูลสำเร็จ");
+        });
+}
+
+void BackupListDialog::DeleteSelected() {
+    if (busy_.Busy()) return;
+    auto row = Selected();
+    if (!row) return;
+    if (AccountUi::ShowMessage(this, U("ลบข้อมูลสำรองนี้ถาวรหรือไม่?"), U("ยืนยัน"), wxYES_NO | wxICON_QUESTION) != wxYES)
+        return;
+    SetBusy(true);
+    jobs_.Start<AccountFailure>([client = services_.client, pk = row->pk](JobContext&) { client->delete_backup(pk); },
+                                [this](const JobResult<JobDone, AccountFailure>& result) {
+                                    if (!result.Ok()) return Failed(result.Failure());
+                                    SetBusy(false);
+                                    Reload();
+                                });
+}
+}  // namespace pv::ui::account

@@ -1,0 +1,96 @@
+#include "account/sign_up_dialog.h"
+
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "account/account_failure.h"
+#include "account/account_messages.h"
+
+namespace pv::ui::account {
+
+namespace {
+wxString U(const std::string& s) { return wxString::FromUTF8(s); }
+std::string S(const wxString& s) { return s.utf8_string(); }
+}  // namespace
+
+SignUpDialog::SignUpDialog(wxWindow* parent, std::shared_ptr<AccountClient> client)
+    : wxDialog(parent, wxID_ANY, U("สมัครสมาชิก"), wxDefaultPosition, wxSize(360, 260),
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      client_(std::move(client)),
+      pulse_(this) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* grid = new wxFlexGridSizer(2, 6, 6);
+    grid->AddGrowableCol(1);
+    auto field = [&](const char* label, long style, const char* name) {
+        grid->Add(new wxStaticText(this, wxID_ANY, U(label)), 0, wxALIGN_CENTER_VERTICAL);
+        auto* text =
+            new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator, name);
+        grid->Add(text, 1, wxEXPAND);
+        return text;
+    };
+    EmailField = field("อีเมล", 0, "email");
+    UsernameField = field("ชื่อผู้ใช้", 0, "username");
+    PasswordField = field("รหัสผ่าน", wxTE_PASSWORD, "password");
+    ConfirmField = field("ยืนยันรหัสผ่าน", wxTE_PASSWORD, "confirm");
+    sizer->Add(grid, 0, wxEXPAND | wxALL, 10);
+    auto* gauge = new wxGauge(this, wxID_ANY, 100);
+    gauge->Hide();
+    sizer->Add(gauge, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    sizer->AddStretchSpacer();
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->AddStretchSpacer();
+    auto* signUp = new wxButton(this, wxID_ANY, U("สมัครสมาชิก"));
+    auto* cancel = new wxButton(this, wxID_ANY, U("ยกเลิก"));
+    row->Add(signUp, 0, wxALL, 4);
+    row->Add(cancel, 0, wxALL, 4);
+    sizer->Add(row, 0, wxEXPAND | wxALL, 6);
+    SetSizer(sizer);
+    busy_.Reset(gauge, {signUp, cancel});
+    signUp->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SignUp(); });
+    cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { busy_.Pulse(); });
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        if (busy_.Busy() && event.CanVeto()) return event.Veto();
+        pulse_.Stop();
+        EndModal(wxID_CANCEL);
+    });
+    CentreOnParent();
+}
+
+SignUpDialog::~SignUpDialog() { pulse_.Stop(); }
+
+void SignUpDialog::SetBusy(bool busy) {
+    busy_.Set(busy);
+    if (busy)
+        pulse_.Start(PULSE_MS);
+    else
+        pulse_.Stop();
+}
+
+void SignUpDialog::SignUp() {
+    wxString email = EmailField->GetValue(), username = UsernameField->GetValue();
+    email.Trim(true).Trim(false);
+    username.Trim(true).Trim(false);
+    std::string password = S(PasswordField->GetValue());
+    if (email.IsEmpty() || username.IsEmpty() || password.empty()) {
+        ShowWarning(this, "ต้องระบุอีเมล ชื่อผู้ใช้ และรหัสผ่าน", "สมัครสมาชิก");
+        return;
+    }
+    if (password != S(ConfirmField->GetValue())) {
+        ShowWarning(this, "รหัสผ่านไม่ตรงกัน", "สมัครสมาชิก");
+        return;
+    }
+    SetBusy(true);
+    jobs_.Start<AccountFailure>([client = client_, email = S(email), user = S(username),
+                                 password](JobContext&) { client->register_account(email, user, password); },
+                                [this, email = S(email)](const JobResult<JobDone, AccountFailure>& result) {
+                                    SetBusy(false);
+                                    if (!result.Ok()) return ShowAccountFailure(this, result.Failure());
+                                    ShowInformation(this, "ส่งอีเมลยืนยันไปยัง " + email + " แล้ว", "สมัครสมาชิก");
+                                    EndModal(wxID_OK);
+                                });
+}
+}  // namespace pv::ui::account

@@ -1,0 +1,36 @@
+// The sign-up dialog: e-mail, user name and password sent to the account service on a worker.
+#pragma once
+
+#include <memory>
+
+#include <wx/dialog.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include "account/account_services.h"
+#include "account/busy_state.h"
+#include "account/pairing.h"
+#include "threads/window_jobs.h"
+
+namespace pv::ui::account {
+
+class SignUpDialog : public wxDialog {
+public:
+    SignUpDialog(wxWindow* parent, std::shared_ptr<AccountClient> client);
+    ~SignUpDialog() override;
+    bool Busy() const { return busy_.Busy(); }
+    wxTextCtrl* EmailField;
+    wxTextCtrl* UsernameField;
+    wxTextCtrl* PasswordField;
+    wxTextCtrl* ConfirmField;
+
+private:
+    void SignUp();
+    void SetBusy(bool busy);
+    std::shared_ptr<AccountClient> client_;
+    wxTimer pulse_;
+    BusyState busy_;
+    WindowJobs jobs_{pv::account::Workers()};
+};
+
+}  // namespace pv::ui::account
