@@ -271,7 +271,7 @@ TEST(DictWindows, ReadingWindowSelectionIsLookedUp) {
     bool finished = false;
     StartOptions options;
     options.onShown = [&](ParentFrame& frame) {
-        auto window = frame.Read(ROMAN_SCRIPT_CODE, 1, 1, 0, true, false, false, std::nullopt);
+        auto window = frame.Read("romanct", 1, 1, 0, true, false, false, std::nullopt);
         auto* presenter = dynamic_cast<read::Presenter*>(window.get());
         ASSERT_NE(presenter, nullptr);
         auto* view = dynamic_cast<read::View*>(&presenter->View());

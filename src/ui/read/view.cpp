@@ -2,8 +2,6 @@
 
 #include "dialogs/bookmark_dialogs.h"
 
-#include <set>
-
 #include <wx/choicdlg.h>
 #include <wx/clipbrd.h>
 #include <wx/display.h>
@@ -92,11 +90,19 @@ void BookListPanel::SetBookList(wxWindow* list) {
 
 // --- view components -----------------------------------------------------------------------------
 
+namespace {
+// The edition's row; the defaults for a code the table does not know.
+const Edition& RowOf(const std::string& code) {
+    static const Edition UNKNOWN{};
+    const Edition* edition = FindEdition(code);
+    return edition ? *edition : UNKNOWN;
+}
+}  // namespace
+
 wxWindow* ViewComponents::MakeBookList(wxWindow* parent, Presenter& presenter, const wxFont&) {
     // Entries read "number, name words from the third on, second word", but where the book names
     // are already in reading order.
-    static const std::set<std::string> KEEP_ORDER = {THAI_POCKET_BOOK_CODE, ROMAN_SCRIPT_CODE};
-    bool rearrange = !KEEP_ORDER.count(code_);
+    bool rearrange = RowOf(code_).bookList == BookListForm::Rearranged;
     wxArrayString entries;
     for (const auto& entry : presenter.GetBookListItems())
         entries.Add(U(rearrange ? pv::read::RearrangeBookListEntry(entry) : entry));
@@ -111,7 +117,12 @@ wxWindow* ViewComponents::MakeBookList(wxWindow* parent, Presenter& presenter, c
     return list;
 }
 
-void ViewComponents::Filter(BookListPanel& panel, ReadToolPanel&) { panel.CheckBox->Hide(); }
+void ViewComponents::Filter(BookListPanel& panel, ReadToolPanel& toolbar) {
+    const Edition& edition = RowOf(code_);
+    panel.CheckBox->Show(edition.siamItemChoice);
+    if (!edition.itemJump) panel.InputItem->Disable();
+    if (!edition.compareChoice) toolbar.CompareComboBox->Disable();
+}
 
 wxWindow* ThaiFiveBooksViewComponents::MakeBookList(wxWindow* parent, Presenter&, const wxFont& readFont) {
     auto* tree = new wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -136,14 +147,6 @@ wxWindow* ThaiFiveBooksViewComponents::MakeBookList(wxWindow* parent, Presenter&
     return tree;
 }
 
-void ThaiFiveBooksViewComponents::Filter(BookListPanel& panel, ReadToolPanel& toolbar) {
-    panel.CheckBox->Hide();
-    panel.InputItem->Disable();
-    toolbar.CompareComboBox->Disable();
-}
-
-void ThaiMahaChulaViewComponents::Filter(BookListPanel& panel, ReadToolPanel&) { panel.CheckBox->Show(); }
-
 wxWindow* ThaiScriptViewComponents::MakeBookList(wxWindow* parent, Presenter&, const wxFont&) {
     auto* tree = new wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                 wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_SINGLE);
@@ -162,30 +165,24 @@ wxWindow* ThaiScriptViewComponents::MakeBookList(wxWindow* parent, Presenter&, c
     return tree;
 }
 
-void ThaiScriptViewComponents::Filter(BookListPanel& panel, ReadToolPanel& toolbar) {
-    panel.CheckBox->Hide();
-    toolbar.CompareComboBox->Disable();
-}
-
 std::unique_ptr<ViewComponents> ViewComponentsCreator::Create(const std::string& code) {
-    static const std::map<std::string, std::function<std::unique_ptr<ViewComponents>(const std::string&)>> KINDS = {
-        {THAI_FIVE_BOOKS_CODE, [](const std::string& c) { return std::make_unique<ThaiFiveBooksViewComponents>(c); }},
-        {THAI_MAHACHULA_CODE, [](const std::string& c) { return std::make_unique<ThaiMahaChulaViewComponents>(c); }},
-        {THAI_SUPREME_CODE, [](const std::string& c) { return std::make_unique<ThaiSupremeViewComponents>(c); }},
-        {THAI_SCRIPT_CODE, [](const std::string& c) { return std::make_unique<ThaiScriptViewComponents>(c); }},
-        {ROMAN_SCRIPT_CODE, [](const std::string& c) { return std::make_unique<RomanScriptViewComponents>(c); }},
-    };
-    auto kind = KINDS.find(code);
-    if (kind != KINDS.end()) return kind->second(code);
+    switch (RowOf(code).bookList) {
+    case BookListForm::FiveBooksTree:
+        return std::make_unique<ThaiFiveBooksViewComponents>(code);
+    case BookListForm::ScriptTree:
+        return std::make_unique<ThaiScriptViewComponents>(code);
+    case BookListForm::Rearranged:
+    case BookListForm::AsWritten:
+        break;
+    }
     return std::make_unique<ViewComponents>(code);
 }
 
 ReadPanel* ReadPanelCreator::Create(wxWindow* parent, const std::string& windowCode,
                                     const std::optional<std::string>& code, int index, const wxFont& viewFont,
                                     Presenter* delegate, bool smallScreen) {
-    static const std::set<std::string> WITH_REFERENCES = {THAI_FIVE_BOOKS_CODE, THAI_POCKET_BOOK_CODE};
     const std::string& edition = code ? *code : windowCode;
-    if (WITH_REFERENCES.count(edition))
+    if (RowOf(edition).withReferences)
         return new ReadWithReferencesPanel(parent, code, index, viewFont, delegate, smallScreen);
     return new ReadPanel(parent, code, index, LoadReadingFont(Cat().READ_FONT, edition), delegate, smallScreen);
 }

@@ -46,7 +46,7 @@ public:
 };
 
 // What differs between editions in the reading window: the book list and the controls that
-// apply to the edition.
+// apply to the edition (from its row in the edition table).
 class ViewComponents {
 public:
     explicit ViewComponents(std::string code) : code_(std::move(code)) {}
@@ -60,34 +60,17 @@ protected:
     std::string code_;
 };
 
+// The book lists drawn as trees; the edition table says which edition takes which.
 class ThaiFiveBooksViewComponents : public ViewComponents {
 public:
     using ViewComponents::ViewComponents;
     wxWindow* MakeBookList(wxWindow* parent, Presenter& presenter, const wxFont& readFont) override;
-    void Filter(BookListPanel& panel, ReadToolPanel& toolbar) override;
-};
-
-class ThaiMahaChulaViewComponents : public ViewComponents {
-public:
-    using ViewComponents::ViewComponents;
-    void Filter(BookListPanel& panel, ReadToolPanel& toolbar) override;
-};
-
-class ThaiSupremeViewComponents : public ThaiMahaChulaViewComponents {
-public:
-    using ThaiMahaChulaViewComponents::ThaiMahaChulaViewComponents;
 };
 
 class ThaiScriptViewComponents : public ViewComponents {
 public:
     using ViewComponents::ViewComponents;
     wxWindow* MakeBookList(wxWindow* parent, Presenter& presenter, const wxFont& readFont) override;
-    void Filter(BookListPanel& panel, ReadToolPanel& toolbar) override;
-};
-
-class RomanScriptViewComponents : public ViewComponents {
-public:
-    using ViewComponents::ViewComponents;
 };
 
 struct ViewComponentsCreator {
