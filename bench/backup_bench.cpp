@@ -23,6 +23,7 @@
 #include "backup/backup_archive.h"
 #include "backup/phone_import.h"
 #include "catalogue/constants.h"
+#include "catalogue/editions.h"
 #include "compare/compare_history.h"
 #include "db/object_mapper.h"
 #include "search/history.h"

@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
 
     std::printf("ธมฺม in every edition (fast / plain, median of 3):\n");
     for (const auto& edition : pv::Editions()) {
-        if (!edition.makeSearchThread) continue;
+        if (!edition.Searched()) continue;
         std::string keywords = edition.romanScript ? "dhamma" : "ธมฺม";
         auto worker = pv::search::MakeSearchThread(edition.Code(), keywords, {}, {}, false);
         std::size_t found = 0;

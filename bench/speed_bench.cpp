@@ -205,7 +205,7 @@ void MemorySection() {
     std::vector<std::unique_ptr<pv::search::Model>> models;
     std::size_t results = 0;
     for (const auto& edition : pv::Editions()) {
-        if (!edition.makeSearchThread) continue;
+        if (!edition.Searched()) continue;
         auto model = pv::search::SearchModelCreator::CreateForCode({}, edition.Code());
         if (!model) continue;
         model->StartNewSearch("|");

@@ -10,6 +10,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "catalogue/constants.h"
+#include "catalogue/editions.h"
 #include "utils/bookmarks.h"
 #include "utils/file_io.h"
 #include "utils/user_databases.h"

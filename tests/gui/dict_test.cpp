@@ -272,7 +272,7 @@ TEST(DictWindows, ReadingWindowSelectionIsLookedUp) {
     bool finished = false;
     StartOptions options;
     options.onShown = [&](ParentFrame& frame) {
-        auto window = frame.Read({.code = ROMAN_SCRIPT_CODE, .volume = 1, .page = 1, .highlight = true});
+        auto window = frame.Read({.code = "romanct", .volume = 1, .page = 1, .highlight = true});
         auto* presenter = dynamic_cast<read::Presenter*>(window.get());
         ASSERT_NE(presenter, nullptr);
         auto* view = dynamic_cast<read::View*>(&presenter->View());

@@ -262,7 +262,7 @@ TEST_F(SearchData, EntriesMarksAndEscaping) {
 TEST_F(SearchData, EditionModels) {
     auto model = SearchModelCreator::Create({}, 2);
     EXPECT_EQ(model->Code(), "palinew");
-    EXPECT_EQ(dynamic_cast<PaliSiamNewSearchModel*>(model.get()) != nullptr, true);
+    EXPECT_EQ(dynamic_cast<PaliSiamSearchModel*>(model.get()) != nullptr, true);
     // Pali: search on standard letters, history key and keywords in Pali forms.
     auto pali = SearchModelCreator::CreateForCode({}, "pali");
     auto worker = pali->CreateSearchThread("ธมฺม\uF711", {}, false);

@@ -100,8 +100,8 @@ private:
                 Problem(code + ": volume " + std::to_string(sets.rbegin()->first) + " beyond the edition's " +
                         std::to_string(edition->volumes) + " volumes");
             for (const auto& [volume, pages] : sets) {
-                int first = code == THAI_FIVE_BOOKS_CODE && volume == 3 ? 819 : 1;
-                int last = code == THAI_FIVE_BOOKS_CODE ? FIVE_BOOKS_PAGES.at(volume) : int(pages.size());
+                int first = code == "thaibt" && volume == 3 ? 819 : 1;
+                int last = code == "thaibt" ? FIVE_BOOKS_PAGES.at(volume) : int(pages.size());
                 if (*pages.begin() != first || *pages.rbegin() != last || int(pages.size()) != last - first + 1)
                     Problem(code + " volume " + std::to_string(volume) + ": pages run from " +
                             std::to_string(*pages.begin()) + " to " + std::to_string(*pages.rbegin()) + " in " +
@@ -221,16 +221,23 @@ private:
                                 " has its single sub-volume numbered " + std::to_string(*numbers.begin()));
             }
             // Editions with a summary page need every volume in their item table.
-            if (!orig && code != THAI_FIVE_BOOKS_CODE)
+            if (!orig && code != "thaibt")
                 for (const auto& [volume, pages] : pages_[code]) {
                     auto [b, e] = table.Range(PackKey(volume), PackKey(volume + 1));
                     if (b == e) Problem("book_item " + key + ": volume " + std::to_string(volume) + " has no items");
                 }
         }
-        for (const char* code : {"thai", "pali", "thaidv", "thaimm", "thaimc", "thaims", "thaipb", "thaivn"})
+        // The editions named in book_name: searched, not named after another edition, and
+        // neither the five books nor the Roman script (named by tables of their own).
+        for (const auto& edition : Editions()) {
+            if (!edition.Searched() || edition.bookNamesOf || edition.romanScript ||
+                edition.bookList == BookListForm::FiveBooksTree)
+                continue;
+            const std::string code = edition.Code();
             for (const auto& [volume, pages] : pages_[code])
                 if (tables_.BookName(code, volume).empty())
-                    Problem(std::string("book_name: no name for ") + code + " volume " + std::to_string(volume));
+                    Problem("book_name: no name for " + code + " volume " + std::to_string(volume));
+        }
     }
 
     void CheckPageMap(const char* name, const PageMap& map, const std::string& code) {
@@ -297,7 +304,7 @@ private:
     }
 
     void CheckReferences() {
-        fs::path path = dir_ / THAI_POCKET_BOOK_DB;
+        fs::path path = dir_ / DatabaseOfCode("thaipb");
         if (!fs::exists(path)) return;
         try {
             SQLite::Database db(path.string(), SQLite::OPEN_READONLY);

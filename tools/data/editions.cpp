@@ -101,7 +101,7 @@ private:
     }
 
     void Pali() {
-        DbWriter db(out_, LayoutOf(PALI_SIAM_DB));
+        DbWriter db(out_, LayoutOf("pali"));
         long id = 0;
         for (const auto& [volume, tokens] : corpus_.pivot) {
             auto render = Renderer({});
@@ -120,7 +120,7 @@ private:
     }
 
     void PaliNew() {
-        DbWriter db(out_, LayoutOf(PALI_SIAM_NEW_DB));
+        DbWriter db(out_, LayoutOf("palinew"));
         long id = 0;
         for (const auto& [volume, tokens] : corpus_.pivot) {
             auto render = Renderer({.thai = true, .footnotes = true, .headingTokens = true});
@@ -134,7 +134,7 @@ private:
     }
 
     void ThaiRoyal() {
-        DbWriter db(out_, LayoutOf(THAI_ROYAL_DB));
+        DbWriter db(out_, LayoutOf("thai"));
         for (const auto& [volume, tokens] : corpus_.pivot) {
             tables_.BOOK_NAMES["thai_" + std::to_string(volume)] = PivotName(volume);
             auto render = Renderer({});
@@ -162,9 +162,9 @@ private:
 
     // thaimc, thaimc2 and palimc share one pagination and the Mahachula page map.
     void MahaChula() {
-        DbWriter mc(out_, LayoutOf(THAI_MAHACHULA_DB));
-        DbWriter mc2(out_, LayoutOf(THAI_MAHACHULA2_DB));
-        DbWriter pmc(out_, LayoutOf(PALI_MAHACHULA_DB));
+        DbWriter mc(out_, LayoutOf("thaimc"));
+        DbWriter mc2(out_, LayoutOf("thaimc2"));
+        DbWriter pmc(out_, LayoutOf("palimc"));
         long id = 0;
         std::set<std::uint64_t> begun;
         for (const auto& [volume, tokens] : corpus_.pivot) {
@@ -197,7 +197,7 @@ private:
     }
 
     void Supreme() {
-        DbWriter db(out_, LayoutOf(THAI_SUPREME_DB));
+        DbWriter db(out_, LayoutOf("thaims"));
         long id = 0;
         std::set<std::uint64_t> begun;
         for (const auto& [volume, tokens] : corpus_.pivot) {
@@ -217,7 +217,7 @@ private:
     }
 
     void Dorvan() {
-        DbWriter db(out_, LayoutOf(THAI_DORVAN_DB));
+        DbWriter db(out_, LayoutOf("thaidv"));
         // Baskets reordered: the Suttanta first (1 to 25), then the Vinaya (26 to 33).
         std::vector<std::pair<int, int>> order;  // (thaidv volume, pivot volume)
         for (const auto& [pivot, tokens] : corpus_.pivot)
@@ -264,7 +264,7 @@ private:
     }
 
     void MahaMakut() {
-        DbWriter db(out_, LayoutOf(THAI_MAHAMAKUT_DB));
+        DbWriter db(out_, LayoutOf("thaimm"));
         int volume = 0;
         std::set<std::uint64_t> placed;
         for (const auto& [pivot, tokens] : corpus_.pivot) {
@@ -312,7 +312,7 @@ private:
     }
 
     void Vinaya() {
-        DbWriter db(out_, LayoutOf(THAI_VINAYA_DB));
+        DbWriter db(out_, LayoutOf("thaivn"));
         // Volume 1 holds pivot volume 9, volumes 2 to 9 the Vinaya (pivot 1 to 8); 10 and 11
         // hold pivot volumes 10 and 11 without item numbers.
         long id = 0;
@@ -389,7 +389,7 @@ private:
     }
 
     void PocketBook() {
-        DbWriter db(out_, LayoutOf(THAI_POCKET_BOOK_DB));
+        DbWriter db(out_, LayoutOf("thaipb"));
         // Volume k gathers the passages with words of the Buddha of one Suttanta volume.
         long id = 0;
         int volume = 0;
@@ -413,7 +413,7 @@ private:
     }
 
     void FiveBooks() {
-        DbWriter db(out_, LayoutOf(THAI_FIVE_BOOKS_DB));
+        DbWriter db(out_, LayoutOf("thaibt"));
         std::size_t next = 0;
         for (int book = 1; book <= 5; ++book) {
             int first = book == 3 ? 819 : 1, last = FIVE_BOOKS_PAGES.at(book);
@@ -441,8 +441,8 @@ private:
     }
 
     void Scripts() {
-        DbWriter rm(out_, LayoutOf(ROMAN_SCRIPT_DB));
-        DbWriter th(out_, LayoutOf(THAI_SCRIPT_DB));
+        DbWriter rm(out_, LayoutOf("romanct"));
+        DbWriter th(out_, LayoutOf("thaict"));
         // Volumes: the books in order, two pairs sharing a volume.
         std::map<int, Tokens> volumes;
         std::map<int, std::string> names;

@@ -80,7 +80,7 @@ std::unique_ptr<Catalogue> Catalogue::Load(const CatalogueOptions& options) {
 void Catalogue::SetFeatures(const BuildFeatures& features) {
     IS_STORE_BUILD = features.storeBuild;
     DISABLED_CODES.clear();
-    if (!features.includeThaidv) DISABLED_CODES.insert(THAI_DORVAN_CODE);
+    if (!features.includeThaidv) DISABLED_CODES.insert("thaidv");
 
     auto visible = [&](const std::vector<int>& order, std::vector<int>& outOrder, std::vector<std::string>& outNames) {
         outOrder.clear();
@@ -88,7 +88,7 @@ void Catalogue::SetFeatures(const BuildFeatures& features) {
         for (int index : order)
             if (IS_CODE_ENABLED(CODES[index])) {
                 outOrder.push_back(index);
-                outNames.emplace_back(EDITIONS[index].displayName);
+                outNames.emplace_back(EditionOf(CODES[index]).displayName);
             }
     };
     visible(LANGS_ORDER, VISIBLE_LANGS_ORDER, VISIBLE_LANGS);
@@ -152,7 +152,8 @@ fs::path Catalogue::resolve_db(const fs::path& defaultPath) const {
 
 fs::path Catalogue::DatabasePath(const std::string& fileName) const {
     fs::path shipped = RESOURCES_DIR / fileName;
-    if (fileName == THAI_MAHACHULA2_DB) return shipped;
+    // An edition that takes no corrections is always read from the shipped file.
+    if (const Edition* edition = EditionOfDatabase(fileName); edition && !edition->patched) return shipped;
     return resolve_db(shipped);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/constants.h"
+#include "catalogue/editions.h"
 #include "catalogue/resource_tables.h"
 
 namespace pv {

@@ -1,36 +1,6 @@
 #include "catalogue/constants.h"
 
-#include "catalogue/editions.h"
-
 namespace pv {
-
-const std::vector<std::string> CODES = {"thai",    "pali",   "thaidv", "thaimm", "thaimc",  "thaipb", "thaibt",
-                                        "romanct", "palimc", "thaims", "thaivn", "palinew", "thaimc2"};
-
-const std::vector<int> LANGS_ORDER = {0, 1, 11, 2, 3, 4, 12, 9, 8, 5, 6, 10, 7};
-const std::vector<int> COMPARE_ORDER = {0, 1, 11, 2, 3, 4, 12, 9, 8, 7};
-
-namespace {
-std::vector<std::string> NamesOf(const std::vector<int>& order) {
-    std::vector<std::string> names;
-    for (int index : order) names.emplace_back(EDITIONS[index].displayName);
-    return names;
-}
-}  // namespace
-
-const std::vector<std::string> LANGS = NamesOf(LANGS_ORDER);
-const std::vector<std::string> COMPARE_CHOICES = NamesOf(COMPARE_ORDER);
-
-std::vector<std::string> AllEditionCodes() {
-    std::vector<std::string> codes = CODES;
-    codes.emplace_back(THAI_SCRIPT_CODE);
-    return codes;
-}
-
-std::string DatabaseOfCode(std::string_view code) {
-    const Edition* edition = FindEdition(code);
-    return edition ? edition->layout.file : std::string();
-}
 
 const std::vector<std::string> ALL_IMAGES = {SEARCH_IMAGE,
                                              NIKHAHIT_IMAGE,
@@ -127,14 +97,6 @@ const std::map<int, std::vector<std::string>> FIVE_BOOKS_SECTIONS = {
       "ภาค ๔ เรื่องเบ็ดเตล็ดใหญ่น้อยต่าง ๆ ตั้งแต่โปรดปัญจวัคคีย์แล้ว  ไปจนถึงจวนจะปรินิพพาน", "ภาค ๕ การปรินิพพาน",
       "ภาค ๖ เรื่องการบำเพ็ญบารมีในอดีตชาติ ซึ่งเต็มไปด้วยทิฏฐานุคติอันสาวกในภายหลังพึงดำเนินตาม"}},
 };
-
-const std::map<int, std::string> IOS_CODE_TABLE = {{1, "thai"},   {2, "pali"},    {3, "thaimm"},  {4, "thaimc"},
-                                                   {5, "thaibt"}, {6, "thaidv"},  {7, "thaipb"},  {8, "romanct"},
-                                                   {9, "palimc"}, {10, "thaims"}, {11, "thaivn"}, {12, "thaimc2"}};
-
-const std::map<int, std::string> ANDROID_CODE_TABLE = {{0, "thai"},   {1, "pali"},   {2, "thaimm"}, {3, "thaimc"},
-                                                       {4, "thaibt"}, {5, "thaidv"}, {6, "thaipb"}, {7, "romanct"},
-                                                       {8, "palimc"}, {9, "thaivn"}};
 
 const char* const XML_NOTE_TEMPLATE =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -1,12 +1,11 @@
-// Fixed facts of the catalogue: edition codes and order lists, file names, images, fixed tables
-// and service paths. Everything that depends on the machine or on build.toml lives in Catalogue
-// (catalogue.h); command and control numbers of windows live in ui/ui_constants.h.
+// Fixed facts of the catalogue: file names, images, fixed tables and service paths; the editions
+// are described in editions.h. Everything that depends on the machine or on build.toml lives in
+// Catalogue (catalogue.h); command and control numbers of windows live in ui/ui_constants.h.
 #pragma once
 
 #include <array>
 #include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace pv {
@@ -15,79 +14,11 @@ inline constexpr const char* VERSION = "3.2.3";
 inline constexpr const char* APP_NAME = "Pothivan";
 inline constexpr const char* APP_AUTHOR = "Quillor";
 
-// Edition codes.
-inline constexpr const char* THAI_ROYAL_CODE = "thai";
-inline constexpr const char* PALI_SIAM_CODE = "pali";
-inline constexpr const char* THAI_DORVAN_CODE = "thaidv";
-inline constexpr const char* THAI_MAHAMAKUT_CODE = "thaimm";
-inline constexpr const char* THAI_MAHACHULA_CODE = "thaimc";
-inline constexpr const char* THAI_POCKET_BOOK_CODE = "thaipb";
-inline constexpr const char* THAI_FIVE_BOOKS_CODE = "thaibt";
-inline constexpr const char* ROMAN_SCRIPT_CODE = "romanct";
-inline constexpr const char* PALI_MAHACHULA_CODE = "palimc";
-inline constexpr const char* THAI_SUPREME_CODE = "thaims";
-inline constexpr const char* THAI_VINAYA_CODE = "thaivn";
-inline constexpr const char* PALI_SIAM_NEW_CODE = "palinew";
-inline constexpr const char* THAI_MAHACHULA2_CODE = "thaimc2";
-inline constexpr const char* THAI_SCRIPT_CODE = "thaict";
-
-// Shipped databases (in RESOURCES_DIR).
-inline constexpr const char* THAI_ROYAL_DB = "thai.sqlite";
-inline constexpr const char* PALI_SIAM_DB = "pali.sqlite";
-inline constexpr const char* THAI_DORVAN_DB = "thaidv.sqlite";
-inline constexpr const char* THAI_MAHAMAKUT_DB = "thaimm.sqlite";
-inline constexpr const char* THAI_MAHACHULA_DB = "thaimc.sqlite";
-inline constexpr const char* THAI_POCKET_BOOK_DB = "thaipb.sqlite";
-inline constexpr const char* THAI_FIVE_BOOKS_DB = "thaibt.sqlite";
-inline constexpr const char* ROMAN_SCRIPT_DB = "romanct.sqlite";
-inline constexpr const char* PALI_MAHACHULA_DB = "palimc.sqlite";
-inline constexpr const char* THAI_SUPREME_DB = "thaims.sqlite";
-inline constexpr const char* THAI_VINAYA_DB = "thaivn.sqlite";
-inline constexpr const char* PALI_SIAM_NEW_DB = "palinew.sqlite";
-inline constexpr const char* THAI_MAHACHULA2_DB = "thaimc2.sqlite";
-inline constexpr const char* THAI_SCRIPT_DB = "thaict.sqlite";
+// Shipped dictionary databases (in RESOURCES_DIR); the editions' databases are in the edition
+// table (editions.h).
 inline constexpr const char* PALI_DICT_DB = "p2t_dict.sqlite";
 inline constexpr const char* THAI_DICT_DB = "thaidict.sqlite";
 inline constexpr const char* ENGLISH_DICT_DB = "pali-english.sqlite";
-
-// One row of the edition table.
-struct EditionInfo {
-    const char* code;
-    const char* database;
-    const char* displayName;  // nullptr for thaict
-    const char* shortName;    // nullptr for thaict
-};
-
-// The thirteen selectable editions, by CODES index.
-inline constexpr std::array<EditionInfo, 13> EDITIONS = {{
-    {"thai", "thai.sqlite", "ไทย (ฉบับหลวง)", "ฉบับหลวง"},
-    {"pali", "pali.sqlite", "บาลี (สยามรัฐ พ.ศ.๒๕๓๘)", "สยามรัฐ ๒๕๓๘"},
-    {"thaidv", "thaidv.sqlite", "พุทธวจนปิฎก ๓๓ เล่ม", "พุทธวจนปิฎก ๓๓ เล่ม"},
-    {"thaimm", "thaimm.sqlite", "ไทย (มหามกุฏฯ)", "มหามกุฏ"},
-    {"thaimc", "thaimc.sqlite", "ไทย (มหาจุฬาฯ ๑)", "มหาจุฬา (ไทย ๑)"},
-    {"thaipb", "thaipb.sqlite", "พุทธวจน หมวดธรรม", "หมวดธรรม"},
-    {"thaibt", "thaibt.sqlite", "ชุดจากพระโอษฐ์ ๕ เล่ม", "จากพระโอษฐ์"},
-    {"romanct", "romanct.sqlite", "Roman Script", "roman"},
-    {"palimc", "palimc.sqlite", "บาลี (มหาจุฬาฯ)", "มหาจุฬา (บาลี)"},
-    {"thaims", "thaims.sqlite", "ไทย (เฉลิมพระเกียรติ ๒๕๔๙)", "เฉลิมพระเกียรติ ๒๕๔๙"},
-    {"thaivn", "thaivn.sqlite", "อริยวินัย", "อริยวินัย"},
-    {"palinew", "palinew.sqlite", "บาลี (สยามรัฐ พ.ศ.๒๔๗๐)", "สยามรัฐ ๒๔๗๐"},
-    {"thaimc2", "thaimc2.sqlite", "ไทย (มหาจุฬาฯ ๒)", "มหาจุฬา (ไทย ๒)"},
-}};
-
-// The fourteenth edition: readable, never offered in a choice list.
-inline constexpr EditionInfo THAI_SCRIPT_EDITION = {"thaict", "thaict.sqlite", nullptr, nullptr};
-
-extern const std::vector<std::string> CODES;
-extern const std::vector<int> LANGS_ORDER;
-extern const std::vector<std::string> LANGS;
-extern const std::vector<int> COMPARE_ORDER;
-extern const std::vector<std::string> COMPARE_CHOICES;
-
-// Every edition code that has a database and an engine (the thirteen and thaict).
-std::vector<std::string> AllEditionCodes();
-// Database file name of an edition code, empty when the code is unknown.
-std::string DatabaseOfCode(std::string_view code);
 
 // Window kinds whose theme is stored per kind.
 inline constexpr const char* SEARCH = "search";
@@ -170,8 +101,6 @@ extern const std::array<std::string, 3> SECTION_PALI_NAMES;
 extern const std::array<std::string, 5> FIVE_BOOKS_NAMES;
 extern const std::map<int, int> FIVE_BOOKS_PAGES;
 extern const std::map<int, std::vector<std::string>> FIVE_BOOKS_SECTIONS;
-extern const std::map<int, std::string> IOS_CODE_TABLE;
-extern const std::map<int, std::string> ANDROID_CODE_TABLE;
 extern const char* const XML_NOTE_TEMPLATE;
 
 inline constexpr int ITEMS_PER_PAGE = 20;

@@ -13,15 +13,15 @@ struct DatabaseLayout {
     const char* file;  // database file in RESOURCES_DIR
     const char* table;
     std::vector<std::string> columns;
-    const char* volumeColumn;  // nullptr for dictionaries
-    const char* extraSql;      // indexes created with the table, or ""
+    const char* volumeColumn = nullptr;  // nullptr for dictionaries
+    const char* extraSql = "";           // indexes created with the table, or ""
 
     std::string CreateSql() const;
     // Column position by name; -1 when the layout has none.
     int Position(const std::string& column) const;
 };
 
-// The fourteen editions, then the three dictionaries.
+// The editions (in the order of the edition table), then the three dictionaries.
 const std::vector<DatabaseLayout>& DatabaseLayouts();
 // The layout of an edition code or dictionary file; throws std::out_of_range when unknown.
 const DatabaseLayout& LayoutOf(const std::string& codeOrFile);

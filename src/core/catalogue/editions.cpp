@@ -2,205 +2,225 @@
 
 #include <stdexcept>
 
-#include "catalogue/constants.h"
-#include "read/edition_engines.h"
-#include "search/edition_models.h"
-#include "search/search_thread.h"
-
 namespace pv {
 
-namespace {
-using search::ModelDelegate;
-using search::SearchDelegate;
-
-template <typename T>
-std::unique_ptr<Engine> MakeEngineOf() {
-    return std::make_unique<T>();
-}
-
-// A search model with its edition's volumes, indices 0 .. volumes - 1.
-template <typename T>
-std::unique_ptr<search::Model> MakeSearchModelOf(std::weak_ptr<ModelDelegate> delegate) {
-    auto model = std::make_unique<T>(std::move(delegate));
-    int count = EditionOf(model->Code()).volumes;
-    model->Volumes.clear();
-    for (int i = 0; i < count; ++i) model->Volumes.push_back(i);
-    return model;
-}
-
-template <typename T>
-std::unique_ptr<search::SearchThread> MakeSearchThreadOf(std::string keywords, std::vector<int> volumes,
-                                                         std::weak_ptr<SearchDelegate> delegate, bool buddhawaj) {
-    return std::make_unique<T>(std::move(keywords), std::move(volumes), std::move(delegate), buddhawaj);
-}
-
-constexpr std::array<int, 3> CANON = {8, 33, 45};
-constexpr std::array<int, 3> NONE = {0, 0, 0};
-}  // namespace
-
 const std::vector<Edition>& Editions() {
-    using namespace search;
     static const std::vector<Edition> editions = {
-        {{THAI_ROYAL_CODE, THAI_ROYAL_DB, "main", {"volume", "page", "items", "content"}, "volume", ""},
-         45,
-         CANON,
-         CANON,
-         SECTION_COLOURS,
-         MakeEngineOf<ThaiRoyalEngine>,
-         MakeSearchModelOf<ThaiRoyalSearchModel>,
-         MakeSearchThreadOf<ThaiRoyalSearchThread>},
-        {{PALI_SIAM_CODE, PALI_SIAM_DB, "main", {"_id", "volume", "page", "items", "content"}, "volume", ""},
-         45,
-         CANON,
-         CANON,
-         SECTION_COLOURS,
-         MakeEngineOf<PaliSiamEngine>,
-         MakeSearchModelOf<PaliSiamSearchModel>,
-         MakeSearchThreadOf<PaliSiamSearchThread>},
-        {{PALI_SIAM_NEW_CODE,
-          PALI_SIAM_NEW_DB,
-          "main",
-          {"_id", "volume", "page", "items", "content", "display", "buddhawaj", "footer"},
-          "volume",
-          ""},
-         45,
-         CANON,
-         CANON,
-         SECTION_COLOURS,
-         MakeEngineOf<PaliSiamNewEngine>,
-         MakeSearchModelOf<PaliSiamNewSearchModel>,
-         MakeSearchThreadOf<PaliSiamNewSearchThread>},
-        // The book list counts the 25 volumes of the discourses first; the search page keeps the
-        // canon's sections.
-        {{THAI_DORVAN_CODE,
-          THAI_DORVAN_DB,
-          "main",
-          {"_id", "volume", "page", "items", "content", "buddhawaj", "display"},
-          "volume",
-          ""},
-         33,
-         {25, 33, 33},
-         CANON,
-         SECTION_COLOURS,
-         MakeEngineOf<ThaiDorvanEngine>,
-         MakeSearchModelOf<ThaiDorvanSearchModel>,
-         MakeSearchThreadOf<ThaiDorvanSearchThread>},
-        {{THAI_MAHAMAKUT_CODE,
-          THAI_MAHAMAKUT_DB,
-          "main",
-          {"volume", "volume_orig", "page", "items", "content"},
-          "volume",
-          ""},
-         91,
-         {10, 74, 91},
-         {10, 74, 91},
-         SECTION_COLOURS,
-         MakeEngineOf<ThaiMahaMakutEngine>,
-         MakeSearchModelOf<ThaiMahaMakutSearchModel>,
-         MakeSearchThreadOf<ThaiMahaMakutSearchThread>},
-        {{THAI_MAHACHULA_CODE,
-          THAI_MAHACHULA_DB,
-          "main",
-          {"_id", "volume", "page", "items", "header", "footer", "display", "content"},
-          "volume",
-          ""},
-         45,
-         CANON,
-         CANON,
-         SECTION_COLOURS,
-         MakeEngineOf<ThaiMahaChulaEngine>,
-         MakeSearchModelOf<ThaiMahaChulaSearchModel>,
-         MakeSearchThreadOf<ThaiMahaChulaSearchThread>},
-        {{THAI_MAHACHULA2_CODE,
-          THAI_MAHACHULA2_DB,
-          "main",
-          {"_id", "volume", "page", "items", "content", "display", "buddhawaj", "footer"},
-          "volume",
-          ""},
-         45,
-         CANON,
-         CANON,
-         SECTION_COLOURS,
-         MakeEngineOf<ThaiMahaChula2Engine>,
-         MakeSearchModelOf<ThaiMahaChula2SearchModel>,
-         MakeSearchThreadOf<ThaiMahaChula2SearchThread>},
-        {{THAI_SUPREME_CODE,
-          THAI_SUPREME_DB,
-          "main",
-          {"_id", "volume", "page", "items", "content", "display", "buddhawaj", "footer"},
-          "volume",
-          ""},
-         45,
-         CANON,
-         CANON,
-         SECTION_COLOURS,
-         MakeEngineOf<ThaiSupremeEngine>,
-         MakeSearchModelOf<ThaiSupremeSearchModel>,
-         MakeSearchThreadOf<ThaiSupremeSearchThread>},
-        {{PALI_MAHACHULA_CODE,
-          PALI_MAHACHULA_DB,
-          "main",
-          {"_id", "volume", "page", "items", "content", "footer", "display"},
-          "volume",
-          ""},
-         45,
-         CANON,
-         CANON,
-         SECTION_COLOURS,
-         MakeEngineOf<PaliMahaChulaEngine>,
-         MakeSearchModelOf<PaliMahaChulaSearchModel>,
-         MakeSearchThreadOf<PaliMahaChulaSearchThread>},
-        {{THAI_POCKET_BOOK_CODE,
-          THAI_POCKET_BOOK_DB,
-          "main",
-          {"_id", "volume", "page", "content", "buddhawaj", "display"},
-          "volume",
-          ""},
-         20,
-         {20, 20, 20},
-         NONE,
-         SECTION_COLOURS,
-         MakeEngineOf<ThaiPocketBookEngine>,
-         MakeSearchModelOf<ThaiPocketBookSearchModel>,
-         MakeSearchThreadOf<ThaiPocketBookSearchThread>},
-        {{THAI_VINAYA_CODE,
-          THAI_VINAYA_DB,
-          "main",
-          {"_id", "volume", "page", "content", "buddhawaj", "display"},
-          "volume",
-          ""},
-         11,
-         {11, 11, 11},
-         NONE,
-         SECTION_COLOURS,
-         MakeEngineOf<ThaiVinayaEngine>,
-         MakeSearchModelOf<ThaiVinayaSearchModel>,
-         MakeSearchThreadOf<ThaiVinayaSearchThread>},
-        {{THAI_FIVE_BOOKS_CODE, THAI_FIVE_BOOKS_DB, "speech", {"book", "page", "label", "content"}, "book", ""},
-         5,
-         CANON,
-         NONE,
-         SECTION_COLOURS,
-         MakeEngineOf<ThaiFiveBooksEngine>,
-         MakeSearchModelOf<ThaiFiveBooksSearchModel>,
-         MakeSearchThreadOf<ThaiFiveBooksSearchThread>},
-        {{ROMAN_SCRIPT_CODE, ROMAN_SCRIPT_DB, "main", {"_id", "volume", "page", "items", "content"}, "volume", ""},
-         61,
-         {5, 48, 61},
-         {5, 48, 61},
-         SECTION_COLOURS,
-         MakeEngineOf<RomanScriptEngine>,
-         MakeSearchModelOf<RomanScriptSearchModel>,
-         MakeSearchThreadOf<RomanScriptSearchThread>,
-         true},
-        {{THAI_SCRIPT_CODE, THAI_SCRIPT_DB, "main", {"_id", "volume", "page", "items", "content"}, "volume", ""},
-         0,
-         CANON,
-         CANON,
-         SECTION_COLOURS,
-         MakeEngineOf<ThaiScriptEngine>,
-         nullptr,
-         nullptr},
+        {
+            .layout = {.code = "thai",
+                       .file = "thai.sqlite",
+                       .table = "main",
+                       .columns = {"volume", "page", "items", "content"},
+                       .volumeColumn = "volume"},
+            .displayName = "ไทย (ฉบับหลวง)",
+            .shortName = "ฉบับหลวง",
+            .compared = true,
+            .volumes = 45,
+            .notFoundText = "Not found %s in Thai Royal",
+            .iosNumber = 1,
+            .androidNumber = 0,
+        },
+        {
+            .layout = {.code = "pali",
+                       .file = "pali.sqlite",
+                       .table = "main",
+                       .columns = {"_id", "volume", "page", "items", "content"},
+                       .volumeColumn = "volume"},
+            .displayName = "บาลี (สยามรัฐ พ.ศ.๒๕๓๘)",
+            .shortName = "สยามรัฐ ๒๕๓๘",
+            .compared = true,
+            .volumes = 45,
+            .notFoundText = "Not found %s in Pali Siam",
+            .iosNumber = 2,
+            .androidNumber = 1,
+        },
+        {
+            .layout = {.code = "palinew",
+                       .file = "palinew.sqlite",
+                       .table = "main",
+                       .columns = {"_id", "volume", "page", "items", "content", "display", "buddhawaj", "footer"},
+                       .volumeColumn = "volume"},
+            .displayName = "บาลี (สยามรัฐ พ.ศ.๒๔๗๐)",
+            .shortName = "สยามรัฐ ๒๔๗๐",
+            .compared = true,
+            .volumes = 45,
+            .notFoundText = "Not found %s in Pali Siam",
+            .bookNamesOf = "pali",
+        },
+        {
+            .layout = {.code = "thaidv",
+                       .file = "thaidv.sqlite",
+                       .table = "main",
+                       .columns = {"_id", "volume", "page", "items", "content", "buddhawaj", "display"},
+                       .volumeColumn = "volume"},
+            .displayName = "พุทธวจนปิฎก ๓๓ เล่ม",
+            .shortName = "พุทธวจนปิฎก ๓๓ เล่ม",
+            .compared = true,
+            .volumes = 33,
+            // The book list counts the 25 volumes of the discourses first; the search page keeps
+            // the canon's sections.
+            .sections = {25, 33, 33},
+            .notFoundText = "Not found %s in Buddhawajana Pitaka",
+            .buddhawaj = true,
+            .iosNumber = 6,
+            .androidNumber = 5,
+        },
+        {
+            .layout = {.code = "thaimm",
+                       .file = "thaimm.sqlite",
+                       .table = "main",
+                       .columns = {"volume", "volume_orig", "page", "items", "content"},
+                       .volumeColumn = "volume"},
+            .displayName = "ไทย (มหามกุฏฯ)",
+            .shortName = "มหามกุฏ",
+            .compared = true,
+            .volumes = 91,
+            .sections = {10, 74, 91},
+            .searchSections = {10, 74, 91},
+            .notFoundText = "Not found %s in Thai MahaMakut",
+            .iosNumber = 3,
+            .androidNumber = 2,
+        },
+        {
+            .layout = {.code = "thaimc",
+                       .file = "thaimc.sqlite",
+                       .table = "main",
+                       .columns = {"_id", "volume", "page", "items", "header", "footer", "display", "content"},
+                       .volumeColumn = "volume"},
+            .displayName = "ไทย (มหาจุฬาฯ ๑)",
+            .shortName = "มหาจุฬา (ไทย ๑)",
+            .compared = true,
+            .volumes = 45,
+            .notFoundText = "Not found %s in Thai MahaChula",
+            .siamItemChoice = true,
+            .iosNumber = 4,
+            .androidNumber = 3,
+        },
+        {
+            .layout = {.code = "thaimc2",
+                       .file = "thaimc2.sqlite",
+                       .table = "main",
+                       .columns = {"_id", "volume", "page", "items", "content", "display", "buddhawaj", "footer"},
+                       .volumeColumn = "volume"},
+            .displayName = "ไทย (มหาจุฬาฯ ๒)",
+            .shortName = "มหาจุฬา (ไทย ๒)",
+            .compared = true,
+            .patched = false,
+            .volumes = 45,
+            .notFoundText = "Not found %s in Thai MahaChula",
+            .bookNamesOf = "thaimc",
+            .iosNumber = 12,
+        },
+        {
+            .layout = {.code = "thaims",
+                       .file = "thaims.sqlite",
+                       .table = "main",
+                       .columns = {"_id", "volume", "page", "items", "content", "display", "buddhawaj", "footer"},
+                       .volumeColumn = "volume"},
+            .displayName = "ไทย (เฉลิมพระเกียรติ ๒๕๔๙)",
+            .shortName = "เฉลิมพระเกียรติ ๒๕๔๙",
+            .compared = true,
+            .volumes = 45,
+            .notFoundText = "ไม่พบ %s ในพระไตรปิฎก (ภาษาไทย ฉบับเฉลิมพระเกียรติ ๒๕๔๙)",
+            .siamItemChoice = true,
+            .iosNumber = 10,
+        },
+        {
+            .layout = {.code = "palimc",
+                       .file = "palimc.sqlite",
+                       .table = "main",
+                       .columns = {"_id", "volume", "page", "items", "content", "footer", "display"},
+                       .volumeColumn = "volume"},
+            .displayName = "บาลี (มหาจุฬาฯ)",
+            .shortName = "มหาจุฬา (บาลี)",
+            .compared = true,
+            .volumes = 45,
+            .notFoundText = "Not found %s in Pali MahaChula",
+            .bookNamesOf = "pali",
+            .iosNumber = 9,
+            .androidNumber = 8,
+        },
+        {
+            .layout = {.code = "thaipb",
+                       .file = "thaipb.sqlite",
+                       .table = "main",
+                       .columns = {"_id", "volume", "page", "content", "buddhawaj", "display"},
+                       .volumeColumn = "volume"},
+            .displayName = "พุทธวจน หมวดธรรม",
+            .shortName = "หมวดธรรม",
+            .volumes = 20,
+            .sections = {20, 20, 20},
+            .searchSections = NO_SECTIONS,
+            .notFoundText = "Not found %s in Thai Pocket Book",
+            .buddhawaj = true,
+            .bookList = BookListForm::AsWritten,
+            .withReferences = true,
+            .iosNumber = 7,
+            .androidNumber = 6,
+        },
+        {
+            .layout = {.code = "thaibt",
+                       .file = "thaibt.sqlite",
+                       .table = "speech",
+                       .columns = {"book", "page", "label", "content"},
+                       .volumeColumn = "book"},
+            .displayName = "ชุดจากพระโอษฐ์ ๕ เล่ม",
+            .shortName = "จากพระโอษฐ์",
+            .volumes = 5,
+            .searchSections = NO_SECTIONS,
+            .notFoundText = "Not found %s in Thai Five Books",
+            .searchForm = SearchForm::BookTerms,
+            .bookList = BookListForm::FiveBooksTree,
+            .withReferences = true,
+            .itemJump = false,
+            .compareChoice = false,
+            .iosNumber = 5,
+            .androidNumber = 4,
+        },
+        {
+            .layout = {.code = "thaivn",
+                       .file = "thaivn.sqlite",
+                       .table = "main",
+                       .columns = {"_id", "volume", "page", "content", "buddhawaj", "display"},
+                       .volumeColumn = "volume"},
+            .displayName = "อริยวินัย",
+            .shortName = "อริยวินัย",
+            .volumes = 11,
+            .sections = {11, 11, 11},
+            .searchSections = NO_SECTIONS,
+            .notFoundText = "ไม่พบ %s ในหนังสืออริยวินัย",
+            .buddhawaj = true,
+            .iosNumber = 11,
+            .androidNumber = 9,
+        },
+        {
+            .layout = {.code = "romanct",
+                       .file = "romanct.sqlite",
+                       .table = "main",
+                       .columns = {"_id", "volume", "page", "items", "content"},
+                       .volumeColumn = "volume"},
+            .displayName = "Roman Script",
+            .shortName = "roman",
+            .compared = true,
+            .volumes = 61,
+            .sections = {5, 48, 61},
+            .searchSections = {5, 48, 61},
+            .notFoundText = "Not found %s in Tipitaka Roman Script",
+            .romanScript = true,
+            .bookList = BookListForm::AsWritten,
+            .iosNumber = 8,
+            .androidNumber = 7,
+        },
+        // Readable beside the Roman script edition, never offered in a choice and not searched.
+        {
+            .layout = {.code = "thaict",
+                       .file = "thaict.sqlite",
+                       .table = "main",
+                       .columns = {"_id", "volume", "page", "items", "content"},
+                       .volumeColumn = "volume"},
+            .bookList = BookListForm::ScriptTree,
+            .compareChoice = false,
+        },
     };
     return editions;
 }
@@ -214,6 +234,74 @@ const Edition* FindEdition(std::string_view code) {
 const Edition& EditionOf(std::string_view code) {
     if (const Edition* edition = FindEdition(code)) return *edition;
     throw std::out_of_range("no edition " + std::string(code));
+}
+
+const Edition* EditionOfDatabase(std::string_view file) {
+    for (const auto& edition : Editions())
+        if (file == edition.layout.file) return &edition;
+    return nullptr;
+}
+
+namespace {
+std::vector<std::string> OfferedCodes() {
+    std::vector<std::string> codes;
+    for (const auto& edition : Editions())
+        if (edition.Offered()) codes.emplace_back(edition.Code());
+    return codes;
+}
+
+// Indices into CODES of the offered editions that pass `keep`, in table order.
+template <typename Keep>
+std::vector<int> OrderOf(Keep keep) {
+    std::vector<int> order;
+    int index = 0;
+    for (const auto& edition : Editions()) {
+        if (!edition.Offered()) continue;
+        if (keep(edition)) order.push_back(index);
+        ++index;
+    }
+    return order;
+}
+
+std::vector<std::string> NamesOf(const std::vector<int>& order) {
+    std::vector<std::string> names;
+    for (int index : order) names.emplace_back(EditionOf(CODES[std::size_t(index)]).displayName);
+    return names;
+}
+
+template <typename Number>
+std::map<int, std::string> NumberTable(Number number) {
+    std::map<int, std::string> table;
+    for (const auto& edition : Editions())
+        if (number(edition) >= 0) table[number(edition)] = edition.Code();
+    return table;
+}
+}  // namespace
+
+const std::vector<std::string> CODES = OfferedCodes();
+const std::vector<int> LANGS_ORDER = OrderOf([](const Edition&) { return true; });
+const std::vector<int> COMPARE_ORDER = OrderOf([](const Edition& e) { return e.compared; });
+const std::vector<std::string> LANGS = NamesOf(LANGS_ORDER);
+const std::vector<std::string> COMPARE_CHOICES = NamesOf(COMPARE_ORDER);
+const std::map<int, std::string> IOS_CODE_TABLE = NumberTable([](const Edition& e) { return e.iosNumber; });
+const std::map<int, std::string> ANDROID_CODE_TABLE = NumberTable([](const Edition& e) { return e.androidNumber; });
+
+std::vector<std::string> AllEditionCodes() {
+    std::vector<std::string> codes = CODES;
+    for (const auto& edition : Editions())
+        if (!edition.Offered()) codes.emplace_back(edition.Code());
+    return codes;
+}
+
+std::string DatabaseOfCode(std::string_view code) {
+    const Edition* edition = FindEdition(code);
+    return edition ? edition->layout.file : std::string();
+}
+
+std::string ShortNameOf(std::string_view code) {
+    const Edition* edition = FindEdition(code);
+    if (!edition || !edition->shortName) throw std::invalid_argument("no short name for edition " + std::string(code));
+    return edition->shortName;
 }
 
 }  // namespace pv

@@ -1,11 +1,13 @@
-// The description of every edition, in one table: code, database and record layout, volumes,
-// section boundaries and colours, and the factories of its page engine, search model and search
-// worker. Engines, search workers, search models and the data builder all read it, so adding or
-// changing an edition touches this table and the edition's own classes only.
+// The description of every edition, in one table of named rows: code, database and record layout,
+// names, volumes, section boundaries and colours, what its search and reading window offer, and
+// its numbers in the phone applications' backups. Every list of editions (the choices, the
+// comparison targets, the bookmark tables, the patched files, the data builder's layouts) is
+// derived from it. An edition's behaviour lives beside its kind: its page engine in
+// read/edition_engines.*, a search model of its own (when it needs one) in search/edition_models.*.
 #pragma once
 
 #include <array>
-#include <memory>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,47 +16,89 @@
 
 namespace pv {
 
-class Engine;
-namespace search {
-class Model;
-class ModelDelegate;
-class SearchDelegate;
-class SearchThread;
-}  // namespace search
-
 // The colours of the three sections on result pages.
 inline constexpr std::array<const char*, 3> SECTION_COLOURS = {"#1e90ff", "#ff4500", "#a020f0"};
+// The last volume of each section of the canon in 45 volumes.
+inline constexpr std::array<int, 3> CANON_SECTIONS = {8, 33, 45};
+inline constexpr std::array<int, 3> NO_SECTIONS = {0, 0, 0};
+
+// How a search statement selects pages: by the volumes chosen in the window, or by "v:" terms
+// naming books among the keywords.
+enum class SearchForm { Volumes, BookTerms };
+
+// How the reading window lists the books: entries rearranged to "number, name", entries as they
+// are written, the tree of the five books, the tree of the script edition.
+enum class BookListForm { Rearranged, AsWritten, FiveBooksTree, ScriptTree };
 
 struct Edition {
-    using EngineFactory = std::unique_ptr<Engine> (*)();
-    using SearchModelFactory = std::unique_ptr<search::Model> (*)(std::weak_ptr<search::ModelDelegate>);
-    using SearchThreadFactory = std::unique_ptr<search::SearchThread> (*)(
-        std::string keywords, std::vector<int> volumes, std::weak_ptr<search::SearchDelegate> delegate, bool buddhawaj);
-
     DatabaseLayout layout;  // code, database file, table and record layout
+
+    // The edition choices. An edition without a display name is readable but never offered.
+    const char* displayName = nullptr;
+    const char* shortName = nullptr;
+    bool compared = false;  // offered as the other side of a comparison
+    bool patched = true;    // its database takes the published corrections
+
     // Volumes the search offers and searches (indices 0 .. volumes - 1); 0 without a search.
-    int volumes;
+    int volumes = 0;
     // The last volume of each of the three sections, as the book list and the reading side count
     // them (position 2 is the number of volumes in the book list).
-    std::array<int, 3> sections;
+    std::array<int, 3> sections = CANON_SECTIONS;
     // The same as the search page counts them (summary, colours, volume dialog); all 0 for an
     // edition whose result pages have no sections.
-    std::array<int, 3> searchSections;
-    std::array<const char*, 3> colours;
-    EngineFactory makeEngine;
-    SearchModelFactory makeSearchModel;    // nullptr: not searched from the search window
-    SearchThreadFactory makeSearchThread;  // nullptr: no search worker
-    bool romanScript = false;              // its text is Pali in Roman letters, not Thai script
+    std::array<int, 3> searchSections = CANON_SECTIONS;
+    std::array<const char*, 3> colours = SECTION_COLOURS;
+    // The message id shown when a search finds nothing; "%s" stands for the keywords.
+    const char* notFoundText = nullptr;
+    SearchForm searchForm = SearchForm::Volumes;
+    bool buddhawaj = false;  // the search can be limited to the Buddha's words
+    // The edition whose book names its result pages show; nullptr: its own.
+    const char* bookNamesOf = nullptr;
+    bool romanScript = false;  // its text is Pali in Roman letters, not Thai script
+
+    // The reading window.
+    BookListForm bookList = BookListForm::Rearranged;
+    bool withReferences = false;  // its pages quote the canon: a references line under the page
+    bool siamItemChoice = false;  // offers to read item numbers as the Siam edition numbers them
+    bool itemJump = true;         // the item field jumps to an item
+    bool compareChoice = true;    // the comparison choice is enabled
+
+    // The edition's number in the phone applications' backups; -1 when it has none.
+    int iosNumber = -1;
+    int androidNumber = -1;
 
     const char* Code() const { return layout.code; }
+    bool Offered() const { return displayName != nullptr; }
+    bool Searched() const { return volumes > 0; }
     bool HasSearchSections() const { return searchSections[2] > 0; }
 };
 
-// The fourteen editions.
+// Every edition, in the order of the edition choice; the editions never offered come last.
 const std::vector<Edition>& Editions();
 // The edition of a code; nullptr when there is none.
 const Edition* FindEdition(std::string_view code);
 // The edition of a code; throws std::out_of_range naming an unknown code.
 const Edition& EditionOf(std::string_view code);
+// The edition whose database is `file`; nullptr when there is none.
+const Edition* EditionOfDatabase(std::string_view file);
+
+// The codes of the offered editions, in the order of the edition choice.
+extern const std::vector<std::string> CODES;
+// Indices into CODES of the edition choice and of the comparison choice.
+extern const std::vector<int> LANGS_ORDER;
+extern const std::vector<int> COMPARE_ORDER;
+// Their display names.
+extern const std::vector<std::string> LANGS;
+extern const std::vector<std::string> COMPARE_CHOICES;
+// The phone applications' edition numbers.
+extern const std::map<int, std::string> IOS_CODE_TABLE;
+extern const std::map<int, std::string> ANDROID_CODE_TABLE;
+
+// Every edition code that has a database and an engine (the offered ones, then the others).
+std::vector<std::string> AllEditionCodes();
+// Database file name of an edition code, empty when the code is unknown.
+std::string DatabaseOfCode(std::string_view code);
+// The short name of an edition code; throws std::invalid_argument when it has none.
+std::string ShortNameOf(std::string_view code);
 
 }  // namespace pv

@@ -16,7 +16,7 @@ namespace {
 constexpr const char* PAGE_SQL = "SELECT * FROM main WHERE volume = ? AND page = ?";
 constexpr const char* COUNT_ID_SQL = "SELECT COUNT(_id) FROM main WHERE volume=?";
 
-std::string PathOf(const char* file) { return Cat().DatabasePath(file).string(); }
+std::string PathOf(const char* code) { return Cat().DatabasePath(DatabaseOfCode(code)).string(); }
 
 std::string RightTrim(const std::string& s) { return TrimRight(s); }
 
@@ -32,7 +32,7 @@ std::string TitlePart(const Map& titles, std::optional<int> volume, int part) {
 
 // thai ---------------------------------------------------------------------------------------
 
-ThaiRoyalEngine::ThaiRoyalEngine() : Engine(THAI_ROYAL_CODE, PathOf(THAI_ROYAL_DB)) {}
+ThaiRoyalEngine::ThaiRoyalEngine() : Engine(CODE, PathOf(CODE)) {}
 
 PageStatement ThaiRoyalEngine::PrepareStatement(int volume, int page) const {
     return {PAGE_SQL, Pad2(volume), Pad4(page)};
@@ -48,7 +48,7 @@ std::string ThaiRoyalEngine::GetTitle(std::optional<int> volume) const {
 
 // pali, palinew ----------------------------------------------------------------------------
 
-PaliSiamEngine::PaliSiamEngine() : ThaiRoyalEngine(PALI_SIAM_CODE, PathOf(PALI_SIAM_DB)) {}
+PaliSiamEngine::PaliSiamEngine() : ThaiRoyalEngine(CODE, PathOf(CODE)) {}
 
 std::optional<std::string> PaliSiamEngine::GetPage(int volume, int page) {
     auto text = Engine::GetPage(volume, page);
@@ -64,7 +64,7 @@ std::string PaliSiamEngine::ConvertSpecialCharacters(const std::string& text) co
     return ConvertToPaliSearch(text, true);
 }
 
-PaliSiamNewEngine::PaliSiamNewEngine() : PaliSiamEngine(PALI_SIAM_NEW_CODE, PathOf(PALI_SIAM_NEW_DB)) {}
+PaliSiamNewEngine::PaliSiamNewEngine() : PaliSiamEngine(CODE, PathOf(CODE)) {}
 
 Engine::RowPositions PaliSiamNewEngine::Positions() const {
     RowPositions p{1, 2, 3, 4};
@@ -84,7 +84,7 @@ std::string PaliSiamNewEngine::GetTitle(std::optional<int> volume) const {
 
 // thaidv -----------------------------------------------------------------------------------
 
-ThaiDorvanEngine::ThaiDorvanEngine() : Engine(THAI_DORVAN_CODE, PathOf(THAI_DORVAN_DB)) {}
+ThaiDorvanEngine::ThaiDorvanEngine() : Engine(CODE, PathOf(CODE)) {}
 
 PageStatement ThaiDorvanEngine::PrepareStatement(int volume, int page) const { return {PAGE_SQL, volume, page}; }
 
@@ -106,7 +106,7 @@ int ThaiDorvanEngine::ConvertVolume(int volume, int, int) { return volume <= 8 ?
 
 // thaimm -----------------------------------------------------------------------------------
 
-ThaiMahaMakutEngine::ThaiMahaMakutEngine() : ThaiRoyalEngine(THAI_MAHAMAKUT_CODE, PathOf(THAI_MAHAMAKUT_DB)) {}
+ThaiMahaMakutEngine::ThaiMahaMakutEngine() : ThaiRoyalEngine(CODE, PathOf(CODE)) {}
 
 Engine::RowPositions ThaiMahaMakutEngine::Positions() const {
     RowPositions p{0, 2, 3, 4};
@@ -126,11 +126,11 @@ int ThaiMahaMakutEngine::GetComparingVolume(int volume, int page) {
 }
 
 SubItem ThaiMahaMakutEngine::GetSubItem(int volume, int page, int item) {
-    return FindSubItem(std::string(THAI_MAHAMAKUT_CODE) + "_orig", GetComparingVolume(volume, page), page, item);
+    return FindSubItem(std::string(CODE) + "_orig", GetComparingVolume(volume, page), page, item);
 }
 
 int ThaiMahaMakutEngine::ConvertVolume(int volume, int item, int sub) {
-    auto table = Cat().tables.VolumeTable().find(THAI_MAHAMAKUT_CODE);
+    auto table = Cat().tables.VolumeTable().find(CODE);
     if (table == Cat().tables.VolumeTable().end() || volume < 0 || item < 0 || sub < 0) return 0;
     if (auto v = table->second.First(PackKey(volume, sub, item))) return *v;
     if (auto v = table->second.First(PackKey(volume, sub, 1))) return *v;
@@ -145,7 +145,7 @@ int ThaiMahaMakutEngine::ConvertItemToPage(int volume, int item, int sub, bool c
 
 // thaimc, thaimc2, thaims, palimc -----------------------------------------------------------
 
-ThaiMahaChulaEngine::ThaiMahaChulaEngine() : Engine(THAI_MAHACHULA_CODE, PathOf(THAI_MAHACHULA_DB)) {}
+ThaiMahaChulaEngine::ThaiMahaChulaEngine() : Engine(CODE, PathOf(CODE)) {}
 
 PageStatement ThaiMahaChulaEngine::PrepareStatement(int volume, int page) const {
     if (textArguments_) return {PAGE_SQL, Pad2(volume), Pad4(page)};
@@ -194,10 +194,7 @@ int ThaiMahaChulaEngine::ConvertItemToPage(int volume, int item, int sub, bool c
     return FirstItemPage(Code(), volume, sub, item);
 }
 
-ThaiMahaChula2Engine::ThaiMahaChula2Engine()
-    : ThaiMahaChulaEngine(THAI_MAHACHULA2_CODE, Cat().DatabasePath(THAI_MAHACHULA2_DB).string()) {
-    textArguments_ = false;
-}
+ThaiMahaChula2Engine::ThaiMahaChula2Engine() : ThaiMahaChulaEngine(CODE, PathOf(CODE)) { textArguments_ = false; }
 
 Engine::RowPositions ThaiMahaChula2Engine::Positions() const { return FooterLayout(); }
 
@@ -206,9 +203,7 @@ std::string ThaiMahaChula2Engine::GetTitle(std::optional<int> volume) const {
     return volume ? WithVolume(title, *volume) : title;
 }
 
-ThaiSupremeEngine::ThaiSupremeEngine() : ThaiMahaChulaEngine(THAI_SUPREME_CODE, PathOf(THAI_SUPREME_DB)) {
-    textArguments_ = false;
-}
+ThaiSupremeEngine::ThaiSupremeEngine() : ThaiMahaChulaEngine(CODE, PathOf(CODE)) { textArguments_ = false; }
 
 Engine::RowPositions ThaiSupremeEngine::Positions() const { return FooterLayout(); }
 
@@ -219,9 +214,7 @@ std::string ThaiSupremeEngine::GetTitle(std::optional<int> volume) const {
 
 const PageMap& ThaiSupremeEngine::Map() const { return Cat().tables.MapMsToSiam(); }
 
-PaliMahaChulaEngine::PaliMahaChulaEngine() : ThaiMahaChulaEngine(PALI_MAHACHULA_CODE, PathOf(PALI_MAHACHULA_DB)) {
-    textArguments_ = false;
-}
+PaliMahaChulaEngine::PaliMahaChulaEngine() : ThaiMahaChulaEngine(CODE, PathOf(CODE)) { textArguments_ = false; }
 
 Engine::RowPositions PaliMahaChulaEngine::Positions() const {
     RowPositions p{1, 2, 3, 4};
@@ -239,7 +232,7 @@ std::string PaliMahaChulaEngine::GetTitle(std::optional<int> volume) const {
 
 SubItem PaliMahaChulaEngine::GetSubItem(int volume, int page, int item) {
     SubItem own = FindSubItem(Code(), volume, page, item);
-    int mcPage = FirstItemPage(THAI_MAHACHULA_CODE, volume, own.sub, own.item);
+    int mcPage = FirstItemPage(ThaiMahaChulaEngine::CODE, volume, own.sub, own.item);
     if (mcPage == 0) return {};
     auto pivot = Map().PivotOfPage(volume, mcPage);
     if (!pivot) return {};
@@ -252,7 +245,7 @@ std::string PaliMahaChulaEngine::ConvertSpecialCharacters(const std::string& tex
 
 // thaipb, thaivn -----------------------------------------------------------------------------
 
-ThaiPocketBookEngine::ThaiPocketBookEngine() : Engine(THAI_POCKET_BOOK_CODE, PathOf(THAI_POCKET_BOOK_DB)) {}
+ThaiPocketBookEngine::ThaiPocketBookEngine() : Engine(CODE, PathOf(CODE)) {}
 
 PageStatement ThaiPocketBookEngine::PrepareStatement(int volume, int page) const { return {PAGE_SQL, volume, page}; }
 
@@ -275,7 +268,7 @@ std::string ThaiPocketBookEngine::GetSubtitle(int volume, std::optional<int>) co
     return GetBookName(volume);
 }
 
-ThaiVinayaEngine::ThaiVinayaEngine() : ThaiPocketBookEngine(THAI_VINAYA_CODE, PathOf(THAI_VINAYA_DB)) {}
+ThaiVinayaEngine::ThaiVinayaEngine() : ThaiPocketBookEngine(CODE, PathOf(CODE)) {}
 
 std::string ThaiVinayaEngine::GetTitle(std::optional<int>) const { return "อริยวินัย"; }
 
@@ -319,7 +312,7 @@ int ThaiVinayaEngine::GetComparingVolume(int volume, int) { return volume == 1 ?
 
 // thaibt -----------------------------------------------------------------------------------
 
-ThaiFiveBooksEngine::ThaiFiveBooksEngine() : Engine(THAI_FIVE_BOOKS_CODE, PathOf(THAI_FIVE_BOOKS_DB)) {}
+ThaiFiveBooksEngine::ThaiFiveBooksEngine() : Engine(CODE, PathOf(CODE)) {}
 
 PageStatement ThaiFiveBooksEngine::PrepareStatement(int volume, int page) const {
     return {"SELECT * FROM speech WHERE book=? AND page=?", volume, page};
@@ -399,7 +392,7 @@ int ScriptEngine::ConvertItemToPage(int volume, int item, int sub, bool) {
     return Cat().tables.ScriptItems().First(PackKey(volume, item, sub)).value_or(0);
 }
 
-RomanScriptEngine::RomanScriptEngine() : ScriptEngine(ROMAN_SCRIPT_CODE, PathOf(ROMAN_SCRIPT_DB)) {}
+RomanScriptEngine::RomanScriptEngine() : ScriptEngine(CODE, PathOf(CODE)) {}
 
 std::string RomanScriptEngine::GetTitle(std::optional<int> volume) const {
     if (!volume) return "Tipitaka (Roman Script)";
@@ -436,7 +429,7 @@ VolumeAndPage RomanScriptEngine::ConvertFromPivot(int volume, int item, int sub)
     return {at[0], at[1]};
 }
 
-ThaiScriptEngine::ThaiScriptEngine() : ScriptEngine(THAI_SCRIPT_CODE, PathOf(THAI_SCRIPT_DB)) {}
+ThaiScriptEngine::ThaiScriptEngine() : ScriptEngine(CODE, PathOf(CODE)) {}
 
 std::string ThaiScriptEngine::GetTitle(std::optional<int> volume) const {
     if (!volume) return "Tipitaka (Thai Script)";
@@ -449,10 +442,24 @@ std::string ThaiScriptEngine::GetSubtitle(int volume, std::optional<int>) const 
 
 // -------------------------------------------------------------------------------------------
 
+namespace {
+// The engine of `code` among `Engines`, each naming its edition by its CODE; null when none does.
+template <typename... Engines>
+std::unique_ptr<Engine> MakeEngineOf(const std::string& code) {
+    std::unique_ptr<Engine> engine;
+    (void)((code == Engines::CODE && (engine = std::make_unique<Engines>(), true)) || ...);
+    return engine;
+}
+}  // namespace
+
 std::unique_ptr<Engine> MakeEngine(const std::string& code) {
-    const Edition* edition = FindEdition(code);
-    if (!edition) throw std::invalid_argument("unknown edition code: " + code);
-    return edition->makeEngine();
+    auto engine =
+        MakeEngineOf<ThaiRoyalEngine, PaliSiamEngine, PaliSiamNewEngine, ThaiDorvanEngine, ThaiMahaMakutEngine,
+                     ThaiMahaChulaEngine, ThaiMahaChula2Engine, ThaiSupremeEngine, PaliMahaChulaEngine,
+                     ThaiPocketBookEngine, ThaiVinayaEngine, ThaiFiveBooksEngine, RomanScriptEngine, ThaiScriptEngine>(
+            code);
+    if (!engine) throw std::invalid_argument("unknown edition code: " + code);
+    return engine;
 }
 
 }  // namespace pv

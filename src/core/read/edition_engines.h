@@ -1,4 +1,5 @@
-// The engine of each edition: database layout, page text, titles, counts and comparison rules.
+// The engine of each edition: page text, titles, counts and comparison rules. Each names its
+// edition by CODE (a row of the edition table, catalogue/editions.h) and is listed in MakeEngine.
 #pragma once
 
 #include <memory>
@@ -9,6 +10,7 @@ namespace pv {
 
 class ThaiRoyalEngine : public Engine {
 public:
+    static constexpr const char* CODE = "thai";
     ThaiRoyalEngine();
     PageStatement PrepareStatement(int volume, int page) const override;
     std::string GetTitle(std::optional<int> volume) const override;
@@ -21,6 +23,7 @@ protected:
 
 class PaliSiamEngine : public ThaiRoyalEngine {
 public:
+    static constexpr const char* CODE = "pali";
     PaliSiamEngine();
     bool HasPdf() const override { return true; }
     std::optional<std::string> GetPage(int volume, int page) override;
@@ -34,6 +37,7 @@ protected:
 
 class PaliSiamNewEngine : public PaliSiamEngine {
 public:
+    static constexpr const char* CODE = "palinew";
     PaliSiamNewEngine();
     std::string BookCode() const override { return "pali"; }
     std::optional<std::string> GetContent(const PageRecord& record) const override;
@@ -45,6 +49,7 @@ protected:
 
 class ThaiDorvanEngine : public Engine {
 public:
+    static constexpr const char* CODE = "thaidv";
     ThaiDorvanEngine();
     PageStatement PrepareStatement(int volume, int page) const override;
     std::string GetTitle(std::optional<int> volume) const override;
@@ -57,6 +62,7 @@ protected:
 
 class ThaiMahaMakutEngine : public ThaiRoyalEngine {
 public:
+    static constexpr const char* CODE = "thaimm";
     ThaiMahaMakutEngine();
     std::string GetTitle(std::optional<int> volume) const override;
     int GetComparingVolume(int volume, int page) override;
@@ -72,6 +78,7 @@ protected:
 // thaimc, and the base of thaimc2: own pagination mapped to the pivot by a page map.
 class ThaiMahaChulaEngine : public Engine {
 public:
+    static constexpr const char* CODE = "thaimc";
     ThaiMahaChulaEngine();
     PageStatement PrepareStatement(int volume, int page) const override;
     std::optional<std::string> GetContent(const PageRecord& record) const override;
@@ -91,6 +98,7 @@ protected:
 
 class ThaiMahaChula2Engine : public ThaiMahaChulaEngine {
 public:
+    static constexpr const char* CODE = "thaimc2";
     ThaiMahaChula2Engine();
     std::string BookCode() const override { return "thaimc"; }
     std::string GetTitle(std::optional<int> volume) const override;
@@ -101,6 +109,7 @@ protected:
 
 class ThaiSupremeEngine : public ThaiMahaChulaEngine {
 public:
+    static constexpr const char* CODE = "thaims";
     ThaiSupremeEngine();
     std::string GetTitle(std::optional<int> volume) const override;
 
@@ -111,6 +120,7 @@ protected:
 
 class PaliMahaChulaEngine : public ThaiMahaChulaEngine {
 public:
+    static constexpr const char* CODE = "palimc";
     PaliMahaChulaEngine();
     int GetTotalPages(int volume) override;
     std::string GetTitle(std::optional<int> volume) const override;
@@ -124,6 +134,7 @@ protected:
 
 class ThaiPocketBookEngine : public Engine {
 public:
+    static constexpr const char* CODE = "thaipb";
     ThaiPocketBookEngine();
     PageStatement PrepareStatement(int volume, int page) const override;
     int GetTotalPages(int volume) override;
@@ -141,6 +152,7 @@ protected:
 
 class ThaiVinayaEngine : public ThaiPocketBookEngine {
 public:
+    static constexpr const char* CODE = "thaivn";
     ThaiVinayaEngine();
     std::string GetTitle(std::optional<int> volume) const override;
     std::string GetSubtitle(int volume, std::optional<int> section) const override;
@@ -152,6 +164,7 @@ public:
 
 class ThaiFiveBooksEngine : public Engine {
 public:
+    static constexpr const char* CODE = "thaibt";
     ThaiFiveBooksEngine();
     PageStatement PrepareStatement(int volume, int page) const override;
     int GetTotalPages(int volume) override;
@@ -183,6 +196,7 @@ protected:
 
 class RomanScriptEngine : public ScriptEngine {
 public:
+    static constexpr const char* CODE = "romanct";
     RomanScriptEngine();
     std::string GetTitle(std::optional<int> volume) const override;
     std::string GetSubtitle(int volume, std::optional<int> section) const override;
@@ -196,14 +210,15 @@ protected:
 
 class ThaiScriptEngine : public ScriptEngine {
 public:
+    static constexpr const char* CODE = "thaict";
     ThaiScriptEngine();
     std::string GetTitle(std::optional<int> volume) const override;
     std::string GetSubtitle(int volume, std::optional<int> section) const override;
     std::vector<std::string> GetCompareChoices() const override { return {}; }
 };
 
-// The engine of an edition code; throws std::invalid_argument naming an unknown code, and
-// EngineError when the database cannot be opened.
+// The engine of an edition code; throws std::invalid_argument naming a code without an engine,
+// and EngineError when the database cannot be opened.
 std::unique_ptr<Engine> MakeEngine(const std::string& code);
 
 }  // namespace pv

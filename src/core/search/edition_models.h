@@ -1,125 +1,52 @@
-// The search model of each edition: code, volumes, sections, workers, keyword conversions,
-// book names and entry texts.
+// The search models of the editions whose search does more than the general model: keyword
+// conversions, excerpts, entry texts and book names. Code, volumes, sections, colours, the
+// not-found text and the Buddha's-words choice of every edition come from the edition table
+// (catalogue/editions.h); an edition without a model of its own searches with the general one.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "search/model.h"
 
 namespace pv::search {
 
-// Every model's volumes, section boundaries and colours come from the edition table
-// (catalogue/editions.h); the classes hold what differs in behaviour.
-class ThaiRoyalSearchModel : public Model {
+// pali, palinew: the search runs on the standard letters; keywords shown in Pali forms.
+class PaliSiamSearchModel : public Model {
 public:
     using Model::Model;
-    std::string Code() const override { return "thai"; }
-    std::string NotFoundMessage() const override;
-
-protected:
-    // "<div align="center"><h2>text</h2></div>" with the keywords (escaped) in the text.
-    std::string NotFound(const std::string& text) const;
-    virtual std::string NotFoundText() const;
-};
-
-class PaliSiamSearchModel : public ThaiRoyalSearchModel {
-public:
-    using ThaiRoyalSearchModel::ThaiRoyalSearchModel;
-    std::string Code() const override { return "pali"; }
     std::string Keywords() const override;
     std::string ConvertSpecialCharacters(const std::string& text) const override;
     std::unique_ptr<SearchThread> CreateSearchThread(const std::string& keywords, std::vector<int> volumes,
                                                      bool buddhawaj) override;
     std::shared_ptr<DisplayThread> CreateDisplayThread(std::pair<int, int> mark, int current) override;
-    std::string GetBookName(int volume) const override;
-
-protected:
-    std::string NotFoundText() const override;
 };
 
-class PaliSiamNewSearchModel : public PaliSiamSearchModel {
+class ThaiDorvanSearchModel : public Model {
 public:
-    using PaliSiamSearchModel::PaliSiamSearchModel;
-    std::string Code() const override { return "palinew"; }
-};
-
-class ThaiDorvanSearchModel : public ThaiRoyalSearchModel {
-public:
-    using ThaiRoyalSearchModel::ThaiRoyalSearchModel;
-    std::string Code() const override { return "thaidv"; }
-    bool HasBuddhawaj() const override { return true; }
-    std::unique_ptr<SearchThread> CreateSearchThread(const std::string& keywords, std::vector<int> volumes,
-                                                     bool buddhawaj) override;
+    using Model::Model;
 
 protected:
-    std::string NotFoundText() const override;
     std::string GetEntry(int n, int volume, int page) const override;
 };
 
-class ThaiMahaMakutSearchModel : public ThaiRoyalSearchModel {
+class PaliMahaChulaSearchModel : public Model {
 public:
-    using ThaiRoyalSearchModel::ThaiRoyalSearchModel;
-    std::string Code() const override { return "thaimm"; }
-
-protected:
-    std::string NotFoundText() const override;
-};
-
-class ThaiMahaChulaSearchModel : public ThaiRoyalSearchModel {
-public:
-    using ThaiRoyalSearchModel::ThaiRoyalSearchModel;
-    std::string Code() const override { return "thaimc"; }
-
-protected:
-    std::string NotFoundText() const override;
-};
-
-class ThaiMahaChula2SearchModel : public ThaiMahaChulaSearchModel {
-public:
-    using ThaiMahaChulaSearchModel::ThaiMahaChulaSearchModel;
-    std::string Code() const override { return "thaimc2"; }
-    std::string GetBookName(int volume) const override;
-};
-
-class ThaiSupremeSearchModel : public ThaiRoyalSearchModel {
-public:
-    using ThaiRoyalSearchModel::ThaiRoyalSearchModel;
-    std::string Code() const override { return "thaims"; }
-
-protected:
-    std::string NotFoundText() const override;
-};
-
-class PaliMahaChulaSearchModel : public ThaiRoyalSearchModel {
-public:
-    using ThaiRoyalSearchModel::ThaiRoyalSearchModel;
-    std::string Code() const override { return "palimc"; }
+    using Model::Model;
     std::shared_ptr<DisplayThread> CreateDisplayThread(std::pair<int, int> mark, int current) override;
-    std::string GetBookName(int volume) const override;
-
-protected:
-    std::string NotFoundText() const override;
 };
 
-class ScriptSearchModel : public ThaiRoyalSearchModel {
+// Book names from the titles of the Roman script edition.
+class ScriptSearchModel : public Model {
 public:
-    using ThaiRoyalSearchModel::ThaiRoyalSearchModel;
+    using Model::Model;
     std::string GetBookName(int volume) const override;
-};
-
-class RomanScriptSearchModel : public ScriptSearchModel {
-public:
-    using ScriptSearchModel::ScriptSearchModel;
-    std::string Code() const override { return "romanct"; }
-
-protected:
-    std::string NotFoundText() const override;
 };
 
 // Editions without sections, named by their book names.
-class BookSearchModel : public ThaiRoyalSearchModel {
+class BookSearchModel : public Model {
 public:
-    using ThaiRoyalSearchModel::ThaiRoyalSearchModel;
+    using Model::Model;
     bool HasVolumeSelection() const override { return false; }
     std::shared_ptr<DisplayThread> CreateDisplayThread(std::pair<int, int> mark, int current) override;
 
@@ -127,44 +54,17 @@ protected:
     std::string GetEntry(int n, int volume, int page) const override;
 };
 
-class ThaiPocketBookSearchModel : public BookSearchModel {
-public:
-    using BookSearchModel::BookSearchModel;
-    std::string Code() const override { return "thaipb"; }
-    bool HasBuddhawaj() const override { return true; }
-    std::unique_ptr<SearchThread> CreateSearchThread(const std::string& keywords, std::vector<int> volumes,
-                                                     bool buddhawaj) override;
-
-protected:
-    std::string NotFoundText() const override;
-};
-
-class ThaiVinayaSearchModel : public BookSearchModel {
-public:
-    using BookSearchModel::BookSearchModel;
-    std::string Code() const override { return "thaivn"; }
-    bool HasBuddhawaj() const override { return true; }
-    std::unique_ptr<SearchThread> CreateSearchThread(const std::string& keywords, std::vector<int> volumes,
-                                                     bool buddhawaj) override;
-
-protected:
-    std::string NotFoundText() const override;
-};
-
 class ThaiFiveBooksSearchModel : public BookSearchModel {
 public:
     using BookSearchModel::BookSearchModel;
-    std::string Code() const override { return "thaibt"; }
     std::string GetBookName(int volume) const override;
-
-protected:
-    std::string NotFoundText() const override;
 };
 
 class SearchModelCreator {
 public:
     // The model of the edition at `index` of the visible language choice; nullptr when none.
     static std::unique_ptr<Model> Create(std::weak_ptr<ModelDelegate> delegate, int index);
+    // The model of an edition code; nullptr for a code that is unknown or not searched.
     static std::unique_ptr<Model> CreateForCode(std::weak_ptr<ModelDelegate> delegate, const std::string& code);
 };
 

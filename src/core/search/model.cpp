@@ -149,7 +149,11 @@ void DisplayThread::Start(std::shared_ptr<DisplayThread> worker, WorkerGroup& wo
 
 // Model -------------------------------------------------------------------------------------
 
-Model::Model(std::weak_ptr<ModelDelegate> delegate) : Delegate(std::move(delegate)) {}
+Model::Model(std::string code, std::weak_ptr<ModelDelegate> delegate)
+    : Delegate(std::move(delegate)), code_(std::move(code)) {
+    int count = EditionOf(code_).volumes;
+    for (int i = 0; i < count; ++i) Volumes.push_back(i);
+}
 
 Model::~Model() { Stop(); }
 
@@ -192,8 +196,18 @@ void Model::Search(const std::string& keywords, bool buddhawaj) {
     }
 }
 
-std::unique_ptr<SearchThread> Model::CreateSearchThread(const std::string& keywords, std::vector<int> volumes, bool) {
-    return MakeSearchThread(Code(), keywords, std::move(volumes), Delegate, false);
+std::unique_ptr<SearchThread> Model::CreateSearchThread(const std::string& keywords, std::vector<int> volumes,
+                                                        bool buddhawaj) {
+    return MakeSearchThread(Code(), keywords, std::move(volumes), Delegate, buddhawaj && HasBuddhawaj());
+}
+
+bool Model::HasBuddhawaj() const { return EditionOf(Code()).buddhawaj; }
+
+std::string Model::NotFoundMessage() const {
+    std::string text = Tr(EditionOf(Code()).notFoundText);
+    auto at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, EscapeHtml(TypedKeywords()));
+    return "<div align=\"center\"><h2>" + text + "</h2></div>";
 }
 
 std::shared_ptr<DisplayThread> Model::CreateDisplayThread(std::pair<int, int> mark, int current) {
@@ -248,7 +262,10 @@ std::string Model::ColorCode(int index) const {
     return EditionOf(Code()).colours[std::size_t(std::clamp(index, 0, 2))];
 }
 
-std::string Model::GetBookName(int volume) const { return Cat().tables.BookName(Code(), volume); }
+std::string Model::GetBookName(int volume) const {
+    const char* namesOf = EditionOf(Code()).bookNamesOf;
+    return Cat().tables.BookName(namesOf ? std::string(namesOf) : Code(), volume);
+}
 
 std::vector<std::string> Model::GetBookNames() const {
     std::vector<std::string> names;

@@ -102,16 +102,18 @@ public:
 
 class Model {
 public:
-    explicit Model(std::weak_ptr<ModelDelegate> delegate);
+    // The model of edition `code`, its volumes taken from the edition table; throws
+    // std::out_of_range for an unknown code.
+    Model(std::string code, std::weak_ptr<ModelDelegate> delegate);
     // Cancels the model's requests and joins its workers: none outlives the model.
     virtual ~Model();
     Model(const Model&) = delete;
     Model& operator=(const Model&) = delete;
 
-    virtual std::string Code() const = 0;
+    const std::string& Code() const { return code_; }
 
     std::weak_ptr<ModelDelegate> Delegate;
-    // Indices 0 .. volumes - 1 of the edition (set by its factory in the edition table).
+    // Indices 0 .. volumes - 1 of the edition.
     std::vector<int> Volumes;
     std::vector<int> SelectedVolumes;
     int Mode = MODE_ALL;
@@ -154,7 +156,8 @@ public:
     // Result pages read the theme's background once; after a theme change, read it again.
     void ReloadTheme() { background_.clear(); }
     std::string MakeHtmlSuggestion(bool /*found*/) const { return "<br>"; }
-    virtual std::string NotFoundMessage() const = 0;
+    // The edition's not-found text with the keywords (escaped), as a centred heading.
+    std::string NotFoundMessage() const;
 
     // Edition hooks.
     virtual std::unique_ptr<SearchThread> CreateSearchThread(const std::string& keywords, std::vector<int> volumes,
@@ -167,7 +170,7 @@ public:
     virtual std::string GetBookName(int volume) const;
     std::vector<std::string> GetBookNames() const;
     virtual std::string ConvertSpecialCharacters(const std::string& text) const { return text; }
-    virtual bool HasBuddhawaj() const { return false; }
+    bool HasBuddhawaj() const;
     virtual bool HasVolumeSelection() const { return true; }
     virtual bool HasSections() const;
 
@@ -207,6 +210,7 @@ protected:
     std::string MakeNoteLink(int n, const std::string& volume, const std::string& page) const;
 
 private:
+    std::string code_;
     std::string keywords_;
     SearchOptions options_;
     int currentPagination_ = 0;

@@ -24,14 +24,12 @@ SearchThread::SearchThread(std::string code, std::string keywords, std::vector<i
     database_ = Cat().DatabasePath(layout.file).string();
     table_ = layout.table;
     columns_ = layout.columns;
+    bookTerms_ = EditionOf(code_).searchForm == SearchForm::BookTerms;
 }
 
 Statement SearchThread::PrepareStatement(const std::vector<std::string>& terms) const {
+    if (bookTerms_) return PrepareFiveBooksStatement(terms);
     return search::PrepareStatement(TableName(), terms, volumes_, buddhawaj_);
-}
-
-Statement ThaiFiveBooksSearchThread::PrepareStatement(const std::vector<std::string>& terms) const {
-    return PrepareFiveBooksStatement(terms);
 }
 
 ResultRecord SearchThread::ProcessResult(SQLite::Statement& row) const {
@@ -213,7 +211,7 @@ void SearchThread::RunAndNotify(const std::shared_ptr<Request>& request) const {
 
 void SearchThread::Start(WorkerGroup& workers, std::shared_ptr<Request> request) {
     // The worker keeps its own copy of its inputs (keywords, volumes, database path, layout).
-    std::shared_ptr<SearchThread> self(MakeSearchThread(Code(), keywords_, volumes_, delegate_, buddhawaj_));
+    auto self = std::make_shared<const SearchThread>(*this);
     if (!request) request = std::make_shared<Request>();
     workers.Start([self, request] { self->RunAndNotify(request); });
 }
@@ -221,8 +219,9 @@ void SearchThread::Start(WorkerGroup& workers, std::shared_ptr<Request> request)
 std::unique_ptr<SearchThread> MakeSearchThread(const std::string& code, std::string keywords, std::vector<int> volumes,
                                                std::weak_ptr<SearchDelegate> delegate, bool buddhawaj) {
     const Edition* edition = FindEdition(code);
-    if (!edition || !edition->makeSearchThread) return nullptr;
-    return edition->makeSearchThread(std::move(keywords), std::move(volumes), std::move(delegate), buddhawaj);
+    if (!edition || !edition->Searched()) return nullptr;
+    return std::make_unique<SearchThread>(code, std::move(keywords), std::move(volumes), std::move(delegate),
+                                          buddhawaj);
 }
 
 }  // namespace pv::search

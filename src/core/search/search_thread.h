@@ -56,19 +56,21 @@ enum class LikeOperator { Fast, Sqlite };
 // their order are the same: the statement's conditions are the same.
 enum class RecordContent { Whole, Compact };
 
+// The worker of any edition: its database, record layout and statement form come from the
+// edition table.
 class SearchThread {
 public:
     // The database path and record layout of the edition are taken here, on the thread that
-    // makes the worker: the worker reads no global while it runs.
+    // makes the worker: the worker reads no global while it runs. Throws std::out_of_range for
+    // an unknown code.
     SearchThread(std::string code, std::string keywords, std::vector<int> volumes,
                  std::weak_ptr<SearchDelegate> delegate, bool buddhawaj = false);
-    virtual ~SearchThread() = default;
 
     const std::string& Code() const { return code_; }
     const std::string& Database() const { return database_; }
     const std::string& TableName() const { return table_; }
     std::string VolumeColumn() const { return "volume"; }
-    virtual Statement PrepareStatement(const std::vector<std::string>& terms) const;
+    Statement PrepareStatement(const std::vector<std::string>& terms) const;
     ResultRecord ProcessResult(SQLite::Statement& row) const;
 
     // Runs the search on a thread of `workers`; notifications reach the delegate on the UI
@@ -91,55 +93,14 @@ private:
     std::vector<int> volumes_;
     std::weak_ptr<SearchDelegate> delegate_;
     bool buddhawaj_;
-};
-
-// The workers of the editions: each sets only its code (the database, table and record layout
-// follow from it in the edition table).
-#define POTHIVAN_SEARCH_THREAD(Name, code_)                                                                   \
-    class Name : public SearchThread {                                                                        \
-    public:                                                                                                   \
-        Name(std::string keywords, std::vector<int> volumes, std::weak_ptr<SearchDelegate> delegate,          \
-             bool buddhawaj = false)                                                                          \
-            : SearchThread(code_, std::move(keywords), std::move(volumes), std::move(delegate), buddhawaj) {} \
-    }
-POTHIVAN_SEARCH_THREAD(ThaiRoyalSearchThread, "thai");
-POTHIVAN_SEARCH_THREAD(PaliSiamSearchThread, "pali");
-POTHIVAN_SEARCH_THREAD(PaliSiamNewSearchThread, "palinew");
-POTHIVAN_SEARCH_THREAD(ThaiDorvanSearchThread, "thaidv");
-POTHIVAN_SEARCH_THREAD(ThaiMahaMakutSearchThread, "thaimm");
-POTHIVAN_SEARCH_THREAD(ThaiMahaChulaSearchThread, "thaimc");
-POTHIVAN_SEARCH_THREAD(ThaiMahaChula2SearchThread, "thaimc2");
-POTHIVAN_SEARCH_THREAD(ThaiSupremeSearchThread, "thaims");
-POTHIVAN_SEARCH_THREAD(PaliMahaChulaSearchThread, "palimc");
-POTHIVAN_SEARCH_THREAD(ThaiPocketBookSearchThread, "thaipb");
-POTHIVAN_SEARCH_THREAD(ThaiVinayaSearchThread, "thaivn");
-#undef POTHIVAN_SEARCH_THREAD
-
-class ScriptSearchThread : public SearchThread {
-public:
-    using SearchThread::SearchThread;
-};
-
-class RomanScriptSearchThread : public ScriptSearchThread {
-public:
-    RomanScriptSearchThread(std::string keywords, std::vector<int> volumes, std::weak_ptr<SearchDelegate> delegate,
-                            bool buddhawaj = false)
-        : ScriptSearchThread("romanct", std::move(keywords), std::move(volumes), std::move(delegate), buddhawaj) {}
-};
-
-class ThaiFiveBooksSearchThread : public SearchThread {
-public:
-    ThaiFiveBooksSearchThread(std::string keywords, std::vector<int> volumes, std::weak_ptr<SearchDelegate> delegate,
-                              bool buddhawaj = false)
-        : SearchThread("thaibt", std::move(keywords), std::move(volumes), std::move(delegate), buddhawaj) {}
-    Statement PrepareStatement(const std::vector<std::string>& terms) const override;
+    bool bookTerms_ = false;  // books chosen by "v:" terms in the keywords, not by volumes
 };
 
 // The text shown for a failed search: a query too long or with too many terms (SQLite's limits)
 // gets a Thai explanation; other failures keep SQLite's message.
 std::string DescribeSearchFailure(const std::string& message);
 
-// The worker of an edition code (from the edition table); nullptr for a code without one.
+// The worker of an edition code; nullptr for a code that is unknown or not searched.
 std::unique_ptr<SearchThread> MakeSearchThread(const std::string& code, std::string keywords, std::vector<int> volumes,
                                                std::weak_ptr<SearchDelegate> delegate, bool buddhawaj);
 

@@ -22,26 +22,28 @@
 
 namespace pv::updates {
 
-const std::array<KeyConst, 16> KEY_TO_CONST = {{
-    {"thai", "THAI_ROYAL_DB", THAI_ROYAL_DB},
-    {"thaibt", "THAI_FIVE_BOOKS_DB", THAI_FIVE_BOOKS_DB},
-    {"thaimc", "THAI_MAHACHULA_DB", THAI_MAHACHULA_DB},
-    {"thaimm", "THAI_MAHAMAKUT_DB", THAI_MAHAMAKUT_DB},
-    {"thaict", "THAI_SCRIPT_DB", THAI_SCRIPT_DB},
-    {"romanct", "ROMAN_SCRIPT_DB", ROMAN_SCRIPT_DB},
-    {"thaidv", "THAI_DORVAN_DB", THAI_DORVAN_DB},
-    {"thaipb", "THAI_POCKET_BOOK_DB", THAI_POCKET_BOOK_DB},
-    {"palimc", "PALI_MAHACHULA_DB", PALI_MAHACHULA_DB},
-    {"thaims", "THAI_SUPREME_DB", THAI_SUPREME_DB},
-    {"thaivn", "THAI_VINAYA_DB", THAI_VINAYA_DB},
-    {"pali", "PALI_SIAM_DB", PALI_SIAM_DB},
-    {"palinew", "PALI_SIAM_NEW_DB", PALI_SIAM_NEW_DB},
-    {"p2t_dict", "PALI_DICT_DB", PALI_DICT_DB},
-    {"thaidict", "THAI_DICT_DB", THAI_DICT_DB},
-    {"pali-english", "ENGLISH_DICT_DB", ENGLISH_DICT_DB},
-}};
+namespace {
+std::vector<KeyConst> PatchedDatabases() {
+    std::vector<KeyConst> rows;
+    for (const auto& edition : Editions())
+        if (edition.patched) rows.push_back({edition.Code(), edition.layout.file});
+    rows.push_back({"p2t_dict", PALI_DICT_DB});
+    rows.push_back({"thaidict", THAI_DICT_DB});
+    rows.push_back({"pali-english", ENGLISH_DICT_DB});
+    return rows;
+}
 
-const std::vector<std::string> STATIC_IGNORE = {THAI_MAHACHULA2_CODE};
+std::vector<std::string> NeverPatched() {
+    std::vector<std::string> codes;
+    for (const auto& edition : Editions())
+        if (!edition.patched) codes.emplace_back(edition.Code());
+    return codes;
+}
+}  // namespace
+
+const std::vector<KeyConst> KEY_TO_CONST = PatchedDatabases();
+
+const std::vector<std::string> STATIC_IGNORE = NeverPatched();
 
 std::vector<std::string> DEFAULT_IGNORE(const Catalogue& catalogue) {
     std::vector<std::string> ignore = STATIC_IGNORE;

@@ -72,14 +72,14 @@ struct PendingEntry {
 
 struct KeyConst {
     const char* key;
-    const char* constant;  // the name of the path constant, for messages and tools
-    const char* file;      // the shipped file in RESOURCES_DIR
+    const char* file;  // the shipped file in RESOURCES_DIR
 };
 
-// Patch-index keys and shipped files, in the order the check walks them. thaimc2 has no row.
-extern const std::array<KeyConst, 16> KEY_TO_CONST;
+// Patch-index keys and shipped files, in the order the check walks them: the editions that take
+// corrections (edition table order), then the dictionaries.
+extern const std::vector<KeyConst> KEY_TO_CONST;
 
-// Never patched, whatever the index says.
+// Never patched, whatever the index says: the editions that take no corrections.
 extern const std::vector<std::string> STATIC_IGNORE;
 // STATIC_IGNORE followed by the edition codes the build switches off.
 std::vector<std::string> DEFAULT_IGNORE(const Catalogue& catalogue);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "catalogue/constants.h"
+#include "catalogue/editions.h"
 
 namespace pv {
 
@@ -106,10 +107,6 @@ std::pair<std::optional<std::string>, int> SplitKey(const std::optional<std::str
     return {key->substr(0, colon), index};
 }
 
-std::string ShortName(std::string_view code) {
-    for (const auto& e : EDITIONS)
-        if (code == e.code) return e.shortName;
-    throw std::invalid_argument("no short name for edition " + std::string(code));
-}
+std::string ShortName(std::string_view code) { return ShortNameOf(code); }
 
 }  // namespace pv

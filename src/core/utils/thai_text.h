@@ -34,7 +34,7 @@ std::string MakeKey(std::string_view code, int index);
 // or with a non-numeric index throws std::invalid_argument.
 std::pair<std::optional<std::string>, int> SplitKey(const std::optional<std::string>& key);
 
-// Short name of one of the thirteen editions; throws std::invalid_argument for other codes.
+// Short name of an offered edition; throws std::invalid_argument for other codes.
 std::string ShortName(std::string_view code);
 
 }  // namespace pv

@@ -1,9 +1,5 @@
 #include "read/view_components.h"
 
-#include <functional>
-#include <map>
-#include <set>
-
 #include <wx/listbox.h>
 #include <wx/treectrl.h>
 
@@ -20,11 +16,16 @@ namespace {
 wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 }  // namespace
 
+const Edition& RowOf(const std::string& code) {
+    static const Edition UNKNOWN{};
+    const Edition* edition = FindEdition(code);
+    return edition ? *edition : UNKNOWN;
+}
+
 wxWindow* ViewComponents::MakeBookList(wxWindow* parent, Presenter& presenter, const wxFont&) {
     // Entries read "number, name words from the third on, second word", but where the book names
     // are already in reading order.
-    static const std::set<std::string> KEEP_ORDER = {THAI_POCKET_BOOK_CODE, ROMAN_SCRIPT_CODE};
-    bool rearrange = !KEEP_ORDER.count(code_);
+    bool rearrange = RowOf(code_).bookList == BookListForm::Rearranged;
     wxArrayString entries;
     for (const auto& entry : presenter.GetBookListItems())
         entries.Add(U(rearrange ? pv::read::RearrangeBookListEntry(entry) : entry));
@@ -39,7 +40,12 @@ wxWindow* ViewComponents::MakeBookList(wxWindow* parent, Presenter& presenter, c
     return list;
 }
 
-void ViewComponents::Filter(BookListPanel& panel, ReadToolPanel&) { panel.CheckBox->Hide(); }
+void ViewComponents::Filter(BookListPanel& panel, ReadToolPanel& toolbar) {
+    const Edition& edition = RowOf(code_);
+    panel.CheckBox->Show(edition.siamItemChoice);
+    if (!edition.itemJump) panel.InputItem->Disable();
+    if (!edition.compareChoice) toolbar.CompareComboBox->Disable();
+}
 
 wxWindow* ThaiFiveBooksViewComponents::MakeBookList(wxWindow* parent, Presenter&, const wxFont& readFont) {
     auto* tree = new wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -64,14 +70,6 @@ wxWindow* ThaiFiveBooksViewComponents::MakeBookList(wxWindow* parent, Presenter&
     return tree;
 }
 
-void ThaiFiveBooksViewComponents::Filter(BookListPanel& panel, ReadToolPanel& toolbar) {
-    panel.CheckBox->Hide();
-    panel.InputItem->Disable();
-    toolbar.CompareComboBox->Disable();
-}
-
-void ThaiMahaChulaViewComponents::Filter(BookListPanel& panel, ReadToolPanel&) { panel.CheckBox->Show(); }
-
 wxWindow* ThaiScriptViewComponents::MakeBookList(wxWindow* parent, Presenter&, const wxFont&) {
     auto* tree = new wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                 wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_SINGLE);
@@ -90,21 +88,16 @@ wxWindow* ThaiScriptViewComponents::MakeBookList(wxWindow* parent, Presenter&, c
     return tree;
 }
 
-void ThaiScriptViewComponents::Filter(BookListPanel& panel, ReadToolPanel& toolbar) {
-    panel.CheckBox->Hide();
-    toolbar.CompareComboBox->Disable();
-}
-
 std::unique_ptr<ViewComponents> MakeViewComponents(const std::string& code) {
-    static const std::map<std::string, std::function<std::unique_ptr<ViewComponents>(const std::string&)>> KINDS = {
-        {THAI_FIVE_BOOKS_CODE, [](const std::string& c) { return std::make_unique<ThaiFiveBooksViewComponents>(c); }},
-        {THAI_MAHACHULA_CODE, [](const std::string& c) { return std::make_unique<ThaiMahaChulaViewComponents>(c); }},
-        {THAI_SUPREME_CODE, [](const std::string& c) { return std::make_unique<ThaiSupremeViewComponents>(c); }},
-        {THAI_SCRIPT_CODE, [](const std::string& c) { return std::make_unique<ThaiScriptViewComponents>(c); }},
-        {ROMAN_SCRIPT_CODE, [](const std::string& c) { return std::make_unique<RomanScriptViewComponents>(c); }},
-    };
-    auto kind = KINDS.find(code);
-    if (kind != KINDS.end()) return kind->second(code);
+    switch (RowOf(code).bookList) {
+    case BookListForm::FiveBooksTree:
+        return std::make_unique<ThaiFiveBooksViewComponents>(code);
+    case BookListForm::ScriptTree:
+        return std::make_unique<ThaiScriptViewComponents>(code);
+    case BookListForm::Rearranged:
+    case BookListForm::AsWritten:
+        break;
+    }
     return std::make_unique<ViewComponents>(code);
 }
 

@@ -1,5 +1,5 @@
 // What differs between editions in the reading window: the book list and the controls that
-// apply to the edition.
+// apply to the edition (from its row in the edition table).
 #pragma once
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include <wx/font.h>
 #include <wx/window.h>
 
+#include "catalogue/editions.h"
 #include "read/book_list_panel.h"
 #include "read/panels.h"
 
@@ -28,35 +29,21 @@ protected:
     std::string code_;
 };
 
+// The book lists drawn as trees; the edition table says which edition takes which.
 class ThaiFiveBooksViewComponents : public ViewComponents {
 public:
     using ViewComponents::ViewComponents;
     wxWindow* MakeBookList(wxWindow* parent, Presenter& presenter, const wxFont& readFont) override;
-    void Filter(BookListPanel& panel, ReadToolPanel& toolbar) override;
-};
-
-class ThaiMahaChulaViewComponents : public ViewComponents {
-public:
-    using ViewComponents::ViewComponents;
-    void Filter(BookListPanel& panel, ReadToolPanel& toolbar) override;
-};
-
-class ThaiSupremeViewComponents : public ThaiMahaChulaViewComponents {
-public:
-    using ThaiMahaChulaViewComponents::ThaiMahaChulaViewComponents;
 };
 
 class ThaiScriptViewComponents : public ViewComponents {
 public:
     using ViewComponents::ViewComponents;
     wxWindow* MakeBookList(wxWindow* parent, Presenter& presenter, const wxFont& readFont) override;
-    void Filter(BookListPanel& panel, ReadToolPanel& toolbar) override;
 };
 
-class RomanScriptViewComponents : public ViewComponents {
-public:
-    using ViewComponents::ViewComponents;
-};
+// The edition's row; the defaults for a code the table does not know.
+const Edition& RowOf(const std::string& code);
 
 // The components of an edition; the plain ones for an edition without its own.
 std::unique_ptr<ViewComponents> MakeViewComponents(const std::string& code);
