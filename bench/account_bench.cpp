@@ -11,8 +11,8 @@
 
 #include <wx/init.h>
 
-#include "account/client.h"
 #include "account_server.h"
+#include "core/account/client.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "annotations/marks.h"
-#include "annotations/notes.h"
+#include "core/annotations/marks.h"
+#include "core/annotations/notes.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -18,18 +18,18 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <nlohmann/json.hpp>
 
-#include "annotations/marks.h"
-#include "annotations/notes.h"
-#include "backup/backup_archive.h"
-#include "backup/phone_import.h"
-#include "catalogue/constants.h"
-#include "catalogue/editions.h"
-#include "compare/compare_history.h"
-#include "db/object_mapper.h"
-#include "search/history.h"
-#include "utils/bookmarks.h"
-#include "utils/file_io.h"
-#include "utils/user_databases.h"
+#include "core/annotations/marks.h"
+#include "core/annotations/notes.h"
+#include "core/backup/backup_archive.h"
+#include "core/backup/phone_import.h"
+#include "core/catalogue/constants.h"
+#include "core/catalogue/editions.h"
+#include "core/compare/compare_history.h"
+#include "core/db/object_mapper.h"
+#include "core/search/history.h"
+#include "core/utils/bookmarks.h"
+#include "core/utils/file_io.h"
+#include "core/utils/user_databases.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -11,8 +11,8 @@
 
 #include <wx/init.h>
 
-#include "catalogue/catalogue.h"
-#include "compare/matching.h"
+#include "core/catalogue/catalogue.h"
+#include "core/compare/matching.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

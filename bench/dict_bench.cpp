@@ -8,9 +8,9 @@
 
 #include <wx/init.h>
 
-#include "catalogue/catalogue.h"
-#include "dict/dictionary.h"
-#include "utils/utf8.h"
+#include "core/catalogue/catalogue.h"
+#include "core/dict/dictionary.h"
+#include "core/utils/utf8.h"
 
 int main(int argc, char** argv) {
     wxInitializer wx;

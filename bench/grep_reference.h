@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "search/query.h"
+#include "core/search/query.h"
 
 namespace pv::bench {
 

@@ -12,9 +12,9 @@
 
 #include <wx/init.h>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/database_layouts.h"
-#include "updates/patcher.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/database_layouts.h"
+#include "core/updates/patcher.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

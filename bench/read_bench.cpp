@@ -7,8 +7,8 @@
 
 #include <wx/init.h>
 
-#include "catalogue/catalogue.h"
-#include "read/model.h"
+#include "core/catalogue/catalogue.h"
+#include "core/read/model.h"
 
 int main(int argc, char** argv) {
     wxInitializer wx;

@@ -12,13 +12,13 @@
 
 #include <wx/timer.h>
 
-#include "catalogue/catalogue.h"
-#include "read/model.h"
-#include "read/presenter.h"
-#include "read/view.h"
-#include "run/app.h"
-#include "run/parent_frame.h"
-#include "utils/utf8.h"
+#include "core/catalogue/catalogue.h"
+#include "core/read/model.h"
+#include "core/utils/utf8.h"
+#include "ui/read/presenter.h"
+#include "ui/read/view.h"
+#include "ui/run/app.h"
+#include "ui/run/parent_frame.h"
 
 namespace {
 int CountHits(const std::u32string& text, const std::u32string& term) {

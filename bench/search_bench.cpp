@@ -16,10 +16,10 @@
 #include <unistd.h>
 #include <wx/init.h>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/editions.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/editions.h"
+#include "core/search/edition_models.h"
 #include "grep_reference.h"
-#include "search/edition_models.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

@@ -15,10 +15,10 @@
 
 #include <wx/timer.h>
 
-#include "run/app.h"
-#include "run/parent_frame.h"
-#include "search/presenter.h"
-#include "search/view.h"
+#include "ui/run/app.h"
+#include "ui/run/parent_frame.h"
+#include "ui/search/presenter.h"
+#include "ui/search/view.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

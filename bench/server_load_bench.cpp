@@ -17,12 +17,12 @@
 #include <mutex>
 #include <thread>
 
-#include "account/client.h"
-#include "backup/backup_archive.h"
-#include "secrets.h"
+#include "core/account/client.h"
+#include "core/backup/backup_archive.h"
+#include "core/utils/file_io.h"
+#include "server/secrets.h"
+#include "server/sqlite_account_store.h"
 #include "server_process.h"
-#include "sqlite_account_store.h"
-#include "utils/file_io.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

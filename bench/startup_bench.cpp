@@ -18,10 +18,10 @@
 #include <wx/init.h>
 #include <wx/timer.h>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/resource_tables.h"
-#include "run/app.h"
-#include "run/parent_frame.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/resource_tables.h"
+#include "ui/run/app.h"
+#include "ui/run/parent_frame.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "catalogue/constants.h"
-#include "catalogue/editions.h"
-#include "utils/bookmarks.h"
-#include "utils/file_io.h"
-#include "utils/user_databases.h"
+#include "core/catalogue/constants.h"
+#include "core/catalogue/editions.h"
+#include "core/utils/bookmarks.h"
+#include "core/utils/file_io.h"
+#include "core/utils/user_databases.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

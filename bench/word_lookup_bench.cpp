@@ -14,8 +14,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <wx/init.h>
 
-#include "catalogue/catalogue.h"
-#include "dict/word_lookup.h"
+#include "core/catalogue/catalogue.h"
+#include "core/dict/word_lookup.h"
 
 namespace {
 

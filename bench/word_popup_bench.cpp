@@ -13,11 +13,11 @@
 
 #include <wx/timer.h>
 
-#include "read/presenter.h"
-#include "read/view.h"
-#include "read/word_popup.h"
-#include "run/app.h"
-#include "run/parent_frame.h"
+#include "ui/read/presenter.h"
+#include "ui/read/view.h"
+#include "ui/read/word_popup.h"
+#include "ui/run/app.h"
+#include "ui/run/parent_frame.h"
 
 namespace {
 

@@ -1,3 +1,3 @@
-#include "run/app.h"
+#include "ui/run/app.h"
 
 int main(int argc, char** argv) { return pv::ui::RunPothivan(argc, argv); }

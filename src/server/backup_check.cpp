@@ -1,11 +1,11 @@
-#include "backup_check.h"
+#include "server/backup_check.h"
 
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
-#include "backup/backup_archive.h"
-#include "secrets.h"
+#include "core/backup/backup_archive.h"
+#include "server/secrets.h"
 
 namespace pv::server {
 

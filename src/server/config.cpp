@@ -1,8 +1,8 @@
-#include "config.h"
+#include "server/config.h"
 
 #include <toml++/toml.h>
 
-#include "utils/file_io.h"
+#include "core/utils/file_io.h"
 
 namespace pv::server {
 

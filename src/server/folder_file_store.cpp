@@ -1,4 +1,4 @@
-#include "folder_file_store.h"
+#include "server/folder_file_store.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "secrets.h"
+#include "server/secrets.h"
 
 namespace pv::server {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "file_store.h"
+#include "server/file_store.h"
 
 namespace pv::server {
 

@@ -1,4 +1,4 @@
-#include "mailer.h"
+#include "server/mailer.h"
 
 #include <atomic>
 #include <chrono>
@@ -9,9 +9,9 @@
 
 #include <curl/curl.h>
 
-#include "log.h"
-#include "secrets.h"
-#include "utils/file_io.h"
+#include "core/utils/file_io.h"
+#include "server/log.h"
+#include "server/secrets.h"
 
 namespace pv::server {
 

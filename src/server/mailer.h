@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "config.h"
+#include "server/config.h"
 
 namespace pv::server {
 

@@ -14,13 +14,13 @@
 #include <httplib.h>
 #include <pthread.h>
 
-#include "config.h"
-#include "folder_file_store.h"
-#include "log.h"
-#include "mailer.h"
-#include "secrets.h"
-#include "service.h"
-#include "sqlite_account_store.h"
+#include "server/config.h"
+#include "server/folder_file_store.h"
+#include "server/log.h"
+#include "server/mailer.h"
+#include "server/secrets.h"
+#include "server/service.h"
+#include "server/sqlite_account_store.h"
 
 namespace {
 

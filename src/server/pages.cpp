@@ -1,6 +1,6 @@
-#include "pages.h"
+#include "server/pages.h"
 
-#include "search/highlighter.h"
+#include "core/search/highlighter.h"
 
 namespace pv::server {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "config.h"
+#include "server/config.h"
 
 namespace pv::server {
 

@@ -1,4 +1,4 @@
-#include "service.h"
+#include "server/service.h"
 
 #include <chrono>
 #include <cstring>
@@ -10,14 +10,14 @@
 #include <sodium.h>
 #include <nlohmann/json.hpp>
 
-#include "backup_check.h"
-#include "log.h"
-#include "pages.h"
-#include "secrets.h"
-#include "utils/file_io.h"
-#include "utils/json_depth.h"
-#include "utils/utf8.h"
-#include "webauthn.h"
+#include "core/utils/file_io.h"
+#include "core/utils/json_depth.h"
+#include "core/utils/utf8.h"
+#include "server/backup_check.h"
+#include "server/log.h"
+#include "server/pages.h"
+#include "server/secrets.h"
+#include "server/webauthn.h"
 
 namespace pv::server {
 

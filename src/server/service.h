@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "account_store.h"
-#include "config.h"
-#include "file_store.h"
-#include "mailer.h"
-#include "rate_limiter.h"
+#include "server/account_store.h"
+#include "server/config.h"
+#include "server/file_store.h"
+#include "server/mailer.h"
+#include "server/rate_limiter.h"
 
 namespace httplib {
 class Server;

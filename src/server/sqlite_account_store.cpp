@@ -1,4 +1,4 @@
-#include "sqlite_account_store.h"
+#include "server/sqlite_account_store.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 

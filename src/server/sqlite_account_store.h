@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "account_store.h"
+#include "server/account_store.h"
 
 namespace SQLite {
 class Database;

@@ -1,4 +1,4 @@
-#include "webauthn.h"
+#include "server/webauthn.h"
 
 #include <cstring>
 #include <memory>
@@ -11,7 +11,7 @@
 #include <openssl/x509.h>
 #include <nlohmann/json.hpp>
 
-#include "utils/json_depth.h"
+#include "core/utils/json_depth.h"
 
 namespace pv::server::webauthn {
 

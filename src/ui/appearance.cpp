@@ -1,13 +1,13 @@
-#include "appearance.h"
+#include "ui/appearance.h"
 
 #include <wx/display.h>
 #include <wx/html/htmlwin.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/textctrl.h>
 
-#include "catalogue/catalogue.h"
-#include "ui_constants.h"
-#include "utils/appearance_store.h"
+#include "core/catalogue/catalogue.h"
+#include "core/utils/appearance_store.h"
+#include "ui/ui_constants.h"
 
 namespace pv::ui {
 

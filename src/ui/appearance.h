@@ -11,7 +11,7 @@
 #include <wx/gdicmn.h>
 #include <wx/window.h>
 
-#include "utils/appearance_store.h"
+#include "core/utils/appearance_store.h"
 
 namespace pv::ui {
 

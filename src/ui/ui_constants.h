@@ -2,7 +2,7 @@
 // and the command and control numbers of the windows.
 #pragma once
 
-#include "read/key_commands.h"
+#include "core/read/key_commands.h"
 
 namespace pv {
 

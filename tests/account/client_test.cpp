@@ -3,12 +3,12 @@
 
 #include <sys/stat.h>
 
-#include "account/client.h"
-#include "account/tokenstore.h"
 #include "account_server.h"
-#include "catalogue/catalogue.h"
+#include "core/account/client.h"
+#include "core/account/tokenstore.h"
+#include "core/catalogue/catalogue.h"
+#include "core/utils/web_address.h"
 #include "test_support.h"
-#include "utils/web_address.h"
 
 namespace pv::account {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <regex>
 
-#include "account/cloud_backups.h"
 #include "account_server.h"
-#include "backup/backup_archive.h"
+#include "core/account/cloud_backups.h"
+#include "core/backup/backup_archive.h"
 #include "test_support.h"
 
 namespace pv::account {

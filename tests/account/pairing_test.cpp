@@ -4,10 +4,10 @@
 
 #include <deque>
 
-#include "account/pairing.h"
 #include "account_server.h"
+#include "core/account/pairing.h"
+#include "core/threads/worker_group.h"
 #include "test_support.h"
-#include "threads/worker_group.h"
 
 namespace pv::account {
 namespace {

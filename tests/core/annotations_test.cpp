@@ -6,11 +6,11 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "annotations/marks.h"
-#include "annotations/notes.h"
-#include "catalogue/constants.h"
+#include "core/annotations/marks.h"
+#include "core/annotations/notes.h"
+#include "core/catalogue/constants.h"
+#include "core/utils/thai_text.h"
 #include "test_support.h"
-#include "utils/thai_text.h"
 
 namespace pv {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "catalogue/catalogue.h"
+#include "core/catalogue/catalogue.h"
+#include "core/utils/appearance_store.h"
+#include "core/utils/file_io.h"
+#include "core/utils/session_store.h"
 #include "test_support.h"
-#include "utils/appearance_store.h"
-#include "utils/file_io.h"
-#include "utils/session_store.h"
 
 namespace pv {
 namespace {

@@ -15,20 +15,20 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <nlohmann/json.hpp>
 
-#include "annotations/marks.h"
-#include "annotations/notes.h"
-#include "backup/backup_archive.h"
-#include "backup/import_stage.h"
-#include "backup/phone_import.h"
-#include "backup/zip_archive.h"
-#include "catalogue/constants.h"
-#include "compare/compare_history.h"
-#include "errors/uncaught.h"
-#include "search/history.h"
+#include "core/annotations/marks.h"
+#include "core/annotations/notes.h"
+#include "core/backup/backup_archive.h"
+#include "core/backup/import_stage.h"
+#include "core/backup/phone_import.h"
+#include "core/backup/zip_archive.h"
+#include "core/catalogue/constants.h"
+#include "core/compare/compare_history.h"
+#include "core/errors/uncaught.h"
+#include "core/search/history.h"
+#include "core/utils/bookmarks.h"
+#include "core/utils/user_databases.h"
+#include "core/utils/utf8.h"
 #include "test_support.h"
-#include "utils/bookmarks.h"
-#include "utils/user_databases.h"
-#include "utils/utf8.h"
 
 namespace pv {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "catalogue/constants.h"
+#include "core/catalogue/constants.h"
+#include "core/utils/bookmarks.h"
+#include "core/utils/user_databases.h"
 #include "test_support.h"
-#include "utils/bookmarks.h"
-#include "utils/user_databases.h"
 
 namespace pv {
 namespace {

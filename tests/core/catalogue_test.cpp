@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/i18n.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/i18n.h"
 #include "test_support.h"
 
 namespace pv {

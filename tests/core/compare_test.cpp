@@ -7,8 +7,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "compare/compare_history.h"
-#include "compare/matching.h"
+#include "core/compare/compare_history.h"
+#include "core/compare/matching.h"
 #include "test_support.h"
 
 namespace pv::compare {

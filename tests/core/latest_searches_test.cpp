@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/utils/latest_searches.h"
 #include "test_support.h"
-#include "utils/latest_searches.h"
 
 namespace pv {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "utils/pali_script.h"
+#include "core/utils/pali_script.h"
 
 namespace pv {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "catalogue/resource_tables.h"
+#include "core/catalogue/resource_tables.h"
 #include "test_support.h"
 
 namespace pv {

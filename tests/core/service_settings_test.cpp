@@ -1,8 +1,8 @@
 // The user's own service addresses over those of build.toml.
 #include <gtest/gtest.h>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/service_settings.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/service_settings.h"
 #include "test_support.h"
 
 namespace pv {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "utils/thai_text.h"
+#include "core/utils/thai_text.h"
 
 namespace pv {
 namespace {

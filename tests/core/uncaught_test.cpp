@@ -4,7 +4,7 @@
 #include <regex>
 #include <thread>
 
-#include "errors/uncaught.h"
+#include "core/errors/uncaught.h"
 #include "test_support.h"
 
 namespace pv {

@@ -5,13 +5,13 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "catalogue/catalogue.h"
-#include "db/user_database.h"
-#include "search/history.h"
+#include "core/catalogue/catalogue.h"
+#include "core/db/user_database.h"
+#include "core/search/history.h"
+#include "core/utils/bookmarks.h"
+#include "core/utils/user_data_dir.h"
+#include "core/utils/user_databases.h"
 #include "test_support.h"
-#include "utils/bookmarks.h"
-#include "utils/user_data_dir.h"
-#include "utils/user_databases.h"
 
 namespace pv {
 namespace {

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "threads/ui_post.h"
-#include "threads/window_jobs.h"
+#include "core/threads/ui_post.h"
+#include "core/threads/window_jobs.h"
 #include "ui_queue.h"
 
 namespace pv {

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <thread>
 
-#include "errors/uncaught.h"
+#include "core/errors/uncaught.h"
+#include "core/threads/worker_group.h"
 #include "test_support.h"
-#include "threads/worker_group.h"
 
 namespace pv {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "catalogue/table_file.h"
 #include "check.h"
+#include "core/catalogue/table_file.h"
 #include "corpus.h"
 #include "demo_set.h"
 #include "dictionaries.h"

@@ -5,13 +5,13 @@
 
 #include <cstdlib>
 
-#include "catalogue/resource_tables.h"
 #include "check.h"
+#include "core/catalogue/resource_tables.h"
+#include "core/utils/pali_script.h"
 #include "corpus.h"
 #include "dictionaries.h"
 #include "editions.h"
 #include "test_support.h"
-#include "utils/pali_script.h"
 
 namespace pv::data {
 namespace {

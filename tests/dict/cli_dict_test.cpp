@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "catalogue/constants.h"
+#include "core/catalogue/constants.h"
+#include "core/dict/dictionary.h"
 #include "demo_data.h"
-#include "dict/dictionary.h"
 #include "test_support.h"
 
 namespace pv::dict {

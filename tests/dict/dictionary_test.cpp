@@ -4,9 +4,9 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "catalogue/constants.h"
-#include "catalogue/database_layouts.h"
-#include "dict/dictionary.h"
+#include "core/catalogue/constants.h"
+#include "core/catalogue/database_layouts.h"
+#include "core/dict/dictionary.h"
 #include "test_support.h"
 
 namespace pv::dict {

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "dict/word_lookup.h"
+#include "core/dict/word_lookup.h"
 #include "dpd.h"
 #include "test_support.h"
 

@@ -15,16 +15,19 @@
 #include <wx/app.h>
 #include <wx/stattext.h>
 
-#include "account/dialogs.h"
 #include "account_server.h"
-#include "backup/backup_archive.h"
-#include "catalogue/catalogue.h"
-#include "catalogue/service_settings.h"
+#include "core/backup/backup_archive.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/service_settings.h"
+#include "core/threads/worker_group.h"
 #include "gui_support.h"
-#include "run/app.h"
-#include "run/parent_frame.h"
 #include "test_support.h"
-#include "threads/worker_group.h"
+#include "ui/account/dialogs.h"
+#include "ui/run/app.h"
+#include "ui/run/parent_frame.h"
+#include "ui/texts.h"
+
+using pv::ui::U;
 
 namespace pv::ui::account {
 namespace {
@@ -32,8 +35,6 @@ namespace {
 using test::AccountServer;
 using test::Click;
 using test::FindTopLevel;
-
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 void Screenshot(const std::string& name) {
     const char* dir = std::getenv("POTHIVAN_SHOT_DIR");

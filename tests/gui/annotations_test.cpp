@@ -5,26 +5,27 @@
 
 #include <cstdlib>
 
-#include "annotations/marks.h"
-#include "annotations/notes.h"
-#include "appearance.h"
-#include "catalogue/catalogue.h"
-#include "dialogs/annotation_dialogs.h"
+#include "core/annotations/marks.h"
+#include "core/annotations/notes.h"
+#include "core/catalogue/catalogue.h"
+#include "core/utils/appearance_store.h"
 #include "gui_support.h"
-#include "read/presenter.h"
-#include "read/view.h"
-#include "run/app.h"
-#include "run/parent_frame.h"
-#include "search/presenter.h"
 #include "test_support.h"
-#include "utils/appearance_store.h"
+#include "ui/appearance.h"
+#include "ui/dialogs/annotation_dialogs.h"
+#include "ui/read/presenter.h"
+#include "ui/read/view.h"
+#include "ui/run/app.h"
+#include "ui/run/parent_frame.h"
+#include "ui/search/presenter.h"
+#include "ui/texts.h"
+
+using pv::ui::U;
 
 namespace pv::ui::read {
 namespace {
 
 using pv::test::Script;
-
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 void Click(wxWindow* button) {
     wxCommandEvent click(wxEVT_BUTTON, button->GetId());

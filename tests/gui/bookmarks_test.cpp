@@ -4,27 +4,28 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "catalogue/catalogue.h"
-#include "db/user_database.h"
-#include "dialogs/bookmark_dialogs.h"
-#include "dialogs/user_data_dir_dialog.h"
+#include "core/catalogue/catalogue.h"
+#include "core/db/user_database.h"
+#include "core/utils/bookmarks.h"
+#include "core/utils/user_databases.h"
 #include "gui_support.h"
-#include "read/presenter.h"
-#include "read/view.h"
-#include "run/app.h"
-#include "run/parent_frame.h"
-#include "search/presenter.h"
-#include "search/view.h"
 #include "test_support.h"
-#include "utils/bookmarks.h"
-#include "utils/user_databases.h"
+#include "ui/dialogs/bookmark_dialogs.h"
+#include "ui/dialogs/user_data_dir_dialog.h"
+#include "ui/read/presenter.h"
+#include "ui/read/view.h"
+#include "ui/run/app.h"
+#include "ui/run/parent_frame.h"
+#include "ui/search/presenter.h"
+#include "ui/search/view.h"
+#include "ui/texts.h"
+
+using pv::ui::U;
 
 namespace pv::ui {
 namespace {
 
 using pv::test::Poll;
-
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 using test::Click;
 using test::FindTopLevel;

@@ -7,23 +7,24 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/constants.h"
-#include "dict/dict_window.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/constants.h"
+#include "core/utils/appearance_store.h"
 #include "gui_support.h"
-#include "read/presenter.h"
-#include "read/view.h"
-#include "run/app.h"
-#include "run/parent_frame.h"
-#include "search/presenter.h"
-#include "search/view.h"
 #include "test_support.h"
-#include "utils/appearance_store.h"
+#include "ui/dict/dict_window.h"
+#include "ui/read/presenter.h"
+#include "ui/read/view.h"
+#include "ui/run/app.h"
+#include "ui/run/parent_frame.h"
+#include "ui/search/presenter.h"
+#include "ui/search/view.h"
+#include "ui/texts.h"
+
+using pv::ui::U;
 
 namespace pv::ui::dict {
 namespace {
-
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 std::vector<std::string> Heads(const std::vector<pv::dict::HeadWord>& words) {
     std::vector<std::string> heads;

@@ -12,9 +12,9 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
-#include "run/app.h"
-#include "run/parent_frame.h"
-#include "updates/background.h"
+#include "core/updates/background.h"
+#include "ui/run/app.h"
+#include "ui/run/parent_frame.h"
 
 namespace pv::test {
 

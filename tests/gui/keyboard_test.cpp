@@ -15,29 +15,32 @@
 #include <wx/eventfilter.h>
 #include <wx/uiaction.h>
 
-#include "account/dialogs.h"
-#include "annotations/notes.h"
-#include "appearance.h"
-#include "catalogue/catalogue.h"
-#include "dialogs/annotation_dialogs.h"
-#include "dialogs/bookmark_dialogs.h"
-#include "dialogs/page_range_dialog.h"
-#include "dialogs/user_data_dir_dialog.h"
+#include "core/annotations/notes.h"
+#include "core/catalogue/catalogue.h"
+#include "core/read/model.h"
+#include "core/utils/bookmarks.h"
+#include "core/utils/session_store.h"
+#include "core/utils/thai_text.h"
 #include "gui_support.h"
-#include "read/model.h"
-#include "read/presenter.h"
-#include "read/view.h"
-#include "run/app.h"
-#include "run/parent_frame.h"
-#include "search/presenter.h"
-#include "search/view.h"
 #include "test_support.h"
 #include "top_level_windows.h"
-#include "updates/dialogs.h"
-#include "utils/bookmarks.h"
-#include "utils/session_store.h"
-#include "utils/thai_text.h"
-#include "widgets/keyboard.h"
+#include "ui/account/dialogs.h"
+#include "ui/appearance.h"
+#include "ui/dialogs/annotation_dialogs.h"
+#include "ui/dialogs/bookmark_dialogs.h"
+#include "ui/dialogs/page_range_dialog.h"
+#include "ui/dialogs/user_data_dir_dialog.h"
+#include "ui/read/presenter.h"
+#include "ui/read/view.h"
+#include "ui/run/app.h"
+#include "ui/run/parent_frame.h"
+#include "ui/search/presenter.h"
+#include "ui/search/view.h"
+#include "ui/texts.h"
+#include "ui/updates/dialogs.h"
+#include "ui/widgets/keyboard.h"
+
+using pv::ui::U;
 
 namespace pv::ui {
 namespace {
@@ -51,8 +54,6 @@ using account::SignUpDialog;
 using pv::test::FindTopLevel;
 using pv::test::Poll;
 using pv::test::Script;
-
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 bool OwnDisplay() { return std::getenv("POTHIVAN_OWN_DISPLAY") != nullptr; }
 

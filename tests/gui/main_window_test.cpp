@@ -16,19 +16,19 @@
 #include <wx/stockitem.h>
 #include <wx/timer.h>
 
-#include "appearance.h"
-#include "catalogue/catalogue.h"
-#include "dialogs/annotation_dialogs.h"
-#include "dialogs/page_range_dialog.h"
-#include "errors/uncaught.h"
+#include "core/catalogue/catalogue.h"
+#include "core/errors/uncaught.h"
+#include "core/threads/worker_group.h"
+#include "core/utils/appearance_store.h"
 #include "gui_support.h"
-#include "run/app.h"
-#include "run/parent_frame.h"
-#include "search/presenter.h"
-#include "search/view.h"
 #include "test_support.h"
-#include "threads/worker_group.h"
-#include "utils/appearance_store.h"
+#include "ui/appearance.h"
+#include "ui/dialogs/annotation_dialogs.h"
+#include "ui/dialogs/page_range_dialog.h"
+#include "ui/run/app.h"
+#include "ui/run/parent_frame.h"
+#include "ui/search/presenter.h"
+#include "ui/search/view.h"
 
 namespace pv::ui {
 namespace {

@@ -4,9 +4,9 @@
 #include <wx/timer.h>
 
 #include "gui_support.h"
-#include "run/app.h"
-#include "run/parent_frame.h"
 #include "test_support.h"
+#include "ui/run/app.h"
+#include "ui/run/parent_frame.h"
 
 namespace pv::ui {
 namespace {

@@ -4,26 +4,27 @@
 
 #include <cstdlib>
 
-#include "appearance.h"
-#include "catalogue/catalogue.h"
+#include "core/catalogue/catalogue.h"
+#include "core/read/text_clusters.h"
+#include "core/utils/appearance_store.h"
+#include "core/utils/utf8.h"
 #include "gui_support.h"
-#include "read/presenter.h"
-#include "read/text_clusters.h"
-#include "read/view.h"
-#include "run/app.h"
-#include "run/parent_frame.h"
-#include "search/presenter.h"
-#include "search/view.h"
 #include "test_support.h"
-#include "utils/appearance_store.h"
-#include "utils/utf8.h"
+#include "ui/appearance.h"
+#include "ui/read/presenter.h"
+#include "ui/read/view.h"
+#include "ui/run/app.h"
+#include "ui/run/parent_frame.h"
+#include "ui/search/presenter.h"
+#include "ui/search/view.h"
+#include "ui/texts.h"
+
+using pv::ui::U;
 
 namespace pv::ui::read {
 namespace {
 
 using pv::test::Script;
-
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 View* ReadView(ParentFrame& frame) {
     auto* notebook = frame.GetNotebook();

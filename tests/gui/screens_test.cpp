@@ -10,26 +10,27 @@
 #include <wx/display.h>
 #include <wx/utils.h>
 
-#include "catalogue/catalogue.h"
-#include "compare/view.h"
-#include "dialogs/page_range_dialog.h"
-#include "dict/dict_window.h"
+#include "core/catalogue/catalogue.h"
 #include "gui_support.h"
-#include "read/presenter.h"
-#include "read/view.h"
-#include "run/app.h"
-#include "run/parent_frame.h"
-#include "search/presenter.h"
-#include "search/view.h"
 #include "test_support.h"
+#include "ui/compare/view.h"
+#include "ui/dialogs/page_range_dialog.h"
+#include "ui/dict/dict_window.h"
+#include "ui/read/presenter.h"
+#include "ui/read/view.h"
+#include "ui/run/app.h"
+#include "ui/run/parent_frame.h"
+#include "ui/search/presenter.h"
+#include "ui/search/view.h"
+#include "ui/texts.h"
+
+using pv::ui::U;
 
 namespace pv::ui {
 namespace {
 
 using pv::test::Click;
 using pv::test::Script;
-
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 void Shot(const std::string& name) {
     const char* folder = std::getenv("POTHIVAN_SCREENSHOTS");

@@ -5,24 +5,25 @@
 
 #include <cstdlib>
 
-#include "catalogue/catalogue.h"
-#include "compare/matching.h"
-#include "compare/view.h"
+#include "core/catalogue/catalogue.h"
+#include "core/compare/matching.h"
 #include "gui_support.h"
-#include "read/view.h"
-#include "run/app.h"
-#include "run/parent_frame.h"
-#include "search/presenter.h"
-#include "search/view.h"
 #include "test_support.h"
+#include "ui/compare/view.h"
+#include "ui/read/view.h"
+#include "ui/run/app.h"
+#include "ui/run/parent_frame.h"
+#include "ui/search/presenter.h"
+#include "ui/search/view.h"
+#include "ui/texts.h"
+
+using pv::ui::U;
 
 namespace pv::ui::compare {
 namespace {
 
 using pv::test::Click;
 using pv::test::Script;
-
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 read::View* ReadView(ParentFrame& frame) {
     auto* notebook = frame.GetNotebook();

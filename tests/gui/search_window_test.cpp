@@ -7,13 +7,13 @@
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
-#include "catalogue/i18n.h"
+#include "core/catalogue/i18n.h"
 #include "gui_support.h"
-#include "run/app.h"
-#include "run/parent_frame.h"
-#include "search/presenter.h"
-#include "search/view.h"
 #include "test_support.h"
+#include "ui/run/app.h"
+#include "ui/run/parent_frame.h"
+#include "ui/search/presenter.h"
+#include "ui/search/view.h"
 
 namespace pv::ui::search {
 namespace {

@@ -4,10 +4,10 @@
 #include <wx/fontdata.h>
 
 #include "gui_support.h"
-#include "run/app.h"
-#include "run/parent_frame.h"
 #include "test_support.h"
-#include "widgets/simple_font_dialog.h"
+#include "ui/run/app.h"
+#include "ui/run/parent_frame.h"
+#include "ui/widgets/simple_font_dialog.h"
 
 namespace pv::ui {
 namespace {

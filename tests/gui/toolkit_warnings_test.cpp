@@ -17,21 +17,21 @@
 
 #include <wx/fontdata.h>
 
-#include "account/dialogs.h"
-#include "dialogs/annotation_dialogs.h"
-#include "dialogs/bookmark_dialogs.h"
-#include "dialogs/page_range_dialog.h"
-#include "dialogs/user_data_dir_dialog.h"
 #include "gui_support.h"
-#include "read/presenter.h"
-#include "read/view.h"
-#include "run/app.h"
-#include "run/parent_frame.h"
-#include "search/presenter.h"
-#include "search/view.h"
 #include "test_support.h"
-#include "updates/dialogs.h"
-#include "widgets/simple_font_dialog.h"
+#include "ui/account/dialogs.h"
+#include "ui/dialogs/annotation_dialogs.h"
+#include "ui/dialogs/bookmark_dialogs.h"
+#include "ui/dialogs/page_range_dialog.h"
+#include "ui/dialogs/user_data_dir_dialog.h"
+#include "ui/read/presenter.h"
+#include "ui/read/view.h"
+#include "ui/run/app.h"
+#include "ui/run/parent_frame.h"
+#include "ui/search/presenter.h"
+#include "ui/search/view.h"
+#include "ui/updates/dialogs.h"
+#include "ui/widgets/simple_font_dialog.h"
 
 namespace pv::ui {
 namespace {

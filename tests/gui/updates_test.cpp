@@ -9,23 +9,24 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/i18n.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/i18n.h"
+#include "core/updates/patcher.h"
 #include "gui_support.h"
 #include "patch_server.h"
-#include "run/app.h"
-#include "run/parent_frame.h"
-#include "search/view.h"
 #include "test_support.h"
-#include "updates/dialogs.h"
-#include "updates/patcher.h"
+#include "ui/run/app.h"
+#include "ui/run/parent_frame.h"
+#include "ui/search/view.h"
+#include "ui/texts.h"
+#include "ui/updates/dialogs.h"
+
+using pv::ui::U;
 
 namespace pv::ui::updates {
 namespace {
 
 using test::Poll;
-
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 void Screenshot(const std::string& name) {
     const char* dir = std::getenv("POTHIVAN_SHOT_DIR");

@@ -7,15 +7,15 @@
 
 #include <cstdlib>
 
-#include "dict/dict_window.h"
-#include "dict/dpd_tab.h"
-#include "dict/word_lookup.h"
+#include "core/dict/word_lookup.h"
 #include "gui_support.h"
-#include "read/view.h"
-#include "read/word_popup.h"
-#include "run/app.h"
-#include "run/parent_frame.h"
 #include "test_support.h"
+#include "ui/dict/dict_window.h"
+#include "ui/dict/dpd_tab.h"
+#include "ui/read/view.h"
+#include "ui/read/word_popup.h"
+#include "ui/run/app.h"
+#include "ui/run/parent_frame.h"
 
 namespace pv::ui::read {
 namespace {

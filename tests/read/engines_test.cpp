@@ -2,13 +2,13 @@
 // for this test program) and small fixtures.
 #include <gtest/gtest.h>
 
-#include "catalogue/catalogue.h"
+#include "core/catalogue/catalogue.h"
+#include "core/read/edition_engines.h"
+#include "core/read/model.h"
+#include "core/utils/thai_text.h"
 #include "db_writer.h"
 #include "demo_data.h"
-#include "read/edition_engines.h"
-#include "read/model.h"
 #include "test_support.h"
-#include "utils/thai_text.h"
 
 namespace pv {
 namespace {

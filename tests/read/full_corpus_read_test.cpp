@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
-#include "catalogue/catalogue.h"
+#include "core/catalogue/catalogue.h"
+#include "core/read/model.h"
 #include "corpus.h"
 #include "editions.h"
-#include "read/model.h"
 #include "test_support.h"
 
 namespace pv {

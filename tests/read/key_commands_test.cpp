@@ -1,8 +1,8 @@
 // Typed commands of a reading panel and the find step.
 #include <gtest/gtest.h>
 
-#include "catalogue/constants.h"
-#include "read/key_commands.h"
+#include "core/catalogue/constants.h"
+#include "core/read/key_commands.h"
 
 namespace pv::read {
 namespace {

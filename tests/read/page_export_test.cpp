@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "read/page_export.h"
+#include "core/read/page_export.h"
 #include "test_support.h"
 
 namespace pv::read {

@@ -2,10 +2,10 @@
 // marks, references, labels and the small parsers of the jump fields.
 #include <gtest/gtest.h>
 
-#include "catalogue/i18n.h"
-#include "read/page_markup.h"
-#include "read/references.h"
-#include "utils/utf8.h"
+#include "core/catalogue/i18n.h"
+#include "core/read/page_markup.h"
+#include "core/read/references.h"
+#include "core/utils/utf8.h"
 
 namespace pv::read {
 namespace {

@@ -3,16 +3,16 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "annotations/marks.h"
-#include "annotations/notes.h"
-#include "catalogue/catalogue.h"
-#include "catalogue/constants.h"
-#include "catalogue/i18n.h"
+#include "core/annotations/marks.h"
+#include "core/annotations/notes.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/constants.h"
+#include "core/catalogue/i18n.h"
+#include "core/utils/thai_text.h"
+#include "core/utils/utf8.h"
 #include "demo_data.h"
-#include "read/presenter.h"
 #include "test_support.h"
-#include "utils/thai_text.h"
-#include "utils/utf8.h"
+#include "ui/read/presenter.h"
 
 namespace pv::ui::read {
 namespace {

@@ -1,8 +1,8 @@
 // Selections of page text: whole letter clusters, and the word under a double click.
 #include <gtest/gtest.h>
 
-#include "read/text_clusters.h"
-#include "utils/utf8.h"
+#include "core/read/text_clusters.h"
+#include "core/utils/utf8.h"
 
 namespace pv::read {
 namespace {

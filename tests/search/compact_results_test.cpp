@@ -6,11 +6,11 @@
 
 #include <cstdlib>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/constants.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/constants.h"
+#include "core/search/edition_models.h"
+#include "core/search/search_thread.h"
 #include "demo_data.h"
-#include "search/edition_models.h"
-#include "search/search_thread.h"
 #include "test_support.h"
 
 namespace pv::search {

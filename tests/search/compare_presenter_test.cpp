@@ -10,18 +10,18 @@
 #include <mutex>
 #include <thread>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/i18n.h"
-#include "compare/matching.h"
-#include "compare/presenter.h"
-#include "db/object_mapper.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/i18n.h"
+#include "core/compare/matching.h"
+#include "core/db/object_mapper.h"
+#include "core/threads/ui_post.h"
+#include "core/threads/worker_group.h"
+#include "core/utils/thai_text.h"
+#include "core/utils/user_data_dir.h"
 #include "demo_data.h"
 #include "test_support.h"
-#include "threads/ui_post.h"
-#include "threads/worker_group.h"
+#include "ui/compare/presenter.h"
 #include "ui_queue.h"
-#include "utils/thai_text.h"
-#include "utils/user_data_dir.h"
 
 namespace pv::ui::compare {
 namespace {

@@ -7,10 +7,10 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "catalogue/database_layouts.h"
+#include "core/catalogue/database_layouts.h"
+#include "core/search/fast_like.h"
+#include "core/search/search_thread.h"
 #include "demo_data.h"
-#include "search/fast_like.h"
-#include "search/search_thread.h"
 #include "test_support.h"
 
 namespace pv::search {

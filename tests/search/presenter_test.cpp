@@ -8,21 +8,21 @@
 #include <mutex>
 #include <thread>
 
-#include "account/dialogs.h"
-#include "catalogue/catalogue.h"
-#include "catalogue/i18n.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/i18n.h"
+#include "core/errors/uncaught.h"
+#include "core/search/result_links.h"
+#include "core/threads/ui_post.h"
+#include "core/threads/worker_group.h"
+#include "core/utils/bookmarks.h"
+#include "core/utils/thai_text.h"
+#include "core/utils/user_data_dir.h"
+#include "core/utils/user_databases.h"
 #include "demo_data.h"
-#include "errors/uncaught.h"
-#include "search/presenter.h"
-#include "search/result_links.h"
 #include "test_support.h"
-#include "threads/ui_post.h"
-#include "threads/worker_group.h"
+#include "ui/account/dialogs.h"
+#include "ui/search/presenter.h"
 #include "ui_queue.h"
-#include "utils/bookmarks.h"
-#include "utils/thai_text.h"
-#include "utils/user_data_dir.h"
-#include "utils/user_databases.h"
 
 namespace pv::ui::search {
 namespace {

@@ -4,17 +4,17 @@
 
 #include <thread>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/i18n.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/i18n.h"
+#include "core/search/edition_models.h"
+#include "core/search/highlighter.h"
+#include "core/search/history.h"
+#include "core/search/query.h"
+#include "core/search/search_options.h"
+#include "core/utils/thai_text.h"
 #include "db_writer.h"
 #include "demo_data.h"
-#include "search/edition_models.h"
-#include "search/highlighter.h"
-#include "search/history.h"
-#include "search/query.h"
-#include "search/search_options.h"
 #include "test_support.h"
-#include "utils/thai_text.h"
 
 namespace pv::search {
 namespace {

@@ -11,8 +11,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "account/client.h"
-#include "backup/backup_archive.h"
+#include "core/account/client.h"
+#include "core/backup/backup_archive.h"
 #include "server_process.h"
 #include "test_support.h"
 

@@ -20,8 +20,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include "account/client.h"
-#include "account/pairing.h"
+#include "core/account/client.h"
+#include "core/account/pairing.h"
 #include "server_process.h"
 #include "test_support.h"
 

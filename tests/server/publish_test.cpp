@@ -6,10 +6,10 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <nlohmann/json.hpp>
 
+#include "core/updates/patcher.h"
 #include "publish.h"
 #include "server_process.h"
 #include "test_support.h"
-#include "updates/patcher.h"
 
 namespace pv::data {
 namespace {

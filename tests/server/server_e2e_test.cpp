@@ -9,13 +9,13 @@
 
 #include <httplib.h>
 
-#include "account/client.h"
-#include "account/cloud_backups.h"
-#include "account/pairing.h"
-#include "backup/backup_archive.h"
+#include "core/account/client.h"
+#include "core/account/cloud_backups.h"
+#include "core/account/pairing.h"
+#include "core/backup/backup_archive.h"
+#include "core/updates/http.h"
 #include "server_process.h"
 #include "test_support.h"
-#include "updates/http.h"
 
 namespace pv::account {
 namespace {

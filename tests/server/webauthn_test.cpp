@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "webauthn.h"
+#include "server/webauthn.h"
 
 namespace pv::server::webauthn {
 namespace {

@@ -9,9 +9,9 @@
 #include <chrono>
 #include <thread>
 
+#include "core/updates/patcher.h"
 #include "patch_server.h"
 #include "test_support.h"
-#include "updates/patcher.h"
 
 namespace pv::updates {
 namespace {

@@ -9,10 +9,10 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "core/updates/patcher.h"
+#include "core/utils/web_address.h"
 #include "patch_server.h"
 #include "test_support.h"
-#include "updates/patcher.h"
-#include "utils/web_address.h"
 
 namespace pv::updates {
 namespace {

@@ -7,14 +7,14 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "catalogue/catalogue.h"
+#include "core/catalogue/catalogue.h"
+#include "core/read/model.h"
+#include "core/threads/ui_post.h"
+#include "core/updates/background.h"
+#include "core/updates/patcher.h"
 #include "demo_data.h"
 #include "patch_server.h"
-#include "read/model.h"
 #include "test_support.h"
-#include "threads/ui_post.h"
-#include "updates/background.h"
-#include "updates/patcher.h"
 
 namespace pv::updates {
 namespace {

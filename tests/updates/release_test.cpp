@@ -4,10 +4,10 @@
 #include <future>
 #include <thread>
 
+#include "core/threads/ui_post.h"
+#include "core/updates/release.h"
 #include "patch_server.h"
 #include "test_support.h"
-#include "threads/ui_post.h"
-#include "updates/release.h"
 
 namespace pv::updates {
 namespace {

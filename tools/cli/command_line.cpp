@@ -1,8 +1,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/i18n.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/i18n.h"
 #include "operations.h"
 #include "subcommand.h"
 

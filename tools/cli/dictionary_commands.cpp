@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "dict/dictionary.h"
-#include "dict/word_lookup.h"
+#include "core/dict/dictionary.h"
+#include "core/dict/word_lookup.h"
 #include "operations.h"
 
 namespace pv::cli {

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/read/model.h"
+#include "core/read/page_export.h"
+#include "core/utils/file_io.h"
 #include "operations.h"
-#include "read/model.h"
-#include "read/page_export.h"
-#include "utils/file_io.h"
 
 namespace pv::cli {
 

@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "catalogue/catalogue.h"
-#include "compare/matching.h"
+#include "core/catalogue/catalogue.h"
+#include "core/compare/matching.h"
+#include "core/search/edition_models.h"
 #include "operations.h"
-#include "search/edition_models.h"
 
 namespace pv::cli {
 

@@ -3,10 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/service_settings.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/service_settings.h"
+#include "core/utils/web_address.h"
 #include "operations.h"
-#include "utils/web_address.h"
 
 namespace pv::cli {
 

@@ -1,10 +1,10 @@
 #include <iostream>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/service_settings.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/service_settings.h"
+#include "core/utils/web_address.h"
 #include "operations.h"
 #include "subcommand.h"
-#include "utils/web_address.h"
 
 namespace pv::cli {
 

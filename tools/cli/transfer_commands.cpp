@@ -4,12 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "backup/backup_archive.h"
-#include "backup/import_stage.h"
-#include "catalogue/catalogue.h"
+#include "core/backup/backup_archive.h"
+#include "core/backup/import_stage.h"
+#include "core/catalogue/catalogue.h"
+#include "core/updates/patcher.h"
+#include "core/updates/release.h"
 #include "operations.h"
-#include "updates/patcher.h"
-#include "updates/release.h"
 
 namespace pv::cli {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "catalogue/catalogue.h"
+#include "core/catalogue/catalogue.h"
 #include "operations.h"
 
 namespace pv::cli {

@@ -7,12 +7,12 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "catalogue/constants.h"
-#include "catalogue/database_layouts.h"
-#include "catalogue/editions.h"
-#include "catalogue/resource_tables.h"
-#include "utils/thai_text.h"
-#include "utils/utf8.h"
+#include "core/catalogue/constants.h"
+#include "core/catalogue/database_layouts.h"
+#include "core/catalogue/editions.h"
+#include "core/catalogue/resource_tables.h"
+#include "core/utils/thai_text.h"
+#include "core/utils/utf8.h"
 
 namespace pv::data {
 

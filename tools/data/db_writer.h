@@ -10,7 +10,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "catalogue/database_layouts.h"
+#include "core/catalogue/database_layouts.h"
 
 namespace pv::data {
 

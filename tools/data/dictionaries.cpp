@@ -5,11 +5,11 @@
 #include <sstream>
 #include <vector>
 
-#include "catalogue/constants.h"
-#include "catalogue/database_layouts.h"
+#include "core/catalogue/constants.h"
+#include "core/catalogue/database_layouts.h"
+#include "core/utils/thai_text.h"
 #include "db_writer.h"
 #include "script.h"
-#include "utils/thai_text.h"
 
 namespace pv::data {
 

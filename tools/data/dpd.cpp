@@ -8,8 +8,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <nlohmann/json.hpp>
 
-#include "dict/word_lookup.h"
-#include "utils/file_io.h"
+#include "core/dict/word_lookup.h"
+#include "core/utils/file_io.h"
 
 namespace pv::data {
 

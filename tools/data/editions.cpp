@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <set>
 
-#include "catalogue/constants.h"
-#include "catalogue/database_layouts.h"
-#include "catalogue/resource_tables.h"
+#include "core/catalogue/constants.h"
+#include "core/catalogue/database_layouts.h"
+#include "core/catalogue/resource_tables.h"
+#include "core/utils/strings.h"
 #include "db_writer.h"
 #include "pages.h"
 #include "script.h"
-#include "utils/strings.h"
 
 namespace pv::data {
 

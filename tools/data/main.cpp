@@ -19,8 +19,8 @@
 #include <wx/init.h>
 #include <nlohmann/json.hpp>
 
-#include "catalogue/catalogue.h"
 #include "check.h"
+#include "core/catalogue/catalogue.h"
 #include "corpus.h"
 #include "demo_set.h"
 #include "dictionaries.h"

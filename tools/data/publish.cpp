@@ -11,8 +11,8 @@
 #include <sqlite3.h>
 #include <toml++/toml.h>
 
-#include "updates/patcher.h"
-#include "utils/file_io.h"
+#include "core/updates/patcher.h"
+#include "core/utils/file_io.h"
 
 namespace pv::data {
 

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "updates/release.h"
-#include "utils/file_io.h"
+#include "core/updates/release.h"
+#include "core/utils/file_io.h"
 
 namespace pv::data {
 

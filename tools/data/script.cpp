@@ -1,6 +1,6 @@
 #include "script.h"
 
-#include "utils/utf8.h"
+#include "core/utils/utf8.h"
 
 #include <map>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "utils/pali_script.h"
-#include "utils/utf8.h"
+#include "core/utils/pali_script.h"
+#include "core/utils/utf8.h"
 
 namespace pv::data {
 

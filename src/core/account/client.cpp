@@ -1,5 +1,5 @@
-#include "account/client.h"
-#include "utils/strings.h"
+#include "core/account/client.h"
+#include "core/utils/strings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 
 #include <curl/curl.h>
 
-#include "utils/json_depth.h"
+#include "core/utils/json_depth.h"
 
 namespace pv::account {
 

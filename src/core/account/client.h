@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "account/tokenstore.h"
+#include "core/account/tokenstore.h"
 
 namespace pv::account {
 

@@ -1,4 +1,4 @@
-#include "account/cloud_backups.h"
+#include "core/account/cloud_backups.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "backup/backup_archive.h"
+#include "core/backup/backup_archive.h"
 
 #ifndef _WIN32
 #include <unistd.h>

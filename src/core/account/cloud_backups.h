@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "account/client.h"
+#include "core/account/client.h"
 
 namespace pv::account {
 

@@ -1,11 +1,11 @@
-#include "account/pairing.h"
+#include "core/account/pairing.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <typeinfo>
 
-#include "threads/worker_group.h"
+#include "core/threads/worker_group.h"
 
 namespace pv::account {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "account/client.h"
+#include "core/account/client.h"
 
 namespace pv {
 class WorkerGroup;

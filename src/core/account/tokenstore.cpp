@@ -1,8 +1,8 @@
-#include "account/tokenstore.h"
+#include "core/account/tokenstore.h"
 
-#include "catalogue/catalogue.h"
-#include "utils/file_io.h"
-#include "utils/json_depth.h"
+#include "core/catalogue/catalogue.h"
+#include "core/utils/file_io.h"
+#include "core/utils/json_depth.h"
 
 namespace pv::account {
 

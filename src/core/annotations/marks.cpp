@@ -1,4 +1,4 @@
-#include "annotations/marks.h"
+#include "core/annotations/marks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "utils/file_io.h"
-#include "utils/thai_text.h"
-#include "utils/utf8.h"
+#include "core/utils/file_io.h"
+#include "core/utils/thai_text.h"
+#include "core/utils/utf8.h"
 
 namespace pv::marks {
 

@@ -1,4 +1,4 @@
-#include "annotations/notes.h"
+#include "core/annotations/notes.h"
 
 #include <cstdio>
 #include <sstream>
@@ -7,13 +7,13 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <pugixml.hpp>
 
-#include "catalogue/constants.h"
-#include "db/schema.h"
-#include "db/user_database.h"
-#include "utils/file_io.h"
-#include "utils/strings.h"
-#include "utils/thai_text.h"
-#include "utils/utf8.h"
+#include "core/catalogue/constants.h"
+#include "core/db/schema.h"
+#include "core/db/user_database.h"
+#include "core/utils/file_io.h"
+#include "core/utils/strings.h"
+#include "core/utils/thai_text.h"
+#include "core/utils/utf8.h"
 
 namespace pv::notes {
 

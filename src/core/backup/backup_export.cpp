@@ -5,18 +5,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "backup/backup_archive.h"
-#include "backup/data_folder_files.h"
-#include "backup/folder_lock.h"
-#include "backup/import_stage.h"
-#include "backup/zip_archive.h"
-#include "catalogue/constants.h"
-#include "db/database_copy.h"
-#include "db/user_database.h"
-#include "errors/uncaught.h"
-#include "utils/file_io.h"
-#include "utils/user_databases.h"
-#include "utils/utf8.h"
+#include "core/backup/backup_archive.h"
+#include "core/backup/data_folder_files.h"
+#include "core/backup/folder_lock.h"
+#include "core/backup/import_stage.h"
+#include "core/backup/zip_archive.h"
+#include "core/catalogue/constants.h"
+#include "core/db/database_copy.h"
+#include "core/db/user_database.h"
+#include "core/errors/uncaught.h"
+#include "core/utils/file_io.h"
+#include "core/utils/user_databases.h"
+#include "core/utils/utf8.h"
 
 namespace pv::backup {
 

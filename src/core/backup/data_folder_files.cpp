@@ -1,8 +1,8 @@
-#include "backup/data_folder_files.h"
+#include "core/backup/data_folder_files.h"
 
-#include "backup/backup_archive.h"
-#include "backup/import_stage.h"
-#include "catalogue/constants.h"
+#include "core/backup/backup_archive.h"
+#include "core/backup/import_stage.h"
+#include "core/catalogue/constants.h"
 
 namespace pv::backup {
 

@@ -5,22 +5,22 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "annotations/marks.h"
-#include "annotations/notes.h"
-#include "backup/backup_archive.h"
-#include "backup/data_folder_files.h"
-#include "backup/import_stage.h"
-#include "backup/phone_import.h"
-#include "backup/staged_annotations.h"
-#include "backup/user_data_merges.h"
-#include "backup/zip_archive.h"
-#include "catalogue/constants.h"
-#include "db/schema.h"
-#include "errors/uncaught.h"
-#include "search/history.h"
-#include "utils/file_io.h"
-#include "utils/strings.h"
-#include "utils/user_databases.h"
+#include "core/annotations/marks.h"
+#include "core/annotations/notes.h"
+#include "core/backup/backup_archive.h"
+#include "core/backup/data_folder_files.h"
+#include "core/backup/import_stage.h"
+#include "core/backup/phone_import.h"
+#include "core/backup/staged_annotations.h"
+#include "core/backup/user_data_merges.h"
+#include "core/backup/zip_archive.h"
+#include "core/catalogue/constants.h"
+#include "core/db/schema.h"
+#include "core/errors/uncaught.h"
+#include "core/search/history.h"
+#include "core/utils/file_io.h"
+#include "core/utils/strings.h"
+#include "core/utils/user_databases.h"
 
 namespace pv::backup {
 

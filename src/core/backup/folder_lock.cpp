@@ -1,4 +1,4 @@
-#include "backup/folder_lock.h"
+#include "core/backup/folder_lock.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include <unistd.h>
 #endif
 
-#include "backup/backup_archive.h"
+#include "core/backup/backup_archive.h"
 
 namespace pv::backup {
 

@@ -1,4 +1,4 @@
-#include "backup/import_stage.h"
+#include "core/backup/import_stage.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -12,10 +12,10 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "backup/backup_archive.h"
-#include "db/database_copy.h"
-#include "errors/uncaught.h"
-#include "utils/file_io.h"
+#include "core/backup/backup_archive.h"
+#include "core/db/database_copy.h"
+#include "core/errors/uncaught.h"
+#include "core/utils/file_io.h"
 
 namespace pv::backup {
 

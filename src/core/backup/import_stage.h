@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "backup/folder_lock.h"
+#include "core/backup/folder_lock.h"
 
 namespace SQLite {
 class Database;

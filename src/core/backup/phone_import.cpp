@@ -1,21 +1,21 @@
-#include "backup/phone_import.h"
+#include "core/backup/phone_import.h"
 
 #include <cstdint>
 #include <map>
 #include <system_error>
 #include <vector>
 
-#include "annotations/marks.h"
-#include "annotations/notes.h"
-#include "backup/import_stage.h"
-#include "backup/staged_annotations.h"
-#include "backup/zip_archive.h"
-#include "catalogue/catalogue.h"
-#include "catalogue/constants.h"
-#include "errors/uncaught.h"
-#include "utils/file_io.h"
-#include "utils/json_depth.h"
-#include "utils/utf8.h"
+#include "core/annotations/marks.h"
+#include "core/annotations/notes.h"
+#include "core/backup/import_stage.h"
+#include "core/backup/staged_annotations.h"
+#include "core/backup/zip_archive.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/constants.h"
+#include "core/errors/uncaught.h"
+#include "core/utils/file_io.h"
+#include "core/utils/json_depth.h"
+#include "core/utils/utf8.h"
 
 namespace pv::backup {
 

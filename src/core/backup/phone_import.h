@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "backup/backup_archive.h"
+#include "core/backup/backup_archive.h"
 
 namespace pv::backup {
 

@@ -1,15 +1,15 @@
-#include "backup/staged_annotations.h"
+#include "core/backup/staged_annotations.h"
 
 #include <system_error>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "annotations/marks.h"
-#include "annotations/notes.h"
-#include "backup/import_stage.h"
-#include "catalogue/constants.h"
-#include "utils/json_depth.h"
-#include "utils/user_databases.h"
+#include "core/annotations/marks.h"
+#include "core/annotations/notes.h"
+#include "core/backup/import_stage.h"
+#include "core/catalogue/constants.h"
+#include "core/utils/json_depth.h"
+#include "core/utils/user_databases.h"
 
 namespace pv::backup {
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "backup/backup_archive.h"
+#include "core/backup/backup_archive.h"
 
 namespace pv::backup {
 

@@ -1,14 +1,14 @@
-#include "backup/user_data_merges.h"
+#include "core/backup/user_data_merges.h"
 
 #include <system_error>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "compare/compare_history.h"
-#include "db/schema.h"
-#include "db/user_database.h"
-#include "utils/bookmarks.h"
-#include "utils/user_databases.h"
+#include "core/compare/compare_history.h"
+#include "core/db/schema.h"
+#include "core/db/user_database.h"
+#include "core/utils/bookmarks.h"
+#include "core/utils/user_databases.h"
 
 namespace pv::backup {
 

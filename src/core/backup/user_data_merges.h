@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "backup/backup_archive.h"
-#include "search/history.h"
+#include "core/backup/backup_archive.h"
+#include "core/search/history.h"
 
 namespace pv::backup {
 

@@ -1,4 +1,4 @@
-#include "backup/zip_archive.h"
+#include "core/backup/zip_archive.h"
 
 #include <fstream>
 #include <system_error>
@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
-#include "backup/backup_archive.h"
+#include "core/backup/backup_archive.h"
 
 namespace pv::backup {
 

@@ -1,6 +1,6 @@
-#include "catalogue/catalogue.h"
-#include "catalogue/service_settings.h"
-#include "utils/web_address.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/service_settings.h"
+#include "core/utils/web_address.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,9 +10,9 @@
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
-#include "utils/appearance_store.h"
-#include "utils/strings.h"
-#include "utils/user_data_dir.h"
+#include "core/utils/appearance_store.h"
+#include "core/utils/strings.h"
+#include "core/utils/user_data_dir.h"
 
 namespace pv {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/constants.h"
-#include "catalogue/editions.h"
-#include "catalogue/resource_tables.h"
+#include "core/catalogue/constants.h"
+#include "core/catalogue/editions.h"
+#include "core/catalogue/resource_tables.h"
 
 namespace pv {
 

@@ -1,4 +1,4 @@
-#include "catalogue/constants.h"
+#include "core/catalogue/constants.h"
 
 namespace pv {
 

@@ -1,10 +1,10 @@
-#include "catalogue/database_layouts.h"
+#include "core/catalogue/database_layouts.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "catalogue/constants.h"
-#include "catalogue/editions.h"
+#include "core/catalogue/constants.h"
+#include "core/catalogue/editions.h"
 
 namespace pv {
 

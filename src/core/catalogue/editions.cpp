@@ -1,4 +1,4 @@
-#include "catalogue/editions.h"
+#include "core/catalogue/editions.h"
 
 #include <stdexcept>
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/database_layouts.h"
+#include "core/catalogue/database_layouts.h"
 
 namespace pv {
 

@@ -1,11 +1,11 @@
-#include "catalogue/i18n.h"
+#include "core/catalogue/i18n.h"
 
 #include <mutex>
 #include <optional>
 
 #include <wx/translation.h>
 
-#include "catalogue/constants.h"
+#include "core/catalogue/constants.h"
 
 namespace pv {
 

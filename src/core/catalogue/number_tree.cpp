@@ -1,4 +1,4 @@
-#include "catalogue/number_tree.h"
+#include "core/catalogue/number_tree.h"
 
 #include <charconv>
 #include <stdexcept>

@@ -1,14 +1,14 @@
-#include "catalogue/resource_tables.h"
+#include "core/catalogue/resource_tables.h"
 
 #include <cctype>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
 
-#include "catalogue/constants.h"
-#include "catalogue/number_tree.h"
-#include "utils/file_io.h"
-#include "utils/json_depth.h"
+#include "core/catalogue/constants.h"
+#include "core/catalogue/number_tree.h"
+#include "core/utils/file_io.h"
+#include "core/utils/json_depth.h"
 
 namespace pv {
 

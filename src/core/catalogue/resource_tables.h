@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "catalogue/table_file.h"
+#include "core/catalogue/table_file.h"
 
 namespace pv {
 

@@ -1,12 +1,12 @@
-#include "catalogue/service_settings.h"
-#include "utils/web_address.h"
+#include "core/catalogue/service_settings.h"
+#include "core/utils/web_address.h"
 
 #include <nlohmann/json.hpp>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/constants.h"
-#include "utils/file_io.h"
-#include "utils/json_depth.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/constants.h"
+#include "core/utils/file_io.h"
+#include "core/utils/json_depth.h"
 
 namespace pv {
 

@@ -1,4 +1,4 @@
-#include "catalogue/table_file.h"
+#include "core/catalogue/table_file.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "utils/file_io.h"
+#include "core/utils/file_io.h"
 
 namespace pv {
 

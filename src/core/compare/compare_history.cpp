@@ -1,4 +1,4 @@
-#include "compare/compare_history.h"
+#include "core/compare/compare_history.h"
 
 #include <map>
 #include <set>
@@ -6,8 +6,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "db/schema.h"
-#include "db/user_database.h"
+#include "core/db/schema.h"
+#include "core/db/user_database.h"
 
 namespace pv::compare {
 

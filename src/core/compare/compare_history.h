@@ -11,7 +11,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "db/object_mapper.h"
+#include "core/db/object_mapper.h"
 
 namespace pv::compare {
 

@@ -1,4 +1,4 @@
-#include "compare/matching.h"
+#include "core/compare/matching.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,10 +8,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "read/model.h"
-#include "search/edition_models.h"
-#include "utils/strings.h"
-#include "utils/thai_text.h"
+#include "core/read/model.h"
+#include "core/search/edition_models.h"
+#include "core/utils/strings.h"
+#include "core/utils/thai_text.h"
 
 namespace pv::compare {
 

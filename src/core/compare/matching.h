@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "compare/compare_history.h"
-#include "read/engine.h"
-#include "search/search_thread.h"
+#include "core/compare/compare_history.h"
+#include "core/read/engine.h"
+#include "core/search/search_thread.h"
 
 namespace pv::read {
 class Model;

@@ -1,4 +1,4 @@
-#include "db/database_copy.h"
+#include "core/db/database_copy.h"
 
 #include <sqlite3.h>
 

@@ -1,8 +1,8 @@
-#include "db/object_mapper.h"
+#include "core/db/object_mapper.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "db/user_database.h"
+#include "core/db/user_database.h"
 
 namespace pv::db {
 

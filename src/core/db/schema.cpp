@@ -1,4 +1,4 @@
-#include "db/schema.h"
+#include "core/db/schema.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "db/user_database.h"
+#include "core/db/user_database.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,15 +1,15 @@
-#include "dict/dictionary.h"
+#include "core/dict/dictionary.h"
 
 #include <charconv>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/constants.h"
-#include "utils/pali_script.h"
-#include "utils/strings.h"
-#include "utils/thai_text.h"
-#include "utils/utf8.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/constants.h"
+#include "core/utils/pali_script.h"
+#include "core/utils/strings.h"
+#include "core/utils/thai_text.h"
+#include "core/utils/utf8.h"
 
 namespace pv::dict {
 

@@ -1,13 +1,13 @@
-#include "dict/word_lookup.h"
+#include "core/dict/word_lookup.h"
 
 #include <stdexcept>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "catalogue/catalogue.h"
-#include "dict/dictionary.h"
-#include "utils/pali_script.h"
-#include "utils/utf8.h"
+#include "core/catalogue/catalogue.h"
+#include "core/dict/dictionary.h"
+#include "core/utils/pali_script.h"
+#include "core/utils/utf8.h"
 
 namespace pv::dict {
 

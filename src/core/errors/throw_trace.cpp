@@ -1,7 +1,7 @@
 // Wraps __cxa_throw: records the thrower's stack in a thread-local, then hands over to the
 // runtime's own function. cxxabi.h is deliberately not included here: its declaration of
 // __cxa_throw would clash with this definition.
-#include "errors/throw_trace.h"
+#include "core/errors/throw_trace.h"
 
 #include <dlfcn.h>
 #include <execinfo.h>

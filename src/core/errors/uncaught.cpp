@@ -1,4 +1,4 @@
-#include "errors/uncaught.h"
+#include "core/errors/uncaught.h"
 
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -11,8 +11,8 @@
 #include <sstream>
 #include <typeinfo>
 
-#include "errors/throw_trace.h"
-#include "utils/file_io.h"
+#include "core/errors/throw_trace.h"
+#include "core/utils/file_io.h"
 
 namespace pv {
 

@@ -1,14 +1,14 @@
-#include "read/edition_engines.h"
+#include "core/read/edition_engines.h"
 
 #include <cstdio>
 #include <set>
 #include <sstream>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/editions.h"
-#include "catalogue/i18n.h"
-#include "utils/strings.h"
-#include "utils/thai_text.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/editions.h"
+#include "core/catalogue/i18n.h"
+#include "core/utils/strings.h"
+#include "core/utils/thai_text.h"
 
 namespace pv {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "read/engine.h"
+#include "core/read/engine.h"
 
 namespace pv {
 

@@ -1,4 +1,4 @@
-#include "read/engine.h"
+#include "core/read/engine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,10 +7,10 @@
 
 #include <sqlite3.h>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/editions.h"
-#include "utils/thai_text.h"
-#include "utils/utf8.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/editions.h"
+#include "core/utils/thai_text.h"
+#include "core/utils/utf8.h"
 
 namespace pv {
 

@@ -14,8 +14,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "catalogue/resource_tables.h"
-#include "utils/strings.h"
+#include "core/catalogue/resource_tables.h"
+#include "core/utils/strings.h"
 
 namespace pv {
 

@@ -1,8 +1,8 @@
-#include "read/key_commands.h"
+#include "core/read/key_commands.h"
 
 #include <map>
 
-#include "catalogue/constants.h"
+#include "core/catalogue/constants.h"
 
 namespace pv::read {
 

@@ -1,6 +1,6 @@
-#include "read/model.h"
+#include "core/read/model.h"
 
-#include "read/edition_engines.h"
+#include "core/read/edition_engines.h"
 
 namespace pv::read {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "read/engine.h"
+#include "core/read/engine.h"
 
 namespace pv::read {
 

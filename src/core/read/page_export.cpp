@@ -1,4 +1,4 @@
-#include "read/page_export.h"
+#include "core/read/page_export.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,10 +15,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "catalogue/catalogue.h"
-#include "read/model.h"
-#include "search/highlighter.h"
-#include "utils/thai_text.h"
+#include "core/catalogue/catalogue.h"
+#include "core/read/model.h"
+#include "core/search/highlighter.h"
+#include "core/utils/thai_text.h"
 
 extern char** environ;
 

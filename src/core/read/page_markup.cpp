@@ -1,14 +1,14 @@
-#include "read/page_markup.h"
+#include "core/read/page_markup.h"
 
 #include <algorithm>
 #include <sstream>
 
-#include "catalogue/constants.h"
-#include "catalogue/i18n.h"
-#include "search/highlighter.h"
-#include "utils/strings.h"
-#include "utils/thai_text.h"
-#include "utils/utf8.h"
+#include "core/catalogue/constants.h"
+#include "core/catalogue/i18n.h"
+#include "core/search/highlighter.h"
+#include "core/utils/strings.h"
+#include "core/utils/thai_text.h"
+#include "core/utils/utf8.h"
 
 namespace pv::read {
 

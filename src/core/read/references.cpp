@@ -1,9 +1,9 @@
-#include "read/references.h"
+#include "core/read/references.h"
 
-#include "read/page_markup.h"
-#include "search/highlighter.h"
-#include "utils/thai_text.h"
-#include "utils/utf8.h"
+#include "core/read/page_markup.h"
+#include "core/search/highlighter.h"
+#include "core/utils/thai_text.h"
+#include "core/utils/utf8.h"
 
 namespace pv::read {
 

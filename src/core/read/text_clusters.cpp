@@ -1,4 +1,4 @@
-#include "read/text_clusters.h"
+#include "core/read/text_clusters.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
-#include "search/edition_models.h"
+#include "core/search/edition_models.h"
 
 #include <map>
 #include <string_view>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/editions.h"
-#include "catalogue/i18n.h"
-#include "search/highlighter.h"
-#include "utils/thai_text.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/editions.h"
+#include "core/catalogue/i18n.h"
+#include "core/search/highlighter.h"
+#include "core/utils/thai_text.h"
 
 namespace pv::search {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "search/model.h"
+#include "core/search/model.h"
 
 namespace pv::search {
 

@@ -1,4 +1,4 @@
-#include "search/fast_like.h"
+#include "core/search/fast_like.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include <sqlite3.h>
 
-#include "utils/utf8.h"
+#include "core/utils/utf8.h"
 
 namespace pv::search {
 

@@ -1,4 +1,4 @@
-#include "search/highlighter.h"
+#include "core/search/highlighter.h"
 
 #include <algorithm>
 #include <map>

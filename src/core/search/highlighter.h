@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "utils/utf8.h"
+#include "core/utils/utf8.h"
 
 namespace pv::search {
 

@@ -1,4 +1,4 @@
-#include "search/history.h"
+#include "core/search/history.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,8 +6,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "db/schema.h"
-#include "db/user_database.h"
+#include "core/db/schema.h"
+#include "core/db/user_database.h"
 
 namespace pv::search {
 

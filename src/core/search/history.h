@@ -10,7 +10,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "db/object_mapper.h"
+#include "core/db/object_mapper.h"
 
 namespace pv::search {
 

@@ -1,18 +1,18 @@
-#include "search/model.h"
+#include "core/search/model.h"
 
 #include <algorithm>
 #include <sstream>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/editions.h"
-#include "catalogue/i18n.h"
-#include "errors/uncaught.h"
-#include "search/highlighter.h"
-#include "search/query.h"
-#include "search/result_links.h"
-#include "threads/ui_post.h"
-#include "utils/appearance_store.h"
-#include "utils/thai_text.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/editions.h"
+#include "core/catalogue/i18n.h"
+#include "core/errors/uncaught.h"
+#include "core/search/highlighter.h"
+#include "core/search/query.h"
+#include "core/search/result_links.h"
+#include "core/threads/ui_post.h"
+#include "core/utils/appearance_store.h"
+#include "core/utils/thai_text.h"
 
 namespace pv::search {
 

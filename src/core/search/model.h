@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/constants.h"
-#include "search/history.h"
-#include "search/search_options.h"
-#include "search/search_thread.h"
-#include "threads/worker_group.h"
+#include "core/catalogue/constants.h"
+#include "core/search/history.h"
+#include "core/search/search_options.h"
+#include "core/search/search_thread.h"
+#include "core/threads/worker_group.h"
 
 namespace pv::search {
 

@@ -1,10 +1,10 @@
-#include "search/query.h"
+#include "core/search/query.h"
 
 #include <cctype>
 #include <sstream>
 
-#include "utils/strings.h"
-#include "utils/thai_text.h"
+#include "core/utils/strings.h"
+#include "core/utils/thai_text.h"
 
 namespace pv::search {
 

@@ -1,8 +1,8 @@
-#include "search/result_links.h"
+#include "core/search/result_links.h"
 
 #include <vector>
 
-#include "utils/thai_text.h"
+#include "core/utils/thai_text.h"
 
 namespace pv::search {
 

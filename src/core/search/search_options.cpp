@@ -1,9 +1,9 @@
-#include "search/search_options.h"
+#include "core/search/search_options.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "utils/thai_text.h"
+#include "core/utils/thai_text.h"
 
 namespace pv::search {
 

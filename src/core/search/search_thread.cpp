@@ -1,15 +1,15 @@
-#include "search/search_thread.h"
+#include "core/search/search_thread.h"
 
 #include <atomic>
 #include <stdexcept>
 
 #include <sqlite3.h>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/editions.h"
-#include "errors/uncaught.h"
-#include "search/fast_like.h"
-#include "threads/ui_post.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/editions.h"
+#include "core/errors/uncaught.h"
+#include "core/search/fast_like.h"
+#include "core/threads/ui_post.h"
 
 namespace pv::search {
 

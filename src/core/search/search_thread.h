@@ -10,8 +10,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "search/query.h"
-#include "threads/worker_group.h"
+#include "core/search/query.h"
+#include "core/threads/worker_group.h"
 
 namespace pv::search {
 

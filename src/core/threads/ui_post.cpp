@@ -1,8 +1,8 @@
-#include "threads/ui_post.h"
+#include "core/threads/ui_post.h"
 
 #include <mutex>
 
-#include "errors/uncaught.h"
+#include "core/errors/uncaught.h"
 
 namespace pv {
 

@@ -1,4 +1,4 @@
-#include "threads/window_jobs.h"
+#include "core/threads/window_jobs.h"
 
 #include <algorithm>
 #include <typeinfo>

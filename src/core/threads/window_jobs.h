@@ -17,8 +17,8 @@
 #include <variant>
 #include <vector>
 
-#include "threads/ui_post.h"
-#include "threads/worker_group.h"
+#include "core/threads/ui_post.h"
+#include "core/threads/worker_group.h"
 
 namespace pv {
 

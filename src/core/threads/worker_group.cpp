@@ -1,8 +1,8 @@
-#include "threads/worker_group.h"
+#include "core/threads/worker_group.h"
 
 #include <vector>
 
-#include "errors/uncaught.h"
+#include "core/errors/uncaught.h"
 
 namespace pv {
 

@@ -1,6 +1,6 @@
-#include "updates/background.h"
+#include "core/updates/background.h"
 
-#include "catalogue/catalogue.h"
+#include "core/catalogue/catalogue.h"
 
 namespace pv::updates {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "threads/ui_post.h"
-#include "threads/worker_group.h"
-#include "updates/patcher.h"
+#include "core/threads/ui_post.h"
+#include "core/threads/worker_group.h"
+#include "core/updates/patcher.h"
 
 namespace pv::updates {
 

@@ -1,5 +1,5 @@
-#include "updates/http.h"
-#include "utils/web_address.h"
+#include "core/updates/http.h"
+#include "core/utils/web_address.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "updates/patcher.h"
+#include "core/updates/patcher.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,10 +15,10 @@
 #include <sqlite3.h>
 #include <toml++/toml.h>
 
-#include "catalogue/catalogue.h"
-#include "utils/file_io.h"
-#include "utils/utf8.h"
-#include "utils/web_address.h"
+#include "core/catalogue/catalogue.h"
+#include "core/utils/file_io.h"
+#include "core/utils/utf8.h"
+#include "core/utils/web_address.h"
 
 namespace pv::updates {
 

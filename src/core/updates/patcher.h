@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "updates/http.h"
+#include "core/updates/http.h"
 
 namespace pv {
 class Catalogue;

@@ -1,4 +1,4 @@
-#include "updates/release.h"
+#include "core/updates/release.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,10 +6,10 @@
 #include <sys/sysctl.h>
 #endif
 
-#include "catalogue/catalogue.h"
-#include "updates/background.h"
-#include "utils/file_io.h"
-#include "utils/utf8.h"
+#include "core/catalogue/catalogue.h"
+#include "core/updates/background.h"
+#include "core/utils/file_io.h"
+#include "core/utils/utf8.h"
 
 namespace pv::updates {
 

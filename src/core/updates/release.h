@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "updates/http.h"
+#include "core/updates/http.h"
 
 namespace pv::updates {
 

@@ -1,12 +1,12 @@
-#include "utils/appearance_store.h"
+#include "core/utils/appearance_store.h"
 
 #include <algorithm>
 #include <charconv>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "utils/file_io.h"
-#include "utils/strings.h"
+#include "core/utils/file_io.h"
+#include "core/utils/strings.h"
 
 namespace pv {
 

@@ -1,4 +1,4 @@
-#include "utils/bookmarks.h"
+#include "core/utils/bookmarks.h"
 
 #include <algorithm>
 #include <deque>
@@ -11,11 +11,11 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "db/user_database.h"
+#include "core/db/user_database.h"
 
-#include "catalogue/catalogue.h"
-#include "utils/thai_text.h"
-#include "utils/user_databases.h"
+#include "core/catalogue/catalogue.h"
+#include "core/utils/thai_text.h"
+#include "core/utils/user_databases.h"
 
 namespace pv {
 

@@ -1,4 +1,4 @@
-#include "utils/file_io.h"
+#include "core/utils/file_io.h"
 
 #include <cerrno>
 #include <cstdlib>

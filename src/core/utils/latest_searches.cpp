@@ -1,9 +1,9 @@
-#include "utils/latest_searches.h"
+#include "core/utils/latest_searches.h"
 
 #include <algorithm>
 
-#include "utils/file_io.h"
-#include "utils/strings.h"
+#include "core/utils/file_io.h"
+#include "core/utils/strings.h"
 
 namespace pv {
 

@@ -1,6 +1,6 @@
-#include "utils/pali_script.h"
+#include "core/utils/pali_script.h"
 
-#include "utils/utf8.h"
+#include "core/utils/utf8.h"
 
 namespace pv {
 

@@ -1,10 +1,10 @@
-#include "utils/session_store.h"
+#include "core/utils/session_store.h"
 
 #include <nlohmann/json.hpp>
 
-#include "catalogue/editions.h"
-#include "utils/file_io.h"
-#include "utils/json_depth.h"
+#include "core/catalogue/editions.h"
+#include "core/utils/file_io.h"
+#include "core/utils/json_depth.h"
 
 namespace pv {
 

@@ -1,4 +1,4 @@
-#include "utils/strings.h"
+#include "core/utils/strings.h"
 
 #include <cstdio>
 

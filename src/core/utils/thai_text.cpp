@@ -1,11 +1,11 @@
-#include "utils/thai_text.h"
+#include "core/utils/thai_text.h"
 
 #include <array>
 #include <charconv>
 #include <stdexcept>
 
-#include "catalogue/constants.h"
-#include "catalogue/editions.h"
+#include "core/catalogue/constants.h"
+#include "core/catalogue/editions.h"
 
 namespace pv {
 

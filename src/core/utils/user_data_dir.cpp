@@ -1,4 +1,4 @@
-#include "utils/user_data_dir.h"
+#include "core/utils/user_data_dir.h"
 
 #include <cstdlib>
 
@@ -6,9 +6,9 @@
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
-#include "catalogue/constants.h"
-#include "utils/file_io.h"
-#include "utils/strings.h"
+#include "core/catalogue/constants.h"
+#include "core/utils/file_io.h"
+#include "core/utils/strings.h"
 
 namespace pv {
 

@@ -1,4 +1,4 @@
-#include "utils/user_databases.h"
+#include "core/utils/user_databases.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,13 +7,13 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
-#include "catalogue/catalogue.h"
-#include "db/schema.h"
-#include "db/user_database.h"
-#include "errors/uncaught.h"
-#include "utils/bookmarks.h"
-#include "utils/file_io.h"
-#include "utils/thai_text.h"
+#include "core/catalogue/catalogue.h"
+#include "core/db/schema.h"
+#include "core/db/user_database.h"
+#include "core/errors/uncaught.h"
+#include "core/utils/bookmarks.h"
+#include "core/utils/file_io.h"
+#include "core/utils/thai_text.h"
 
 namespace pv {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/user_database.h"
+#include "core/db/user_database.h"
 
 namespace pv {
 

@@ -1,4 +1,4 @@
-#include "utils/utf8.h"
+#include "core/utils/utf8.h"
 
 namespace pv {
 

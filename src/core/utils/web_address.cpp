@@ -1,4 +1,4 @@
-#include "utils/web_address.h"
+#include "core/utils/web_address.h"
 
 #include <dlfcn.h>
 

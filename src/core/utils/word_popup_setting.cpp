@@ -1,8 +1,8 @@
-#include "utils/word_popup_setting.h"
+#include "core/utils/word_popup_setting.h"
 
-#include "utils/appearance_store.h"
-#include "utils/file_io.h"
-#include "utils/strings.h"
+#include "core/utils/appearance_store.h"
+#include "core/utils/file_io.h"
+#include "core/utils/strings.h"
 
 namespace pv {
 

@@ -1,4 +1,4 @@
-#include "account/account_dialog.h"
+#include "ui/account/account_dialog.h"
 
 #include <algorithm>
 
@@ -8,20 +8,18 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "account/account_messages.h"
-#include "account/backup_list_dialog.h"
-#include "account/sign_up_dialog.h"
-#include "catalogue/catalogue.h"
-#include "catalogue/service_settings.h"
-#include "threads/ui_post.h"
-#include "utils/web_address.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/service_settings.h"
+#include "core/threads/ui_post.h"
+#include "core/utils/web_address.h"
+#include "ui/account/account_messages.h"
+#include "ui/account/backup_list_dialog.h"
+#include "ui/account/sign_up_dialog.h"
+#include "ui/texts.h"
 
 namespace pv::ui::account {
 
-namespace {
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
-std::string S(const wxString& s) { return s.utf8_string(); }
-}  // namespace
+namespace {}  // namespace
 
 using pv::account::PairingSession;
 

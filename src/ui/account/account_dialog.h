@@ -13,11 +13,11 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "account/account_failure.h"
-#include "account/account_services.h"
-#include "account/busy_state.h"
-#include "account/pairing.h"
-#include "threads/window_jobs.h"
+#include "core/account/pairing.h"
+#include "core/threads/window_jobs.h"
+#include "ui/account/account_failure.h"
+#include "ui/account/account_services.h"
+#include "ui/account/busy_state.h"
 
 class wxButton;
 class wxSizer;

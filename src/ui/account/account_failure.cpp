@@ -1,16 +1,15 @@
-#include "account/account_failure.h"
+#include "ui/account/account_failure.h"
 
 #include <typeinfo>
 
 #include <wx/msgdlg.h>
 
-#include "account/account_messages.h"
+#include "ui/account/account_messages.h"
+#include "ui/texts.h"
 
 namespace pv::ui::account {
 
-namespace {
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
-}  // namespace
+namespace {}  // namespace
 
 AccountFailure AccountFailure::FromCurrentException() {
     try {

@@ -5,7 +5,7 @@
 
 #include <wx/string.h>
 
-#include "account/client.h"
+#include "core/account/client.h"
 
 class wxWindow;
 

@@ -1,15 +1,14 @@
-#include "account/account_messages.h"
+#include "ui/account/account_messages.h"
 
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
-#include "updates/http.h"
+#include "core/updates/http.h"
+#include "ui/texts.h"
 
 namespace pv::ui::account {
 
-namespace {
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
-}  // namespace
+namespace {}  // namespace
 
 const char* const MSGBOX_TITLE = "Pothivan — บัญชีผู้ใช้";
 

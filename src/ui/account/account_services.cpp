@@ -1,10 +1,10 @@
-#include "account/account_services.h"
+#include "ui/account/account_services.h"
 
 #include <filesystem>
 
-#include "backup/backup_archive.h"
-#include "catalogue/catalogue.h"
-#include "catalogue/service_settings.h"
+#include "core/backup/backup_archive.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/service_settings.h"
 
 namespace pv::ui::account {
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "account/client.h"
-#include "account/cloud_backups.h"
+#include "core/account/client.h"
+#include "core/account/cloud_backups.h"
 
 namespace pv::ui::account {
 

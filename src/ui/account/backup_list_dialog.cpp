@@ -1,4 +1,4 @@
-#include "account/backup_list_dialog.h"
+#include "ui/account/backup_list_dialog.h"
 
 #include <wx/button.h>
 #include <wx/gauge.h>
@@ -6,14 +6,12 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "account/account_messages.h"
+#include "ui/account/account_messages.h"
+#include "ui/texts.h"
 
 namespace pv::ui::account {
 
-namespace {
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
-std::string S(const wxString& s) { return s.utf8_string(); }
-}  // namespace
+namespace {}  // namespace
 
 using pv::account::BackupRow;
 

@@ -1,4 +1,4 @@
-#include "account/busy_state.h"
+#include "ui/account/busy_state.h"
 
 #include <wx/button.h>
 #include <wx/gauge.h>

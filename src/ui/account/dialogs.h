@@ -2,10 +2,10 @@
 // their services, failures and message boxes.
 #pragma once
 
-#include "account/account_dialog.h"
-#include "account/account_failure.h"
-#include "account/account_messages.h"
-#include "account/account_services.h"
-#include "account/backup_list_dialog.h"
-#include "account/busy_state.h"
-#include "account/sign_up_dialog.h"
+#include "ui/account/account_dialog.h"
+#include "ui/account/account_failure.h"
+#include "ui/account/account_messages.h"
+#include "ui/account/account_services.h"
+#include "ui/account/backup_list_dialog.h"
+#include "ui/account/busy_state.h"
+#include "ui/account/sign_up_dialog.h"

@@ -1,4 +1,4 @@
-#include "account/sign_up_dialog.h"
+#include "ui/account/sign_up_dialog.h"
 
 #include <wx/button.h>
 #include <wx/gauge.h>
@@ -6,15 +6,13 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "account/account_failure.h"
-#include "account/account_messages.h"
+#include "ui/account/account_failure.h"
+#include "ui/account/account_messages.h"
+#include "ui/texts.h"
 
 namespace pv::ui::account {
 
-namespace {
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
-std::string S(const wxString& s) { return s.utf8_string(); }
-}  // namespace
+namespace {}  // namespace
 
 SignUpDialog::SignUpDialog(wxWindow* parent, std::shared_ptr<AccountClient> client)
     : wxDialog(parent, wxID_ANY, U("สมัครสมาชิก"), wxDefaultPosition, wxSize(360, 260),

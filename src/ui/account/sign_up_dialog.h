@@ -7,10 +7,10 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "account/account_services.h"
-#include "account/busy_state.h"
-#include "account/pairing.h"
-#include "threads/window_jobs.h"
+#include "core/account/pairing.h"
+#include "core/threads/window_jobs.h"
+#include "ui/account/account_services.h"
+#include "ui/account/busy_state.h"
 
 namespace pv::ui::account {
 

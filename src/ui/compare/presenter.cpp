@@ -1,12 +1,12 @@
-#include "compare/presenter.h"
+#include "ui/compare/presenter.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "catalogue/catalogue.h"
-#include "errors/uncaught.h"
-#include "search/edition_models.h"
-#include "utils/thai_text.h"
+#include "core/catalogue/catalogue.h"
+#include "core/errors/uncaught.h"
+#include "core/search/edition_models.h"
+#include "core/utils/thai_text.h"
 
 namespace pv::ui::compare {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "compare/compare_history.h"
-#include "compare/matching.h"
-#include "compare/view_role.h"
-#include "search/model.h"
-#include "threads/window_jobs.h"
+#include "core/compare/compare_history.h"
+#include "core/compare/matching.h"
+#include "core/search/model.h"
+#include "core/threads/window_jobs.h"
+#include "ui/compare/view_role.h"
 
 namespace pv::ui::compare {
 

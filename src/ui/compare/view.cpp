@@ -1,4 +1,4 @@
-#include "compare/view.h"
+#include "ui/compare/view.h"
 
 #include <algorithm>
 
@@ -10,14 +10,13 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/i18n.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/i18n.h"
+#include "ui/texts.h"
 
 namespace pv::ui::compare {
 
-namespace {
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
-}  // namespace
+namespace {}  // namespace
 
 // CustomDataTable -------------------------------------------------------------------------------
 

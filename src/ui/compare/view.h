@@ -12,8 +12,8 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include "compare/presenter.h"
-#include "compare/view_role.h"
+#include "ui/compare/presenter.h"
+#include "ui/compare/view_role.h"
 
 namespace pv::ui::compare {
 

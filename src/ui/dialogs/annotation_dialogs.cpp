@@ -1,18 +1,18 @@
-#include "dialogs/annotation_dialogs.h"
+#include "ui/dialogs/annotation_dialogs.h"
 
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
-#include "catalogue/catalogue.h"
-#include "errors/uncaught.h"
-#include "read/model.h"
-#include "read/note_panel.h"
-#include "widgets/keyboard.h"
+#include "core/catalogue/catalogue.h"
+#include "core/errors/uncaught.h"
+#include "core/read/model.h"
+#include "ui/read/note_panel.h"
+#include "ui/texts.h"
+#include "ui/widgets/keyboard.h"
 
 namespace pv::ui {
 
 namespace {
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 #ifdef __WXOSX__
 void UseTahoma(wxWindow* window) {

@@ -15,9 +15,9 @@
 #include <wx/srchctrl.h>
 #include <wx/textctrl.h>
 
-#include "annotations/marks.h"
-#include "annotations/notes.h"
-#include "read/view_role.h"
+#include "core/annotations/marks.h"
+#include "core/annotations/notes.h"
+#include "ui/read/view_role.h"
 
 namespace pv::read {
 class Model;

@@ -1,4 +1,4 @@
-#include "dialogs/bookmark_dialogs.h"
+#include "ui/dialogs/bookmark_dialogs.h"
 
 #include <wx/artprov.h>
 #include <wx/imaglist.h>
@@ -7,13 +7,13 @@
 #include <wx/stattext.h>
 #include <wx/textdlg.h>
 
-#include "utils/thai_text.h"
-#include "widgets/keyboard.h"
+#include "core/utils/thai_text.h"
+#include "ui/texts.h"
+#include "ui/widgets/keyboard.h"
 
 namespace pv::ui {
 
 namespace {
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 std::string Trimmed(const wxString& text) {
     wxString copy = text;

@@ -1,4 +1,4 @@
-#include "dialogs/page_range_dialog.h"
+#include "ui/dialogs/page_range_dialog.h"
 
 #include <algorithm>
 
@@ -8,14 +8,13 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "utils/thai_text.h"
-#include "widgets/number_keys.h"
+#include "core/utils/thai_text.h"
+#include "ui/texts.h"
+#include "ui/widgets/number_keys.h"
 
 namespace pv::ui {
 
-namespace {
-wxString U(const char* s) { return wxString::FromUTF8(s); }
-}  // namespace
+namespace {}  // namespace
 
 std::function<void(wxWindow*)> DataXferPagesValidator::ShowEmptyFieldMessage = [](wxWindow* parent) {
     wxMessageBox(U("ช่องนี้ไม่สามารถเว้นว่างได้"), U("พบข้อผิดพลาด"), wxOK | wxICON_ERROR, parent);

@@ -1,16 +1,15 @@
-#include "dialogs/user_data_dir_dialog.h"
+#include "ui/dialogs/user_data_dir_dialog.h"
 
 #include <wx/dirdlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
-#include "widgets/keyboard.h"
+#include "ui/texts.h"
+#include "ui/widgets/keyboard.h"
 
 namespace pv::ui {
 
-namespace {
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
-}  // namespace
+namespace {}  // namespace
 
 bool DataXferPathValidator::Validate(wxWindow* parent) {
     auto* field = dynamic_cast<wxTextCtrl*>(GetWindow());

@@ -10,7 +10,7 @@
 #include <wx/textctrl.h>
 #include <wx/validate.h>
 
-#include "dialogs/page_range_dialog.h"
+#include "ui/dialogs/page_range_dialog.h"
 
 namespace pv::ui {
 

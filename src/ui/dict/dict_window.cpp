@@ -1,4 +1,4 @@
-#include "dict/dict_window.h"
+#include "ui/dict/dict_window.h"
 
 #include <wx/button.h>
 #include <wx/fontdata.h>
@@ -8,20 +8,19 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "appearance.h"
-#include "catalogue/catalogue.h"
-#include "catalogue/constants.h"
-#include "dict/dpd_tab.h"
-#include "utils/appearance_store.h"
-#include "utils/utf8.h"
-#include "widgets/images.h"
-#include "widgets/simple_font_dialog.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/constants.h"
+#include "core/utils/appearance_store.h"
+#include "core/utils/utf8.h"
+#include "ui/appearance.h"
+#include "ui/dict/dpd_tab.h"
+#include "ui/texts.h"
+#include "ui/widgets/images.h"
+#include "ui/widgets/simple_font_dialog.h"
 
 namespace pv::ui::dict {
 
 namespace {
-
-wxString U(const std::string& text) { return wxString::FromUTF8(text); }
 
 const wxColour BACKGROUND("#EEEEEE");
 constexpr int WIDTH = 705, HEIGHT = 400, SASH = 200, WORD_COLUMN = 250, OFFSET = 40;

@@ -18,8 +18,8 @@
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
 
-#include "dict/dict_windows.h"
-#include "dict/dictionary.h"
+#include "core/dict/dictionary.h"
+#include "ui/dict/dict_windows.h"
 
 namespace pv::ui::dict {
 

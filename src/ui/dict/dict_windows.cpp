@@ -1,4 +1,4 @@
-#include "dict/dict_windows.h"
+#include "ui/dict/dict_windows.h"
 
 namespace pv::ui::dict {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "dict/dictionary.h"
+#include "core/dict/dictionary.h"
 
 namespace pv::ui::dict {
 

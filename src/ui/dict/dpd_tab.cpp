@@ -1,8 +1,8 @@
-#include "dict/dpd_tab.h"
+#include "ui/dict/dpd_tab.h"
 
-#include "dict/word_lookup.h"
-#include "read/word_popup.h"
-#include "utils/strings.h"
+#include "core/dict/word_lookup.h"
+#include "core/utils/strings.h"
+#include "ui/read/word_popup.h"
 
 namespace pv::ui::dict {
 

@@ -1,18 +1,17 @@
-#include "read/book_list_panel.h"
+#include "ui/read/book_list_panel.h"
 
 #include <string>
 
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "catalogue/constants.h"
-#include "widgets/images.h"
+#include "core/catalogue/constants.h"
+#include "ui/texts.h"
+#include "ui/widgets/images.h"
 
 namespace pv::ui::read {
 
-namespace {
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
-}  // namespace
+namespace {}  // namespace
 
 BookListPanel::BookListPanel(wxWindow* parent, const wxFont&) : wxPanel(parent) {
     sizer_ = new wxBoxSizer(wxVERTICAL);

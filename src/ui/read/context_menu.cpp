@@ -1,4 +1,4 @@
-#include "read/context_menu.h"
+#include "ui/read/context_menu.h"
 
 #include <string>
 
@@ -8,13 +8,13 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/textctrl.h>
 
-#include "read/presenter.h"
-#include "ui_constants.h"
+#include "ui/read/presenter.h"
+#include "ui/texts.h"
+#include "ui/ui_constants.h"
 
 namespace pv::ui::read {
 
 namespace {
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 #ifdef __WXOSX__
 const char* COPY_KEY = "⌘";

@@ -1,9 +1,9 @@
-#include "read/edition_panel.h"
+#include "ui/read/edition_panel.h"
 
-#include "appearance.h"
-#include "catalogue/catalogue.h"
-#include "catalogue/constants.h"
-#include "read/view_components.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/constants.h"
+#include "ui/appearance.h"
+#include "ui/read/view_components.h"
 
 namespace pv::ui::read {
 

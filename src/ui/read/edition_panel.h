@@ -6,7 +6,7 @@
 
 #include <wx/font.h>
 
-#include "read/panels.h"
+#include "ui/read/panels.h"
 
 namespace pv::ui::read {
 

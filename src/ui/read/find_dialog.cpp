@@ -1,16 +1,15 @@
-#include "read/find_dialog.h"
+#include "ui/read/find_dialog.h"
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "catalogue/constants.h"
-#include "widgets/keyboard.h"
+#include "core/catalogue/constants.h"
+#include "ui/texts.h"
+#include "ui/widgets/keyboard.h"
 
 namespace pv::ui::read {
 
-namespace {
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
-}  // namespace
+namespace {}  // namespace
 
 FindDialog::FindDialog(wxWindow* parent, std::function<void(const std::string&, int)> find,
                        std::function<void()> closed)

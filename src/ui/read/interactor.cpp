@@ -1,11 +1,11 @@
-#include "read/interactor.h"
+#include "ui/read/interactor.h"
 
-#include "appearance.h"
-#include "catalogue/catalogue.h"
-#include "read/page_markup.h"
-#include "read/presenter.h"
-#include "read/view.h"
-#include "utils/appearance_store.h"
+#include "core/catalogue/catalogue.h"
+#include "core/read/page_markup.h"
+#include "core/utils/appearance_store.h"
+#include "ui/appearance.h"
+#include "ui/read/presenter.h"
+#include "ui/read/view.h"
 
 namespace pv::ui::read {
 

@@ -1,4 +1,4 @@
-#include "read/note_panel.h"
+#include "ui/read/note_panel.h"
 
 #include <wx/colordlg.h>
 #include <wx/fontdlg.h>
@@ -7,16 +7,16 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
-#include "catalogue/i18n.h"
-#include "read/panels.h"
-#include "read/presenter.h"
-#include "utils/file_io.h"
-#include "widgets/images.h"
+#include "core/catalogue/i18n.h"
+#include "core/utils/file_io.h"
+#include "ui/read/panels.h"
+#include "ui/read/presenter.h"
+#include "ui/texts.h"
+#include "ui/widgets/images.h"
 
 namespace pv::ui::read {
 
 namespace {
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 // The selection, or the caret's character, which stands for its paragraph.
 wxRichTextRange RangeOrCaret(wxRichTextCtrl& editor) {

@@ -1,4 +1,4 @@
-#include "read/panel_states.h"
+#include "ui/read/panel_states.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "read/model.h"
-#include "read/view_role.h"
+#include "core/read/model.h"
+#include "ui/read/view_role.h"
 
 namespace pv::ui::read {
 

@@ -1,27 +1,27 @@
-#include "read/panels.h"
+#include "ui/read/panels.h"
 
 #include <wx/choicdlg.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "appearance.h"
-#include "catalogue/catalogue.h"
-#include "read/context_menu.h"
-#include "read/page_markup.h"
-#include "read/presenter.h"
-#include "read/references.h"
-#include "read/text_clusters.h"
-#include "read/word_popup.h"
-#include "ui_constants.h"
-#include "utils/appearance_store.h"
-#include "utils/utf8.h"
-#include "widgets/images.h"
-#include "widgets/plain_links.h"
+#include "core/catalogue/catalogue.h"
+#include "core/read/page_markup.h"
+#include "core/read/references.h"
+#include "core/read/text_clusters.h"
+#include "core/utils/appearance_store.h"
+#include "core/utils/utf8.h"
+#include "ui/appearance.h"
+#include "ui/read/context_menu.h"
+#include "ui/read/presenter.h"
+#include "ui/read/word_popup.h"
+#include "ui/texts.h"
+#include "ui/ui_constants.h"
+#include "ui/widgets/images.h"
+#include "ui/widgets/plain_links.h"
 
 namespace pv::ui::read {
 
 namespace {
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 wxComboBox* ReadOnlyChoice(wxWindow* parent, const std::vector<std::string>& items) {
     wxArrayString choices;

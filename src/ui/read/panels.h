@@ -17,8 +17,8 @@
 #include <wx/sizer.h>
 #include <wx/slider.h>
 
-#include "read/find_dialog.h"
-#include "read/note_panel.h"
+#include "ui/read/find_dialog.h"
+#include "ui/read/note_panel.h"
 
 namespace pv::ui::read {
 

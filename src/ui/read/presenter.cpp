@@ -1,24 +1,24 @@
-#include "read/presenter.h"
+#include "ui/read/presenter.h"
 
 #include <algorithm>
 #include <iostream>
 
 #include <wx/window.h>
 
-#include "annotations/notes.h"
-#include "appearance.h"
-#include "catalogue/catalogue.h"
-#include "catalogue/constants.h"
-#include "errors/uncaught.h"
-#include "read/page_export.h"
-#include "read/page_markup.h"
-#include "updates/http.h"
-#include "utils/appearance_store.h"
-#include "utils/bookmarks.h"
-#include "utils/file_io.h"
-#include "utils/strings.h"
-#include "utils/thai_text.h"
-#include "utils/utf8.h"
+#include "core/annotations/notes.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/constants.h"
+#include "core/errors/uncaught.h"
+#include "core/read/page_export.h"
+#include "core/read/page_markup.h"
+#include "core/updates/http.h"
+#include "core/utils/appearance_store.h"
+#include "core/utils/bookmarks.h"
+#include "core/utils/file_io.h"
+#include "core/utils/strings.h"
+#include "core/utils/thai_text.h"
+#include "core/utils/utf8.h"
+#include "ui/appearance.h"
 
 namespace pv::ui::read {
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "annotations/marks.h"
-#include "dict/dict_windows.h"
-#include "read/key_commands.h"
-#include "read/model.h"
-#include "read/panel_states.h"
-#include "read/view_role.h"
-#include "run/window_roles.h"
+#include "core/annotations/marks.h"
+#include "core/read/key_commands.h"
+#include "core/read/model.h"
+#include "ui/dict/dict_windows.h"
+#include "ui/read/panel_states.h"
+#include "ui/read/view_role.h"
+#include "ui/run/window_roles.h"
 
 namespace pv::ui::read {
 

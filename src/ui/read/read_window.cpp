@@ -1,21 +1,20 @@
-#include "read/read_window.h"
+#include "ui/read/read_window.h"
 
 #include <wx/msgdlg.h>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/i18n.h"
-#include "errors/uncaught.h"
-#include "read/interactor.h"
-#include "read/presenter.h"
-#include "read/view.h"
-#include "run/parent_frame.h"
-#include "utils/thai_text.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/i18n.h"
+#include "core/errors/uncaught.h"
+#include "core/utils/thai_text.h"
+#include "ui/read/interactor.h"
+#include "ui/read/presenter.h"
+#include "ui/read/view.h"
+#include "ui/run/parent_frame.h"
+#include "ui/texts.h"
 
 namespace pv::ui::read {
 
-namespace {
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
-}  // namespace
+namespace {}  // namespace
 
 std::shared_ptr<ReadWindowRole> CreateReadWindow(ParentFrame& frame, const std::string& code) {
     std::unique_ptr<pv::read::Model> model;

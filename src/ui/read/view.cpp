@@ -1,4 +1,4 @@
-#include "read/view.h"
+#include "ui/read/view.h"
 
 #include <wx/choicdlg.h>
 #include <wx/clipbrd.h>
@@ -10,30 +10,30 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
-#include "appearance.h"
-#include "catalogue/catalogue.h"
-#include "catalogue/i18n.h"
-#include "dialogs/annotation_dialogs.h"
-#include "dialogs/bookmark_dialogs.h"
-#include "dialogs/page_range_dialog.h"
-#include "dict/dict_window.h"
-#include "errors/uncaught.h"
-#include "read/edition_panel.h"
-#include "read/note_panel.h"
-#include "read/page_markup.h"
-#include "read/presenter.h"
-#include "run/parent_frame.h"
-#include "ui_constants.h"
-#include "utils/appearance_store.h"
-#include "utils/thai_text.h"
-#include "widgets/images.h"
-#include "widgets/keyboard.h"
-#include "widgets/simple_font_dialog.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/i18n.h"
+#include "core/errors/uncaught.h"
+#include "core/read/page_markup.h"
+#include "core/utils/appearance_store.h"
+#include "core/utils/thai_text.h"
+#include "ui/appearance.h"
+#include "ui/dialogs/annotation_dialogs.h"
+#include "ui/dialogs/bookmark_dialogs.h"
+#include "ui/dialogs/page_range_dialog.h"
+#include "ui/dict/dict_window.h"
+#include "ui/read/edition_panel.h"
+#include "ui/read/note_panel.h"
+#include "ui/read/presenter.h"
+#include "ui/run/parent_frame.h"
+#include "ui/texts.h"
+#include "ui/ui_constants.h"
+#include "ui/widgets/images.h"
+#include "ui/widgets/keyboard.h"
+#include "ui/widgets/simple_font_dialog.h"
 
 namespace pv::ui::read {
 
 namespace {
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 ParentFrame* Frame(wxAuiMDIChildFrame* child) { return dynamic_cast<ParentFrame*>(child->GetMDIParentFrame()); }
 

@@ -10,11 +10,11 @@
 #include <wx/listbox.h>
 #include <wx/menu.h>
 
-#include "read/book_list_panel.h"
-#include "read/panels.h"
-#include "read/view_components.h"
-#include "read/view_role.h"
-#include "widgets/aui_base_frame.h"
+#include "ui/read/book_list_panel.h"
+#include "ui/read/panels.h"
+#include "ui/read/view_components.h"
+#include "ui/read/view_role.h"
+#include "ui/widgets/aui_base_frame.h"
 
 namespace pv::ui::read {
 

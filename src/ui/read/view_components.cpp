@@ -1,20 +1,19 @@
-#include "read/view_components.h"
+#include "ui/read/view_components.h"
 
 #include <wx/listbox.h>
 #include <wx/treectrl.h>
 
-#include "appearance.h"
-#include "catalogue/catalogue.h"
-#include "catalogue/constants.h"
-#include "read/page_markup.h"
-#include "read/presenter.h"
-#include "utils/appearance_store.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/constants.h"
+#include "core/read/page_markup.h"
+#include "core/utils/appearance_store.h"
+#include "ui/appearance.h"
+#include "ui/read/presenter.h"
+#include "ui/texts.h"
 
 namespace pv::ui::read {
 
-namespace {
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
-}  // namespace
+namespace {}  // namespace
 
 const Edition& RowOf(const std::string& code) {
     static const Edition UNKNOWN{};

@@ -8,9 +8,9 @@
 #include <wx/font.h>
 #include <wx/window.h>
 
-#include "catalogue/editions.h"
-#include "read/book_list_panel.h"
-#include "read/panels.h"
+#include "core/catalogue/editions.h"
+#include "ui/read/book_list_panel.h"
+#include "ui/read/panels.h"
 
 namespace pv::ui::read {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "dict/dict_windows.h"
-#include "read/page_export.h"
-#include "utils/appearance_store.h"
-#include "utils/bookmarks.h"
+#include "core/read/page_export.h"
+#include "core/utils/appearance_store.h"
+#include "core/utils/bookmarks.h"
+#include "ui/dict/dict_windows.h"
 
 namespace pv::ui::read {
 

@@ -1,4 +1,4 @@
-#include "read/word_popup.h"
+#include "ui/read/word_popup.h"
 
 #include <algorithm>
 
@@ -8,15 +8,14 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/sizer.h>
 
-#include "utils/word_popup_setting.h"
+#include "core/utils/word_popup_setting.h"
+#include "ui/texts.h"
 
 namespace pv::ui::read {
 
 namespace {
 
 constexpr int POPUP_WIDTH = 440, POPUP_MAX_HEIGHT = 340, HOVER_DELAY_MS = 450;
-
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 std::string Escape(const std::string& text) {
     std::string out;

@@ -13,7 +13,7 @@
 #include <wx/popupwin.h>
 #include <wx/timer.h>
 
-#include "dict/word_lookup.h"
+#include "core/dict/word_lookup.h"
 
 class wxHtmlWindow;
 class wxRichTextCtrl;

@@ -1,4 +1,4 @@
-#include "run/app.h"
+#include "ui/run/app.h"
 
 #include <iostream>
 
@@ -11,25 +11,26 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
-#include "annotations/notes.h"
-#include "backup/import_stage.h"
-#include "catalogue/catalogue.h"
-#include "catalogue/i18n.h"
-#include "compare/compare_history.h"
-#include "db/object_mapper.h"
-#include "db/user_database.h"
-#include "errors/uncaught.h"
-#include "read/read_window.h"
-#include "run/parent_frame.h"
-#include "run/post.h"
-#include "search/history.h"
-#include "search/presenter.h"
-#include "threads/ui_post.h"
-#include "updates/background.h"
-#include "updates/dialogs.h"
-#include "updates/release.h"
-#include "utils/session_store.h"
-#include "utils/user_databases.h"
+#include "core/annotations/notes.h"
+#include "core/backup/import_stage.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/i18n.h"
+#include "core/compare/compare_history.h"
+#include "core/db/object_mapper.h"
+#include "core/db/user_database.h"
+#include "core/errors/uncaught.h"
+#include "core/search/history.h"
+#include "core/threads/ui_post.h"
+#include "core/updates/background.h"
+#include "core/updates/release.h"
+#include "core/utils/session_store.h"
+#include "core/utils/user_databases.h"
+#include "ui/read/read_window.h"
+#include "ui/run/parent_frame.h"
+#include "ui/run/post.h"
+#include "ui/search/presenter.h"
+#include "ui/texts.h"
+#include "ui/updates/dialogs.h"
 
 #ifdef __WXOSX__
 #include <unistd.h>
@@ -44,7 +45,6 @@ namespace pv::ui {
 namespace fs = std::filesystem;
 
 namespace {
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 
 // Images that result pages show by name, as 24 x 24 PNG in the in-memory file system.
 void RegisterMemoryImages(const fs::path& resources) {

@@ -1,4 +1,4 @@
-#include "run/parent_frame.h"
+#include "ui/run/parent_frame.h"
 
 #include <iostream>
 
@@ -10,13 +10,14 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
-#include "appearance.h"
-#include "catalogue/catalogue.h"
-#include "catalogue/i18n.h"
-#include "errors/uncaught.h"
-#include "updates/dialogs.h"
-#include "widgets/aui_base_frame.h"
-#include "widgets/tab_art.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/i18n.h"
+#include "core/errors/uncaught.h"
+#include "ui/appearance.h"
+#include "ui/texts.h"
+#include "ui/updates/dialogs.h"
+#include "ui/widgets/aui_base_frame.h"
+#include "ui/widgets/tab_art.h"
 
 namespace pv::ui {
 
@@ -24,8 +25,6 @@ namespace {
 constexpr int AUTOMATIC_PATCH_CHECK_DELAY_MS = 3000;
 // How long after start a change of the frame's outer size is taken for the decorations arriving.
 constexpr int DECORATION_WAIT_MS = 3000;
-
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
 }  // namespace
 
 wxString ParentFrame::Title() {

@@ -14,13 +14,13 @@
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
-#include "run/read_registry.h"
-#include "run/window_roles.h"
-#include "search/presenter.h"
-#include "updates/background.h"
-#include "updates/patcher.h"
-#include "updates/release.h"
-#include "utils/session_store.h"
+#include "core/updates/background.h"
+#include "core/updates/patcher.h"
+#include "core/updates/release.h"
+#include "core/utils/session_store.h"
+#include "ui/run/read_registry.h"
+#include "ui/run/window_roles.h"
+#include "ui/search/presenter.h"
 
 namespace pv::ui {
 

@@ -1,8 +1,8 @@
-#include "run/post.h"
+#include "ui/run/post.h"
 
 #include <wx/app.h>
 
-#include "errors/uncaught.h"
+#include "core/errors/uncaught.h"
 
 namespace pv::ui {
 

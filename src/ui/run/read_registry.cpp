@@ -1,4 +1,4 @@
-#include "run/read_registry.h"
+#include "ui/run/read_registry.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/window_roles.h"
+#include "ui/run/window_roles.h"
 
 namespace pv::ui {
 

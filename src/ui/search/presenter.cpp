@@ -1,28 +1,28 @@
-#include "search/presenter.h"
+#include "ui/search/presenter.h"
 
 #include <atomic>
 #include <ctime>
 #include <filesystem>
 
-#include "account/dialogs.h"
-#include "annotations/notes.h"
-#include "backup/backup_archive.h"
-#include "backup/phone_import.h"
-#include "catalogue/catalogue.h"
-#include "catalogue/editions.h"
-#include "catalogue/i18n.h"
-#include "dialogs/bookmark_dialogs.h"
-#include "errors/uncaught.h"
-#include "read/note_panel.h"
-#include "search/edition_models.h"
-#include "search/highlighter.h"
-#include "search/result_links.h"
-#include "threads/ui_post.h"
-#include "ui_constants.h"
-#include "utils/appearance_store.h"
-#include "utils/thai_text.h"
-#include "utils/user_data_dir.h"
-#include "utils/user_databases.h"
+#include "core/annotations/notes.h"
+#include "core/backup/backup_archive.h"
+#include "core/backup/phone_import.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/editions.h"
+#include "core/catalogue/i18n.h"
+#include "core/errors/uncaught.h"
+#include "core/search/edition_models.h"
+#include "core/search/highlighter.h"
+#include "core/search/result_links.h"
+#include "core/threads/ui_post.h"
+#include "core/utils/appearance_store.h"
+#include "core/utils/thai_text.h"
+#include "core/utils/user_data_dir.h"
+#include "core/utils/user_databases.h"
+#include "ui/account/dialogs.h"
+#include "ui/dialogs/bookmark_dialogs.h"
+#include "ui/read/note_panel.h"
+#include "ui/ui_constants.h"
 
 namespace pv::ui::search {
 

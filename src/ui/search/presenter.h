@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "backup/backup_archive.h"
-#include "compare/view_role.h"
-#include "read/presenter.h"
-#include "run/window_roles.h"
-#include "search/model.h"
-#include "search/view_role.h"
-#include "threads/worker_group.h"
-#include "updates/release.h"
+#include "core/backup/backup_archive.h"
+#include "core/search/model.h"
+#include "core/threads/worker_group.h"
+#include "core/updates/release.h"
+#include "ui/compare/view_role.h"
+#include "ui/read/presenter.h"
+#include "ui/run/window_roles.h"
+#include "ui/search/view_role.h"
 
 class wxMenu;
 

@@ -1,20 +1,20 @@
 // The search box with its latest searches.
-#include "search/view.h"
+#include "ui/search/view.h"
 
 #include <wx/fontdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "appearance.h"
-#include "catalogue/catalogue.h"
-#include "catalogue/i18n.h"
-#include "run/parent_frame.h"
-#include "search/presenter.h"
-#include "search/view_helpers.h"
-#include "ui_constants.h"
-#include "utils/appearance_store.h"
-#include "utils/thai_text.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/i18n.h"
+#include "core/utils/appearance_store.h"
+#include "core/utils/thai_text.h"
+#include "ui/appearance.h"
+#include "ui/run/parent_frame.h"
+#include "ui/search/presenter.h"
+#include "ui/search/view_helpers.h"
+#include "ui/ui_constants.h"
 
 namespace pv::ui::search {
 

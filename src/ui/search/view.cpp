@@ -1,4 +1,4 @@
-#include "search/view.h"
+#include "ui/search/view.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,21 +10,21 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "account/dialogs.h"
-#include "appearance.h"
-#include "catalogue/catalogue.h"
-#include "catalogue/i18n.h"
-#include "dialogs/annotation_dialogs.h"
-#include "dialogs/bookmark_dialogs.h"
-#include "dialogs/user_data_dir_dialog.h"
-#include "dict/dict_window.h"
-#include "run/parent_frame.h"
-#include "search/presenter.h"
-#include "search/view_helpers.h"
-#include "updates/dialogs.h"
-#include "utils/appearance_store.h"
-#include "utils/thai_text.h"
-#include "widgets/keyboard.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/i18n.h"
+#include "core/utils/appearance_store.h"
+#include "core/utils/thai_text.h"
+#include "ui/account/dialogs.h"
+#include "ui/appearance.h"
+#include "ui/dialogs/annotation_dialogs.h"
+#include "ui/dialogs/bookmark_dialogs.h"
+#include "ui/dialogs/user_data_dir_dialog.h"
+#include "ui/dict/dict_window.h"
+#include "ui/run/parent_frame.h"
+#include "ui/search/presenter.h"
+#include "ui/search/view_helpers.h"
+#include "ui/updates/dialogs.h"
+#include "ui/widgets/keyboard.h"
 
 namespace pv::ui::search {
 

@@ -22,10 +22,10 @@
 #include <wx/srchctrl.h>
 #include <wx/timer.h>
 
-#include "compare/view.h"
-#include "search/view_role.h"
-#include "utils/latest_searches.h"
-#include "widgets/aui_base_frame.h"
+#include "core/utils/latest_searches.h"
+#include "ui/compare/view.h"
+#include "ui/search/view_role.h"
+#include "ui/widgets/aui_base_frame.h"
 
 namespace pv::ui::search {
 

@@ -7,15 +7,13 @@
 #include <wx/html/htmlwin.h>
 #include <wx/image.h>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/i18n.h"
-#include "run/parent_frame.h"
-#include "widgets/focus_mark.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/i18n.h"
+#include "ui/run/parent_frame.h"
+#include "ui/texts.h"
+#include "ui/widgets/focus_mark.h"
 
 namespace pv::ui::search::detail {
-
-inline wxString U(const std::string& s) { return wxString::FromUTF8(s); }
-inline wxString T(const char* id) { return U(Tr(id)); }
 
 inline wxBitmap Image(const char* file, int size = 0) {
     wxImage image;

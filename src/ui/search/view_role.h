@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "compare/view_role.h"
-#include "dict/dict_windows.h"
-#include "read/view_role.h"
-#include "utils/appearance_store.h"
+#include "core/utils/appearance_store.h"
+#include "ui/compare/view_role.h"
+#include "ui/dict/dict_windows.h"
+#include "ui/read/view_role.h"
 
 namespace pv::ui::account {
 struct AccountServices;

@@ -1,10 +1,11 @@
-#include "updates/dialogs.h"
+#include "ui/updates/dialogs.h"
 
 #include <wx/sizer.h>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/i18n.h"
-#include "utils/thai_text.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/i18n.h"
+#include "core/utils/thai_text.h"
+#include "ui/texts.h"
 
 namespace pv::ui::updates {
 
@@ -13,9 +14,6 @@ const char* const MSGBOX_TITLE = "Pothivan — อัปเดตฐานข้
 namespace {
 // Where the about dialog invites suggestions and comments.
 constexpr const char* CONTACT_ADDRESS = "contact@pothivan.org";
-
-wxString U(const std::string& s) { return wxString::FromUTF8(s); }
-wxString T(const char* id) { return U(Tr(id)); }
 
 // Replaces the "%s" and "%d" marks of a text in order.
 std::string Fill(std::string text, std::initializer_list<std::string> values) {

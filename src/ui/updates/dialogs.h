@@ -13,7 +13,7 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
-#include "updates/background.h"
+#include "core/updates/background.h"
 
 namespace pv::ui::updates {
 

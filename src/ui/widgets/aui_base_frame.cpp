@@ -1,4 +1,4 @@
-#include "widgets/aui_base_frame.h"
+#include "ui/widgets/aui_base_frame.h"
 
 namespace pv::ui {
 

@@ -1,4 +1,4 @@
-#include "widgets/focus_mark.h"
+#include "ui/widgets/focus_mark.h"
 
 #include <memory>
 

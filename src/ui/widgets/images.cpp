@@ -1,10 +1,10 @@
-#include "widgets/images.h"
+#include "ui/widgets/images.h"
 
 #include <wx/image.h>
 #include <wx/tooltip.h>
 
-#include "catalogue/catalogue.h"
-#include "widgets/focus_mark.h"
+#include "core/catalogue/catalogue.h"
+#include "ui/widgets/focus_mark.h"
 
 namespace pv::ui {
 

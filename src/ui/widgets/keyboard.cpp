@@ -1,4 +1,4 @@
-#include "widgets/keyboard.h"
+#include "ui/widgets/keyboard.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "widgets/plain_links.h"
+#include "ui/widgets/plain_links.h"
 
 #include <wx/html/htmlwin.h>
 #include <wx/html/winpars.h>

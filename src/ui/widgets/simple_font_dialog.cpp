@@ -1,6 +1,6 @@
-#include "widgets/simple_font_dialog.h"
+#include "ui/widgets/simple_font_dialog.h"
 
-#include "widgets/number_keys.h"
+#include "ui/widgets/number_keys.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "widgets/tab_art.h"
+#include "ui/widgets/tab_art.h"
 
 #include <algorithm>
 
