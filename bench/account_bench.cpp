@@ -31,7 +31,7 @@ int main() {
     auto store = std::make_shared<pv::account::TokenStore>(work / "account.cfg");
     pv::account::AccountClient client(server.BaseUrl(), store);
     auto start = Clock::now();
-    client.login("bench", "pw");
+    client.Login("bench", "pw");
     std::printf("login: %.1f ms\n", Ms(start));
 
     for (int mb : {1, 16, 64}) {
@@ -43,15 +43,15 @@ int main() {
             for (int i = 0; i < mb; ++i) out.write(chunk.data(), std::streamsize(chunk.size()));
         }
         start = Clock::now();
-        client.upload(file, "backup.pvz");
+        client.Upload(file, "backup.pvz");
         double up = Ms(start);
         long long pk = server.Backups().back().pk;
         start = Clock::now();
-        std::string bytes = client.download(pk);
+        std::string bytes = client.Download(pk);
         double down = Ms(start);
         std::printf("%3d MB: upload %.0f ms (%.0f MB/s), download %.0f ms (%.0f MB/s)%s\n", mb, up, mb / up * 1000,
                     down, mb / down * 1000, bytes.size() == std::size_t(mb) << 20 ? "" : " SIZE MISMATCH");
-        client.delete_backup(pk);
+        client.DeleteBackup(pk);
     }
 
     for (int i = 0; i < 1000; ++i)
@@ -60,14 +60,14 @@ int main() {
     for (bool asText : {false, true}) {
         server.SetListForm(asText, false);
         start = Clock::now();
-        auto rows = client.list_backups();
+        auto rows = client.ListBackups();
         std::printf("list of %zu backups (items %s): %.1f ms\n", rows.size(), asText ? "as text" : "as array",
                     Ms(start));
     }
 
     start = Clock::now();
     const int polls = 100;
-    for (int i = 0; i < polls; ++i) client.desktop_poll(pv::test::AccountServer::DEVICE_CODE);
+    for (int i = 0; i < polls; ++i) client.DesktopPoll(pv::test::AccountServer::DEVICE_CODE);
     std::printf("pairing poll: %.2f ms each\n", Ms(start) / polls);
     fs::remove_all(work);
     return 0;

@@ -48,9 +48,9 @@ int main(int argc, char** argv) {
         if (!fs::exists(shipped)) continue;
         double mb = double(fs::file_size(shipped)) / (1 << 20);
         auto started = Clock::now();
-        pv::updates::ensure_user_copy(shipped, place.userDbDir);
+        pv::updates::EnsureUserCopy(shipped, place.userDbDir);
         double copy = Ms(started);
-        int from = std::max(1, pv::updates::get_local_version(place.userDbDir / row.file));
+        int from = std::max(1, pv::updates::GetLocalVersion(place.userDbDir / row.file));
         std::string script;
         try {
             script = Script(row.key, from);
@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
             continue;  // no layout known for this file
         }
         started = Clock::now();
-        pv::updates::apply_chain(shipped, place.userDbDir, {{from, from + 1, "bench:" + std::string(row.key)}},
-                                 [&](const std::string&) { return script; });
+        pv::updates::ApplyChain(shipped, place.userDbDir, {{from, from + 1, "bench:" + std::string(row.key)}},
+                                [&](const std::string&) { return script; });
         double step = Ms(started);
         std::printf("%-14s %10.1f %10.1f %10.1f %12.2f\n", row.key, mb, copy, step, copy > 0 ? step / copy : 0.0);
         totalCopy += copy;
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
 
     // The check over every database (the index download is in-process).
     auto started = Clock::now();
-    auto pending = pv::updates::check_for_updates(
+    auto pending = pv::updates::CheckForUpdates(
         "bench:index", [&](const std::string&) { return index; }, place);
     std::printf("check over every database: %.1f ms (%zu pending)\n", Ms(started), pending.size());
     fs::remove_all(work);

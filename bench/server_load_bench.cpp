@@ -138,14 +138,14 @@ int main() {
                     auto store = std::make_shared<TokenStore>(dir / ("account-" + std::to_string(i) + ".cfg"));
                     AccountClient client(server->BaseUrl(), store);
                     tokens[std::size_t(i)] =
-                        Timed(samples, "sign-in", [&] { return client.login("user" + std::to_string(i), PASSWORD); });
-                    Timed(samples, "upload", [&] { client.upload(first[std::size_t(i)], "first.pvz"); });
-                    auto rows = Timed(samples, "list", [&] { return client.list_backups("pc"); });
+                        Timed(samples, "sign-in", [&] { return client.Login("user" + std::to_string(i), PASSWORD); });
+                    Timed(samples, "upload", [&] { client.Upload(first[std::size_t(i)], "first.pvz"); });
+                    auto rows = Timed(samples, "list", [&] { return client.ListBackups("pc"); });
                     if (rows.size() != 1) {
                         ++lost;
                         return;
                     }
-                    auto bytes = Timed(samples, "download", [&] { return client.download(rows[0].pk); });
+                    auto bytes = Timed(samples, "download", [&] { return client.Download(rows[0].pk); });
                     if (bytes != pv::ReadWholeFile(first[std::size_t(i)])) ++lost;
                 } catch (const std::exception& e) {
                     ++failures;
@@ -179,7 +179,7 @@ int main() {
                 try {
                     auto store = std::make_shared<TokenStore>(dir / ("account-" + std::to_string(i) + ".cfg"));
                     AccountClient client(server->BaseUrl(), store, std::chrono::milliseconds(10000));
-                    auto reply = client.upload(second[std::size_t(i)], "second.pvz");
+                    auto reply = client.Upload(second[std::size_t(i)], "second.pvz");
                     std::lock_guard lock(doneMutex);
                     completed[i] = reply["pk"].get<long long>();
                 } catch (const std::exception&) {}
@@ -203,11 +203,11 @@ int main() {
     for (int i = 0; i < CLIENTS; ++i) {
         auto store = std::make_shared<TokenStore>(dir / ("account-" + std::to_string(i) + ".cfg"));
         AccountClient client(server->BaseUrl(), store);
-        if (!store->is_logged_in()) client.login("user" + std::to_string(i), PASSWORD);
-        auto rows = client.list_backups();
+        if (!store->IsLoggedIn()) client.Login("user" + std::to_string(i), PASSWORD);
+        auto rows = client.ListBackups();
         bool sawCompleted = !completed.count(i);
         for (const auto& row : rows) {
-            std::string bytes = client.download(row.pk);
+            std::string bytes = client.Download(row.pk);
             bool isFirst = bytes == pv::ReadWholeFile(first[std::size_t(i)]);
             bool isSecond = bytes == pv::ReadWholeFile(second[std::size_t(i)]);
             if (!isFirst && !isSecond) ++partial;

@@ -68,7 +68,7 @@ std::string PasskeysPageHtml() {
 }
 
 const std::string& PasskeyScript() {
-    static const std::string script = R"js((function () {
+    static const std::string SCRIPT = R"js((function () {
   'use strict';
   function enc(buffer) {
     const bytes = new Uint8Array(buffer);
@@ -151,7 +151,7 @@ const std::string& PasskeyScript() {
   }
 })();
 )js";
-    return script;
+    return SCRIPT;
 }
 
 }  // namespace pv::server

@@ -81,11 +81,11 @@ std::string HashSecret(const std::string& secret) {
 }
 
 std::string NewUserCode() {
-    static const char alphabet[] = "BCDFGHJKLMNPQRSTVWXZ";  // no vowels: no words, no 0/O or 1/I
+    static const char ALPHABET[] = "BCDFGHJKLMNPQRSTVWXZ";  // no vowels: no words, no 0/O or 1/I
     std::string code;
     for (int i = 0; i < 8; ++i) {
         if (i == 4) code += '-';
-        code += alphabet[randombytes_uniform(sizeof alphabet - 1)];
+        code += ALPHABET[randombytes_uniform(sizeof ALPHABET - 1)];
     }
     return code;
 }
@@ -116,8 +116,8 @@ bool VerifyPassword(const std::string& encoded, const std::string& password) {
 }
 
 void VerifyNothing(const std::string& password) {
-    static const std::string dummy = HashPassword("not a password of anyone");
-    VerifyPassword(dummy, password);
+    static const std::string DUMMY = HashPassword("not a password of anyone");
+    VerifyPassword(DUMMY, password);
 }
 
 }  // namespace pv::server

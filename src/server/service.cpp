@@ -99,8 +99,8 @@ bool ValidUsername(const std::string& name) {
 }
 
 bool ValidEmail(const std::string& email) {
-    static const std::regex form(R"([^@\s<>"',;:\\()\[\]]+@[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+)");
-    return email.size() <= 254 && std::regex_match(email, form);
+    static const std::regex FORM(R"([^@\s<>"',;:\\()\[\]]+@[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+)");
+    return email.size() <= 254 && std::regex_match(email, FORM);
 }
 
 bool IsHex64(const std::string& text) {

@@ -19,16 +19,16 @@ using test::AccountServer;
 class Account : public testing::Test {
 protected:
     void SetUp() override {
-        server.AddUser("monk", "s3cret-pass");
-        store = std::make_shared<TokenStore>(dir / "config" / "account.cfg");
-        client = std::make_shared<AccountClient>(server.BaseUrl() + "//", store);
+        server_.AddUser("monk", "s3cret-pass");
+        store_ = std::make_shared<TokenStore>(dir_ / "config" / "account.cfg");
+        client_ = std::make_shared<AccountClient>(server_.BaseUrl() + "//", store_);
     }
-    void SignIn() { client->login("monk", "s3cret-pass"); }
+    void SignIn() { client_->Login("monk", "s3cret-pass"); }
 
-    test::TempDir dir;
-    AccountServer server;
-    std::shared_ptr<TokenStore> store;
-    std::shared_ptr<AccountClient> client;
+    test::TempDir dir_;
+    AccountServer server_;
+    std::shared_ptr<TokenStore> store_;
+    std::shared_ptr<AccountClient> client_;
 };
 
 TEST(AccountMessages, ExtractedFromTheReplyBody) {
@@ -63,15 +63,15 @@ TEST_F(Account, ErrorRepliesBecomeAccountErrors) {
         {AccountReply::Json(503, ""), 503, ""},
     };
     for (auto& c : cases) {
-        server.Fail("/user_data_list/", c.reply);
+        server_.Fail("/user_data_list/", c.reply);
         try {
-            client->list_backups();
+            client_->ListBackups();
             ADD_FAILURE() << "no error for " << c.status;
         } catch (const RateLimited&) {
             ADD_FAILURE() << "rate limit for " << c.status;
         } catch (const AccountError& e) {
-            EXPECT_EQ(e.status(), c.status);
-            EXPECT_EQ(e.message(), c.message);
+            EXPECT_EQ(e.Status(), c.status);
+            EXPECT_EQ(e.Message(), c.message);
             EXPECT_EQ(std::string(e.what()), std::to_string(c.status) + ": " + c.message);
         }
     }
@@ -92,191 +92,191 @@ TEST_F(Account, RateLimitCarriesRetryAfterWhenWholeSeconds) {
         {"", std::nullopt},
     };
     for (auto& c : cases) {
-        server.Fail("/user_data/7/", AccountReply::TooMany(c.header));
+        server_.Fail("/user_data/7/", AccountReply::TooMany(c.header));
         try {
-            client->download(7);
+            client_->Download(7);
             ADD_FAILURE() << "no error";
         } catch (const RateLimited& e) {
-            EXPECT_EQ(e.status(), 429);
-            EXPECT_EQ(e.message(), "Request was throttled.");
-            EXPECT_EQ(e.retry_after, c.seconds) << c.header.value_or("(none)");
+            EXPECT_EQ(e.Status(), 429);
+            EXPECT_EQ(e.Message(), "Request was throttled.");
+            EXPECT_EQ(e.retryAfter, c.seconds) << c.header.value_or("(none)");
         }
     }
 }
 
 TEST_F(Account, FailuresThatAreNotRepliesAreConnectionErrors) {
     SignIn();
-    server.Fail("/user_data_list/", AccountReply::NotJson());
-    EXPECT_THROW(client->list_backups(), ConnectionError);
-    server.Fail("/user_data_list/", AccountReply::Dropped());
-    EXPECT_THROW(client->list_backups(), ConnectionError);
+    server_.Fail("/user_data_list/", AccountReply::NotJson());
+    EXPECT_THROW(client_->ListBackups(), ConnectionError);
+    server_.Fail("/user_data_list/", AccountReply::Dropped());
+    EXPECT_THROW(client_->ListBackups(), ConnectionError);
     // A wait for data longer than the time-out ends the request; the same wait within it does not.
-    server.Fail("/user_data_list/", AccountReply::Slow(2500));
-    AccountClient quick(server.BaseUrl(), store, std::chrono::milliseconds(1000));
-    EXPECT_THROW(quick.list_backups(), ConnectionError);
-    AccountClient patient(server.BaseUrl(), store, std::chrono::milliseconds(5000));
-    server.Fail("/user_data_list/", AccountReply::Slow(1500));
-    EXPECT_TRUE(patient.list_backups().empty());
-    AccountClient nowhere("http://127.0.0.1:1", store);
-    EXPECT_THROW(nowhere.download(1), ConnectionError);
+    server_.Fail("/user_data_list/", AccountReply::Slow(2500));
+    AccountClient quick(server_.BaseUrl(), store_, std::chrono::milliseconds(1000));
+    EXPECT_THROW(quick.ListBackups(), ConnectionError);
+    AccountClient patient(server_.BaseUrl(), store_, std::chrono::milliseconds(5000));
+    server_.Fail("/user_data_list/", AccountReply::Slow(1500));
+    EXPECT_TRUE(patient.ListBackups().empty());
+    AccountClient nowhere("http://127.0.0.1:1", store_);
+    EXPECT_THROW(nowhere.Download(1), ConnectionError);
 }
 
 TEST_F(Account, LoginStoresTokenAndUserAndEmptiesTheStore) {
-    store->set_last_upload("2026-01-02T03:04:05");
-    std::string token = client->login("monk", "s3cret-pass");
+    store_->SetLastUpload("2026-01-02T03:04:05");
+    std::string token = client_->Login("monk", "s3cret-pass");
     EXPECT_FALSE(token.empty());
-    EXPECT_EQ(store->Member("token"), token);
-    EXPECT_EQ(store->Member("username"), "monk");
-    EXPECT_EQ(store->Member("last_upload"), "");
-    EXPECT_TRUE(store->is_logged_in());
-    EXPECT_NE(server.Transcript().find(R"({"username":"monk","password":"s3cret-pass"})"), std::string::npos);
-    EXPECT_NE(server.Transcript().find("Content-Type: application/json"), std::string::npos);
+    EXPECT_EQ(store_->Member("token"), token);
+    EXPECT_EQ(store_->Member("username"), "monk");
+    EXPECT_EQ(store_->Member("last_upload"), "");
+    EXPECT_TRUE(store_->IsLoggedIn());
+    EXPECT_NE(server_.Transcript().find(R"({"username":"monk","password":"s3cret-pass"})"), std::string::npos);
+    EXPECT_NE(server_.Transcript().find("Content-Type: application/json"), std::string::npos);
 
     try {
-        client->login("monk", "wrong");
+        client_->Login("monk", "wrong");
         ADD_FAILURE() << "signed in with a wrong password";
     } catch (const AccountError& e) {
-        EXPECT_EQ(e.status(), 400);
-        EXPECT_EQ(e.message(), "Unable to log in with provided credentials.");
+        EXPECT_EQ(e.Status(), 400);
+        EXPECT_EQ(e.Message(), "Unable to log in with provided credentials.");
     }
-    EXPECT_EQ(store->Member("token"), token);  // a failed sign-in keeps the earlier one
+    EXPECT_EQ(store_->Member("token"), token);  // a failed sign-in keeps the earlier one
 
-    server.Fail("/rest-auth/login/", AccountReply::Json(200, R"({"user": "monk"})"));
+    server_.Fail("/rest-auth/login/", AccountReply::Json(200, R"({"user": "monk"})"));
     try {
-        client->login("monk", "s3cret-pass");
+        client_->Login("monk", "s3cret-pass");
         ADD_FAILURE() << "no error";
     } catch (const AccountError& e) {
-        EXPECT_EQ(e.status(), 200);
-        EXPECT_EQ(e.message(), "login response missing token");
+        EXPECT_EQ(e.Status(), 200);
+        EXPECT_EQ(e.Message(), "login response missing token");
     }
 }
 
 TEST_F(Account, CallsWithTheTokenFailAtOnceWhenNotLoggedIn) {
     std::vector<std::pair<std::string, std::function<void()>>> calls = {
-        {"/user_data_list/", [&] { client->list_backups(); }},
-        {"/user_data/3/", [&] { client->download(3); }},
-        {"/user_data/3/", [&] { client->delete_backup(3); }},
-        {"/upload/", [&] { client->upload(dir / "none.pvz", "t.pvz"); }},
+        {"/user_data_list/", [&] { client_->ListBackups(); }},
+        {"/user_data/3/", [&] { client_->Download(3); }},
+        {"/user_data/3/", [&] { client_->DeleteBackup(3); }},
+        {"/upload/", [&] { client_->Upload(dir_ / "none.pvz", "t.pvz"); }},
     };
     for (auto& [path, call] : calls) {
         try {
             call();
             ADD_FAILURE() << path;
         } catch (const AccountError& e) {
-            EXPECT_EQ(e.status(), 401);
-            EXPECT_EQ(e.message(), "not logged in");
+            EXPECT_EQ(e.Status(), 401);
+            EXPECT_EQ(e.Message(), "not logged in");
         }
-        EXPECT_EQ(server.Hits(path), 0) << path;
+        EXPECT_EQ(server_.Hits(path), 0) << path;
     }
-    client->logout();  // nothing to do
-    EXPECT_EQ(server.Hits("/rest-auth/logout/"), 0);
+    client_->Logout();  // nothing to do
+    EXPECT_EQ(server_.Hits("/rest-auth/logout/"), 0);
 }
 
 TEST_F(Account, LogoutAlwaysDeletesTheTokenFile) {
     SignIn();
-    std::string token = store->Member("token");
-    client->logout();
-    EXPECT_FALSE(std::filesystem::exists(store->Path()));
-    EXPECT_NE(server.Transcript().find("Authorization: Token " + token), std::string::npos);
+    std::string token = store_->Member("token");
+    client_->Logout();
+    EXPECT_FALSE(std::filesystem::exists(store_->Path()));
+    EXPECT_NE(server_.Transcript().find("Authorization: Token " + token), std::string::npos);
 
     SignIn();
-    server.Fail("/rest-auth/logout/", AccountReply::Unauthorized());
-    EXPECT_NO_THROW(client->logout());
-    EXPECT_FALSE(std::filesystem::exists(store->Path()));
+    server_.Fail("/rest-auth/logout/", AccountReply::Unauthorized());
+    EXPECT_NO_THROW(client_->Logout());
+    EXPECT_FALSE(std::filesystem::exists(store_->Path()));
 
     SignIn();
-    server.Fail("/rest-auth/logout/", AccountReply::ServerErrorPage());
-    EXPECT_THROW(client->logout(), AccountError);
-    EXPECT_FALSE(std::filesystem::exists(store->Path()));
+    server_.Fail("/rest-auth/logout/", AccountReply::ServerErrorPage());
+    EXPECT_THROW(client_->Logout(), AccountError);
+    EXPECT_FALSE(std::filesystem::exists(store_->Path()));
 
     SignIn();
-    server.Fail("/rest-auth/logout/", AccountReply::TooMany("3"));
-    EXPECT_THROW(client->logout(), RateLimited);
-    EXPECT_FALSE(std::filesystem::exists(store->Path()));
+    server_.Fail("/rest-auth/logout/", AccountReply::TooMany("3"));
+    EXPECT_THROW(client_->Logout(), RateLimited);
+    EXPECT_FALSE(std::filesystem::exists(store_->Path()));
 
     SignIn();
-    AccountClient unreachable("http://127.0.0.1:1", store);
-    EXPECT_THROW(unreachable.logout(), ConnectionError);
-    EXPECT_FALSE(std::filesystem::exists(store->Path()));
+    AccountClient unreachable("http://127.0.0.1:1", store_);
+    EXPECT_THROW(unreachable.Logout(), ConnectionError);
+    EXPECT_FALSE(std::filesystem::exists(store_->Path()));
 }
 
 TEST_F(Account, ListingReadsEveryFormOfItems) {
     SignIn();
-    server.AddBackup("pc", "user_data/backup-a.pvz", "2026-12-01T10:00:00Z", "A");
-    server.AddBackup("android", "user_data/b.js", "2026-12-02T10:00:00Z", "B");
-    server.AddBackup("pc", "user_data/backup-c.pvz", "2026-12-03T10:00:00Z", "C");
+    server_.AddBackup("pc", "user_data/backup-a.pvz", "2026-12-01T10:00:00Z", "A");
+    server_.AddBackup("android", "user_data/b.js", "2026-12-02T10:00:00Z", "B");
+    server_.AddBackup("pc", "user_data/backup-c.pvz", "2026-12-03T10:00:00Z", "C");
     std::vector<BackupRow> expected = {{1, "user_data/backup-a.pvz", "pc", "2026-12-01T10:00:00Z"},
                                        {2, "user_data/b.js", "android", "2026-12-02T10:00:00Z"},
                                        {3, "user_data/backup-c.pvz", "pc", "2026-12-03T10:00:00Z"}};
     for (bool asText : {false, true})
         for (bool flat : {false, true}) {
-            server.SetListForm(asText, flat);
-            EXPECT_EQ(client->list_backups(), expected) << asText << flat;
+            server_.SetListForm(asText, flat);
+            EXPECT_EQ(client_->ListBackups(), expected) << asText << flat;
         }
-    EXPECT_EQ(client->list_backups("pc"), (std::vector<BackupRow>{expected[0], expected[2]}));
-    EXPECT_TRUE(client->list_backups("PC").empty());  // exact match
+    EXPECT_EQ(client_->ListBackups("pc"), (std::vector<BackupRow>{expected[0], expected[2]}));
+    EXPECT_TRUE(client_->ListBackups("PC").empty());  // exact match
 
-    server.Fail("/user_data_list/", AccountReply::Json(200, R"({"count": 0})"));
-    EXPECT_TRUE(client->list_backups().empty());
-    server.Fail("/user_data_list/",
-                AccountReply::Json(200, R"({"items": [{"pk": 9, "fields": {"platform": "ios"}}, "junk"]})"));
-    EXPECT_EQ(client->list_backups(), (std::vector<BackupRow>{{9, "", "ios", ""}}));
-    server.Fail("/user_data_list/", AccountReply::Json(200, R"({"items": "[not json"})"));
-    EXPECT_THROW(client->list_backups(), ConnectionError);
+    server_.Fail("/user_data_list/", AccountReply::Json(200, R"({"count": 0})"));
+    EXPECT_TRUE(client_->ListBackups().empty());
+    server_.Fail("/user_data_list/",
+                 AccountReply::Json(200, R"({"items": [{"pk": 9, "fields": {"platform": "ios"}}, "junk"]})"));
+    EXPECT_EQ(client_->ListBackups(), (std::vector<BackupRow>{{9, "", "ios", ""}}));
+    server_.Fail("/user_data_list/", AccountReply::Json(200, R"({"items": "[not json"})"));
+    EXPECT_THROW(client_->ListBackups(), ConnectionError);
 }
 
 TEST_F(Account, UploadDownloadAndDelete) {
     SignIn();
     std::string bytes("PK\x03\x04 archive \x00\xff bytes", 22);
-    test::WriteText(dir / "upload.pvz", bytes);
-    Json reply = client->upload(dir / "upload.pvz", "backup-2026-12-15-101500-monk.pvz");
-    EXPECT_EQ(server.LastUploadTitle(), "backup-2026-12-15-101500-monk.pvz");
-    EXPECT_EQ(server.LastUploadFileName(), "backup-2026-12-15-101500-monk.pvz");
-    ASSERT_EQ(server.Backups().size(), 1u);
-    long long pk = server.Backups()[0].pk;
+    test::WriteText(dir_ / "upload.pvz", bytes);
+    Json reply = client_->Upload(dir_ / "upload.pvz", "backup-2026-12-15-101500-monk.pvz");
+    EXPECT_EQ(server_.LastUploadTitle(), "backup-2026-12-15-101500-monk.pvz");
+    EXPECT_EQ(server_.LastUploadFileName(), "backup-2026-12-15-101500-monk.pvz");
+    ASSERT_EQ(server_.Backups().size(), 1u);
+    long long pk = server_.Backups()[0].pk;
     EXPECT_EQ(reply["pk"], pk);
-    EXPECT_NE(server.Transcript().find("application/octet-stream"), std::string::npos);
-    EXPECT_EQ(client->download(pk), bytes);
-    client->delete_backup(pk);
-    EXPECT_TRUE(server.Backups().empty());
+    EXPECT_NE(server_.Transcript().find("application/octet-stream"), std::string::npos);
+    EXPECT_EQ(client_->Download(pk), bytes);
+    client_->DeleteBackup(pk);
+    EXPECT_TRUE(server_.Backups().empty());
     try {
-        client->download(pk);
+        client_->Download(pk);
         ADD_FAILURE() << "downloaded a deleted backup";
     } catch (const AccountError& e) {
-        EXPECT_EQ(e.status(), 404);
+        EXPECT_EQ(e.Status(), 404);
     }
     // A refused token.
-    server.RevokeTokens();
+    server_.RevokeTokens();
     try {
-        client->list_backups();
+        client_->ListBackups();
         ADD_FAILURE() << "no error";
     } catch (const AccountError& e) {
-        EXPECT_EQ(e.status(), 401);
-        EXPECT_EQ(e.message(), "Invalid token.");
+        EXPECT_EQ(e.Status(), 401);
+        EXPECT_EQ(e.Message(), "Invalid token.");
     }
 }
 
 TEST_F(Account, RegistrationSendsThePasswordTwice) {
-    client->register_account("monk@example.org", "newmonk", "pw-1234");
-    EXPECT_EQ(server.LastRegistration(),
+    client_->RegisterAccount("monk@example.org", "newmonk", "pw-1234");
+    EXPECT_EQ(server_.LastRegistration(),
               R"({"email":"monk@example.org","username":"newmonk","password1":"pw-1234","password2":"pw-1234"})");
-    EXPECT_FALSE(store->is_logged_in());  // signing up does not sign in
+    EXPECT_FALSE(store_->IsLoggedIn());  // signing up does not sign in
     try {
-        client->register_account("m@example.org", "monk", "pw");
+        client_->RegisterAccount("m@example.org", "monk", "pw");
         ADD_FAILURE() << "registered a taken name";
     } catch (const AccountError& e) {
-        EXPECT_EQ(e.message(), "A user with that username already exists.");
+        EXPECT_EQ(e.Message(), "A user with that username already exists.");
     }
 }
 
 TEST_F(Account, BeginReplyIsChecked) {
-    std::string base = server.BaseUrl();
+    std::string base = server_.BaseUrl();
     std::string other = "http://127.0.0.2" + base.substr(base.rfind(':'));
     struct Case {
         std::string body;
         std::string message;  // empty: accepted
     } cases[] = {
-        {server.DefaultBeginBody(), ""},
+        {server_.DefaultBeginBody(), ""},
         {"", "unexpected pairing response"},
         {R"(["device_code"])", "unexpected pairing response"},
         {R"({"user_code": "A", "verification_url": ")" + base + R"(/d/"})", "pairing response missing device_code"},
@@ -296,33 +296,33 @@ TEST_F(Account, BeginReplyIsChecked) {
         {R"({"device_code": "d", "user_code": "A", "verification_url": 7})", "unexpected verification_url"},
     };
     for (auto& c : cases) {
-        server.SetBeginBody(c.body);
+        server_.SetBeginBody(c.body);
         try {
-            Json reply = client->desktop_begin();
+            Json reply = client_->DesktopBegin();
             EXPECT_EQ(c.message, "") << c.body;
             EXPECT_EQ(reply["user_code"], AccountServer::USER_CODE);
         } catch (const AccountError& e) {
-            EXPECT_EQ(e.message(), c.message) << c.body;
-            EXPECT_EQ(e.status(), 200);
+            EXPECT_EQ(e.Message(), c.message) << c.body;
+            EXPECT_EQ(e.Status(), 200);
         }
     }
-    server.SetBeginBody("not json");
-    EXPECT_THROW(client->desktop_begin(), ConnectionError);
-    EXPECT_EQ(server.Transcript().find("Authorization"), std::string::npos);  // no token in pairing
+    server_.SetBeginBody("not json");
+    EXPECT_THROW(client_->DesktopBegin(), ConnectionError);
+    EXPECT_EQ(server_.Transcript().find("Authorization"), std::string::npos);  // no token in pairing
 }
 
 TEST(TokenStore, KeepsOtherMembersAndWritesOneOwnerOnlyLine) {
     test::TempDir dir;
     TokenStore store(dir / "deep" / "config" / "account.cfg");
-    EXPECT_FALSE(store.get());
-    EXPECT_FALSE(store.is_logged_in());
+    EXPECT_FALSE(store.Get());
+    EXPECT_FALSE(store.IsLoggedIn());
     mode_t old = ::umask(0);  // even with a permissive umask the file is the owner's alone
-    store.set_last_upload("2026-12-15T10:15:00");
-    store.set("tok-1", "monk");
+    store.SetLastUpload("2026-12-15T10:15:00");
+    store.Set("tok-1", "monk");
     ::umask(old);
     EXPECT_EQ(test::ReadText(store.Path()),
               R"({"last_upload": "2026-12-15T10:15:00", "token": "tok-1", "username": "monk"})");
-    store.set_last_upload("2026-12-16T08:00:00");
+    store.SetLastUpload("2026-12-16T08:00:00");
     EXPECT_EQ(store.Member("token"), "tok-1");
     EXPECT_EQ(store.Member("username"), "monk");
     struct stat info {};
@@ -332,11 +332,11 @@ TEST(TokenStore, KeepsOtherMembersAndWritesOneOwnerOnlyLine) {
     int files = 0;
     for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(store.Path().parent_path())) ++files;
     EXPECT_EQ(files, 1);
-    store.set("ผู้ใช้", "พระ");
+    store.Set("ผู้ใช้", "พระ");
     EXPECT_EQ(store.Member("username"), "พระ");
-    store.clear();
+    store.Clear();
     EXPECT_FALSE(std::filesystem::exists(store.Path()));
-    store.clear();  // twice is fine
+    store.Clear();  // twice is fine
 }
 
 TEST(TokenStore, DamagedFilesCountAsLoggedOut) {
@@ -345,12 +345,12 @@ TEST(TokenStore, DamagedFilesCountAsLoggedOut) {
     for (const char* text :
          {"", "not json", "[1, 2]", R"({"token": ""})", R"({"token": 5})", R"({"username": "a"})", "\"token\""}) {
         test::WriteText(store.Path(), text);
-        EXPECT_FALSE(store.is_logged_in()) << text;
+        EXPECT_FALSE(store.IsLoggedIn()) << text;
     }
     test::WriteText(store.Path(), R"({"token": "t"})");
-    EXPECT_TRUE(store.is_logged_in());
+    EXPECT_TRUE(store.IsLoggedIn());
     test::WriteText(store.Path(), "garbage");
-    store.set("t2", "u");  // a new sign-in overwrites a damaged file
+    store.Set("t2", "u");  // a new sign-in overwrites a damaged file
     EXPECT_EQ(store.Member("token"), "t2");
 }
 

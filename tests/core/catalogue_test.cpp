@@ -77,10 +77,10 @@ TEST(Catalogue, ResolveDbPrefersThePatchedCopyButNeverForThaimc2) {
     TempDir dir;
     const auto& cat = test::UseCatalogue(dir.Path());
     auto shipped = cat.RESOURCES_DIR / "thai.sqlite";
-    EXPECT_EQ(cat.resolve_db(shipped), shipped);
+    EXPECT_EQ(cat.ResolveDb(shipped), shipped);
     WriteText(cat.USER_DB_DIR / "thai.sqlite", "x");
     WriteText(cat.USER_DB_DIR / "thaimc2.sqlite", "x");
-    EXPECT_EQ(cat.resolve_db(shipped), cat.USER_DB_DIR / "thai.sqlite");
+    EXPECT_EQ(cat.ResolveDb(shipped), cat.USER_DB_DIR / "thai.sqlite");
     EXPECT_EQ(cat.DatabasePath("thai.sqlite"), cat.USER_DB_DIR / "thai.sqlite");
     EXPECT_EQ(cat.DatabasePath("thaimc2.sqlite"), cat.RESOURCES_DIR / "thaimc2.sqlite");
 }

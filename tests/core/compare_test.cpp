@@ -165,65 +165,65 @@ TEST(Matching, TextsThatStartAComparison) {
 
 class CompareHistory : public ::testing::Test {
 protected:
-    test::TempDir dir;
-    CompareHistoryStore store{(dir / "data.sqlite").string()};
-    void SetUp() override { store.CreateTables(); }
+    test::TempDir dir_;
+    CompareHistoryStore store_{(dir_ / "data.sqlite").string()};
+    void SetUp() override { store_.CreateTables(); }
 };
 
 TEST_F(CompareHistory, EntryRulesOfCountsAndTotal) {
     const Texts texts{"ธมฺม", "~วินย"};
     // A new comparison creates its entry.
-    auto [row, changed] = SaveHistoryEntry(store, texts, "pali", "thai", 7, 20, 30);
+    auto [row, changed] = SaveHistoryEntry(store_, texts, "pali", "thai", 7, 20, 30);
     EXPECT_TRUE(changed);
     EXPECT_EQ(row.total, 7);
     EXPECT_EQ(row.count1, 20);
     // The same result again changes nothing.
-    auto again = SaveHistoryEntry(store, texts, "pali", "thai", 7, 21, 31);
+    auto again = SaveHistoryEntry(store_, texts, "pali", "thai", 7, 21, 31);
     EXPECT_FALSE(again.second);
     EXPECT_EQ(again.first.id, row.id);
     // A changed total is kept; the counts stay as they were.
-    auto total = SaveHistoryEntry(store, texts, "pali", "thai", 9, 25, 35);
+    auto total = SaveHistoryEntry(store_, texts, "pali", "thai", 9, 25, 35);
     EXPECT_TRUE(total.second);
-    auto stored = store.Find("ธมฺม", "~วินย", "pali", "thai");
+    auto stored = store_.Find("ธมฺม", "~วินย", "pali", "thai");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->total, 9);
     EXPECT_EQ(stored->count1, 20);
     EXPECT_EQ(stored->count2, 30);
     // Another edition pair or text is another entry.
-    EXPECT_NE(SaveHistoryEntry(store, texts, "thai", "pali", 9, 1, 1).first.id, row.id);
-    EXPECT_EQ(store.List().size(), 2u);
-    EXPECT_EQ(HistoryLine(store.List()[0]), "ธมฺม(20):~วินย(30) | สยามรัฐ ๒๕๓๘:ฉบับหลวง (9)");
+    EXPECT_NE(SaveHistoryEntry(store_, texts, "thai", "pali", 9, 1, 1).first.id, row.id);
+    EXPECT_EQ(store_.List().size(), 2u);
+    EXPECT_EQ(HistoryLine(store_.List()[0]), "ธมฺม(20):~วินย(30) | สยามรัฐ ๒๕๓๘:ฉบับหลวง (9)");
 }
 
 TEST_F(CompareHistory, RowsWithoutCountsGetThemOnce) {
     // A row written before the counts were kept.
-    auto row = store.Create("ก", "ข", "thai", "pali", 3, 0, 0);
+    auto row = store_.Create("ก", "ข", "thai", "pali", 3, 0, 0);
     {
-        SQLite::Database db((dir / "data.sqlite").string(), SQLite::OPEN_READWRITE);
+        SQLite::Database db((dir_ / "data.sqlite").string(), SQLite::OPEN_READWRITE);
         db.exec("UPDATE SearchAndCompareHistory SET count1 = NULL, count2 = NULL");
     }
-    EXPECT_EQ(HistoryLine(*store.Find("ก", "ข", "thai", "pali")), "ก(0):ข(0) | ฉบับหลวง:สยามรัฐ ๒๕๓๘ (3)");
-    auto [entry, changed] = SaveHistoryEntry(store, {"ก", "ข"}, "thai", "pali", 3, 4, 5);
+    EXPECT_EQ(HistoryLine(*store_.Find("ก", "ข", "thai", "pali")), "ก(0):ข(0) | ฉบับหลวง:สยามรัฐ ๒๕๓๘ (3)");
+    auto [entry, changed] = SaveHistoryEntry(store_, {"ก", "ข"}, "thai", "pali", 3, 4, 5);
     EXPECT_TRUE(changed);
     EXPECT_EQ(entry.id, row.id);
-    auto stored = store.Find("ก", "ข", "thai", "pali");
+    auto stored = store_.Find("ก", "ข", "thai", "pali");
     EXPECT_EQ(stored->count1, 4);
     EXPECT_EQ(stored->count2, 5);
-    EXPECT_FALSE(SaveHistoryEntry(store, {"ก", "ข"}, "thai", "pali", 3, 6, 6).second);
+    EXPECT_FALSE(SaveHistoryEntry(store_, {"ก", "ข"}, "thai", "pali", 3, 6, 6).second);
 }
 
 TEST_F(CompareHistory, ReadCellsStoredOnceAndLeftByADeletedEntry) {
-    auto row = store.Create("ก", "ข", "thai", "pali", 3, 1, 1);
-    EXPECT_TRUE(store.AddReadCell(row.id, {2, 1}));
-    EXPECT_FALSE(store.AddReadCell(row.id, {2, 1}));
-    EXPECT_TRUE(store.AddReadCell(row.id, {2, 0}));
-    EXPECT_EQ(store.ReadCells(row.id), (std::vector<ReadCell>{{2, 1}, {2, 0}}));
-    store.Delete(row.id);
-    EXPECT_FALSE(store.Find("ก", "ข", "thai", "pali"));
+    auto row = store_.Create("ก", "ข", "thai", "pali", 3, 1, 1);
+    EXPECT_TRUE(store_.AddReadCell(row.id, {2, 1}));
+    EXPECT_FALSE(store_.AddReadCell(row.id, {2, 1}));
+    EXPECT_TRUE(store_.AddReadCell(row.id, {2, 0}));
+    EXPECT_EQ(store_.ReadCells(row.id), (std::vector<ReadCell>{{2, 1}, {2, 0}}));
+    store_.Delete(row.id);
+    EXPECT_FALSE(store_.Find("ก", "ข", "thai", "pali"));
     // The same comparison again is a new entry without read cells.
-    auto again = SaveHistoryEntry(store, {"ก", "ข"}, "thai", "pali", 3, 1, 1).first;
+    auto again = SaveHistoryEntry(store_, {"ก", "ข"}, "thai", "pali", 3, 1, 1).first;
     EXPECT_NE(again.id, row.id);
-    EXPECT_TRUE(store.ReadCells(again.id).empty());
+    EXPECT_TRUE(store_.ReadCells(again.id).empty());
 }
 
 }  // namespace

@@ -82,13 +82,13 @@ protected:
         test::UseTemporaryHome(home_);
         savedMessage_ = AccountUi::ShowMessage;
         savedBrowser_ = AccountUi::LaunchBrowser;
-        server.AddUser("monk", "pw-ลับมาก");
+        server_.AddUser("monk", "pw-ลับมาก");
         AccountUi::ShowMessage = [this](wxWindow*, const wxString& message, const wxString& title, long style) {
-            messages.push_back({message.utf8_string(), title.utf8_string(), style});
+            messages_.push_back({message.utf8_string(), title.utf8_string(), style});
             return wxYES;
         };
         AccountUi::LaunchBrowser = [this](const std::string& url) {
-            opened.push_back(url);
+            opened_.push_back(url);
             return true;
         };
     }
@@ -108,13 +108,13 @@ protected:
         ui::StartOptions options;
         options.automaticPatchCheck = false;
         options.adjustCatalogue = [this](Catalogue& cat) {
-            cat.ACCOUNT_BASE_URL = server.BaseUrl();
-            cat.ACCOUNT_SIGNUP_URL = server.BaseUrl() + "/signup/";
+            cat.ACCOUNT_BASE_URL = server_.BaseUrl();
+            cat.ACCOUNT_SIGNUP_URL = server_.BaseUrl() + "/signup/";
         };
         options.onShown = [&](ParentFrame& frame) {
-            dataDb = Cat().DATA_DB;
-            tokenFile = Cat().ACCOUNT_CFG;
-            errorLog = Cat().ERROR_LOG_PATH;
+            dataDb_ = Cat().DATA_DB;
+            tokenFile_ = Cat().ACCOUNT_CFG;
+            errorLog_ = Cat().ERROR_LOG_PATH;
             script.steps.push_back({[] {},
                                     [&] {
                                         dialog = FindTopLevel<AccountDialog>();
@@ -141,7 +141,7 @@ protected:
     }
 
     bool HasMessage(const std::string& text) const {
-        for (auto& m : messages)
+        for (auto& m : messages_)
             if (m.text == text) return true;
         return false;
     }
@@ -150,11 +150,11 @@ protected:
         std::string text, title;
         long style;
     };
-    std::vector<Message> messages;
-    std::vector<std::string> opened;
-    std::filesystem::path dataDb, tokenFile, errorLog;
+    std::vector<Message> messages_;
+    std::vector<std::string> opened_;
+    std::filesystem::path dataDb_, tokenFile_, errorLog_;
     test::TempDir home_;
-    AccountServer server;
+    AccountServer server_;
     decltype(AccountUi::ShowMessage) savedMessage_;
     decltype(AccountUi::LaunchBrowser) savedBrowser_;
 };
@@ -185,7 +185,7 @@ TEST_F(AccountWindow, SignInUploadListRestoreAndSignOut) {
             [&] {
                 EXPECT_NE(Labels(dialog).find("เข้าสู่ระบบ: monk"), std::string::npos) << Labels(dialog);
                 EXPECT_NE(Labels(dialog).find("อัปโหลดล่าสุด: -"), std::string::npos);
-                ASSERT_TRUE(pv::backup::ImportHistory(dataDb, {keywords, 3, "thai", "", "", "", ""}));
+                ASSERT_TRUE(pv::backup::ImportHistory(dataDb_, {keywords, 3, "thai", "", "", "", ""}));
                 Click(ButtonLabelled(dialog, "อัปโหลดขึ้นคลาวด์"));
                 EXPECT_TRUE(dialog->Busy());
             },
@@ -193,21 +193,21 @@ TEST_F(AccountWindow, SignInUploadListRestoreAndSignOut) {
         // The backup in the list.
         step(
             [&] {
-                ASSERT_EQ(server.Backups().size(), 1u);
-                EXPECT_NE(server.Backups()[0].bytes.substr(0, 2), "");
-                std::string last = TokenStore(tokenFile).Member("last_upload");
+                ASSERT_EQ(server_.Backups().size(), 1u);
+                EXPECT_NE(server_.Backups()[0].bytes.substr(0, 2), "");
+                std::string last = TokenStore(tokenFile_).Member("last_upload");
                 EXPECT_EQ(last.size(), 19u);
                 EXPECT_NE(Labels(dialog).find("อัปโหลดล่าสุด: " + last), std::string::npos);
                 Screenshot("account-uploaded");
                 // The search goes, to come back with the restore.
-                SQLite::Database(dataDb.string(), SQLite::OPEN_READWRITE)
+                SQLite::Database(dataDb_.string(), SQLite::OPEN_READWRITE)
                     .exec("DELETE FROM History WHERE keywords = '" + keywords + "'");
-                ASSERT_EQ(HistoryRows(dataDb, keywords), 0);
+                ASSERT_EQ(HistoryRows(dataDb_, keywords), 0);
                 // Backups of the phone apps and an older desktop one, as other devices left them.
-                server.AddBackup("PC", "user_data/older.pvz", "2026-01-01T08:00:00Z", "not this one");
-                server.AddBackup("ios", "user_data/phone.json", "2026-02-01T08:00:00Z", "{not json");
-                server.AddBackup("android", "user_data/tablet.js", "2026-03-01T08:00:00Z", "x");
-                server.AddBackup("windows", "user_data/other.bin", "2026-04-01T08:00:00Z", "x");
+                server_.AddBackup("PC", "user_data/older.pvz", "2026-01-01T08:00:00Z", "not this one");
+                server_.AddBackup("ios", "user_data/phone.json", "2026-02-01T08:00:00Z", "{not json");
+                server_.AddBackup("android", "user_data/tablet.js", "2026-03-01T08:00:00Z", "x");
+                server_.AddBackup("windows", "user_data/other.bin", "2026-04-01T08:00:00Z", "x");
                 ClickLater(dialog, "จัดการข้อมูลสำรอง...");
             },
             [&] {
@@ -220,7 +220,7 @@ TEST_F(AccountWindow, SignInUploadListRestoreAndSignOut) {
                 auto* list = FindTopLevel<BackupListDialog>();
                 EXPECT_EQ(list->GetTitle(), U("จัดการข้อมูลสำรอง"));
                 // Newest first; "PC" in capitals on the PC page; the unknown platform dropped.
-                EXPECT_EQ(list->Lists[0]->GetItemText(0, 1), U(server.LastUploadTitle()));
+                EXPECT_EQ(list->Lists[0]->GetItemText(0, 1), U(server_.LastUploadTitle()));
                 EXPECT_EQ(list->Lists[0]->GetItemText(1, 1), "older.pvz");
                 EXPECT_EQ(list->Lists[0]->GetItemText(1, 0), "2026-01-01T08:00:00Z");
                 EXPECT_EQ(list->Lists[1]->GetItemCount(), 1);
@@ -234,7 +234,7 @@ TEST_F(AccountWindow, SignInUploadListRestoreAndSignOut) {
         // A phone backup that is not what its platform says.
         step(
             [&] {
-                EXPECT_EQ(HistoryRows(dataDb, keywords), 1);
+                EXPECT_EQ(HistoryRows(dataDb_, keywords), 1);
                 auto* list = FindTopLevel<BackupListDialog>();
                 list->Pages->SetSelection(2);
                 list->Lists[2]->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
@@ -248,15 +248,15 @@ TEST_F(AccountWindow, SignInUploadListRestoreAndSignOut) {
              [&] { return dialog->CurrentView() == AccountDialog::View::LoggedOut && !dialog->Busy(); });
         step(
             [&] {
-                EXPECT_FALSE(std::filesystem::exists(tokenFile));
-                EXPECT_EQ(server.Hits("/rest-auth/logout/"), 1);
+                EXPECT_FALSE(std::filesystem::exists(tokenFile_));
+                EXPECT_EQ(server_.Hits("/rest-auth/logout/"), 1);
                 Screenshot("account-signed-out");
             },
             [] { return true; });
     });
-    for (auto& m : messages) EXPECT_EQ(m.title, m.text == "ต้องระบุชื่อผู้ใช้และรหัสผ่าน" ? "เข้าสู่ระบบ" : MSGBOX_TITLE);
+    for (auto& m : messages_) EXPECT_EQ(m.title, m.text == "ต้องระบุชื่อผู้ใช้และรหัสผ่าน" ? "เข้าสู่ระบบ" : MSGBOX_TITLE);
     // Neither the password nor a token reaches the error log.
-    std::string log = std::filesystem::exists(errorLog) ? test::ReadText(errorLog) : "";
+    std::string log = std::filesystem::exists(errorLog_) ? test::ReadText(errorLog_) : "";
     EXPECT_EQ(log.find("pw-ลับมาก"), std::string::npos);
     EXPECT_EQ(log.find("tok1-"), std::string::npos);
 }
@@ -267,7 +267,7 @@ TEST_F(AccountWindow, ServiceAddressFieldSavesTheAddressAndSignsInThere) {
     Run([&](test::Script& script, AccountDialog*& dialog) {
         script.steps.push_back(
             {[&] {
-                 EXPECT_EQ(dialog->ServiceField->GetValue().utf8_string(), server.BaseUrl());
+                 EXPECT_EQ(dialog->ServiceField->GetValue().utf8_string(), server_.BaseUrl());
                  // Plain http to another machine would carry the password in the clear.
                  dialog->ServiceField->SetValue("http://account.example.org");
                  Click(ButtonLabelled(dialog, "ใช้ที่อยู่นี้"));
@@ -283,7 +283,7 @@ TEST_F(AccountWindow, ServiceAddressFieldSavesTheAddressAndSignsInThere) {
              [&] { return dialog->CurrentView() == AccountDialog::View::LoggedIn && !dialog->Busy(); }});
         script.steps.push_back({[&] {
                                     EXPECT_EQ(other.Hits("/rest-auth/login/"), 1);
-                                    EXPECT_EQ(server.Hits("/rest-auth/login/"), 0);
+                                    EXPECT_EQ(server_.Hits("/rest-auth/login/"), 0);
                                 },
                                 [] { return true; }});
     });
@@ -298,25 +298,25 @@ TEST_F(AccountWindow, RefusedTokenWhileListingSignsOut) {
                                 },
                                 [&] { return dialog->CurrentView() == AccountDialog::View::LoggedIn; }});
         script.steps.push_back({[&] {
-                                    server.RevokeTokens();
+                                    server_.RevokeTokens();
                                     Click(ButtonLabelled(dialog, "ดาวน์โหลดล่าสุด"));
                                 },
-                                [&] { return !messages.empty() && !dialog->Busy(); }});
+                                [&] { return !messages_.empty() && !dialog->Busy(); }});
         script.steps.push_back({[&] {
-                                    EXPECT_EQ(messages.back().text, "เซสชันหมดอายุ กรุณาเข้าสู่ระบบใหม่");
-                                    EXPECT_EQ(messages.back().style & wxICON_ERROR, wxICON_ERROR);
+                                    EXPECT_EQ(messages_.back().text, "เซสชันหมดอายุ กรุณาเข้าสู่ระบบใหม่");
+                                    EXPECT_EQ(messages_.back().style & wxICON_ERROR, wxICON_ERROR);
                                     EXPECT_EQ(dialog->CurrentView(), AccountDialog::View::LoggedOut);
-                                    EXPECT_FALSE(std::filesystem::exists(tokenFile));
-                                    EXPECT_EQ(server.Hits("/user_data_list/"), 1);
+                                    EXPECT_FALSE(std::filesystem::exists(tokenFile_));
+                                    EXPECT_EQ(server_.Hits("/user_data_list/"), 1);
                                 },
                                 [] { return true; }});
     });
-    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages_.size(), 1u);
 }
 
 TEST_F(AccountWindow, PasskeySignInAndClosingWhileItWaits) {
-    server.SetBeginBody(server.DefaultBeginBody(1));
-    server.QueuePolls({AccountServer::Pending(), AccountServer::Approved("tok-passkey", "monk")});
+    server_.SetBeginBody(server_.DefaultBeginBody(1));
+    server_.QueuePolls({AccountServer::Pending(), AccountServer::Approved("tok-passkey", "monk")});
     Run([&](test::Script& script, AccountDialog*& dialog) {
         script.steps.push_back({[&] { Click(ButtonLabelled(dialog, "เข้าสู่ระบบด้วยพาสคีย์")); },
                                 [&] { return dialog->CurrentView() == AccountDialog::View::Pairing; }});
@@ -326,32 +326,32 @@ TEST_F(AccountWindow, PasskeySignInAndClosingWhileItWaits) {
                                     EXPECT_NE(labels.find(AccountServer::USER_CODE), std::string::npos) << labels;
                                     EXPECT_NE(labels.find("อย่ากด \"ใช่\u00A0อนุญาต\""), std::string::npos) << labels;
                                     EXPECT_EQ(labels.find(AccountServer::DEVICE_CODE), std::string::npos);
-                                    ASSERT_EQ(opened.size(), 1u);
-                                    EXPECT_EQ(opened[0],
-                                              server.BaseUrl() + "/device/?code=" + AccountServer::USER_CODE);
+                                    ASSERT_EQ(opened_.size(), 1u);
+                                    EXPECT_EQ(opened_[0],
+                                              server_.BaseUrl() + "/device/?code=" + AccountServer::USER_CODE);
                                     Screenshot("account-pairing");
                                 },
                                 [&] { return dialog->CurrentView() == AccountDialog::View::LoggedIn; }});
         // Signed in by the browser; then a second pairing that the user abandons.
         script.steps.push_back({[&] {
-                                    EXPECT_EQ(TokenStore(tokenFile).Member("token"), "tok-passkey");
+                                    EXPECT_EQ(TokenStore(tokenFile_).Member("token"), "tok-passkey");
                                     EXPECT_NE(Labels(dialog).find("เข้าสู่ระบบ: monk"), std::string::npos);
                                     Click(ButtonLabelled(dialog, "ออกจากระบบ"));
                                 },
                                 [&] { return dialog->CurrentView() == AccountDialog::View::LoggedOut; }});
         script.steps.push_back({[&] {
-                                    server.QueuePolls({AccountServer::Pending(), AccountServer::Pending(),
-                                                       AccountServer::Approved("tok-late", "monk")});
+                                    server_.QueuePolls({AccountServer::Pending(), AccountServer::Pending(),
+                                                        AccountServer::Approved("tok-late", "monk")});
                                     Click(ButtonLabelled(dialog, "เข้าสู่ระบบด้วยพาสคีย์"));
                                 },
                                 [&] { return dialog->CurrentView() == AccountDialog::View::Pairing; }});
         script.steps.push_back({[&] { dialog->Close(); }, [] { return FindTopLevel<AccountDialog>() == nullptr; }});
     });
-    EXPECT_TRUE(messages.empty()) << messages.front().text;
+    EXPECT_TRUE(messages_.empty()) << messages_.front().text;
     // The approval the browser would give later is never collected.
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    EXPECT_FALSE(std::filesystem::exists(tokenFile));
-    EXPECT_LE(server.Hits("/api/passkeys/desktop/poll/"), 3);
+    EXPECT_FALSE(std::filesystem::exists(tokenFile_));
+    EXPECT_LE(server_.Hits("/api/passkeys/desktop/poll/"), 3);
 }
 
 TEST_F(AccountWindow, SignUpChecksItsFieldsAndDoesNotSignIn) {
@@ -364,15 +364,15 @@ TEST_F(AccountWindow, SignUpChecksItsFieldsAndDoesNotSignIn) {
                                     signUp->EmailField->SetValue("  new@example.org ");
                                     signUp->UsernameField->SetValue("novice");
                                     Click(ButtonLabelled(signUp, "สมัครสมาชิก"));
-                                    ASSERT_EQ(messages.size(), 1u);
-                                    EXPECT_EQ(messages.back().text, "ต้องระบุอีเมล ชื่อผู้ใช้ และรหัสผ่าน");
+                                    ASSERT_EQ(messages_.size(), 1u);
+                                    EXPECT_EQ(messages_.back().text, "ต้องระบุอีเมล ชื่อผู้ใช้ และรหัสผ่าน");
                                     signUp->PasswordField->SetValue("pw-1");
                                     signUp->ConfirmField->SetValue("pw-2");
                                     Click(ButtonLabelled(signUp, "สมัครสมาชิก"));
-                                    ASSERT_EQ(messages.size(), 2u);
-                                    EXPECT_EQ(messages.back().text, "รหัสผ่านไม่ตรงกัน");
-                                    EXPECT_EQ(messages.back().title, "สมัครสมาชิก");
-                                    EXPECT_EQ(server.LastRegistration(), "");
+                                    ASSERT_EQ(messages_.size(), 2u);
+                                    EXPECT_EQ(messages_.back().text, "รหัสผ่านไม่ตรงกัน");
+                                    EXPECT_EQ(messages_.back().title, "สมัครสมาชิก");
+                                    EXPECT_EQ(server_.LastRegistration(), "");
                                     signUp->ConfirmField->SetValue("pw-1");
                                     Click(ButtonLabelled(signUp, "สมัครสมาชิก"));
                                     EXPECT_TRUE(signUp->Busy());
@@ -382,21 +382,21 @@ TEST_F(AccountWindow, SignUpChecksItsFieldsAndDoesNotSignIn) {
                                 },
                                 [] { return FindTopLevel<SignUpDialog>() == nullptr; }});
         script.steps.push_back({[&] {
-                                    ASSERT_EQ(messages.size(), 3u);
-                                    EXPECT_EQ(messages.back().text, "ส่งอีเมลยืนยันไปยัง new@example.org แล้ว");
-                                    EXPECT_EQ(messages.back().title, "สมัครสมาชิก");
-                                    EXPECT_NE(server.LastRegistration().find(R"("email":"new@example.org")"),
+                                    ASSERT_EQ(messages_.size(), 3u);
+                                    EXPECT_EQ(messages_.back().text, "ส่งอีเมลยืนยันไปยัง new@example.org แล้ว");
+                                    EXPECT_EQ(messages_.back().title, "สมัครสมาชิก");
+                                    EXPECT_NE(server_.LastRegistration().find(R"("email":"new@example.org")"),
                                               std::string::npos);
                                     EXPECT_EQ(dialog->CurrentView(), AccountDialog::View::LoggedOut);
-                                    EXPECT_FALSE(std::filesystem::exists(tokenFile));
+                                    EXPECT_FALSE(std::filesystem::exists(tokenFile_));
                                 },
                                 [] { return true; }});
     });
 }
 
 TEST_F(AccountWindow, DeletingABackupAsksAndListsAgain) {
-    server.AddBackup("pc", "user_data/one.pvz", "2026-12-01T08:00:00Z", "1");
-    server.AddBackup("pc", "user_data/two.pvz", "2026-12-02T08:00:00Z", "2");
+    server_.AddBackup("pc", "user_data/one.pvz", "2026-12-01T08:00:00Z", "1");
+    server_.AddBackup("pc", "user_data/two.pvz", "2026-12-02T08:00:00Z", "2");
     Run([&](test::Script& script, AccountDialog*& dialog) {
         script.steps.push_back({[&] {
                                     dialog->UsernameField->SetValue("monk");
@@ -412,14 +412,14 @@ TEST_F(AccountWindow, DeletingABackupAsksAndListsAgain) {
         script.steps.push_back({[&] {
                                     auto* list = FindTopLevel<BackupListDialog>();
                                     Click(ButtonLabelled(list, "ลบ"));  // nothing selected: nothing asked
-                                    EXPECT_TRUE(messages.empty());
+                                    EXPECT_TRUE(messages_.empty());
                                     EXPECT_EQ(list->Lists[0]->GetItemText(0, 1), "two.pvz");
                                     list->Lists[0]->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
                                     Click(ButtonLabelled(list, "ลบ"));
-                                    ASSERT_EQ(messages.size(), 1u);
-                                    EXPECT_EQ(messages[0].text, "ลบข้อมูลสำรองนี้ถาวรหรือไม่?");
-                                    EXPECT_EQ(messages[0].title, "ยืนยัน");
-                                    EXPECT_TRUE(messages[0].style & wxYES_NO);
+                                    ASSERT_EQ(messages_.size(), 1u);
+                                    EXPECT_EQ(messages_[0].text, "ลบข้อมูลสำรองนี้ถาวรหรือไม่?");
+                                    EXPECT_EQ(messages_[0].title, "ยืนยัน");
+                                    EXPECT_TRUE(messages_[0].style & wxYES_NO);
                                 },
                                 [] {
                                     auto* list = FindTopLevel<BackupListDialog>();
@@ -428,16 +428,16 @@ TEST_F(AccountWindow, DeletingABackupAsksAndListsAgain) {
         script.steps.push_back({[&] {
                                     auto* list = FindTopLevel<BackupListDialog>();
                                     EXPECT_EQ(list->Lists[0]->GetItemText(0, 1), "one.pvz");
-                                    ASSERT_EQ(server.Backups().size(), 1u);
-                                    EXPECT_EQ(server.Backups()[0].file, "user_data/one.pvz");
-                                    EXPECT_EQ(server.Hits("/user_data_list/"), 2);
+                                    ASSERT_EQ(server_.Backups().size(), 1u);
+                                    EXPECT_EQ(server_.Backups()[0].file, "user_data/one.pvz");
+                                    EXPECT_EQ(server_.Hits("/user_data_list/"), 2);
                                 },
                                 [] { return true; }});
     });
 }
 
 TEST_F(AccountWindow, BusyDialogRefusesToCloseAndFailuresEndInOneMessage) {
-    server.Fail("/upload/", test::AccountReply::Slow(1500));
+    server_.Fail("/upload/", test::AccountReply::Slow(1500));
     Run([&](test::Script& script, AccountDialog*& dialog) {
         script.steps.push_back({[&] {
                                     dialog->UsernameField->SetValue("monk");
@@ -455,65 +455,65 @@ TEST_F(AccountWindow, BusyDialogRefusesToCloseAndFailuresEndInOneMessage) {
         // The stand-in's slow reply is "{}": a success.
         script.steps.push_back({[&] {
                                     EXPECT_TRUE(HasMessage("อัปโหลดสำเร็จ"));
-                                    server.Fail("/user_data_list/", test::AccountReply::ServerErrorPage());
+                                    server_.Fail("/user_data_list/", test::AccountReply::ServerErrorPage());
                                     Click(ButtonLabelled(dialog, "ดาวน์โหลดล่าสุด"));
                                 },
                                 [&] { return !dialog->Busy(); }});
         script.steps.push_back({[&] {
-                                    ASSERT_EQ(messages.size(), 2u);
-                                    EXPECT_EQ(messages[1].text, test::AccountReply::ServerErrorPage().body);
+                                    ASSERT_EQ(messages_.size(), 2u);
+                                    EXPECT_EQ(messages_[1].text, test::AccountReply::ServerErrorPage().body);
                                     EXPECT_EQ(dialog->CurrentView(), AccountDialog::View::LoggedIn);
-                                    server.Fail("/user_data_list/", test::AccountReply::Dropped());
+                                    server_.Fail("/user_data_list/", test::AccountReply::Dropped());
                                     Click(ButtonLabelled(dialog, "ดาวน์โหลดล่าสุด"));
                                 },
                                 [&] { return !dialog->Busy(); }});
         script.steps.push_back(
             {[&] {
-                 ASSERT_EQ(messages.size(), 3u);
-                 EXPECT_TRUE(messages[2].text.starts_with("ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้ กรุณาตรวจสอบอินเทอร์เน็ต\n\n"))
-                     << messages[2].text;
-                 EXPECT_TRUE(std::filesystem::exists(tokenFile));  // only a refused token signs out
+                 ASSERT_EQ(messages_.size(), 3u);
+                 EXPECT_TRUE(messages_[2].text.starts_with("ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้ กรุณาตรวจสอบอินเทอร์เน็ต\n\n"))
+                     << messages_[2].text;
+                 EXPECT_TRUE(std::filesystem::exists(tokenFile_));  // only a refused token signs out
              },
              [] { return true; }});
     });
 }
 
 TEST_F(AccountWindow, PasskeyFailuresAreShownOnce) {
-    server.Fail("/api/passkeys/desktop/begin/", test::AccountReply::ServerErrorPage());
+    server_.Fail("/api/passkeys/desktop/begin/", test::AccountReply::ServerErrorPage());
     Run([&](test::Script& script, AccountDialog*& dialog) {
         script.steps.push_back({[&] { Click(ButtonLabelled(dialog, "เข้าสู่ระบบด้วยพาสคีย์")); },
-                                [&] { return !messages.empty() && !dialog->Pairing(); }});
+                                [&] { return !messages_.empty() && !dialog->Pairing(); }});
         script.steps.push_back({[&] {
-                                    EXPECT_EQ(messages[0].text, "เข้าสู่ระบบด้วยพาสคีย์ไม่สำเร็จ\n\nHTTP 500");
-                                    EXPECT_EQ(messages[0].style & wxICON_ERROR, wxICON_ERROR);
-                                    EXPECT_TRUE(opened.empty());
+                                    EXPECT_EQ(messages_[0].text, "เข้าสู่ระบบด้วยพาสคีย์ไม่สำเร็จ\n\nHTTP 500");
+                                    EXPECT_EQ(messages_[0].style & wxICON_ERROR, wxICON_ERROR);
+                                    EXPECT_TRUE(opened_.empty());
                                     EXPECT_EQ(dialog->CurrentView(), AccountDialog::View::LoggedOut);
                                     EXPECT_FALSE(dialog->Busy());
-                                    server.ClearFailures();
-                                    server.SetBeginBody(server.DefaultBeginBody(1));
-                                    server.QueuePolls({AccountServer::Denied()});
+                                    server_.ClearFailures();
+                                    server_.SetBeginBody(server_.DefaultBeginBody(1));
+                                    server_.QueuePolls({AccountServer::Denied()});
                                     Click(ButtonLabelled(dialog, "เข้าสู่ระบบด้วยพาสคีย์"));
                                 },
-                                [&] { return messages.size() == 2 && !dialog->Pairing(); }});
+                                [&] { return messages_.size() == 2 && !dialog->Pairing(); }});
         script.steps.push_back(
             {[&] {
-                 EXPECT_EQ(messages[1].text, "คำขอเข้าสู่ระบบถูกปฏิเสธในเบราว์เซอร์");
-                 EXPECT_EQ(messages[1].style & wxICON_INFORMATION, wxICON_INFORMATION);
+                 EXPECT_EQ(messages_[1].text, "คำขอเข้าสู่ระบบถูกปฏิเสธในเบราว์เซอร์");
+                 EXPECT_EQ(messages_[1].style & wxICON_INFORMATION, wxICON_INFORMATION);
                  EXPECT_EQ(dialog->CurrentView(), AccountDialog::View::LoggedOut);
-                 EXPECT_EQ(opened.size(), 1u);
+                 EXPECT_EQ(opened_.size(), 1u);
                  // A verification page elsewhere: no code shown, no browser opened.
-                 server.SetBeginBody(
+                 server_.SetBeginBody(
                      R"({"device_code": "d", "user_code": "C", "verification_url": "https://evil.example/"})");
                  Click(ButtonLabelled(dialog, "เข้าสู่ระบบด้วยพาสคีย์"));
              },
-             [&] { return messages.size() == 3 && !dialog->Pairing(); }});
+             [&] { return messages_.size() == 3 && !dialog->Pairing(); }});
         script.steps.push_back({[&] {
-                                    EXPECT_EQ(messages[2].text,
+                                    EXPECT_EQ(messages_[2].text,
                                               "เข้าสู่ระบบด้วยพาสคีย์ไม่สำเร็จ\n\nunexpected verification_url");
-                                    EXPECT_EQ(opened.size(), 1u);
+                                    EXPECT_EQ(opened_.size(), 1u);
                                     // A pairing the user cancels.
-                                    server.SetBeginBody(server.DefaultBeginBody(1));
-                                    server.QueuePolls({});
+                                    server_.SetBeginBody(server_.DefaultBeginBody(1));
+                                    server_.QueuePolls({});
                                     Click(ButtonLabelled(dialog, "เข้าสู่ระบบด้วยพาสคีย์"));
                                 },
                                 [&] { return dialog->CurrentView() == AccountDialog::View::Pairing; }});
@@ -522,7 +522,7 @@ TEST_F(AccountWindow, PasskeyFailuresAreShownOnce) {
         script.steps.push_back({[&] {
                                     EXPECT_FALSE(dialog->Pairing());
                                     EXPECT_FALSE(dialog->Busy());
-                                    EXPECT_EQ(messages.size(), 3u);
+                                    EXPECT_EQ(messages_.size(), 3u);
                                     EXPECT_TRUE(ButtonLabelled(dialog, "เข้าสู่ระบบด้วยพาสคีย์")->IsEnabled());
                                 },
                                 [] { return true; }});

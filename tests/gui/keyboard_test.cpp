@@ -254,7 +254,7 @@ TEST(SmallScreen, TabVisitsTheControlsInOrderAndCtrlTabSwitchesTabs) {
         script.steps.push_back({[] { wxUIActionSimulator().Char(WXK_TAB, wxMOD_CONTROL | wxMOD_SHIFT); },
                                 [&frame] { return HasFocus(ReadView(frame)->MainPanel->Body()); }});
         // Round the reading window: page, toolbar, book list with its page and item fields.
-        script.steps.push_back({[&frame] { Shot("read-window-focus"); }, [] { return true; }});
+        script.steps.push_back({[] { Shot("read-window-focus"); }, [] { return true; }});
         // More presses than the window has controls: the order wraps round.
         WalkTabOrder(
             script, [&frame] { return ReadView(frame)->TabControls(); }, 45, &checked);
@@ -537,9 +537,9 @@ TEST(SmallScreen, EveryDialogFitsTheScreen) {
         cases.push_back({"account, signed out",
                          modal([&frame, account] { return std::make_unique<AccountDialog>(&frame, account); })});
         cases.push_back({"account, signed in", modal([&frame, account] {
-                             account.store->set("token", "reader");
+                             account.store->Set("token", "reader");
                              auto dialog = std::make_unique<AccountDialog>(&frame, account);
-                             account.store->clear();
+                             account.store->Clear();
                              return dialog;
                          })});
         cases.push_back(

@@ -61,11 +61,11 @@ protected:
                 timer->Stop();
                 ran = true;
                 ParentFrameServices services;
-                services.makeSearchWindow = [this](ParentFrame&) { return std::make_unique<FakeSearch>(&closing); };
+                services.makeSearchWindow = [this](ParentFrame&) { return std::make_unique<FakeSearch>(&closing_); };
                 services.makeReadWindow = [this](ParentFrame&, const std::string& code) {
                     auto w = std::make_shared<FakeRead>();
                     w->code = code;
-                    made.push_back(w);
+                    made_.push_back(w);
                     return w;
                 };
                 auto* frame = new ParentFrame(services);
@@ -82,8 +82,8 @@ protected:
         EXPECT_TRUE(ran) << "the main window never ran";
     }
     test::TempDir home_;
-    std::vector<std::shared_ptr<FakeRead>> made;
-    std::vector<std::string> closing;
+    std::vector<std::shared_ptr<FakeRead>> made_;
+    std::vector<std::string> closing_;
 };
 
 TEST_F(ReadRequests, OneWindowPerEditionUnlessANewOneIsAsked) {
@@ -91,13 +91,13 @@ TEST_F(ReadRequests, OneWindowPerEditionUnlessANewOneIsAsked) {
         auto a = f.Read({.code = "thai", .volume = 1, .page = 5});
         auto b = f.Read({.code = "thai", .volume = 2, .page = 7, .showBookList = true});
         EXPECT_EQ(a, b);
-        ASSERT_EQ(made.size(), 1u);
-        EXPECT_EQ(made[0]->fronted, 1);
-        EXPECT_EQ(made[0]->calls, (std::vector<std::string>{"open 1/5/0", "open 2/7/0 list"}));
+        ASSERT_EQ(made_.size(), 1u);
+        EXPECT_EQ(made_[0]->fronted, 1);
+        EXPECT_EQ(made_[0]->calls, (std::vector<std::string>{"open 1/5/0", "open 2/7/0 list"}));
 
         auto c = f.Read({.code = "thai", .volume = 3, .page = 1, .newWindow = true});
         auto d = f.Read({.code = "thai", .volume = 3, .page = 2, .newWindow = true});
-        EXPECT_EQ(made.size(), 3u);
+        EXPECT_EQ(made_.size(), 3u);
         EXPECT_EQ(f.Registry().Count("thai"), 3u);
         EXPECT_EQ(f.Read({.code = "thai", .volume = 4, .page = 1}), a);  // the first one
 
@@ -126,8 +126,8 @@ TEST_F(ReadRequests, ReadAndCompareOpensTheSecondEditionInAPanel) {
     WithFrame([&](ParentFrame& f) {
         f.ReadAndCompare({.code = "thai", .volume = 1, .page = 10, .highlight = true, .keywords = std::string("a")},
                          {.code = "pali", .volume = 1, .page = 12, .keywords = std::string("b")});
-        ASSERT_EQ(made.size(), 1u);
-        EXPECT_EQ(made[0]->calls, (std::vector<std::string>{"open 1/10/0", "panel pali", "compare pali:1 1/12 b"}));
+        ASSERT_EQ(made_.size(), 1u);
+        EXPECT_EQ(made_[0]->calls, (std::vector<std::string>{"open 1/10/0", "panel pali", "compare pali:1 1/12 b"}));
     });
 }
 
@@ -136,7 +136,7 @@ TEST_F(ReadRequests, ClosingSavesTheHistoryOfEveryEditionWithAReadingWindow) {
         f.Read({.code = "thai", .volume = 1, .page = 1});
         f.Read({.code = "pali", .volume = 1, .page = 1});
     });
-    EXPECT_EQ(closing, (std::vector<std::string>{"allow", "searches", "history pali", "history thai"}));
+    EXPECT_EQ(closing_, (std::vector<std::string>{"allow", "searches", "history pali", "history thai"}));
 }
 
 }  // namespace

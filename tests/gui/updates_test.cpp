@@ -61,19 +61,19 @@ protected:
         options.adjustServices = [this, previous, indexUrl](ParentFrameServices& services) {
             previous(services);
             services.checkPatches = [this, indexUrl](std::function<void(PatchCheckResult)> done) {
-                ++checks;
-                reported = std::make_shared<bool>(false);
-                pv::updates::check_with_reason(
-                    [done, flag = reported](PatchCheckResult result) {
+                ++checks_;
+                reported_ = std::make_shared<bool>(false);
+                pv::updates::CheckWithReason(
+                    [done, flag = reported_](PatchCheckResult result) {
                         *flag = true;
                         done(std::move(result));
                     },
                     {}, indexUrl);
             };
-            if (release)
-                services.fetchRelease = [m = *release] { return std::optional<pv::updates::ReleaseManifest>(m); };
+            if (release_)
+                services.fetchRelease = [m = *release_] { return std::optional<pv::updates::ReleaseManifest>(m); };
             services.showMessage = [this](wxWindow* parent, const wxString& message, const wxString& title) {
-                messages.push_back({parent, message, title});
+                messages_.push_back({parent, message, title});
             };
         };
         options.onShown = [body = std::move(body)](ParentFrame& frame) {
@@ -93,7 +93,7 @@ protected:
     void ServeOneStepEach(const std::vector<std::string>& keys, const std::string& missing = {}) {
         std::string index;
         for (const auto& key : keys) {
-            int current = pv::updates::get_local_version(Cat().RESOURCES_DIR / (key + ".sqlite"));
+            int current = pv::updates::GetLocalVersion(Cat().RESOURCES_DIR / (key + ".sqlite"));
             if (current == 0) current = 1;
             std::string path = "/" + key + "-" + std::to_string(current) + ".sql";
             index += "[" + key + "]\nversion = " + std::to_string(current + 1) + "\nfrom = { " +
@@ -107,10 +107,10 @@ protected:
         wxWindow* parent;
         wxString text, title;
     };
-    std::vector<Message> messages;
-    std::optional<pv::updates::ReleaseManifest> release;  // what the release check finds
-    int checks = 0;                                       // patch checks started
-    std::shared_ptr<bool> reported;                       // whether the last one has reported
+    std::vector<Message> messages_;
+    std::optional<pv::updates::ReleaseManifest> release_;  // what the release check finds
+    int checks_ = 0;                                       // patch checks started
+    std::shared_ptr<bool> reported_;                       // whether the last one has reported
     test::TempDir home_;
     test::PatchServer server_;
 };
@@ -132,7 +132,7 @@ TEST_F(Updates, ManualCheckSaysWhetherAllIsCurrentOrWhyItCouldNotCheck) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        messages.clear();
+        messages_.clear();
         bool reported = false;
         int code = Run(
             [&](ParentFrame& frame) {
@@ -140,7 +140,7 @@ TEST_F(Updates, ManualCheckSaysWhetherAllIsCurrentOrWhyItCouldNotCheck) {
                 frame.ProcessWindowEvent(check);
                 EXPECT_EQ(frame.StatusBar()->GetStatusText(0), U("กำลังตรวจสอบการอัปเดต..."));
                 EXPECT_TRUE(wxIsBusy());
-                Poll([&] { return !messages.empty(); },
+                Poll([&] { return !messages_.empty(); },
                      [&](bool ok) {
                          reported = ok;
                          EXPECT_FALSE(wxIsBusy());
@@ -152,15 +152,15 @@ TEST_F(Updates, ManualCheckSaysWhetherAllIsCurrentOrWhyItCouldNotCheck) {
             c.indexUrl);
         EXPECT_EQ(code, 0);
         ASSERT_TRUE(reported);
-        ASSERT_EQ(messages.size(), 1u);
-        std::string text = messages[0].text.utf8_string();
+        ASSERT_EQ(messages_.size(), 1u);
+        std::string text = messages_[0].text.utf8_string();
         if (c.reason.empty()) {
             EXPECT_EQ(text, c.message);
         } else {
             EXPECT_TRUE(text.starts_with(c.message + "\nสาเหตุ: ")) << text;
             EXPECT_NE(text.find(c.reason), std::string::npos) << text;
         }
-        EXPECT_EQ(messages[0].title, U("Pothivan — อัปเดตฐานข้อมูล"));
+        EXPECT_EQ(messages_[0].title, U("Pothivan — อัปเดตฐานข้อมูล"));
     }
 }
 
@@ -177,7 +177,7 @@ TEST_F(Updates, ManualCheckInstallsTwoPendingPatches) {
                  [&](bool ok) {
                      auto* dialog = FindTopLevel<UpdatesDialog>();
                      ASSERT_TRUE(ok && dialog);
-                     EXPECT_TRUE(messages.empty());
+                     EXPECT_TRUE(messages_.empty());
                      EXPECT_EQ(dialog->GetTitle(), U("อัปเดตฐานข้อมูล"));
                      EXPECT_EQ(dialog->GetState(), UpdatesDialog::State::Ready);
                      EXPECT_EQ(dialog->StatusText(), U("พบการอัปเดต ๒ รายการ ต้องการติดตั้งหรือไม่?"));
@@ -220,13 +220,13 @@ TEST_F(Updates, DialogGoesFromReadyThroughInstallingToDoneWithOneFailure) {
     Run(
         [&](ParentFrame& frame) {
             ServeOneStepEach({"thai", "pali", "romanct"}, "pali");
-            auto pending = pv::updates::check_for_updates(server_.Url("/patches.toml"));
+            auto pending = pv::updates::CheckForUpdates(server_.Url("/patches.toml"));
             ASSERT_EQ(pending.size(), 3u);      // pali, romanct, thai
             std::swap(pending[0], pending[1]);  // romanct, pali, thai: the second one fails
             // Every download waits a little, so the busy state can be seen.
             pv::updates::Downloader slow = [](const std::string& url) {
                 wxMilliSleep(300);
-                return pv::updates::http_get(url);
+                return pv::updates::HttpGet(url);
             };
             auto* dialog = new UpdatesDialog(&frame, pending, slow);
             dialog->Show();
@@ -287,7 +287,7 @@ TEST_F(Updates, AutomaticCheckOpensTheDialogThreeSecondsAfterStart) {
         server_.Url("/patches.toml"), true);
     EXPECT_TRUE(shown);
     EXPECT_GE(waited.count(), 2500);
-    EXPECT_TRUE(messages.empty());  // the automatic check never shows a message box
+    EXPECT_TRUE(messages_.empty());  // the automatic check never shows a message box
 }
 
 TEST_F(Updates, AutomaticCheckWithTheNetworkDownShowsNothing) {
@@ -298,19 +298,19 @@ TEST_F(Updates, AutomaticCheckWithTheNetworkDownShowsNothing) {
             // Until the check (3 s after the start) has reported, and a little longer.
             Poll(
                 [this, ticks] {
-                    return FindTopLevel<UpdatesDialog>() != nullptr || (reported && *reported && ++*ticks >= 10);
+                    return FindTopLevel<UpdatesDialog>() != nullptr || (reported_ && *reported_ && ++*ticks >= 10);
                 },
                 [&](bool) {
                     watched = true;
-                    EXPECT_EQ(checks, 1);
-                    EXPECT_TRUE(reported && *reported);
+                    EXPECT_EQ(checks_, 1);
+                    EXPECT_TRUE(reported_ && *reported_);
                     EXPECT_EQ(FindTopLevel<UpdatesDialog>(), nullptr);
                     frame.Close();
                 });
         },
         "http://127.0.0.1:1/patches.toml", true);
     EXPECT_TRUE(watched);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(Updates, ClosingDoesNotWaitForAStalledCheck) {
@@ -334,11 +334,11 @@ TEST_F(Updates, ClosingDoesNotWaitForAStalledCheck) {
     EXPECT_EQ(server_.Hits("/patches.toml"), 1);
     EXPECT_LT(took, std::chrono::seconds(5));
     EXPECT_EQ(pv::updates::Workers().Running(), 0);  // the check has ended, not been left behind
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(Updates, ReleaseCheckAtStartOffersTheNewerVersion) {
-    release = pv::updates::ReleaseManifest{"3.10.0", {{"linux", "https://d/p.deb"}}};
+    release_ = pv::updates::ReleaseManifest{"3.10.0", {{"linux", "https://d/p.deb"}}};
     wxString installed, latest;
     Run(
         [&](ParentFrame& frame) {

@@ -493,7 +493,7 @@ TEST_F(SearchPresenter, ReleaseCheckOffersANewerVersionUntilItIsSkipped) {
     start(false);
     EXPECT_EQ(view_.updateDialogs.size(), 2u);  // skipped
 
-    host_.release->latest_version = "3.10.0";  // a newer release than the skipped one
+    host_.release->latestVersion = "3.10.0";  // a newer release than the skipped one
     view_.updateAnswer = UpdateChoice::Download;
     auto presenter = start(true);
     EXPECT_EQ(view_.updateDialogs.back(), "3.2.3 3.10.0");
@@ -501,7 +501,7 @@ TEST_F(SearchPresenter, ReleaseCheckOffersANewerVersionUntilItIsSkipped) {
 
     // The installed version or an older one: no dialog.
     for (const char* version : {"3.2.3", "3.2.2", "not-a-version"}) {
-        host_.release->latest_version = version;
+        host_.release->latestVersion = version;
         start(false);
     }
     EXPECT_EQ(view_.updateDialogs.size(), 3u);

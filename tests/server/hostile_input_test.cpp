@@ -125,10 +125,10 @@ TEST(HostileInput, EveryRequestGetsAClientErrorAndChangesNothing) {
     const int port = std::stoi(server.BaseUrl().substr(server.BaseUrl().rfind(':') + 1));
     auto store = std::make_shared<TokenStore>(dir / "account.cfg");
     AccountClient client(server.BaseUrl(), store);
-    const std::string token = client.login("mia", "long enough password");
+    const std::string token = client.Login("mia", "long enough password");
     test::WriteText(dir / "user" / "config" / "a.cfg", "a");
     backup::BuildBackupZip(dir / "user", dir / "good.pvz");
-    client.upload(dir / "good.pvz", "good.pvz");
+    client.Upload(dir / "good.pvz", "good.pvz");
     const std::string good = test::ReadText(dir / "good.pvz");
     const Snapshot before = Take(dir / "data");
 
@@ -232,9 +232,9 @@ TEST(HostileInput, EveryRequestGetsAClientErrorAndChangesNothing) {
         EXPECT_EQ(Take(dir / "data"), before) << what;
     }
     // The service still serves, and the owner's backup is as it was.
-    auto rows = client.list_backups();
+    auto rows = client.ListBackups();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(client.download(rows[0].pk), good);
+    EXPECT_EQ(client.Download(rows[0].pk), good);
     EXPECT_TRUE(fs::is_empty(dir / "data" / "backups" / "incoming"));
     EXPECT_EQ(server.Log().find(token), std::string::npos);
 }

@@ -198,15 +198,15 @@ TEST(PasskeyBrowser, AddAPasskeyThenApproveThePairingWithIt) {
             failed = reason + (error ? std::string(" ") + error->what() : "");
         },
         [](std::function<void()> f) { f(); });
-    pairing->run();
+    pairing->Run();
     ASSERT_TRUE(approvedText) << browser.WaitFor("#message", 1).value_or("(no message)");
     ASSERT_FALSE(failed) << *failed;
     EXPECT_EQ(done, "erin");
-    EXPECT_TRUE(client->list_backups().empty());
+    EXPECT_TRUE(client->ListBackups().empty());
     std::string token = store->Member("token");
-    client->logout();
-    store->set(token, "erin");
-    EXPECT_THROW(client->list_backups(), AccountError);
+    client->Logout();
+    store->Set(token, "erin");
+    EXPECT_THROW(client->ListBackups(), AccountError);
     EXPECT_EQ(server.Log().find(token), std::string::npos);
 }
 

@@ -29,10 +29,10 @@ void CopyFolder(const fs::path& from, const fs::path& to) {
 class Publishing : public testing::Test {
 protected:
     void SetUp() override {
-        test::UseTemporaryHome(home);
-        a = root / "A" / "resources";
-        fs::create_directories(a);
-        Exec(a / "thai.sqlite",
+        test::UseTemporaryHome(home_);
+        a_ = root_ / "A" / "resources";
+        fs::create_directories(a_);
+        Exec(a_ / "thai.sqlite",
              "CREATE TABLE pages (id INTEGER PRIMARY KEY, volume INTEGER, page INTEGER, content TEXT, weight REAL);"
              "CREATE TABLE meta (key TEXT PRIMARY KEY, value BLOB) WITHOUT ROWID;"
              "CREATE TABLE words (word TEXT, n INTEGER);"
@@ -41,10 +41,10 @@ protected:
              " (3, 1, 3, 'gone', 1e-3), (4, 2, 1, 'stays', 2.0);"
              "INSERT INTO meta VALUES ('edition', X'00FF10'), ('note', 'old');"
              "INSERT INTO words VALUES ('ภิกฺขุ', 3), ('ธมฺม', 5);");
-        Exec(a / "pali.sqlite", "CREATE TABLE t (x); INSERT INTO t VALUES (1);");
-        b = root / "B" / "resources";
-        CopyFolder(a, b);
-        Exec(b / "thai.sqlite",
+        Exec(a_ / "pali.sqlite", "CREATE TABLE t (x); INSERT INTO t VALUES (1);");
+        b_ = root_ / "B" / "resources";
+        CopyFolder(a_, b_);
+        Exec(b_ / "thai.sqlite",
              "UPDATE pages SET content = 'it''s fixed', weight = 0.25 WHERE id = 2;"
              "DELETE FROM pages WHERE id = 3;"
              "INSERT INTO pages VALUES (10, 3, 1, 'new ''page''', 1.0);"
@@ -57,21 +57,22 @@ protected:
              "ALTER TABLE pages ADD COLUMN note TEXT;"
              "UPDATE pages SET note = 'checked' WHERE id = 1;"
              "CREATE TABLE extra (k INTEGER PRIMARY KEY, v TEXT); INSERT INTO extra VALUES (7, 'seven');");
-        server = std::make_unique<test::ServerProcess>(
-            POTHIVAN_SERVER, std::vector<std::string>{"--data", (root / "service").string(), "--listen", "127.0.0.1:0"},
-            root / "server.log");
-        out = root / "service" / "updates" / "pc" / "patches";
-        base = server->BaseUrl() + "/data/pothivan/pc/patches/";
+        server_ = std::make_unique<test::ServerProcess>(
+            POTHIVAN_SERVER,
+            std::vector<std::string>{"--data", (root_ / "service").string(), "--listen", "127.0.0.1:0"},
+            root_ / "server.log");
+        out_ = root_ / "service" / "updates" / "pc" / "patches";
+        base_ = server_->BaseUrl() + "/data/pothivan/pc/patches/";
     }
 
     test::ProgramRun Publish(const fs::path& from, const fs::path& to) {
-        return test::RunProgram(POTHIVAN_DATA,
-                                {"publish", from.string(), to.string(), "--out", out.string(), "--base-url", base}, "");
+        return test::RunProgram(
+            POTHIVAN_DATA, {"publish", from.string(), to.string(), "--out", out_.string(), "--base-url", base_}, "");
     }
     test::ProgramRun Apply() {
         return test::RunProgram(POTHIVAN_CLI,
-                                {"update", "apply", "--data", a.string(), "--user-dir", (root / "user").string(),
-                                 "--index-url", base + "patches.toml"},
+                                {"update", "apply", "--data", a_.string(), "--user-dir", (root_ / "user").string(),
+                                 "--index-url", base_ + "patches.toml"},
                                 "");
     }
     // Same schema and rows (with row ids) in both files.
@@ -79,61 +80,61 @@ protected:
         long changes = -1;
         std::string diff = DiffDatabases(x, y, &changes);
         EXPECT_EQ(changes, 0) << diff;
-        EXPECT_EQ(updates::get_local_version(x), updates::get_local_version(y));
+        EXPECT_EQ(updates::GetLocalVersion(x), updates::GetLocalVersion(y));
     }
 
-    test::TempDir home, root;
-    fs::path a, b, out;
-    std::string base;
-    std::unique_ptr<test::ServerProcess> server;
+    test::TempDir home_, root_;
+    fs::path a_, b_, out_;
+    std::string base_;
+    std::unique_ptr<test::ServerProcess> server_;
 };
 
 TEST_F(Publishing, ApplyingThePublishedChainGivesTheNewRowsAndSchema) {
-    auto published = Publish(a, b);
+    auto published = Publish(a_, b_);
     ASSERT_EQ(published.status, 0) << published.out;
     // pali did not change: only thai is published, one step from 1 to 2, and B is stamped 2.
     EXPECT_NE(published.out.find("{\"db\":\"thai\",\"from\":1,\"to\":2,"), std::string::npos) << published.out;
     EXPECT_NE(published.out.find("\"stamped\":true"), std::string::npos);
     EXPECT_NE(published.out.find("{\"published\":1}"), std::string::npos);
-    EXPECT_TRUE(fs::exists(out / "thai-1-2.sql"));
-    EXPECT_FALSE(fs::exists(out / "pali-1-2.sql"));
-    EXPECT_EQ(updates::get_local_version(b / "thai.sqlite"), 2);
+    EXPECT_TRUE(fs::exists(out_ / "thai-1-2.sql"));
+    EXPECT_FALSE(fs::exists(out_ / "pali-1-2.sql"));
+    EXPECT_EQ(updates::GetLocalVersion(b_ / "thai.sqlite"), 2);
 
     auto applied = Apply();
     EXPECT_EQ(applied.status, 0) << applied.out;
     EXPECT_NE(applied.out.find("{\"db\":\"thai\",\"ok\":true}"), std::string::npos) << applied.out;
-    ExpectSameContent(root / "user" / "databases" / "thai.sqlite", b / "thai.sqlite");
-    EXPECT_FALSE(fs::exists(root / "user" / "databases" / "pali.sqlite"));
+    ExpectSameContent(root_ / "user" / "databases" / "thai.sqlite", b_ / "thai.sqlite");
+    EXPECT_FALSE(fs::exists(root_ / "user" / "databases" / "pali.sqlite"));
     // The shipped file is never written.
-    EXPECT_EQ(updates::get_local_version(a / "thai.sqlite"), 0);
+    EXPECT_EQ(updates::GetLocalVersion(a_ / "thai.sqlite"), 0);
 
     // A second correction is the next step of the same chain.
-    fs::path c = root / "C" / "resources";
-    CopyFolder(b, c);
+    fs::path c = root_ / "C" / "resources";
+    CopyFolder(b_, c);
     Exec(c / "thai.sqlite", "UPDATE extra SET v = 'seven, corrected'; INSERT INTO words VALUES ('ธมฺม', 6);");
-    auto again = Publish(b, c);
+    auto again = Publish(b_, c);
     ASSERT_EQ(again.status, 0) << again.out;
     EXPECT_NE(again.out.find("{\"db\":\"thai\",\"from\":2,\"to\":3,"), std::string::npos) << again.out;
-    auto index = updates::parse_index(test::ReadText(out / "patches.toml"));
+    auto index = updates::ParseIndex(test::ReadText(out_ / "patches.toml"));
     ASSERT_EQ(index.count("thai"), 1u);
     EXPECT_EQ(index["thai"].version, 3);
     EXPECT_EQ(index["thai"].from.size(), 2u);
     EXPECT_EQ(Apply().status, 0);
-    ExpectSameContent(root / "user" / "databases" / "thai.sqlite", c / "thai.sqlite");
+    ExpectSameContent(root_ / "user" / "databases" / "thai.sqlite", c / "thai.sqlite");
 
     // A fresh installation of A takes both steps at once.
-    fs::remove_all(root / "user");
+    fs::remove_all(root_ / "user");
     EXPECT_EQ(Apply().status, 0);
-    ExpectSameContent(root / "user" / "databases" / "thai.sqlite", c / "thai.sqlite");
+    ExpectSameContent(root_ / "user" / "databases" / "thai.sqlite", c / "thai.sqlite");
 }
 
 TEST_F(Publishing, AScriptRunOnAnotherVersionChangesNothing) {
-    ASSERT_EQ(Publish(a, b).status, 0);
-    fs::path copy = root / "copy.sqlite";
-    fs::copy_file(a / "thai.sqlite", copy);
+    ASSERT_EQ(Publish(a_, b_).status, 0);
+    fs::path copy = root_ / "copy.sqlite";
+    fs::copy_file(a_ / "thai.sqlite", copy);
     Exec(copy, "PRAGMA user_version = 5");
     SQLite::Database db(copy.string(), SQLite::OPEN_READWRITE);
-    EXPECT_THROW(db.exec(test::ReadText(out / "thai-1-2.sql")), SQLite::Exception);
+    EXPECT_THROW(db.exec(test::ReadText(out_ / "thai-1-2.sql")), SQLite::Exception);
     db.exec("ROLLBACK");
     EXPECT_EQ(db.execAndGet("SELECT content FROM pages WHERE id = 2").getString(), "it's a typo");
 }
@@ -141,18 +142,18 @@ TEST_F(Publishing, AScriptRunOnAnotherVersionChangesNothing) {
 // A release published into the service's updates folder reaches the program's release check
 // through the download host's fallback manifest (the web site's host is not reachable here).
 TEST_F(Publishing, AReleaseManifestReachesTheReleaseCheck) {
-    const std::string user = (root / "user").string();
+    const std::string user = (root_ / "user").string();
     auto release = [&](std::vector<std::string> args) {
         args.insert(args.begin(), "release");
         return test::RunProgram(POTHIVAN_DATA, args, "");
     };
     auto check = [&] { return test::RunProgram(POTHIVAN_CLI, {"update", "release", "--user-dir", user}, ""); };
-    ASSERT_EQ(test::RunProgram(POTHIVAN_CLI, {"services", "--download-url", server->BaseUrl(), "--user-dir", user}, "")
+    ASSERT_EQ(test::RunProgram(POTHIVAN_CLI, {"services", "--download-url", server_->BaseUrl(), "--user-dir", user}, "")
                   .status,
               0);
     EXPECT_EQ(check().status, 1);  // nothing published yet
 
-    const fs::path updates = root / "service" / "updates";
+    const fs::path updates = root_ / "service" / "updates";
     auto written = release({"99.1", "--out", updates.string(), "--linux", "https://example.org/pothivan-99.1.deb",
                             "--windows", "https://example.org/pothivan-99.1.exe"});
     ASSERT_EQ(written.status, 0) << written.out;
@@ -179,10 +180,10 @@ TEST_F(Publishing, AReleaseManifestReachesTheReleaseCheck) {
 }
 
 TEST_F(Publishing, MoreThanOneStepAtOnceIsRefused) {
-    Exec(b / "thai.sqlite", "PRAGMA user_version = 4");
-    auto run = Publish(a, b);
+    Exec(b_ / "thai.sqlite", "PRAGMA user_version = 4");
+    auto run = Publish(a_, b_);
     EXPECT_EQ(run.status, 1);
-    EXPECT_FALSE(fs::exists(out / "thai-1-2.sql"));
+    EXPECT_FALSE(fs::exists(out_ / "thai-1-2.sql"));
 }
 
 }  // namespace

@@ -43,119 +43,119 @@ fs::path MakeUserData(const fs::path& dir, const std::string& payload) {
 class ServiceEndToEnd : public testing::Test {
 protected:
     void SetUp() override {
-        config = dir / "server.toml";
-        test::WriteText(config, "data = \"" + (dir / "data").string() +
-                                    "\"\nlisten = \"127.0.0.1:0\"\n"
-                                    "[smtp]\nurl = \"smtp://127.0.0.1:" +
-                                    std::to_string(sink.Port()) +
-                                    "\"\nfrom = \"Pothivan <noreply@example.org>\"\n"
-                                    "[limits]\nquota_mb = 1\nmax_file_mb = 0.75\n"
-                                    "[pairing]\ninterval = 1\nlifetime = 60\n"
-                                    "[passwords]\nmemory_mb = 8\nops = 1\n");
-        server = std::make_unique<ServerProcess>(POTHIVAN_SERVER, std::vector<std::string>{"--config", config.string()},
-                                                 dir / "server.log");
-        store = std::make_shared<TokenStore>(dir / "account.cfg");
-        client = std::make_shared<AccountClient>(server->BaseUrl(), store);
+        config_ = dir_ / "server.toml";
+        test::WriteText(config_, "data = \"" + (dir_ / "data").string() +
+                                     "\"\nlisten = \"127.0.0.1:0\"\n"
+                                     "[smtp]\nurl = \"smtp://127.0.0.1:" +
+                                     std::to_string(sink_.Port()) +
+                                     "\"\nfrom = \"Pothivan <noreply@example.org>\"\n"
+                                     "[limits]\nquota_mb = 1\nmax_file_mb = 0.75\n"
+                                     "[pairing]\ninterval = 1\nlifetime = 60\n"
+                                     "[passwords]\nmemory_mb = 8\nops = 1\n");
+        server_ = std::make_unique<ServerProcess>(
+            POTHIVAN_SERVER, std::vector<std::string>{"--config", config_.string()}, dir_ / "server.log");
+        store_ = std::make_shared<TokenStore>(dir_ / "account.cfg");
+        client_ = std::make_shared<AccountClient>(server_->BaseUrl(), store_);
     }
 
     void SignUpAndConfirm(const std::string& name) {
-        client->register_account(name + "@example.org", name, PASSWORD);
-        auto mails = sink.Mails();
+        client_->RegisterAccount(name + "@example.org", name, PASSWORD);
+        auto mails = sink_.Mails();
         ASSERT_FALSE(mails.empty());
         std::string link = ConfirmationLink(mails.back());
         ASSERT_FALSE(link.empty()) << mails.back();
-        EXPECT_NE(updates::http_get(link).find("ยืนยันอีเมลแล้ว"), std::string::npos);
+        EXPECT_NE(updates::HttpGet(link).find("ยืนยันอีเมลแล้ว"), std::string::npos);
     }
 
-    test::TempDir dir;
-    SmtpSink sink;
-    fs::path config;
-    std::unique_ptr<ServerProcess> server;
-    std::shared_ptr<TokenStore> store;
-    std::shared_ptr<AccountClient> client;
+    test::TempDir dir_;
+    SmtpSink sink_;
+    fs::path config_;
+    std::unique_ptr<ServerProcess> server_;
+    std::shared_ptr<TokenStore> store_;
+    std::shared_ptr<AccountClient> client_;
 };
 
 TEST_F(ServiceEndToEnd, SignUpConfirmUploadListDownloadImportDeleteSignOut) {
-    client->register_account("alice@example.org", "alice", PASSWORD);
-    ASSERT_EQ(sink.Mails().size(), 1u);
-    EXPECT_NE(sink.Mails()[0].find("To: <alice@example.org>"), std::string::npos);
-    std::string link = ConfirmationLink(sink.Mails()[0]);
-    ASSERT_FALSE(link.empty()) << sink.Mails()[0];
+    client_->RegisterAccount("alice@example.org", "alice", PASSWORD);
+    ASSERT_EQ(sink_.Mails().size(), 1u);
+    EXPECT_NE(sink_.Mails()[0].find("To: <alice@example.org>"), std::string::npos);
+    std::string link = ConfirmationLink(sink_.Mails()[0]);
+    ASSERT_FALSE(link.empty()) << sink_.Mails()[0];
 
     // Not yet confirmed: the password alone does not sign in.
     try {
-        client->login("alice", PASSWORD);
+        client_->Login("alice", PASSWORD);
         FAIL() << "signed in before confirming";
     } catch (const AccountError& e) {
-        EXPECT_EQ(e.status(), 400);
-        EXPECT_EQ(e.message(), "E-mail is not verified.");
+        EXPECT_EQ(e.Status(), 400);
+        EXPECT_EQ(e.Message(), "E-mail is not verified.");
     }
-    EXPECT_NE(updates::http_get(link).find("ยืนยันอีเมลแล้ว"), std::string::npos);
+    EXPECT_NE(updates::HttpGet(link).find("ยืนยันอีเมลแล้ว"), std::string::npos);
     // A confirmation code works once.
-    EXPECT_THROW(updates::http_get(link), std::exception);
+    EXPECT_THROW(updates::HttpGet(link), std::exception);
 
     try {
-        client->login("alice", "wrong password");
+        client_->Login("alice", "wrong password");
         FAIL() << "signed in with a wrong password";
     } catch (const AccountError& e) {
-        EXPECT_EQ(e.status(), 400);
-        EXPECT_EQ(e.message(), "Unable to log in with provided credentials.");
+        EXPECT_EQ(e.Status(), 400);
+        EXPECT_EQ(e.Message(), "Unable to log in with provided credentials.");
     }
-    std::string token = client->login("alice", PASSWORD);
+    std::string token = client_->Login("alice", PASSWORD);
     EXPECT_TRUE(std::regex_match(token, std::regex("[0-9a-f]{64}")));
-    EXPECT_EQ(store->Member("username"), "alice");
+    EXPECT_EQ(store_->Member("username"), "alice");
 
     // Upload the way the account dialog does: the archive of the user data folder.
-    fs::path source = MakeUserData(dir / "source", "bookmarks of alice");
-    std::string finished = build_and_upload(
-        *client, [&](const fs::path& output) { backup::BuildBackupZip(source, output); }, "alice");
+    fs::path source = MakeUserData(dir_ / "source", "bookmarks of alice");
+    std::string finished = BuildAndUpload(
+        *client_, [&](const fs::path& output) { backup::BuildBackupZip(source, output); }, "alice");
     EXPECT_FALSE(finished.empty());
-    auto rows = client->list_backups("pc");
+    auto rows = client_->ListBackups("pc");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(std::regex_match(rows[0].file, std::regex(R"(user_data/backup-\d{4}-\d\d-\d\d-\d{6}-alice\.pvz)")))
         << rows[0].file;
     EXPECT_EQ(rows[0].platform, "pc");
-    EXPECT_TRUE(client->list_backups("android").empty());
+    EXPECT_TRUE(client_->ListBackups("android").empty());
 
     // Restore into another folder with the program's own import.
-    fs::path restored = dir / "restored";
+    fs::path restored = dir_ / "restored";
     fs::create_directories(restored);
     auto platforms = MakePlatformTable([&](const fs::path& f) { backup::ImportPCData(f, restored); },
                                        [&](const fs::path& f) { backup::ImportIOSData(f, restored); },
                                        [&](const fs::path& f) { backup::ImportAndroidData(f, restored); });
-    download_latest(*client, platforms);
+    DownloadLatest(*client_, platforms);
     EXPECT_EQ(test::ReadText(restored / "favs" / "notes.fav"), "bookmarks of alice");
 
     // The bytes come back as they went up.
-    fs::path archive = dir / "direct.pvz";
+    fs::path archive = dir_ / "direct.pvz";
     backup::BuildBackupZip(source, archive);
-    client->upload(archive, "direct.pvz");
-    rows = client->list_backups();
+    client_->Upload(archive, "direct.pvz");
+    rows = client_->ListBackups();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(client->download(rows[1].pk), test::ReadText(archive));
+    EXPECT_EQ(client_->Download(rows[1].pk), test::ReadText(archive));
 
-    for (const auto& row : rows) client->delete_backup(row.pk);
-    EXPECT_TRUE(client->list_backups().empty());
+    for (const auto& row : rows) client_->DeleteBackup(row.pk);
+    EXPECT_TRUE(client_->ListBackups().empty());
     try {
-        client->download(rows[0].pk);
+        client_->Download(rows[0].pk);
         FAIL() << "a deleted backup was downloaded";
     } catch (const AccountError& e) {
-        EXPECT_EQ(e.status(), 404);
+        EXPECT_EQ(e.Status(), 404);
     }
 
-    client->logout();
-    EXPECT_FALSE(store->is_logged_in());
+    client_->Logout();
+    EXPECT_FALSE(store_->IsLoggedIn());
     // The token of the ended session is refused by the service.
-    store->set(token, "alice");
+    store_->Set(token, "alice");
     try {
-        client->list_backups();
+        client_->ListBackups();
         FAIL() << "a signed-out token was accepted";
     } catch (const AccountError& e) {
-        EXPECT_EQ(e.status(), 401);
+        EXPECT_EQ(e.Status(), 401);
     }
 
     // Nothing secret reached the log.
-    std::string log = server->Log();
+    std::string log = server_->Log();
     EXPECT_NE(log.find("signed in: alice"), std::string::npos) << log;
     for (const std::string& secret : {PASSWORD, token, link.substr(link.size() - 65, 64)})
         EXPECT_EQ(log.find(secret), std::string::npos) << "the log holds a secret: " << secret;
@@ -172,75 +172,75 @@ TEST_F(ServiceEndToEnd, RefusedTokensAndRequests) {
         {"' OR 1=1 --", "Invalid token."},
     };
     for (const auto& c : cases) {
-        store->set(c.token, "bob");
+        store_->Set(c.token, "bob");
         try {
-            client->list_backups();
+            client_->ListBackups();
             FAIL() << c.token;
         } catch (const AccountError& e) {
-            EXPECT_EQ(e.status(), 401);
-            EXPECT_EQ(e.message(), c.message);
+            EXPECT_EQ(e.Status(), 401);
+            EXPECT_EQ(e.Message(), c.message);
         }
     }
     try {
-        client->register_account("bob@example.org", "bob", PASSWORD);
+        client_->RegisterAccount("bob@example.org", "bob", PASSWORD);
         FAIL();
     } catch (const AccountError& e) {
-        EXPECT_EQ(e.status(), 400);
-        EXPECT_EQ(e.message(), "A user with that username already exists.");
+        EXPECT_EQ(e.Status(), 400);
+        EXPECT_EQ(e.Message(), "A user with that username already exists.");
     }
     try {
-        client->register_account("not an address", "carol", PASSWORD);
+        client_->RegisterAccount("not an address", "carol", PASSWORD);
         FAIL();
     } catch (const AccountError& e) {
-        EXPECT_EQ(e.message(), "Enter a valid email address.");
+        EXPECT_EQ(e.Message(), "Enter a valid email address.");
     }
 }
 
 TEST_F(ServiceEndToEnd, QuotaSizeLimitAndArchiveCheck) {
     SignUpAndConfirm("dana");
-    client->login("dana", PASSWORD);
+    client_->Login("dana", PASSWORD);
     // Incompressible bytes, stored: about 0.6 MB each against a quota of 1 MB.
     std::string noise(600 * 1024, '\0');
     std::uint32_t x = 12345;
     for (auto& c : noise) c = char((x = x * 1664525u + 1013904223u) >> 24);
-    fs::path archive = dir / "big.pvz";
-    backup::BuildBackupZip(MakeUserData(dir / "big", noise), archive);
-    client->upload(archive, "first.pvz");
+    fs::path archive = dir_ / "big.pvz";
+    backup::BuildBackupZip(MakeUserData(dir_ / "big", noise), archive);
+    client_->Upload(archive, "first.pvz");
     try {
-        client->upload(archive, "second.pvz");
+        client_->Upload(archive, "second.pvz");
         FAIL() << "an upload over the quota was kept";
     } catch (const AccountError& e) {
-        EXPECT_EQ(e.status(), 413);
-        EXPECT_EQ(e.message(), "Storage quota exceeded.");
+        EXPECT_EQ(e.Status(), 413);
+        EXPECT_EQ(e.Message(), "Storage quota exceeded.");
     }
-    ASSERT_EQ(client->list_backups().size(), 1u);
-    client->delete_backup(client->list_backups()[0].pk);
+    ASSERT_EQ(client_->ListBackups().size(), 1u);
+    client_->DeleteBackup(client_->ListBackups()[0].pk);
 
     // Larger than the file limit of 0.75 MB.
-    fs::path huge = dir / "huge.pvz";
-    backup::BuildBackupZip(MakeUserData(dir / "huge", noise + noise), huge);
+    fs::path huge = dir_ / "huge.pvz";
+    backup::BuildBackupZip(MakeUserData(dir_ / "huge", noise + noise), huge);
     try {
-        client->upload(huge, "huge.pvz");
+        client_->Upload(huge, "huge.pvz");
         FAIL() << "an upload over the file limit was kept";
     } catch (const AccountError& e) {
-        EXPECT_EQ(e.status(), 413);
+        EXPECT_EQ(e.Status(), 413);
     } catch (const ConnectionError&) {
         // The service may close the connection before the whole body has gone out.
     }
 
     // Not an archive the program can restore: refused before it is listed.
-    fs::path junk = dir / "junk.pvz";
+    fs::path junk = dir_ / "junk.pvz";
     test::WriteText(junk, "PK\x03\x04 not really a zip archive");
     try {
-        client->upload(junk, "junk.pvz");
+        client_->Upload(junk, "junk.pvz");
         FAIL() << "a damaged archive was kept";
     } catch (const AccountError& e) {
-        EXPECT_EQ(e.status(), 422);
+        EXPECT_EQ(e.Status(), 422);
     }
-    EXPECT_TRUE(client->list_backups().empty());
+    EXPECT_TRUE(client_->ListBackups().empty());
     // Nothing of the refused uploads stays on disk.
-    EXPECT_TRUE(fs::is_empty(dir / "data" / "backups" / "incoming"));
-    EXPECT_TRUE(fs::is_empty(dir / "data" / "backups" / "files"));
+    EXPECT_TRUE(fs::is_empty(dir_ / "data" / "backups" / "incoming"));
+    EXPECT_TRUE(fs::is_empty(dir_ / "data" / "backups" / "files"));
 }
 
 TEST_F(ServiceEndToEnd, PairingApprovedWithPasswordOnTheWebPage) {
@@ -249,12 +249,12 @@ TEST_F(ServiceEndToEnd, PairingApprovedWithPasswordOnTheWebPage) {
     std::optional<std::string> done;
     std::optional<std::string> failed;
     auto pairing = PairingSession::Create(
-        client, store,
+        client_, store_,
         [&](const std::string& code, const std::string& url) {
             verification = url;
             // The person in the browser: opens the page, sees the code, signs in and approves.
-            httplib::Client browser(server->BaseUrl());
-            auto page = browser.Get(url.substr(server->BaseUrl().size()));
+            httplib::Client browser(server_->BaseUrl());
+            auto page = browser.Get(url.substr(server_->BaseUrl().size()));
             ASSERT_TRUE(page);
             EXPECT_NE(page->body.find(code), std::string::npos);
             auto wrong = browser.Post(
@@ -273,41 +273,41 @@ TEST_F(ServiceEndToEnd, PairingApprovedWithPasswordOnTheWebPage) {
             failed = reason + (error ? std::string(" ") + error->what() : "");
         },
         [](std::function<void()> f) { f(); });
-    pairing->run();
+    pairing->Run();
     ASSERT_FALSE(failed) << *failed;
     ASSERT_EQ(done, "erin");
-    EXPECT_TRUE(verification.starts_with(server->BaseUrl() + "/device/?code="));
-    EXPECT_TRUE(client->list_backups().empty());  // the paired token works
+    EXPECT_TRUE(verification.starts_with(server_->BaseUrl() + "/device/?code="));
+    EXPECT_TRUE(client_->ListBackups().empty());  // the paired token works
 
     // A device code is collected once; an unknown one is refused with 400.
     try {
-        client->desktop_poll(std::string(64, '0'));
+        client_->DesktopPoll(std::string(64, '0'));
         FAIL();
     } catch (const AccountError& e) {
-        EXPECT_EQ(e.status(), 400);
+        EXPECT_EQ(e.Status(), 400);
     }
 }
 
 TEST_F(ServiceEndToEnd, PairingDeniedAndPolledTooFast) {
-    Json begin = client->desktop_begin();
+    Json begin = client_->DesktopBegin();
     std::string device = begin["device_code"], code = begin["user_code"];
     EXPECT_EQ(begin["interval"], 1);
     try {
-        client->desktop_poll(device);
+        client_->DesktopPoll(device);
         FAIL() << "a poll before the interval was answered";
     } catch (const RateLimited& e) {
-        EXPECT_EQ(e.retry_after, 1);
+        EXPECT_EQ(e.retryAfter, 1);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    EXPECT_EQ(client->desktop_poll(device)["status"], "pending");
-    httplib::Client browser(server->BaseUrl());
+    EXPECT_EQ(client_->DesktopPoll(device)["status"], "pending");
+    httplib::Client browser(server_->BaseUrl());
     auto denied = browser.Post("/device/", httplib::Params{{"code", code}, {"action", "deny"}});
     ASSERT_TRUE(denied);
     EXPECT_EQ(denied->status, 200);
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    EXPECT_EQ(client->desktop_poll(device)["status"], "denied");
+    EXPECT_EQ(client_->DesktopPoll(device)["status"], "denied");
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    EXPECT_THROW(client->desktop_poll(device), AccountError);  // used up: 400
+    EXPECT_THROW(client_->DesktopPoll(device), AccountError);  // used up: 400
 }
 
 TEST(ServiceProgram, NoConfigurationMailsToTheOutboxAndAdminAddsUsers) {
@@ -317,7 +317,7 @@ TEST(ServiceProgram, NoConfigurationMailsToTheOutboxAndAdminAddsUsers) {
                              dir / "server.log");
         auto store = std::make_shared<TokenStore>(dir / "account.cfg");
         AccountClient client(server.BaseUrl(), store);
-        client.register_account("frank@example.org", "frank", PASSWORD);
+        client.RegisterAccount("frank@example.org", "frank", PASSWORD);
         std::vector<fs::path> mails;
         for (const auto& e : fs::directory_iterator(dir / "data" / "outbox")) mails.push_back(e.path());
         ASSERT_EQ(mails.size(), 1u);
@@ -339,7 +339,7 @@ TEST(ServiceProgram, NoConfigurationMailsToTheOutboxAndAdminAddsUsers) {
     ServerProcess server(POTHIVAN_SERVER, {"--data", (dir / "data").string(), "--listen", "127.0.0.1:0"},
                          dir / "server2.log");
     AccountClient client(server.BaseUrl(), std::make_shared<TokenStore>(dir / "account.cfg"));
-    EXPECT_FALSE(client.login("grace", PASSWORD).empty());
+    EXPECT_FALSE(client.Login("grace", PASSWORD).empty());
 
     // Plain http anywhere but on loopback is refused before anything starts.
     auto open = test::RunProgram(POTHIVAN_SERVER, {"--data", (dir / "data").string(), "--listen", "0.0.0.0:0"}, "");

@@ -169,7 +169,7 @@ bool AccountServer::Authorized(const httplib::Request& request) const {
 std::string AccountServer::ListBody() const {
     json items = json::array();
     for (const auto& b : backups_) {
-        json fields{{"file", b.file}, {"platform", b.platform}, {"created_at", b.created_at}};
+        json fields{{"file", b.file}, {"platform", b.platform}, {"created_at", b.createdAt}};
         if (flat_) {
             fields["pk"] = b.pk;
             items.push_back(fields);
@@ -281,9 +281,9 @@ void AccountServer::Handle(const httplib::Request& request, httplib::Response& r
         return answer(AccountReply::Json(201, json{{"pk", pk}, {"file", "user_data/" + file.filename}}.dump()));
     }
     if (method == "GET" && path == "/user_data_list/") return answer(AccountReply::Json(200, ListBody()));
-    static const std::regex one(R"(/user_data/(\d+)/)");
+    static const std::regex ONE(R"(/user_data/(\d+)/)");
     std::smatch match;
-    if (std::regex_match(path, match, one)) {
+    if (std::regex_match(path, match, ONE)) {
         long long pk = std::stoll(match[1]);
         for (auto it = backups_.begin(); it != backups_.end(); ++it) {
             if (it->pk != pk) continue;

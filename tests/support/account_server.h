@@ -48,7 +48,7 @@ struct StoredBackup {
     long long pk = 0;
     std::string file;
     std::string platform;
-    std::string created_at;
+    std::string createdAt;
     std::string bytes;
     std::string title;  // the upload's form field
 };

@@ -18,8 +18,8 @@ namespace pv::test {
 
 struct Reply {
     Reply() = default;
-    Reply(int status_, std::string body_, int delayMs_ = 0, std::string location_ = {}, int dripMs_ = 0)
-        : status(status_), body(std::move(body_)), delayMs(delayMs_), location(std::move(location_)), dripMs(dripMs_) {}
+    Reply(int status, std::string body, int delayMs = 0, std::string location = {}, int dripMs = 0)
+        : status(status), body(std::move(body)), delayMs(delayMs), location(std::move(location)), dripMs(dripMs) {}
     int status = 200;
     std::string body;
     int delayMs = 0;       // waits this long before the first byte (a slow server)

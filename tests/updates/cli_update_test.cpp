@@ -92,10 +92,10 @@ TEST_F(CliUpdate, CheckListsThenApplyReportsEachDatabase) {
         << apply.out;
     EXPECT_NE(apply.out.find("{\"applied\":1,\"failed\":1}\n"), std::string::npos) << apply.out;
     // --user-dir is the user data folder: the copies are in its databases folder.
-    EXPECT_EQ(get_local_version(root_ / "user" / "databases" / "thai.sqlite"), 2);
-    EXPECT_EQ(get_local_version(root_ / "user" / "databases" / "pali.sqlite"), 2);
+    EXPECT_EQ(GetLocalVersion(root_ / "user" / "databases" / "thai.sqlite"), 2);
+    EXPECT_EQ(GetLocalVersion(root_ / "user" / "databases" / "pali.sqlite"), 2);
     EXPECT_FALSE(std::filesystem::exists(root_ / "user" / "thai.sqlite"));
-    EXPECT_EQ(get_local_version(root_ / "resources" / "pali.sqlite"), 1);
+    EXPECT_EQ(GetLocalVersion(root_ / "resources" / "pali.sqlite"), 1);
 
     // Only pali's last step is left.
     CliRun again = RunCli("update check " + Options());
@@ -173,7 +173,7 @@ TEST_F(CliUpdate, KilledApplyLeavesAConsistentFolderAndTheNextRunCleansUp) {
         if (m.version == 0) {
             EXPECT_FALSE(std::filesystem::exists(copy));
         } else {
-            EXPECT_EQ(get_local_version(copy), m.version);
+            EXPECT_EQ(GetLocalVersion(copy), m.version);
             EXPECT_EQ(test::Rows(copy.string()), m.version == 2 ? "1,2" : "1,2,3");
         }
         bool partial = false;
@@ -182,7 +182,7 @@ TEST_F(CliUpdate, KilledApplyLeavesAConsistentFolderAndTheNextRunCleansUp) {
         if (m.leftovers) {
             EXPECT_TRUE(partial);
         }
-        EXPECT_EQ(get_local_version(root_ / "resources" / "thai.sqlite"), 1);
+        EXPECT_EQ(GetLocalVersion(root_ / "resources" / "thai.sqlite"), 1);
 
         // The next run cleans up and finishes the chain.
         server_.Serve("/thai-1-2.sql", GoodScript(1));
@@ -191,7 +191,7 @@ TEST_F(CliUpdate, KilledApplyLeavesAConsistentFolderAndTheNextRunCleansUp) {
         CliRun again = RunCli("update apply " + Options());
         EXPECT_EQ(again.code, 0) << again.out;
         EXPECT_NE(again.out.find("{\"db\":\"thai\",\"ok\":true}"), std::string::npos) << again.out;
-        EXPECT_EQ(get_local_version(copy), 4);
+        EXPECT_EQ(GetLocalVersion(copy), 4);
         EXPECT_EQ(test::Rows(copy.string()), "1,2,3,4");
         for (const auto& entry : std::filesystem::directory_iterator(user / "databases"))
             EXPECT_TRUE(entry.path().filename() == "thai.sqlite" || entry.path().filename() == "pali.sqlite")

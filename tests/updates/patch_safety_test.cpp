@@ -86,7 +86,7 @@ TEST(HostilePatches, EveryRefusedOrFailedStepLeavesBothDatabasesAsTheyWere) {
             MakeDatabase(shipped.string(), 1);
             if (from == 2) {
                 server.Serve("/good-1-2.sql", GoodScript(1));
-                apply_chain(shipped, userDir, {{1, 2, server.Url("/good-1-2.sql")}});
+                ApplyChain(shipped, userDir, {{1, 2, server.Url("/good-1-2.sql")}});
             }
             const std::string shippedBytes = test::ReadText(shipped);
             const auto before = Snapshot(userDir);
@@ -94,7 +94,7 @@ TEST(HostilePatches, EveryRefusedOrFailedStepLeavesBothDatabasesAsTheyWere) {
             server.Serve(path, Fill(c.script, from));
             std::string error = "no error";
             try {
-                apply_chain(shipped, userDir, {{from, from + 1, server.Url(path)}}, {}, c.limits);
+                ApplyChain(shipped, userDir, {{from, from + 1, server.Url(path)}}, {}, c.limits);
             } catch (const PatchError& e) {
                 error = e.what();
             }
@@ -114,7 +114,7 @@ TEST(HostilePatches, AStepFromAnotherVersionIsRefusedBeforeItRuns) {
     server.Serve("/thai-1-2.sql", GoodScript(1));
     std::string error;
     try {
-        apply_chain(shipped, userDir, {{1, 2, server.Url("/thai-1-2.sql")}});
+        ApplyChain(shipped, userDir, {{1, 2, server.Url("/thai-1-2.sql")}});
     } catch (const PatchError& e) {
         error = e.what();
     }
@@ -126,8 +126,8 @@ TEST(HostilePatches, TheShippedFolderIsNeverTheCopiesFolder) {
     TempDir dir;
     MakeDatabase((dir / "thai.sqlite").string(), 1);
     const std::string bytes = test::ReadText(dir / "thai.sqlite");
-    EXPECT_THROW(apply_chain(dir / "thai.sqlite", dir.Path(), {{1, 2, "memory:1"}},
-                             [](const std::string&) { return GoodScript(1); }),
+    EXPECT_THROW(ApplyChain(dir / "thai.sqlite", dir.Path(), {{1, 2, "memory:1"}},
+                            [](const std::string&) { return GoodScript(1); }),
                  PatchError);
     EXPECT_EQ(test::ReadText(dir / "thai.sqlite"), bytes);
 }
@@ -173,7 +173,7 @@ TEST(HostileIndexes, AnIndexNamingPlainHttpScriptsElsewhereFailsTheCheck) {
     PatchPlace place{root / "resources", root / "databases", STATIC_IGNORE};
     server.Serve("/patches.toml", "[thai]\nversion = 2\nfrom = { 1 = \"http://d.example/thai-1-2.sql\" }\n");
     try {
-        check_pending(server.Url("/patches.toml"), {}, place);
+        CheckPending(server.Url("/patches.toml"), {}, place);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("http://d.example/thai-1-2.sql"), std::string::npos) << e.what();
@@ -181,7 +181,7 @@ TEST(HostileIndexes, AnIndexNamingPlainHttpScriptsElsewhereFailsTheCheck) {
     // The script itself is refused by the downloader too, whatever the pending list says.
     std::string error;
     try {
-        apply_chain(root / "resources" / "thai.sqlite", place.userDbDir, {{1, 2, "http://d.example/thai-1-2.sql"}});
+        ApplyChain(root / "resources" / "thai.sqlite", place.userDbDir, {{1, 2, "http://d.example/thai-1-2.sql"}});
     } catch (const PatchError& e) {
         error = e.what();
     }
@@ -197,12 +197,12 @@ TEST(HostileIndexes, AnOversizedIndexIsNotHeldInMemory) {
     server.Serve("/patches.toml", "# " + std::string(2u << 20, 'x') + "\n");
     PatchPlace place{root / "resources", root / "databases", STATIC_IGNORE};
     try {
-        check_pending(server.Url("/patches.toml"), {}, place);
+        CheckPending(server.Url("/patches.toml"), {}, place);
         ADD_FAILURE() << "no error";
     } catch (const IndexUnavailable& e) {
         EXPECT_NE(std::string(e.what()).find("larger than the limit"), std::string::npos) << e.what();
     }
-    EXPECT_TRUE(check_for_updates(server.Url("/patches.toml"), {}, place).empty());
+    EXPECT_TRUE(CheckForUpdates(server.Url("/patches.toml"), {}, place).empty());
 }
 
 TEST(Deadlines, ADrippingServerIsGivenUpAtTheRequestDeadline) {
@@ -213,7 +213,7 @@ TEST(Deadlines, ADrippingServerIsGivenUpAtTheRequestDeadline) {
     limits.total = std::chrono::milliseconds(800);
     auto started = Clock::now();
     try {
-        http_get(server.Url("/drip"), limits);
+        HttpGet(server.Url("/drip"), limits);
         ADD_FAILURE() << "no error";
     } catch (const HttpError& e) {
         EXPECT_NE(std::string(e.what()).find("took longer than 0.8 s"), std::string::npos) << e.what();
@@ -228,7 +228,7 @@ TEST(Deadlines, ADrippingServerIsGivenUpAtTheRequestDeadline) {
     patchLimits.script.total = std::chrono::milliseconds(800);
     started = Clock::now();
     EXPECT_THROW(
-        apply_chain(dir / "thai.sqlite", dir / "databases", {{1, 2, server.Url("/thai-1-2.sql")}}, {}, patchLimits),
+        ApplyChain(dir / "thai.sqlite", dir / "databases", {{1, 2, server.Url("/thai-1-2.sql")}}, {}, patchLimits),
         PatchError);
     EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(3000));
     EXPECT_TRUE(Snapshot(dir / "databases").empty());
@@ -244,7 +244,7 @@ TEST(Deadlines, StoppingEndsAStalledDownloadAndARunningScriptAtOnce) {
                  "SELECT count(*) FROM c; PRAGMA user_version = 2;");
     auto download = std::async(std::launch::async, [&] {
         try {
-            http_get(server.Url("/silent"));
+            HttpGet(server.Url("/silent"));
         } catch (const HttpError& e) {
             return std::string(e.what());
         }
@@ -252,7 +252,7 @@ TEST(Deadlines, StoppingEndsAStalledDownloadAndARunningScriptAtOnce) {
     });
     auto apply = std::async(std::launch::async, [&] {
         try {
-            apply_chain(dir / "thai.sqlite", dir / "databases", {{1, 2, server.Url("/thai-1-2.sql")}});
+            ApplyChain(dir / "thai.sqlite", dir / "databases", {{1, 2, server.Url("/thai-1-2.sql")}});
         } catch (const PatchError& e) {
             return std::string(e.what());
         }
@@ -266,7 +266,7 @@ TEST(Deadlines, StoppingEndsAStalledDownloadAndARunningScriptAtOnce) {
     EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(2500));
     EXPECT_NE(download.get().find("stopped"), std::string::npos);
     EXPECT_NE(apply.get().find("stopped"), std::string::npos);
-    EXPECT_THROW(http_get(server.Url("/silent")), HttpError);  // no new transfer starts
+    EXPECT_THROW(HttpGet(server.Url("/silent")), HttpError);  // no new transfer starts
     ResumeTransfers();
     EXPECT_TRUE(Snapshot(dir / "databases").empty());
     EXPECT_EQ(Rows((dir / "thai.sqlite").string()), "1");
@@ -290,13 +290,13 @@ TEST(Leftovers, PartialFilesGoUnlessAnApplyIsRunning) {
     MakeDatabase((dir / "pali.sqlite").string(), 1);
     server.Serve("/pali-1-2.sql", Reply{200, GoodScript(1), 1500});
     auto apply = std::async(std::launch::async, [&] {
-        apply_chain(dir / "pali.sqlite", userDir, {{1, 2, server.Url("/pali-1-2.sql")}});
+        ApplyChain(dir / "pali.sqlite", userDir, {{1, 2, server.Url("/pali-1-2.sql")}});
     });
     for (int i = 0; i < 100 && server.Hits("/pali-1-2.sql") == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(CleanPatchLeftovers(userDir), 0);
     apply.get();
-    EXPECT_EQ(get_local_version(userDir / "pali.sqlite"), 2);
+    EXPECT_EQ(GetLocalVersion(userDir / "pali.sqlite"), 2);
     EXPECT_EQ(Snapshot(userDir).size(), 2u);  // the two copies, nothing else
 }
 

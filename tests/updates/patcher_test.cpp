@@ -33,7 +33,7 @@ std::string Chain(const std::vector<PatchStep>& chain) {
 }
 
 TEST(PatchIndexParsing, KeepsTablesWithVersionsAndWholeNumberSteps) {
-    auto index = parse_index(
+    auto index = ParseIndex(
         "title = \"not a table\"\n"
         "[thai]\nversion = 3\nnote = \"ignored\"\n"
         "[thai.from]\n1 = \"https://d/thai-1-2.sql\"\n2 = \"https://d/thai-2-3.sql\"\n"
@@ -55,7 +55,7 @@ TEST(PatchIndexParsing, RefusesWhatIsNotAnIndex) {
         {"version is a fraction", "[thai]\nversion = 2.5\n"},
         {"not UTF-8", std::string("[thai]\nversion = 2\nnote = \"\xff\xfe\"\n")},
     };
-    for (const auto& [name, raw] : cases) EXPECT_THROW(parse_index(raw), std::runtime_error) << name;
+    for (const auto& [name, raw] : cases) EXPECT_THROW(ParseIndex(raw), std::runtime_error) << name;
 }
 
 TEST(PendingPatches, ChainsByVersion) {
@@ -75,7 +75,7 @@ TEST(PendingPatches, ChainsByVersion) {
     };
     for (const auto& c : cases) {
         PatchIndex index{{"thai", {c.target, c.from}}};
-        auto pending = compute_pending(index, {{"thai", c.local}}, STATIC_IGNORE);
+        auto pending = ComputePending(index, {{"thai", c.local}}, STATIC_IGNORE);
         if (c.chain.empty()) {
             EXPECT_TRUE(pending.empty()) << c.name;
         } else {
@@ -93,7 +93,7 @@ TEST(PendingPatches, SkipsIgnoredAndAbsentDatabasesInKeyOrder) {
                      {"pali", {2, {{1, "d"}}}},
                      {"palimc", {2, {{1, "e"}}}}};
     std::map<std::string, int> local{{"thaimc2", 1}, {"thaidv", 1}, {"thai", 1}, {"pali", 1}};
-    auto pending = compute_pending(index, local, {"thaimc2", "thaidv"});
+    auto pending = ComputePending(index, local, {"thaimc2", "thaidv"});
     ASSERT_EQ(pending.size(), 2u);
     EXPECT_EQ(pending[0].db, "pali");  // ascending text order; palimc is not installed
     EXPECT_EQ(pending[1].db, "thai");
@@ -103,7 +103,7 @@ TEST(PendingPatches, DefaultIgnoreHoldsThaimc2AndTheDisabledEditions) {
     TempDir root;
     test::WriteText(root / "build.toml", "[features]\ninclude_thaidv = false\n");
     const Catalogue& cat = test::UseCatalogue(root.Path());
-    EXPECT_EQ(DEFAULT_IGNORE(cat), (std::vector<std::string>{"thaimc2", "thaidv"}));
+    EXPECT_EQ(DefaultIgnore(cat), (std::vector<std::string>{"thaimc2", "thaidv"}));
     for (const auto& row : KEY_TO_CONST) EXPECT_STRNE(row.key, "thaimc2");
 }
 
@@ -115,23 +115,23 @@ TEST(UserCopies, CopyKeepsBytesAndTimeAndIsMadeOnce) {
     std::filesystem::last_write_time(shipped, old);
     auto userDir = dir / "user" / "databases";
 
-    auto copy = ensure_user_copy(shipped, userDir);
+    auto copy = EnsureUserCopy(shipped, userDir);
     EXPECT_EQ(copy, userDir / "thai.sqlite");
     EXPECT_EQ(test::ReadText(copy), test::ReadText(shipped));
     EXPECT_EQ(std::filesystem::last_write_time(copy), old);
-    EXPECT_EQ(get_local_version(copy), 4);
+    EXPECT_EQ(GetLocalVersion(copy), 4);
 
     test::WriteText(copy, "changed");  // an existing copy is left as it is
-    EXPECT_EQ(ensure_user_copy(shipped, userDir), copy);
+    EXPECT_EQ(EnsureUserCopy(shipped, userDir), copy);
     EXPECT_EQ(test::ReadText(copy), "changed");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(userDir), {}), 1);  // no leftovers
 }
 
 TEST(UserCopies, MissingFilesFail) {
     TempDir dir;
-    EXPECT_ANY_THROW(get_local_version(dir / "none.sqlite"));
+    EXPECT_ANY_THROW(GetLocalVersion(dir / "none.sqlite"));
     EXPECT_FALSE(std::filesystem::exists(dir / "none.sqlite"));  // not created by the read
-    EXPECT_ANY_THROW(ensure_user_copy(dir / "none.sqlite", dir / "user"));
+    EXPECT_ANY_THROW(EnsureUserCopy(dir / "none.sqlite", dir / "user"));
     EXPECT_FALSE(std::filesystem::exists(dir / "user" / "none.sqlite"));
 }
 
@@ -153,7 +153,7 @@ protected:
     }
     std::string ApplyError(const std::vector<PatchStep>& steps) {
         try {
-            apply_chain(Shipped(), UserDir(), steps);
+            ApplyChain(Shipped(), UserDir(), steps);
         } catch (const PatchError& e) {
             return e.what();
         }
@@ -166,10 +166,10 @@ protected:
 
 TEST_F(ApplyChain, AppliesEveryStepToTheCopyOnly) {
     for (int v = 1; v < 4; ++v) ServeStep(v, GoodScript(v));
-    EXPECT_EQ(apply_chain(Shipped(), UserDir(), Steps(1, 4)), Copy());
-    EXPECT_EQ(get_local_version(Copy()), 4);
+    EXPECT_EQ(ApplyChain(Shipped(), UserDir(), Steps(1, 4)), Copy());
+    EXPECT_EQ(GetLocalVersion(Copy()), 4);
     EXPECT_EQ(Rows(Copy().string()), "1,2,3,4");
-    EXPECT_EQ(get_local_version(Shipped()), 1);
+    EXPECT_EQ(GetLocalVersion(Shipped()), 1);
     EXPECT_EQ(Rows(Shipped().string()), "1");
 }
 
@@ -181,7 +181,7 @@ TEST_F(ApplyChain, SecondOfThreeFailingStopsTheChainAtVersionTwo) {
     std::string error = ApplyError(steps);
     EXPECT_EQ(error.rfind("patch " + steps[1].url + " (v2->v3) failed on thai.sqlite: ", 0), 0u) << error;
     EXPECT_NE(error.find("no such table: missing"), std::string::npos) << error;
-    EXPECT_EQ(get_local_version(Copy()), 2);
+    EXPECT_EQ(GetLocalVersion(Copy()), 2);
     EXPECT_EQ(Rows(Copy().string()), "1,2");  // the failed step's row is gone with it
     EXPECT_EQ(server_.Hits("/thai-3-4.sql"), 0);
 }
@@ -261,18 +261,18 @@ TEST_F(CheckAndApply, ListsInstalledPatchableDatabasesThenFindsNothingAfterTheAp
     server_.Serve("/thai-1-2.sql", GoodScript(1));
     server_.Serve("/thai-2-3.sql", GoodScript(2));
 
-    auto pending = check_for_updates(server_.Url("/patches.toml"));
+    auto pending = CheckForUpdates(server_.Url("/patches.toml"));
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0].key, "thai");
     EXPECT_EQ(pending[0].shipped, cat_->RESOURCES_DIR / "thai.sqlite");
     EXPECT_EQ(pending[0].patch.chain.size(), 2u);
 
-    auto results = apply_pending(pending);
+    auto results = ApplyPending(pending);
     EXPECT_EQ(results, (std::map<std::string, std::string>{{"thai", "ok"}}));
     // From now on the edition opens the per-user copy.
     EXPECT_EQ(cat_->DatabasePath("thai.sqlite"), cat_->USER_DB_DIR / "thai.sqlite");
-    EXPECT_EQ(get_local_version(cat_->DatabasePath("thai.sqlite")), 3);
-    EXPECT_TRUE(check_for_updates(server_.Url("/patches.toml")).empty());
+    EXPECT_EQ(GetLocalVersion(cat_->DatabasePath("thai.sqlite")), 3);
+    EXPECT_TRUE(CheckForUpdates(server_.Url("/patches.toml")).empty());
 }
 
 TEST_F(CheckAndApply, EachDatabaseIsPatchedOnItsOwn) {
@@ -285,11 +285,11 @@ TEST_F(CheckAndApply, EachDatabaseIsPatchedOnItsOwn) {
                Script("thai-1-2.sql") + "\" }\n");
     server_.Serve("/pali-1-2.sql", GoodScript(1));
     server_.Serve("/thai-1-2.sql", GoodScript(1));  // romanct's script is missing
-    auto pending = check_for_updates(server_.Url("/patches.toml"));
+    auto pending = CheckForUpdates(server_.Url("/patches.toml"));
     ASSERT_EQ(pending.size(), 3u);
     EXPECT_EQ(pending[0].key, "pali");  // ascending key order
     EXPECT_EQ(pending[2].key, "thai");
-    auto results = apply_pending(pending);
+    auto results = ApplyPending(pending);
     EXPECT_EQ(results.at("pali"), "ok");
     EXPECT_EQ(results.at("thai"), "ok");
     EXPECT_EQ(results.at("romanct"), "download failed for " + Script("romanct-1-2.sql") + ": HTTP status 404");
@@ -297,22 +297,22 @@ TEST_F(CheckAndApply, EachDatabaseIsPatchedOnItsOwn) {
 }
 
 TEST_F(CheckAndApply, UnreachableIndexIsNothingPendingAndABrokenOneFails) {
-    EXPECT_TRUE(check_for_updates(server_.Url("/patches.toml")).empty());       // 404
-    EXPECT_TRUE(check_for_updates("http://127.0.0.1:1/patches.toml").empty());  // refused
+    EXPECT_TRUE(CheckForUpdates(server_.Url("/patches.toml")).empty());       // 404
+    EXPECT_TRUE(CheckForUpdates("http://127.0.0.1:1/patches.toml").empty());  // refused
     ServeIndex("[thai]\nversion = \"three\"\n");
-    EXPECT_THROW(check_for_updates(server_.Url("/patches.toml")), std::runtime_error);
+    EXPECT_THROW(CheckForUpdates(server_.Url("/patches.toml")), std::runtime_error);
 }
 
 TEST_F(CheckAndApply, UnreadableLocalDatabaseFailsTheCheck) {
     test::WriteText(root_ / "resources" / "pali.sqlite", std::string(4096, 'x'));
     ServeIndex("[thai]\nversion = 2\nfrom = { 1 = \"" + Script("thai-1-2.sql") + "\" }\n");
-    EXPECT_ANY_THROW(check_for_updates(server_.Url("/patches.toml")));
+    EXPECT_ANY_THROW(CheckForUpdates(server_.Url("/patches.toml")));
 }
 
 TEST_F(CheckAndApply, BackgroundCheckCountsAFailureAsNothingPending) {
     ServeIndex("[thai]\nversion = \"three\"\n");
     std::promise<PendingList> done;
-    check_in_background([&](PendingList list) { done.set_value(std::move(list)); }, {}, server_.Url("/patches.toml"));
+    CheckInBackground([&](PendingList list) { done.set_value(std::move(list)); }, {}, server_.Url("/patches.toml"));
     auto future = done.get_future();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_TRUE(future.get().empty());
@@ -337,7 +337,7 @@ TEST(PatchedEditions, OpenTheUserCopyFromNowOn) {
     const Catalogue& cat = Cat();
     fs::path shipped = cat.RESOURCES_DIR / "thai.sqlite";
     std::string shippedBytes = test::ReadText(shipped);
-    int version = std::max(1, get_local_version(shipped));
+    int version = std::max(1, GetLocalVersion(shipped));
     std::string before = read::Model("thai").GetPage(1, 1);
     ASSERT_EQ(before.find("ฉบับแก้ไข"), std::string::npos);
 
@@ -352,14 +352,14 @@ TEST(PatchedEditions, OpenTheUserCopyFromNowOn) {
                      std::to_string(version + 1) + ";\nCOMMIT;\n");
     read::Model openBefore("thai");
     ASSERT_EQ(openBefore.GetPage(1, 1), before);
-    auto results = apply_pending(check_for_updates(server.Url("/patches.toml")));
+    auto results = ApplyPending(CheckForUpdates(server.Url("/patches.toml")));
     EXPECT_EQ(results, (std::map<std::string, std::string>{{"thai", "ok"}}));
 
     std::string after = read::Model("thai").GetPage(1, 1);
     EXPECT_NE(after.find("ฉบับแก้ไข"), std::string::npos);
     EXPECT_EQ(openBefore.GetPage(1, 1), before);  // reads the shipped file until reopened
     EXPECT_EQ(test::ReadText(shipped), shippedBytes);
-    EXPECT_TRUE(check_for_updates(server.Url("/patches.toml")).empty());
+    EXPECT_TRUE(CheckForUpdates(server.Url("/patches.toml")).empty());
 }
 
 }  // namespace
@@ -375,23 +375,23 @@ TEST(HttpGet, FollowsWebRedirectsAndFailsOnErrorStatuses) {
     server.Serve("/to-file", test::Reply{200, "", 0, "file:///etc/hostname"});
     server.Serve("/gone", test::Reply{410, "gone"});
     server.Serve("/server-error", test::Reply{500, "oops"});
-    EXPECT_EQ(http_get(server.Url("/moved")), "body");
-    EXPECT_THROW(http_get(server.Url("/to-file")), HttpError);
-    EXPECT_THROW(http_get(server.Url("/gone")), HttpError);
-    EXPECT_THROW(http_get(server.Url("/server-error")), HttpError);
-    EXPECT_THROW(http_get("file:///etc/hostname"), HttpError);
-    EXPECT_THROW(http_get("ftp://127.0.0.1/x"), HttpError);
+    EXPECT_EQ(HttpGet(server.Url("/moved")), "body");
+    EXPECT_THROW(HttpGet(server.Url("/to-file")), HttpError);
+    EXPECT_THROW(HttpGet(server.Url("/gone")), HttpError);
+    EXPECT_THROW(HttpGet(server.Url("/server-error")), HttpError);
+    EXPECT_THROW(HttpGet("file:///etc/hostname"), HttpError);
+    EXPECT_THROW(HttpGet("ftp://127.0.0.1/x"), HttpError);
     // A server that sends nothing is given up after the time-out.
     server.Serve("/silent", test::Reply{200, "late", 5000});
     auto started = std::chrono::steady_clock::now();
-    EXPECT_THROW(http_get(server.Url("/silent"), std::chrono::milliseconds(1000)), HttpError);
+    EXPECT_THROW(HttpGet(server.Url("/silent"), std::chrono::milliseconds(1000)), HttpError);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4000));
 }
 
 TEST(ApplyWhileReading, AStepWaitsForAReaderOfTheCopy) {
     TempDir dir;
     MakeDatabase((dir / "thai.sqlite").string(), 1);
-    auto copy = ensure_user_copy(dir / "thai.sqlite", dir / "databases");
+    auto copy = EnsureUserCopy(dir / "thai.sqlite", dir / "databases");
     // A search holds a read transaction on the copy for a moment.
     SQLite::Database reader(copy.string(), SQLite::OPEN_READONLY);
     reader.exec("BEGIN");
@@ -404,14 +404,14 @@ TEST(ApplyWhileReading, AStepWaitsForAReaderOfTheCopy) {
     });
     std::string error;
     try {
-        apply_chain(dir / "thai.sqlite", dir / "databases", {{1, 2, "memory:1"}},
-                    [](const std::string&) { return GoodScript(1); });
+        ApplyChain(dir / "thai.sqlite", dir / "databases", {{1, 2, "memory:1"}},
+                   [](const std::string&) { return GoodScript(1); });
     } catch (const PatchError& e) {
         error = e.what();
     }
     release.join();
     EXPECT_EQ(error, "");
-    EXPECT_EQ(get_local_version(copy), 2);
+    EXPECT_EQ(GetLocalVersion(copy), 2);
 }
 
 }  // namespace

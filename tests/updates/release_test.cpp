@@ -55,7 +55,7 @@ TEST(ReleaseVersions, OfferOnlyNewerAndNotSkipped) {
 TEST(ReleaseManifests, ParseOnlyObjectsWithALatestVersion) {
     auto m = ParseManifest(R"({"latest_version":"3.3","downloads":{"windows":"https://w","linux":7}})");
     ASSERT_TRUE(m);
-    EXPECT_EQ(m->latest_version, "3.3");
+    EXPECT_EQ(m->latestVersion, "3.3");
     EXPECT_EQ(m->downloads, (std::map<std::string, std::string>{{"windows", "https://w"}}));
     for (const char* bad : {"[1]", "{}", R"({"latest_version": ""})", R"({"latest_version": 3})", "{", "\xff{}"})
         EXPECT_FALSE(ParseManifest(bad)) << bad;
@@ -67,18 +67,18 @@ TEST(ReleaseManifests, FallbackServesWhenTheSiteIsSlowOrIncomplete) {
     server.Serve("/incomplete.json", R"({"downloads": {}})");
     server.Serve("/fallback.json", R"({"latest_version": "4.0"})");
     auto started = std::chrono::steady_clock::now();
-    auto m = fetch_update_manifest({server.Url("/slow.json"), server.Url("/fallback.json")});
+    auto m = FetchUpdateManifest({server.Url("/slow.json"), server.Url("/fallback.json")});
     auto waited = std::chrono::steady_clock::now() - started;
     ASSERT_TRUE(m);
-    EXPECT_EQ(m->latest_version, "4.0");
+    EXPECT_EQ(m->latestVersion, "4.0");
     EXPECT_LT(waited, std::chrono::milliseconds(5500));  // the 3 s bound, not the server's 6 s
 
-    m = fetch_update_manifest({server.Url("/incomplete.json"), server.Url("/fallback.json")});
+    m = FetchUpdateManifest({server.Url("/incomplete.json"), server.Url("/fallback.json")});
     ASSERT_TRUE(m);
-    EXPECT_EQ(m->latest_version, "4.0");
+    EXPECT_EQ(m->latestVersion, "4.0");
     EXPECT_EQ(server.Hits("/incomplete.json"), 1);
 
-    EXPECT_FALSE(fetch_update_manifest({server.Url("/missing.json"), "http://127.0.0.1:1/x"}));
+    EXPECT_FALSE(FetchUpdateManifest({server.Url("/missing.json"), "http://127.0.0.1:1/x"}));
 }
 
 TEST(ReleaseDownloads, ChooseByPlatformAndOnlyWebAddresses) {
@@ -105,7 +105,7 @@ TEST(ReleaseSkip, WritesTheVersionAloneAndMakesTheFolder) {
 
 struct Recorder : ReleaseCheckDelegate {
     std::promise<std::string> seen;
-    void CheckNewUpdateDidFinish(const ReleaseManifest& m) override { seen.set_value(m.latest_version); }
+    void CheckNewUpdateDidFinish(const ReleaseManifest& m) override { seen.set_value(m.latestVersion); }
 };
 
 TEST(ReleaseCheckThread, PostsOnlyAManifest) {

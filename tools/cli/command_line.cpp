@@ -23,9 +23,9 @@ namespace {
 
 bool Fits(const Subcommand& command, const Invocation& in) {
     unsigned given = 0;
-    for (auto [set, option] : {std::pair{bool(in.userDir), USER_DIR}, std::pair{bool(in.indexUrl), INDEX_URL},
-                               std::pair{bool(in.pdfFile), PDF_FILE}, std::pair{bool(in.textFile), TEXT_FILE},
-                               std::pair{in.accountUrl || in.downloadUrl, SERVICE_URLS}})
+    for (auto [set, option] : {std::pair{bool(in.userDir), UserDir}, std::pair{bool(in.indexUrl), IndexUrl},
+                               std::pair{bool(in.pdfFile), PdfFile}, std::pair{bool(in.textFile), TextFile},
+                               std::pair{in.accountUrl || in.downloadUrl, ServiceUrls}})
         if (set) given |= option;
     return in.words.size() == command.words && (given & ~command.options) == 0 &&
            (given & command.requiredOptions) == command.requiredOptions && (!command.fits || command.fits(in));

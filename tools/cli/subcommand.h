@@ -10,11 +10,11 @@ namespace pv::cli {
 
 // Options that only some subcommands take (--data and the switches are taken everywhere).
 enum Option : unsigned {
-    USER_DIR = 1,
-    INDEX_URL = 2,
-    PDF_FILE = 4,
-    TEXT_FILE = 8,
-    SERVICE_URLS = 16,
+    UserDir = 1,
+    IndexUrl = 2,
+    PdfFile = 4,
+    TextFile = 8,
+    ServiceUrls = 16,
 };
 
 struct Subcommand {

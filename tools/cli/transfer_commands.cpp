@@ -28,14 +28,14 @@ nlohmann::json PendingJson(const updates::PendingEntry& entry) {
 // update release: the release check of the search window, without the dialog.
 int RunReleaseCheck(const Catalogue& cat) {
     namespace up = updates;
-    auto manifest = up::fetch_update_manifest();
+    auto manifest = up::FetchUpdateManifest();
     if (!manifest) {
         std::cerr << "pothivan-cli: no release manifest at " << cat.LATEST_INFO_URL << " nor at "
                   << cat.LATEST_INFO_FALLBACK_URL << "\n";
         return 1;
     }
     auto skipped = up::ReadSkippedVersion(cat.SKIP_VERSION_FILE);
-    nlohmann::json line = {{"latest_version", manifest->latest_version},
+    nlohmann::json line = {{"latest_version", manifest->latestVersion},
                            {"installed", VERSION},
                            {"skipped", skipped ? nlohmann::json(*skipped) : nlohmann::json()},
                            {"offer", up::ShouldOfferRelease(*manifest, VERSION, skipped)},
@@ -60,13 +60,13 @@ int RunUpdate(const Invocation& in) {
     // What an interrupted earlier apply left there.
     up::CleanPatchLeftovers(place.userDbDir);
     // The window treats an index it cannot download as nothing pending; here that is an error.
-    auto pending = up::check_pending(url, {}, place);
+    auto pending = up::CheckPending(url, {}, place);
     for (const auto& entry : pending) std::cout << PendingJson(entry).dump() << "\n";
     if (command == "check") {
         std::cout << nlohmann::json{{"pending", pending.size()}}.dump() << "\n";
         return 0;
     }
-    auto results = up::apply_pending(pending, {}, place.userDbDir);
+    auto results = up::ApplyPending(pending, {}, place.userDbDir);
     int failed = 0;
     for (const auto& entry : pending) {
         auto it = results.find(entry.key);
@@ -126,7 +126,7 @@ int RunBackup(const Invocation& in) {
         return 0;
     } catch (const bk::BackupError& e) {
         std::cerr << "pothivan-cli: " << command << " failed"
-                  << (e.kind() == bk::BackupError::Kind::NotABackup ? " (not a backup)" : "") << ": " << e.what()
+                  << (e.Kind() == bk::BackupError::Kind::NotABackup ? " (not a backup)" : "") << ": " << e.what()
                   << "\n";
         return 1;
     }

@@ -309,11 +309,11 @@ private:
         try {
             SQLite::Database db(path.string(), SQLite::OPEN_READONLY);
             SQLite::Statement rows(db, "SELECT volume, page, content FROM main");
-            static const std::regex reference("\\(([๐-๙]+)/([๐-๙]+)/([๐-๙]+)(?:-([๐-๙]+))?\\)");
+            static const std::regex REFERENCE("\\(([๐-๙]+)/([๐-๙]+)/([๐-๙]+)(?:-([๐-๙]+))?\\)");
             int bad = 0;
             while (rows.executeStep()) {
                 std::string content = rows.getColumn(2).getString();
-                for (std::sregex_iterator m(content.begin(), content.end(), reference), end; m != end; ++m) {
+                for (std::sregex_iterator m(content.begin(), content.end(), REFERENCE), end; m != end; ++m) {
                     int volume = std::stoi(ThaiToArabic((*m)[1].str()));
                     int page = std::stoi(ThaiToArabic((*m)[2].str()));
                     int item = std::stoi(ThaiToArabic((*m)[3].str()));

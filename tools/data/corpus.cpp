@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 int BasketOfPivotVolume(int volume) { return volume <= 8 ? 0 : volume <= 33 ? 1 : 2; }
 
 const std::array<std::string, 3>& BasketRomanNames() {
-    static const std::array<std::string, 3> names = {"Vinayapiṭake", "Suttantapiṭake", "Abhidhammapiṭake"};
-    return names;
+    static const std::array<std::string, 3> NAMES = {"Vinayapiṭake", "Suttantapiṭake", "Abhidhammapiṭake"};
+    return NAMES;
 }
 
 namespace {
@@ -185,12 +185,12 @@ private:
             inParagraph_ = true;
             speech_ = false;
             // "[NN]" style code, then an optional item number "12^b^.^eb^" or "12-14^b^.^eb^".
-            static const std::regex head(R"(^\[(\d+)\]\s*(?:(\d+)(?:-(\d+))?\^b\^\.\^eb\^)?)");
+            static const std::regex HEAD(R"(^\[(\d+)\]\s*(?:(\d+)(?:-(\d+))?\^b\^\.\^eb\^)?)");
             std::smatch m;
             std::string window = text.substr(after, 64);
             Token para{Token::Paragraph};
             para.id = nextId_++;
-            if (std::regex_search(window, m, head)) {
+            if (std::regex_search(window, m, HEAD)) {
                 if (m[2].matched) {
                     int first = std::stoi(m[2]), last = m[3].matched ? std::stoi(m[3]) : first;
                     for (int n = first; n <= last && n - first < 50; ++n) para.items.push_back(n);
@@ -208,8 +208,8 @@ private:
             auto close = text.find("</" + tag + ">", after);
             if (close == std::string::npos) return;
             std::string inner = text.substr(after, close - after);
-            static const std::regex style(R"(^\s*\[\d+\]\s*)");
-            inner = std::regex_replace(inner, style, "");
+            static const std::regex STYLE(R"(^\s*\[\d+\]\s*)");
+            inner = std::regex_replace(inner, STYLE, "");
             std::string roman = CleanSpaces(RunToRoman(inner));
             if (tag == "han" && book_.name.empty()) book_.name = roman;
             if (!roman.empty()) {

@@ -125,12 +125,12 @@ std::string StripTags(const std::string& html) {
 
 std::string LowerPali(const std::string& s) {
     std::u32string u = ToU32(s);
-    static const std::u32string upper = U"ĀĪŪṄṂÑṬḌṆḶ", lower = U"āīūṅṃñṭḍṇḷ";
+    static const std::u32string UPPER = U"ĀĪŪṄṂÑṬḌṆḶ", LOWER = U"āīūṅṃñṭḍṇḷ";
     for (auto& c : u) {
         if (c >= U'A' && c <= U'Z')
             c += 32;
-        else if (auto at = upper.find(c); at != std::u32string::npos)
-            c = lower[at];
+        else if (auto at = UPPER.find(c); at != std::u32string::npos)
+            c = LOWER[at];
     }
     return ToUtf8(u);
 }

@@ -61,8 +61,8 @@ const char* const ANT =
     "anto antaṁ anta antena antassa antasmiṁ antamhi ante antā antehi antānaṁ antesu antī antiyā "
     "antiyo antāni";
 const std::vector<Supplement>& Supplements() {
-    static const std::string enta = Replace(ANT, "ant", "ent"), onta = Replace(ANT, "ant", "ont");
-    static const std::vector<Supplement> all = {
+    static const std::string ENTA = Replace(ANT, "ant", "ent"), ONTA = Replace(ANT, "ant", "ont");
+    static const std::vector<Supplement> ALL = {
         {"a adj", "", {"a masc", "a nt", "ā fem"}, ""},
         {"a pp", "", {"a masc", "a nt", "ā fem"}, ""},
         {"a ptp", "", {"a masc", "a nt", "ā fem"}, ""},
@@ -79,8 +79,8 @@ const std::vector<Supplement>& Supplements() {
          {},
          "anto antaṁ anta antena antassa antasmiṁ antamhi ante antā antehi antānaṁ antesu antī "
          "antiyā antiyo antāni aṁ ato atā ataṁ ati"},
-        {"enta prp", "", {}, enta.c_str()},
-        {"onta prp", "", {}, onta.c_str()},
+        {"enta prp", "", {}, ENTA.c_str()},
+        {"onta prp", "", {}, ONTA.c_str()},
         {"ant adj",
          "",
          {},
@@ -129,7 +129,7 @@ const std::vector<Supplement>& Supplements() {
         {"esi aor", "", {}, "esi esuṁ esiṁ esiṁsu esimha esittha"},
         {"āsi aor", "", {}, "āsi āsuṁ āsiṁ āsimha āsittha"},
     };
-    return all;
+    return ALL;
 }
 
 const std::vector<Ending> NO_ENDINGS;

@@ -523,7 +523,7 @@ private:
 }  // namespace
 
 int RomanVolumeOfFile(const std::string& file) {
-    static const std::map<std::string, int> volumes = [] {
+    static const std::map<std::string, int> VOLUMES = [] {
         std::map<std::string, int> v;
         int n = 0;
         auto add = [&](const std::string& f, bool shareWithPrevious = false) { v[f] = shareWithPrevious ? n : ++n; };
@@ -536,8 +536,8 @@ int RomanVolumeOfFile(const std::string& file) {
         for (int i = 1; i <= 14; ++i) add("y" + std::to_string(i) + "m", i == 14);
         return v;
     }();
-    auto it = volumes.find(file);
-    return it == volumes.end() ? 0 : it->second;
+    auto it = VOLUMES.find(file);
+    return it == VOLUMES.end() ? 0 : it->second;
 }
 
 BuildReport WriteEditions(const Corpus& corpus, const fs::path& out) {

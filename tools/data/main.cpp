@@ -137,12 +137,12 @@ int main(int argc, char** argv) {
                     out = value;
                     continue;
                 }
-                static const std::map<std::string, std::string> platforms = {{"--linux", "linux"},
+                static const std::map<std::string, std::string> PLATFORMS = {{"--linux", "linux"},
                                                                              {"--windows", "windows"},
                                                                              {"--mac-arm", "mac_arm"},
                                                                              {"--mac-intel", "mac_intel"}};
-                auto platform = platforms.find(name);
-                if (platform == platforms.end() || downloads.count(platform->second)) return Usage();
+                auto platform = PLATFORMS.find(name);
+                if (platform == PLATFORMS.end() || downloads.count(platform->second)) return Usage();
                 downloads[platform->second] = value;
             }
             if (out.empty()) return Usage();

@@ -11,7 +11,7 @@ std::string VelthuisToRoman(std::string_view v) {
     std::string out;
     out.reserve(v.size());
     auto put = [&](char32_t c) { out += ToUtf8(std::u32string(1, c)); };
-    static const std::map<char, char32_t> dots = {{'m', U'ṃ'}, {'n', U'ṇ'}, {'t', U'ṭ'}, {'d', U'ḍ'}, {'l', U'ḷ'},
+    static const std::map<char, char32_t> DOTS = {{'m', U'ṃ'}, {'n', U'ṇ'}, {'t', U'ṭ'}, {'d', U'ḍ'}, {'l', U'ḷ'},
                                                   {'M', U'Ṃ'}, {'N', U'Ṇ'}, {'T', U'Ṭ'}, {'D', U'Ḍ'}, {'L', U'Ḷ'}};
     for (std::size_t i = 0; i < v.size(); ++i) {
         char c = v[i];
@@ -22,8 +22,8 @@ std::string VelthuisToRoman(std::string_view v) {
         } else if ((c == 'A' || c == 'I' || c == 'U') && (next == c || next == c + 32)) {
             put(c == 'A' ? U'Ā' : c == 'I' ? U'Ī' : U'Ū');
             ++i;
-        } else if (c == '.' && next && dots.count(next)) {
-            put(dots.at(next));
+        } else if (c == '.' && next && DOTS.count(next)) {
+            put(DOTS.at(next));
             ++i;
         } else if (c == '~' && (next == 'n' || next == 'N')) {
             put(next == 'n' ? U'ñ' : U'Ñ');

@@ -69,8 +69,8 @@ std::string PkPath(const char* prefix, long long pk) { return prefix + std::to_s
 AccountError::AccountError(int status, std::string message)
     : std::runtime_error(std::to_string(status) + ": " + message), status_(status), message_(std::move(message)) {}
 
-RateLimited::RateLimited(std::string message, std::optional<int> retry_after_)
-    : AccountError(429, std::move(message)), retry_after(retry_after_) {}
+RateLimited::RateLimited(std::string message, std::optional<int> retryAfter)
+    : AccountError(429, std::move(message)), retryAfter(retryAfter) {}
 
 std::string ExtractMessage(const std::string& body) {
     Json data;
@@ -115,8 +115,8 @@ std::optional<std::pair<std::string, std::string>> SchemeAndHost(const std::stri
 }
 
 struct AccountClient::Request {
-    Request(std::string method_, std::string path_, bool withToken_, std::optional<Json> json_ = std::nullopt)
-        : method(std::move(method_)), path(std::move(path_)), withToken(withToken_), json(std::move(json_)) {}
+    Request(std::string method, std::string path, bool withToken, std::optional<Json> json = std::nullopt)
+        : method(std::move(method)), path(std::move(path)), withToken(withToken), json(std::move(json)) {}
     std::string method;
     std::string path;
     bool withToken = false;
@@ -234,7 +234,7 @@ Json AccountClient::ParseBody(const Reply& reply) {
     }
 }
 
-std::string AccountClient::login(const std::string& username, const std::string& password) {
+std::string AccountClient::Login(const std::string& username, const std::string& password) {
     Reply reply = Perform({"POST", "/rest-auth/login/", false, Json{{"username", username}, {"password", password}}});
     Check(reply);
     Json data = ParseBody(reply);
@@ -242,30 +242,30 @@ std::string AccountClient::login(const std::string& username, const std::string&
     if (data.is_object())
         if (auto it = data.find("key"); it != data.end() && it->is_string()) token = it->get<std::string>();
     if (token.empty()) throw AccountError(int(reply.status), "login response missing token");
-    store_->clear();
-    store_->set(token, username);
+    store_->Clear();
+    store_->Set(token, username);
     return token;
 }
 
-void AccountClient::register_account(const std::string& email, const std::string& username,
-                                     const std::string& password) {
+void AccountClient::RegisterAccount(const std::string& email, const std::string& username,
+                                    const std::string& password) {
     Json body{{"email", email}, {"username", username}, {"password1", password}, {"password2", password}};
     Check(Perform({"POST", "/rest-auth/registration/", false, body}));
 }
 
-void AccountClient::logout() {
-    if (!store_->is_logged_in()) return;
+void AccountClient::Logout() {
+    if (!store_->IsLoggedIn()) return;
     try {
         Reply reply = Perform({"POST", "/rest-auth/logout/", true});
         if (reply.status != 401) Check(reply);
     } catch (...) {
-        store_->clear();
+        store_->Clear();
         throw;
     }
-    store_->clear();
+    store_->Clear();
 }
 
-Json AccountClient::upload(const std::filesystem::path& file, const std::string& title) {
+Json AccountClient::Upload(const std::filesystem::path& file, const std::string& title) {
     Request request{"POST", "/upload/", true};
     request.file = file;
     request.title = title;
@@ -276,7 +276,7 @@ Json AccountClient::upload(const std::filesystem::path& file, const std::string&
     return ParseBody(reply);
 }
 
-std::vector<BackupRow> AccountClient::list_backups(const std::optional<std::string>& platform) {
+std::vector<BackupRow> AccountClient::ListBackups(const std::optional<std::string>& platform) {
     Reply reply = Perform({"GET", "/user_data_list/", true});
     Check(reply);
     Json data = ParseBody(reply);
@@ -323,13 +323,13 @@ std::vector<BackupRow> AccountClient::list_backups(const std::optional<std::stri
     return rows;
 }
 
-std::string AccountClient::download(long long pk) {
+std::string AccountClient::Download(long long pk) {
     Reply reply = Perform({"GET", PkPath("/user_data/", pk), true});
     Check(reply);
     return std::move(reply.body);
 }
 
-void AccountClient::delete_backup(long long pk) { Check(Perform({"DELETE", PkPath("/user_data/", pk), true})); }
+void AccountClient::DeleteBackup(long long pk) { Check(Perform({"DELETE", PkPath("/user_data/", pk), true})); }
 
 namespace {
 // Check 1 of the pairing replies: a JSON object.
@@ -339,7 +339,7 @@ Json PairingObject(const AccountClient::Reply& reply, const Json& data) {
 }
 }  // namespace
 
-Json AccountClient::desktop_begin() {
+Json AccountClient::DesktopBegin() {
     Reply reply = Perform({"POST", "/api/passkeys/desktop/begin/", false, Json::object()});
     Check(reply);
     if (Trim(reply.body).empty()) throw AccountError(int(reply.status), "unexpected pairing response");
@@ -356,7 +356,7 @@ Json AccountClient::desktop_begin() {
     return data;
 }
 
-Json AccountClient::desktop_poll(const std::string& deviceCode) {
+Json AccountClient::DesktopPoll(const std::string& deviceCode) {
     Reply reply = Perform({"POST", "/api/passkeys/desktop/poll/", false, Json{{"device_code", deviceCode}}});
     Check(reply);
     if (Trim(reply.body).empty()) throw AccountError(int(reply.status), "unexpected pairing response");

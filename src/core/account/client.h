@@ -21,20 +21,20 @@ namespace pv::account {
 class AccountError : public std::runtime_error {
 public:
     AccountError(int status, std::string message);
-    int status() const { return status_; }
-    const std::string& message() const { return message_; }
+    int Status() const { return status_; }
+    const std::string& Message() const { return message_; }
 
 private:
     int status_;
     std::string message_;
 };
 
-// A 429 reply; `retry_after` is its Retry-After header in whole seconds, absent when the header
+// A 429 reply; `retryAfter` is its Retry-After header in whole seconds, absent when the header
 // is missing, not a whole number or negative.
 class RateLimited : public AccountError {
 public:
-    RateLimited(std::string message, std::optional<int> retry_after);
-    std::optional<int> retry_after;
+    RateLimited(std::string message, std::optional<int> retryAfter);
+    std::optional<int> retryAfter;
 };
 
 // The request did not reach the service (no connection, name not found, time-out, a dropped
@@ -49,7 +49,7 @@ struct BackupRow {
     long long pk = 0;
     std::string file;
     std::string platform;
-    std::string created_at;
+    std::string createdAt;
     bool operator==(const BackupRow&) const = default;
 };
 
@@ -71,23 +71,23 @@ public:
                   std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
 
     // Signs in; stores the token and the user name (after emptying the store) and returns the token.
-    std::string login(const std::string& username, const std::string& password);
+    std::string Login(const std::string& username, const std::string& password);
     // Asks for a new account; the service mails a confirmation to `email`. (`register` itself is
     // a reserved word.)
-    void register_account(const std::string& email, const std::string& username, const std::string& password);
+    void RegisterAccount(const std::string& email, const std::string& username, const std::string& password);
     // Signs out on the service; the token file is deleted whatever happens.
-    void logout();
+    void Logout();
     // Uploads the file as a multipart form (field `title`, file part `file` named `title`).
-    Json upload(const std::filesystem::path& file, const std::string& title);
+    Json Upload(const std::filesystem::path& file, const std::string& title);
     // The stored backups in the service's order, those of `platform` only when given.
-    std::vector<BackupRow> list_backups(const std::optional<std::string>& platform = std::nullopt);
+    std::vector<BackupRow> ListBackups(const std::optional<std::string>& platform = std::nullopt);
     // The bytes of a stored backup.
-    std::string download(long long pk);
-    void delete_backup(long long pk);
+    std::string Download(long long pk);
+    void DeleteBackup(long long pk);
     // Passkey pairing: begins one (the reply checked: device_code, user_code and a
     // verification_url on this service's own scheme and host), and polls it.
-    Json desktop_begin();
-    Json desktop_poll(const std::string& deviceCode);
+    Json DesktopBegin();
+    Json DesktopPoll(const std::string& deviceCode);
 
     const std::string& BaseUrl() const { return baseUrl_; }
     TokenStore& Store() const { return *store_; }

@@ -70,11 +70,11 @@ TemporaryFile::~TemporaryFile() {
     std::filesystem::remove(path_, ec);
 }
 
-void download_and_import(AccountClient& client, const PlatformTable& platforms, long long pk,
-                         const std::string& platform) {
+void DownloadAndImport(AccountClient& client, const PlatformTable& platforms, long long pk,
+                       const std::string& platform) {
     auto entry = platforms.find(platform);
     if (entry == platforms.end()) throw AccountError(415, "แพลตฟอร์มไม่รองรับ: " + platform);
-    std::string bytes = client.download(pk);
+    std::string bytes = client.Download(pk);
     TemporaryFile file(entry->second.suffix);
     {
         std::ofstream out(file.Path(), std::ios::binary | std::ios::trunc);
@@ -85,29 +85,29 @@ void download_and_import(AccountClient& client, const PlatformTable& platforms, 
     try {
         entry->second.import(file.Path());
     } catch (const backup::BackupError& e) {
-        if (e.kind() == backup::BackupError::Kind::NotABackup) throw AccountError(422, entry->second.notABackupMessage);
+        if (e.Kind() == backup::BackupError::Kind::NotABackup) throw AccountError(422, entry->second.notABackupMessage);
         throw;
     }
 }
 
-std::string build_and_upload(AccountClient& client, const BackupBuilder& build, const std::string& username) {
+std::string BuildAndUpload(AccountClient& client, const BackupBuilder& build, const std::string& username) {
     std::string title = UploadName(std::time(nullptr), username);
     TemporaryFile file(".pvz");
     build(file.Path());
-    client.upload(file.Path(), title);
+    client.Upload(file.Path(), title);
     return LocalIsoTime(std::time(nullptr));
 }
 
 void SortNewestFirst(std::vector<BackupRow>& rows) {
     std::stable_sort(rows.begin(), rows.end(),
-                     [](const BackupRow& a, const BackupRow& b) { return a.created_at > b.created_at; });
+                     [](const BackupRow& a, const BackupRow& b) { return a.createdAt > b.createdAt; });
 }
 
-void download_latest(AccountClient& client, const PlatformTable& platforms) {
-    auto rows = client.list_backups("pc");
+void DownloadLatest(AccountClient& client, const PlatformTable& platforms) {
+    auto rows = client.ListBackups("pc");
     if (rows.empty()) throw AccountError(404, "ไม่พบข้อมูลสำรองของ PC บนเซิร์ฟเวอร์");
     SortNewestFirst(rows);
-    download_and_import(client, platforms, rows.front().pk, "pc");
+    DownloadAndImport(client, platforms, rows.front().pk, "pc");
 }
 
 }  // namespace pv::account

@@ -36,15 +36,15 @@ std::string LocalIsoTime(std::time_t when);
 // Downloads backup `pk` and imports it with the platform's operation. AccountError 415 for a
 // platform missing from the table, 422 (with the platform's message) when the file is not such a
 // backup; other failures pass on. The temporary file is always deleted.
-void download_and_import(AccountClient& client, const PlatformTable& platforms, long long pk,
-                         const std::string& platform);
+void DownloadAndImport(AccountClient& client, const PlatformTable& platforms, long long pk,
+                       const std::string& platform);
 // Builds the archive into a temporary ".pvz" file, uploads it under UploadName and returns the
 // local time of completion (LocalIsoTime). The temporary file is always deleted.
-std::string build_and_upload(AccountClient& client, const BackupBuilder& build, const std::string& username);
+std::string BuildAndUpload(AccountClient& client, const BackupBuilder& build, const std::string& username);
 // Restores the newest desktop backup; AccountError 404 when the service has none.
-void download_latest(AccountClient& client, const PlatformTable& platforms);
+void DownloadLatest(AccountClient& client, const PlatformTable& platforms);
 
-// Rows sorted by created_at as text, newest first; rows with equal times keep their order.
+// Rows sorted by createdAt as text, newest first; rows with equal times keep their order.
 void SortNewestFirst(std::vector<BackupRow>& rows);
 
 // A new empty file in the temporary folder whose name ends in `suffix`, readable by its owner

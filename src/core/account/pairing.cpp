@@ -68,11 +68,11 @@ PairingSession::PairingSession(std::shared_ptr<AccountClient> client, std::share
         };
 }
 
-void PairingSession::start() {
-    Workers().Start([self = shared_from_this()] { self->run(); });
+void PairingSession::Start() {
+    Workers().Start([self = shared_from_this()] { self->Run(); });
 }
 
-void PairingSession::cancel() {
+void PairingSession::Cancel() {
     {
         std::lock_guard lock(mutex_);
         cancelled_ = true;
@@ -85,7 +85,7 @@ void PairingSession::WaitCancellable(double seconds) {
     wake_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return cancelled_.load(); });
 }
 
-void PairingSession::run() {
+void PairingSession::Run() {
     try {
         Handshake();
     } catch (const std::exception& e) {
@@ -111,7 +111,7 @@ void PairingSession::DeliverError(const std::string& reason, std::optional<Accou
 void PairingSession::Handshake() {
     Json begin;
     try {
-        begin = client_->desktop_begin();
+        begin = client_->DesktopBegin();
     } catch (const AccountError& e) {
         DeliverError(FAILED, e);
         return;
@@ -148,13 +148,13 @@ void PairingSession::Poll(const std::string& deviceCode, int interval, double de
         Json reply;
         bool replied = false;
         try {
-            reply = client_->desktop_poll(deviceCode);
+            reply = client_->DesktopPoll(deviceCode);
             replied = true;
         } catch (const RateLimited& e) {
-            wait = std::min(std::max(interval, e.retry_after.value_or(0)), MAX_WAIT);
+            wait = std::min(std::max(interval, e.retryAfter.value_or(0)), MAX_WAIT);
             continue;
         } catch (const AccountError& e) {
-            if (e.status() == 400) {
+            if (e.Status() == 400) {
                 DeliverError(EXPIRED, std::nullopt);
                 return;
             }
@@ -199,8 +199,8 @@ void PairingSession::Poll(const std::string& deviceCode, int interval, double de
 void PairingSession::Approve(const std::string& key, const std::string& username) {
     Deliver([this, key, username] {
         try {
-            store_->clear();
-            store_->set(key, username);
+            store_->Clear();
+            store_->Set(key, username);
         } catch (const std::exception& e) {
             if (onError_) onError_(FAILED, AccountError(-1, Description(e)));
             return;

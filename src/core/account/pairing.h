@@ -50,12 +50,12 @@ public:
                                                   Clock clock = {});
 
     // The whole attempt on an owned worker; returns at once.
-    void start();
+    void Start();
     // The whole attempt on the calling thread.
-    void run();
+    void Run();
     // From any thread: no callback runs from now on (also none already dispatched) and no token
     // is stored. The service is not told.
-    void cancel();
+    void Cancel();
     bool Cancelled() const { return cancelled_.load(); }
 
 private:

@@ -10,7 +10,7 @@ TokenStore::TokenStore(std::filesystem::path path) : path_(std::move(path)) {}
 
 TokenStore TokenStore::Default() { return TokenStore(Cat().ACCOUNT_CFG); }
 
-std::optional<Json> TokenStore::get() const {
+std::optional<Json> TokenStore::Get() const {
     auto text = ReadFileIfExists(path_);
     if (!text) return std::nullopt;
     try {
@@ -22,28 +22,28 @@ std::optional<Json> TokenStore::get() const {
     }
 }
 
-void TokenStore::set(const std::string& token, const std::string& username) {
-    Json object = get().value_or(Json::object());
+void TokenStore::Set(const std::string& token, const std::string& username) {
+    Json object = Get().value_or(Json::object());
     object["token"] = token;
     object["username"] = username;
     Write(object);
 }
 
-void TokenStore::set_last_upload(const std::string& timestamp) {
-    Json object = get().value_or(Json::object());
+void TokenStore::SetLastUpload(const std::string& timestamp) {
+    Json object = Get().value_or(Json::object());
     object["last_upload"] = timestamp;
     Write(object);
 }
 
-void TokenStore::clear() {
+void TokenStore::Clear() {
     std::error_code ec;
     std::filesystem::remove(path_, ec);
 }
 
-bool TokenStore::is_logged_in() const { return !Member("token").empty(); }
+bool TokenStore::IsLoggedIn() const { return !Member("token").empty(); }
 
 std::string TokenStore::Member(const std::string& key) const {
-    auto object = get();
+    auto object = Get();
     if (!object) return {};
     auto it = object->find(key);
     if (it == object->end() || !it->is_string()) return {};

@@ -21,14 +21,14 @@ public:
     static TokenStore Default();
 
     // The stored object; absent when the file is missing, unreadable, not JSON or not an object.
-    std::optional<Json> get() const;
+    std::optional<Json> Get() const;
     // Sets `token` and `username`, keeping the other members.
-    void set(const std::string& token, const std::string& username);
+    void Set(const std::string& token, const std::string& username);
     // Sets `last_upload` (local time, ISO 8601 to the second), keeping the other members.
-    void set_last_upload(const std::string& timestamp);
+    void SetLastUpload(const std::string& timestamp);
     // Deletes the file when it exists.
-    void clear();
-    bool is_logged_in() const;
+    void Clear();
+    bool IsLoggedIn() const;
 
     // The stored member as text, empty when missing.
     std::string Member(const std::string& key) const;

@@ -20,13 +20,13 @@ namespace pv::notes {
 namespace fs = std::filesystem;
 
 const db::Entity& NoteEntity() {
-    static const db::Entity entity{"Note",
+    static const db::Entity ENTITY{"Note",
                                    {{"volume", "INTEGER", true},
                                     {"page", "INTEGER", true},
                                     {"code", "VARCHAR(200)", true},
                                     {"filename", "VARCHAR(255)", true},
                                     {"text", "TEXT", true}}};
-    return entity;
+    return ENTITY;
 }
 
 bool IsSafeCode(std::string_view code) {

@@ -47,9 +47,9 @@ std::string TextOf(const json& object, const char* key) {
 }
 
 const json& ArrayOf(const json& object, const char* key) {
-    static const json empty = json::array();
+    static const json EMPTY = json::array();
     auto it = object.find(key);
-    return it != object.end() && it->is_array() ? *it : empty;
+    return it != object.end() && it->is_array() ? *it : EMPTY;
 }
 
 std::string CodeOf(const std::map<int, std::string>& table, int number) {

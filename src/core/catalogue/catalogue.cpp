@@ -144,7 +144,7 @@ int Catalogue::LangPositionOfCode(const std::string& code) const { return Positi
 std::string Catalogue::CodeOfComparePosition(int position) const { return CodeAt(VISIBLE_COMPARE_ORDER, position); }
 int Catalogue::ComparePositionOfCode(const std::string& code) const { return PositionOf(VISIBLE_COMPARE_ORDER, code); }
 
-fs::path Catalogue::resolve_db(const fs::path& defaultPath) const {
+fs::path Catalogue::ResolveDb(const fs::path& defaultPath) const {
     fs::path copy = USER_DB_DIR / defaultPath.filename();
     std::error_code ec;
     return fs::is_regular_file(copy, ec) ? copy : defaultPath;
@@ -154,7 +154,7 @@ fs::path Catalogue::DatabasePath(const std::string& fileName) const {
     fs::path shipped = RESOURCES_DIR / fileName;
     // An edition that takes no corrections is always read from the shipped file.
     if (const Edition* edition = EditionOfDatabase(fileName); edition && !edition->patched) return shipped;
-    return resolve_db(shipped);
+    return ResolveDb(shipped);
 }
 
 const Catalogue& Cat() {

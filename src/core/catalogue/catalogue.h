@@ -89,9 +89,9 @@ public:
     ResourceTables tables;
 
     // The per-user copy in USER_DB_DIR when it exists, else the shipped path.
-    fs::path resolve_db(const fs::path& defaultPath) const;
+    fs::path ResolveDb(const fs::path& defaultPath) const;
     // The path to open for an edition or dictionary database file name: thaimc2 always from
-    // RESOURCES_DIR, every other one through resolve_db.
+    // RESOURCES_DIR, every other one through ResolveDb.
     fs::path DatabasePath(const std::string& fileName) const;
 
 private:

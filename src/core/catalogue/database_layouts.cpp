@@ -37,7 +37,7 @@ int DatabaseLayout::Position(const std::string& column) const {
 
 const std::vector<DatabaseLayout>& DatabaseLayouts() {
     // The editions' layouts come from the edition table; the dictionaries follow.
-    static const std::vector<DatabaseLayout> layouts = [] {
+    static const std::vector<DatabaseLayout> LAYOUTS = [] {
         std::vector<DatabaseLayout> all;
         for (const auto& edition : Editions()) all.push_back(edition.layout);
         all.push_back({"p2t_dict",
@@ -56,7 +56,7 @@ const std::vector<DatabaseLayout>& DatabaseLayouts() {
                        "CREATE INDEX english_head ON english (head);"});
         return all;
     }();
-    return layouts;
+    return LAYOUTS;
 }
 
 const DatabaseLayout& LayoutOf(const std::string& codeOrFile) {

@@ -5,7 +5,7 @@
 namespace pv {
 
 const std::vector<Edition>& Editions() {
-    static const std::vector<Edition> editions = {
+    static const std::vector<Edition> EDITIONS = {
         {
             .layout = {.code = "thai",
                        .file = "thai.sqlite",
@@ -222,7 +222,7 @@ const std::vector<Edition>& Editions() {
             .compareChoice = false,
         },
     };
-    return editions;
+    return EDITIONS;
 }
 
 const Edition* FindEdition(std::string_view code) {

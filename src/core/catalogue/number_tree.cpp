@@ -64,11 +64,11 @@ private:
 
     // Every array or object entered; damaged files of deep nesting end here, not in the stack.
     struct Level {
-        Level(Reader& r) : r_(r) {
-            if (++r_.depth_ > MAX_DEPTH) r_.Fail("nested too deeply");
+        Level(Reader& r) : r(r) {
+            if (++r.depth_ > MAX_DEPTH) r.Fail("nested too deeply");
         }
-        ~Level() { --r_.depth_; }
-        Reader& r_;
+        ~Level() { --r.depth_; }
+        Reader& r;
     };
 
     void Numbers(std::vector<int>& out) {  // an array, nested arrays flattened

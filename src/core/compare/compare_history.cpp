@@ -12,7 +12,7 @@
 namespace pv::compare {
 
 const db::Entity& SearchAndCompareHistoryEntity() {
-    static const db::Entity entity{"SearchAndCompareHistory",
+    static const db::Entity ENTITY{"SearchAndCompareHistory",
                                    {{"keywords1", "text", true},
                                     {"keywords2", "text", true},
                                     {"code1", "text", true},
@@ -20,13 +20,13 @@ const db::Entity& SearchAndCompareHistoryEntity() {
                                     {"total", "INTEGER", true},
                                     {"count1", "INTEGER", false},
                                     {"count2", "INTEGER", false}}};
-    return entity;
+    return ENTITY;
 }
 
 const db::Entity& SearchAndCompareHistoryReadItemEntity() {
-    static const db::Entity entity{"SearchAndCompareHistoryReadItem",
+    static const db::Entity ENTITY{"SearchAndCompareHistoryReadItem",
                                    {{"history", "INTEGER", false}, {"row", "INTEGER", true}, {"col", "INTEGER", true}}};
-    return entity;
+    return ENTITY;
 }
 
 namespace {

@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 char32_t LowerCase(char32_t c) {
-    static const std::u32string upper = U"ĀĪŪṄṂÑṬḌṆḶ", lower = U"āīūṅṃñṭḍṇḷ";
-    if (auto at = upper.find(c); at != std::u32string::npos) return lower[at];
+    static const std::u32string UPPER = U"ĀĪŪṄṂÑṬḌṆḶ", LOWER = U"āīūṅṃñṭḍṇḷ";
+    if (auto at = UPPER.find(c); at != std::u32string::npos) return LOWER[at];
     if (c >= U'A' && c <= U'Z') return c + 32;
     if (c < 0xC0) return c;
     if (c <= 0xDE) return c == 0xD7 ? c : c + 32;  // Latin-1, not the multiplication sign
@@ -46,8 +46,8 @@ std::string PrefixPattern(const std::string& text) {
 }
 
 const std::string& At(const Row& row, std::size_t position) {
-    static const std::string none;
-    return position < row.size() ? row[position] : none;
+    static const std::string NONE;
+    return position < row.size() ? row[position] : NONE;
 }
 
 long long Identity(const std::string& text) {
@@ -73,14 +73,14 @@ public:
             std::size_t position;
             const char* label;
         };
-        static const Field fields[] = {{2, "คำแปล"}, {8, "คำอ่าน"}, {7, "หมวดหมู่"},        {3, "ประเภทคำ"}, {4, "ลิงค์"},
+        static const Field FIELDS[] = {{2, "คำแปล"}, {8, "คำอ่าน"}, {7, "หมวดหมู่"},        {3, "ประเภทคำ"}, {4, "ลิงค์"},
                                        {5, "วจนะ"},  {6, "วิภัติ"},   {9, "คำอธิบายเพิ่มเติม"}, {10, "อักษรโรมัน"}};
-        static const Field lastFields[] = {{11, "คำแปล (อังกฤษ)"}, {12, "ที่มา"}};
+        static const Field LAST_FIELDS[] = {{11, "คำแปล (อังกฤษ)"}, {12, "ที่มา"}};
         std::string content = head + "\n";
-        for (const auto& field : fields)
+        for (const auto& field : FIELDS)
             if (std::string value = Trim(At(row, field.position)); !value.empty())
                 content += "\n" + std::string(field.label) + ": " + value;
-        for (const auto& field : lastFields)
+        for (const auto& field : LAST_FIELDS)
             if (std::string value = Trim(At(row, field.position)); !value.empty())
                 content += "\n\n" + std::string(field.label) + ": " + value;
         return content;

@@ -68,9 +68,9 @@ bool IsConsonant(char32_t c) {
 bool DoubledStart(const std::u32string& part) {
     if (part.size() < 3 || !IsConsonant(part[0])) return false;
     if (part[0] == part[1]) return true;
-    static const std::u32string_view plain = U"kgcjṭḍtdpb";
-    return part[1] != U'h' && plain.find(part[0]) != std::u32string_view::npos && part[2] == U'h' &&
-           plain.find(part[1]) != std::u32string_view::npos;
+    static const std::u32string_view PLAIN = U"kgcjṭḍtdpb";
+    return part[1] != U'h' && PLAIN.find(part[0]) != std::u32string_view::npos && part[2] == U'h' &&
+           PLAIN.find(part[1]) != std::u32string_view::npos;
 }
 
 }  // namespace
@@ -212,9 +212,9 @@ std::vector<WordDefinition> WordLookup::ResolveOnce(const std::u32string& word, 
         std::u32string_view written;
         const char* lemmaForm;
     };
-    static const Clitic clitics[] = {{U"ti", "ti"}, {U"yeva", "eva"}, {U"eva", "eva"}, {U"api", "api"},
+    static const Clitic CLITICS[] = {{U"ti", "ti"}, {U"yeva", "eva"}, {U"eva", "eva"}, {U"api", "api"},
                                      {U"ca", "ca"}, {U"pi", "pi"},    {U"va", "va"},   {U"hi", "hi"}};
-    for (const auto& clitic : clitics) {
+    for (const auto& clitic : CLITICS) {
         if (!EndsWith(word, clitic.written) || word.size() < clitic.written.size() + 2) continue;
         std::u32string stem = word.substr(0, word.size() - clitic.written.size());
         auto spellings = StemSpellings(stem);

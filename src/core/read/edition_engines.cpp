@@ -110,7 +110,7 @@ ThaiMahaMakutEngine::ThaiMahaMakutEngine() : ThaiRoyalEngine(CODE, PathOf(CODE))
 
 Engine::RowPositions ThaiMahaMakutEngine::Positions() const {
     RowPositions p{0, 2, 3, 4};
-    p.volume_orig = 1;
+    p.volumeOrig = 1;
     return p;
 }
 
@@ -119,7 +119,7 @@ std::string ThaiMahaMakutEngine::GetTitle(std::optional<int> volume) const {
 }
 
 int ThaiMahaMakutEngine::GetComparingVolume(int volume, int page) {
-    std::istringstream words(Query(volume, page).volume_orig);
+    std::istringstream words(Query(volume, page).volumeOrig);
     int pivot = 0;
     words >> pivot;
     return pivot;

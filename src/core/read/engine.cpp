@@ -73,7 +73,7 @@ namespace {
 // What a record takes in the cache: its texts and the fixed part.
 std::size_t RecordBytes(const PageRecord& r) {
     return sizeof(PageRecord) + r.items.size() + r.content.size() + r.display.size() + r.header.size() +
-           r.footer.size() + r.buddhawaj.size() + r.volume_orig.size();
+           r.footer.size() + r.buddhawaj.size() + r.volumeOrig.size();
 }
 }  // namespace
 
@@ -122,7 +122,7 @@ PageRecord Engine::ProcessResult(SQLite::Statement& row) const {
     r.header = Text(row, p.header);
     r.footer = Text(row, p.footer);
     r.buddhawaj = Text(row, p.buddhawaj);
-    r.volume_orig = Text(row, p.volume_orig);
+    r.volumeOrig = Text(row, p.volumeOrig);
     return r;
 }
 

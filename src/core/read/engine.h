@@ -28,7 +28,7 @@ public:
 struct PageRecord {
     bool found = false;
     int volume = 0, page = 0;
-    std::string items, content, display, header, footer, buddhawaj, volume_orig;
+    std::string items, content, display, header, footer, buddhawaj, volumeOrig;
     std::optional<int> section;
 };
 
@@ -116,7 +116,7 @@ protected:
     // Positions of the record keys in a row; -1 where the layout has none.
     struct RowPositions {
         int volume = 0, page = 1, items = 2, content = 3;
-        int display = -1, header = -1, footer = -1, buddhawaj = -1, volume_orig = -1;
+        int display = -1, header = -1, footer = -1, buddhawaj = -1, volumeOrig = -1;
     };
     virtual RowPositions Positions() const { return {}; }
     virtual PageRecord ProcessResult(SQLite::Statement& row) const;

@@ -63,12 +63,12 @@ std::unique_ptr<Model> Make(const std::string& code, std::weak_ptr<ModelDelegate
 // The editions whose search has behaviour of its own. The others take the general model, or
 // the book model when their result pages have no sections.
 const std::map<std::string_view, Factory>& OwnModels() {
-    static const std::map<std::string_view, Factory> models = {
+    static const std::map<std::string_view, Factory> MODELS = {
         {"pali", Make<PaliSiamSearchModel>},     {"palinew", Make<PaliSiamSearchModel>},
         {"thaidv", Make<ThaiDorvanSearchModel>}, {"palimc", Make<PaliMahaChulaSearchModel>},
         {"romanct", Make<ScriptSearchModel>},    {"thaibt", Make<ThaiFiveBooksSearchModel>},
     };
-    return models;
+    return MODELS;
 }
 }  // namespace
 

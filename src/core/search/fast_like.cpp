@@ -70,8 +70,9 @@ void DeletePattern(void* pattern) { delete static_cast<CompiledPattern*>(pattern
 // like(pattern, text), in the steps of SQLite's own LIKE function: blobs (when SQLite was built
 // not to match them), the pattern length limit, NULL for a NULL argument, then the match.
 void FastLike(sqlite3_context* context, int, sqlite3_value** argv) {
-    static const bool blobsNeverMatch = sqlite3_compileoption_used("LIKE_DOESNT_MATCH_BLOBS") != 0;
-    if (blobsNeverMatch && (sqlite3_value_type(argv[0]) == SQLITE_BLOB || sqlite3_value_type(argv[1]) == SQLITE_BLOB)) {
+    static const bool BLOBS_NEVER_MATCH = sqlite3_compileoption_used("LIKE_DOESNT_MATCH_BLOBS") != 0;
+    if (BLOBS_NEVER_MATCH &&
+        (sqlite3_value_type(argv[0]) == SQLITE_BLOB || sqlite3_value_type(argv[1]) == SQLITE_BLOB)) {
         sqlite3_result_int(context, 0);
         return;
     }

@@ -12,7 +12,7 @@
 namespace pv::search {
 
 const db::Entity& HistoryEntity() {
-    static const db::Entity entity{"History",
+    static const db::Entity ENTITY{"History",
                                    {{"keywords", "text", true},
                                     {"total", "INTEGER", true},
                                     {"code", "VARCHAR(200)", true},
@@ -20,7 +20,7 @@ const db::Entity& HistoryEntity() {
                                     {"skimmed", "TEXT", false},
                                     {"pages", "TEXT", false},
                                     {"notes", "TEXT", false}}};
-    return entity;
+    return ENTITY;
 }
 
 std::string JoinNumbers(const std::vector<int>& numbers) {

@@ -254,8 +254,8 @@ int Model::GetSectionBoundary(int position) const {
 bool Model::HasSections() const { return EditionOf(Code()).HasSearchSections(); }
 
 std::string Model::SectionName(int index) const {
-    static const char* const ids[3] = {"Section 1", "Section 2", "Section 3"};
-    return Tr(ids[std::clamp(index, 0, 2)]);
+    static const char* const IDS[3] = {"Section 1", "Section 2", "Section 3"};
+    return Tr(IDS[std::clamp(index, 0, 2)]);
 }
 
 std::string Model::ColorCode(int index) const {

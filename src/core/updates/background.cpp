@@ -9,43 +9,43 @@ WorkerGroup& Workers() {
     return group;
 }
 
-void check_in_background(std::function<void(PendingList)> on_done, Downloader downloader, std::string index_url) {
+void CheckInBackground(std::function<void(PendingList)> onDone, Downloader downloader, std::string indexUrl) {
     const Catalogue& cat = Cat();
-    if (index_url.empty()) index_url = cat.PATCH_INDEX_URL;
-    check_in_background(std::move(on_done), std::move(downloader), std::move(index_url), PatchPlace::Of(cat));
+    if (indexUrl.empty()) indexUrl = cat.PATCH_INDEX_URL;
+    CheckInBackground(std::move(onDone), std::move(downloader), std::move(indexUrl), PatchPlace::Of(cat));
 }
 
-void check_in_background(std::function<void(PendingList)> on_done, Downloader downloader, std::string index_url,
-                         PatchPlace place) {
-    RunInBackground<PendingList>([downloader = std::move(downloader), url = std::move(index_url),
-                                  place = std::move(place)] { return check_for_updates(url, downloader, place); },
-                                 std::move(on_done), [] { return PendingList{}; });
+void CheckInBackground(std::function<void(PendingList)> onDone, Downloader downloader, std::string indexUrl,
+                       PatchPlace place) {
+    RunInBackground<PendingList>([downloader = std::move(downloader), url = std::move(indexUrl),
+                                  place = std::move(place)] { return CheckForUpdates(url, downloader, place); },
+                                 std::move(onDone), [] { return PendingList{}; });
 }
 
-void check_with_reason(std::function<void(CheckResult)> on_done, Downloader downloader, std::string index_url) {
+void CheckWithReason(std::function<void(CheckResult)> onDone, Downloader downloader, std::string indexUrl) {
     const Catalogue& cat = Cat();
-    if (index_url.empty()) index_url = cat.PATCH_INDEX_URL;
+    if (indexUrl.empty()) indexUrl = cat.PATCH_INDEX_URL;
     RunInBackground<CheckResult>(
-        [downloader = std::move(downloader), url = std::move(index_url), place = PatchPlace::Of(cat)] {
+        [downloader = std::move(downloader), url = std::move(indexUrl), place = PatchPlace::Of(cat)] {
             try {
-                return CheckResult{check_pending(url, downloader, place), {}};
+                return CheckResult{CheckPending(url, downloader, place), {}};
             } catch (const std::exception& e) {
                 return CheckResult{{}, e.what()};
             }
         },
-        std::move(on_done),
+        std::move(onDone),
         [] {
             return CheckResult{{}, "unknown error"};
         });
 }
 
-void apply_in_background(PendingList pending, std::function<void(ApplyResults)> on_done, Downloader downloader,
-                         std::filesystem::path user_db_dir, PatchLimits limits) {
+void ApplyInBackground(PendingList pending, std::function<void(ApplyResults)> onDone, Downloader downloader,
+                       std::filesystem::path userDbDir, PatchLimits limits) {
     RunInBackground<ApplyResults>(
-        [pending = std::move(pending), downloader = std::move(downloader), dir = std::move(user_db_dir), limits] {
-            return apply_pending(pending, downloader, dir, limits);
+        [pending = std::move(pending), downloader = std::move(downloader), dir = std::move(userDbDir), limits] {
+            return ApplyPending(pending, downloader, dir, limits);
         },
-        std::move(on_done), [] { return ApplyResults{}; });
+        std::move(onDone), [] { return ApplyResults{}; });
 }
 
 void StopUpdateWork() {

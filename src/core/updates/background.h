@@ -43,19 +43,17 @@ struct CheckResult {
 };
 
 // The patch check of the catalogue's installation on a worker, with the reason of a failure.
-void check_with_reason(std::function<void(CheckResult)> on_done, Downloader downloader = {},
-                       std::string index_url = {});
+void CheckWithReason(std::function<void(CheckResult)> onDone, Downloader downloader = {}, std::string indexUrl = {});
 
 // The patch check of the catalogue's installation on a worker; any failure is an empty list.
-void check_in_background(std::function<void(PendingList)> on_done, Downloader downloader = {},
-                         std::string index_url = {});
+void CheckInBackground(std::function<void(PendingList)> onDone, Downloader downloader = {}, std::string indexUrl = {});
 // The same with an explicit place (tools and tests).
-void check_in_background(std::function<void(PendingList)> on_done, Downloader downloader, std::string index_url,
-                         PatchPlace place);
+void CheckInBackground(std::function<void(PendingList)> onDone, Downloader downloader, std::string indexUrl,
+                       PatchPlace place);
 
-// apply_pending on a worker; the per-database results arrive on the UI thread.
-void apply_in_background(PendingList pending, std::function<void(ApplyResults)> on_done, Downloader downloader,
-                         std::filesystem::path user_db_dir, PatchLimits limits = {});
+// ApplyPending on a worker; the per-database results arrive on the UI thread.
+void ApplyInBackground(PendingList pending, std::function<void(ApplyResults)> onDone, Downloader downloader,
+                       std::filesystem::path userDbDir, PatchLimits limits = {});
 
 // The program is closing: transfers and scripts in progress end at once (their databases stay as
 // they were), so that joining the workers does not wait for a stalled server.

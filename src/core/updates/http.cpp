@@ -205,19 +205,19 @@ bool MayServeScript(const std::string& index, const std::string& script) {
     return IsHttpsOrLocalHttp(script) && MayFollow(index, script);
 }
 
-std::string http_get(const std::string& url, std::chrono::milliseconds timeout) {
+std::string HttpGet(const std::string& url, std::chrono::milliseconds timeout) {
     HttpLimits limits;
     limits.stall = timeout;
-    return http_get(url, limits);
+    return HttpGet(url, limits);
 }
 
-std::string http_get(const std::string& url, const HttpLimits& limits) {
+std::string HttpGet(const std::string& url, const HttpLimits& limits) {
     MemorySink sink;
     Perform(url, sink, limits);
     return std::move(sink.bytes);
 }
 
-void http_download(const std::string& url, const std::filesystem::path& file, const HttpLimits& limits) {
+void HttpDownload(const std::string& url, const std::filesystem::path& file, const HttpLimits& limits) {
     if (!IsWebAddress(url)) throw HttpError("not an http or https address: " + url);
     FileSink sink(file);
     Perform(url, sink, limits);

@@ -38,12 +38,12 @@ public:
 };
 
 // The body of a GET of `url`, held in memory (small replies). Throws HttpError.
-std::string http_get(const std::string& url, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
-std::string http_get(const std::string& url, const HttpLimits& limits);
+std::string HttpGet(const std::string& url, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
+std::string HttpGet(const std::string& url, const HttpLimits& limits);
 
 // Streams the body of a GET of `url` into `file` (created or replaced). Throws HttpError; the file
 // may then hold part of the body.
-void http_download(const std::string& url, const std::filesystem::path& file, const HttpLimits& limits);
+void HttpDownload(const std::string& url, const std::filesystem::path& file, const HttpLimits& limits);
 
 // True when the address is an http or https URL.
 bool IsWebAddress(const std::string& url);

@@ -45,14 +45,14 @@ const std::vector<KeyConst> KEY_TO_CONST = PatchedDatabases();
 
 const std::vector<std::string> STATIC_IGNORE = NeverPatched();
 
-std::vector<std::string> DEFAULT_IGNORE(const Catalogue& catalogue) {
+std::vector<std::string> DefaultIgnore(const Catalogue& catalogue) {
     std::vector<std::string> ignore = STATIC_IGNORE;
     ignore.insert(ignore.end(), catalogue.DISABLED_CODES.begin(), catalogue.DISABLED_CODES.end());
     return ignore;
 }
 
 PatchPlace PatchPlace::Of(const Catalogue& catalogue) {
-    return {catalogue.RESOURCES_DIR, catalogue.USER_DB_DIR, DEFAULT_IGNORE(catalogue)};
+    return {catalogue.RESOURCES_DIR, catalogue.USER_DB_DIR, DefaultIgnore(catalogue)};
 }
 
 namespace {
@@ -95,9 +95,9 @@ int DenyOtherFiles(void*, int action, const char* arg1, const char* arg2, const 
     if (action == SQLITE_FUNCTION && (SameName(arg2, "fts3_tokenizer") || SameName(arg2, "load_extension")))
         return SQLITE_DENY;
     if (action == SQLITE_PRAGMA && arg1) {
-        static const char* const refused[] = {"writable_schema", "trusted_schema",       "journal_mode",
+        static const char* const REFUSED[] = {"writable_schema", "trusted_schema",       "journal_mode",
                                               "locking_mode",    "temp_store_directory", "data_store_directory"};
-        for (const char* name : refused)
+        for (const char* name : REFUSED)
             if (SameName(arg1, name)) return SQLITE_DENY;
     }
     return SQLITE_OK;
@@ -197,7 +197,7 @@ std::string DownloadScript(const std::string& url, const fs::path& dir, const Ht
             fs::remove(path, ec);
         }
     } remove{file};
-    http_download(url, file, limits);
+    HttpDownload(url, file, limits);
     auto bytes = ReadFileIfExists(file);
     if (!bytes) throw HttpError("the downloaded script has gone: " + file.string());
     return std::move(*bytes);
@@ -213,7 +213,7 @@ void ApplyStep(const fs::path& source, const fs::path& copy, const PatchStep& st
     char head[64];
     std::snprintf(head, sizeof head, " (v%d->v%d) failed on ", step.from, step.to);
     const std::string failedOn = "patch " + step.url + head + base + ": ";
-    int before = get_local_version(source);
+    int before = GetLocalVersion(source);
     if (Effective(before) != step.from)
         throw PatchError(failedOn + "the database is at version " + std::to_string(before) + ", not " +
                          std::to_string(step.from));
@@ -243,7 +243,7 @@ void ApplyStep(const fs::path& source, const fs::path& copy, const PatchStep& st
         // A script that left its transaction open has not finished its step.
         if (!sqlite3_get_autocommit(db.get())) throw PatchError(failedOn + "the script left its transaction open");
     }
-    int found = get_local_version(temp);
+    int found = GetLocalVersion(temp);
     if (found != step.to) {
         if (found == before)
             throw PatchError("patch " + step.url + " did not advance user_version (still " + std::to_string(found) +
@@ -260,12 +260,12 @@ void ApplyStep(const fs::path& source, const fs::path& copy, const PatchStep& st
 std::string Download(const Downloader& downloader, const std::string& url, const HttpLimits& limits) {
     if (downloader) return downloader(url);
     if (!IsHttpsOrLocalHttp(url)) throw HttpError("refused address (https, or http on this machine only): " + url);
-    return http_get(url, limits);
+    return HttpGet(url, limits);
 }
 
 }  // namespace
 
-PatchIndex parse_index(const std::string& raw) {
+PatchIndex ParseIndex(const std::string& raw) {
     if (!IsValidUtf8(raw)) throw std::runtime_error("the patch index is not UTF-8");
     toml::table doc;
     try {
@@ -301,8 +301,8 @@ PatchIndex parse_index(const std::string& raw) {
     return index;
 }
 
-std::vector<PendingPatch> compute_pending(const PatchIndex& index, const std::map<std::string, int>& local,
-                                          const std::vector<std::string>& ignore) {
+std::vector<PendingPatch> ComputePending(const PatchIndex& index, const std::map<std::string, int>& local,
+                                         const std::vector<std::string>& ignore) {
     std::vector<PendingPatch> pending;
     for (const auto& [key, entry] : index) {  // std::map: ascending text order
         if (std::find(ignore.begin(), ignore.end(), key) != ignore.end()) continue;
@@ -325,30 +325,30 @@ std::vector<PendingPatch> compute_pending(const PatchIndex& index, const std::ma
     return pending;
 }
 
-int get_local_version(const fs::path& db_path) {
-    Db db = Open(db_path, SQLITE_OPEN_READONLY);
+int GetLocalVersion(const fs::path& dbPath) {
+    Db db = Open(dbPath, SQLITE_OPEN_READONLY);
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db.get(), "PRAGMA user_version", -1, &raw, nullptr) != SQLITE_OK)
-        throw std::runtime_error("cannot read the version of " + db_path.string() + ": " + sqlite3_errmsg(db.get()));
+        throw std::runtime_error("cannot read the version of " + dbPath.string() + ": " + sqlite3_errmsg(db.get()));
     std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(raw, sqlite3_finalize);
     if (sqlite3_step(raw) != SQLITE_ROW)
-        throw std::runtime_error("cannot read the version of " + db_path.string() + ": " + sqlite3_errmsg(db.get()));
+        throw std::runtime_error("cannot read the version of " + dbPath.string() + ": " + sqlite3_errmsg(db.get()));
     return sqlite3_column_int(raw, 0);
 }
 
-fs::path ensure_user_copy(const fs::path& shipped_path, const fs::path& user_dir) {
-    fs::path copy = user_dir / shipped_path.filename();
+fs::path EnsureUserCopy(const fs::path& shippedPath, const fs::path& userDir) {
+    fs::path copy = userDir / shippedPath.filename();
     if (fs::exists(copy)) return copy;
-    fs::create_directories(user_dir);
+    fs::create_directories(userDir);
     // Copied under a temporary name and renamed: the copy becomes the active database the moment
     // it exists, so a half-written one must never carry its name.
     static std::atomic<int> counter{0};
     auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     fs::path partial =
-        user_dir / (copy.filename().string() + ".part-" + std::to_string(stamp) + "-" + std::to_string(counter++));
+        userDir / (copy.filename().string() + ".part-" + std::to_string(stamp) + "-" + std::to_string(counter++));
     try {
-        fs::copy_file(shipped_path, partial, fs::copy_options::overwrite_existing);
-        fs::last_write_time(partial, fs::last_write_time(shipped_path));
+        fs::copy_file(shippedPath, partial, fs::copy_options::overwrite_existing);
+        fs::last_write_time(partial, fs::last_write_time(shippedPath));
         fs::rename(partial, copy);
     } catch (...) {
         std::error_code ec;
@@ -358,42 +358,42 @@ fs::path ensure_user_copy(const fs::path& shipped_path, const fs::path& user_dir
     return copy;
 }
 
-fs::path apply_chain(const fs::path& shipped_path, const fs::path& user_dir, const std::vector<PatchStep>& chain,
-                     const Downloader& downloader, const PatchLimits& limits) {
-    fs::path copy = user_dir / shipped_path.filename();
+fs::path ApplyChain(const fs::path& shippedPath, const fs::path& userDir, const std::vector<PatchStep>& chain,
+                    const Downloader& downloader, const PatchLimits& limits) {
+    fs::path copy = userDir / shippedPath.filename();
     std::error_code ec;
-    if (!fs::is_regular_file(shipped_path, ec))
-        throw PatchError("the shipped database is missing: " + shipped_path.string());
-    fs::create_directories(user_dir);
+    if (!fs::is_regular_file(shippedPath, ec))
+        throw PatchError("the shipped database is missing: " + shippedPath.string());
+    fs::create_directories(userDir);
     // Patching there would rewrite the shipped file itself.
-    if (fs::equivalent(user_dir, shipped_path.parent_path(), ec))
+    if (fs::equivalent(userDir, shippedPath.parent_path(), ec))
         throw PatchError("the folder of the per-user copies is the folder of the shipped databases: " +
-                         user_dir.string());
-    FolderLock lock(user_dir);
-    if (!lock.Held()) throw PatchError("another update of the databases is running in " + user_dir.string());
+                         userDir.string());
+    FolderLock lock(userDir);
+    if (!lock.Held()) throw PatchError("another update of the databases is running in " + userDir.string());
     for (const PatchStep& step : chain) {
         std::string script;
         try {
-            script = downloader ? downloader(step.url) : DownloadScript(step.url, user_dir, limits.script);
+            script = downloader ? downloader(step.url) : DownloadScript(step.url, userDir, limits.script);
         } catch (const std::exception& e) {
             throw PatchError("download failed for " + step.url + ": " + e.what());
         }
         if (!IsValidUtf8(script)) throw PatchError("download failed for " + step.url + ": the script is not UTF-8");
-        fs::path source = fs::is_regular_file(copy, ec) ? copy : shipped_path;
+        fs::path source = fs::is_regular_file(copy, ec) ? copy : shippedPath;
         ApplyStep(source, copy, step, script, limits);
     }
     return copy;
 }
 
-std::vector<PendingEntry> check_pending(const std::string& index_url, const Downloader& downloader,
-                                        const PatchPlace& place, const PatchLimits& limits) {
+std::vector<PendingEntry> CheckPending(const std::string& indexUrl, const Downloader& downloader,
+                                       const PatchPlace& place, const PatchLimits& limits) {
     std::string raw;
     try {
-        raw = Download(downloader, index_url, limits.index);
+        raw = Download(downloader, indexUrl, limits.index);
     } catch (const std::exception& e) {
-        throw IndexUnavailable(std::string("cannot download the patch index ") + index_url + ": " + e.what());
+        throw IndexUnavailable(std::string("cannot download the patch index ") + indexUrl + ": " + e.what());
     }
-    PatchIndex index = parse_index(raw);
+    PatchIndex index = ParseIndex(raw);
     std::map<std::string, int> local;
     std::map<std::string, fs::path> shipped;
     for (const KeyConst& row : KEY_TO_CONST) {
@@ -402,14 +402,14 @@ std::vector<PendingEntry> check_pending(const std::string& index_url, const Down
         if (!fs::is_regular_file(file, ec)) continue;
         fs::path copy = place.userDbDir / row.file;
         fs::path active = fs::is_regular_file(copy, ec) ? copy : file;
-        local[row.key] = get_local_version(active);
+        local[row.key] = GetLocalVersion(active);
         shipped[row.key] = file;
     }
     std::vector<PendingEntry> entries;
-    for (auto& patch : compute_pending(index, local, place.ignore)) {
+    for (auto& patch : ComputePending(index, local, place.ignore)) {
         // An index fetched over https names scripts fetched over https.
         for (const auto& step : patch.chain)
-            if (IsWebAddress(index_url) && !MayServeScript(index_url, step.url))
+            if (IsWebAddress(indexUrl) && !MayServeScript(indexUrl, step.url))
                 throw std::runtime_error("the patch index names a script at a refused address (not https): " +
                                          step.url);
         std::string key = patch.db;
@@ -418,25 +418,25 @@ std::vector<PendingEntry> check_pending(const std::string& index_url, const Down
     return entries;
 }
 
-std::vector<PendingEntry> check_for_updates(const std::string& index_url, const Downloader& downloader,
-                                            const PatchPlace& place) {
+std::vector<PendingEntry> CheckForUpdates(const std::string& indexUrl, const Downloader& downloader,
+                                          const PatchPlace& place) {
     try {
-        return check_pending(index_url, downloader, place);
+        return CheckPending(indexUrl, downloader, place);
     } catch (const IndexUnavailable&) {
         return {};  // the network is down or the index is gone: nothing to say
     }
 }
 
-std::vector<PendingEntry> check_for_updates(const std::string& index_url, const Downloader& downloader) {
-    return check_for_updates(index_url, downloader, PatchPlace::Of(Cat()));
+std::vector<PendingEntry> CheckForUpdates(const std::string& indexUrl, const Downloader& downloader) {
+    return CheckForUpdates(indexUrl, downloader, PatchPlace::Of(Cat()));
 }
 
-std::map<std::string, std::string> apply_pending(const std::vector<PendingEntry>& pending, const Downloader& downloader,
-                                                 const fs::path& user_db_dir, const PatchLimits& limits) {
+std::map<std::string, std::string> ApplyPending(const std::vector<PendingEntry>& pending, const Downloader& downloader,
+                                                const fs::path& userDbDir, const PatchLimits& limits) {
     std::map<std::string, std::string> results;
     for (const PendingEntry& entry : pending) {
         try {
-            apply_chain(entry.shipped, user_db_dir, entry.patch.chain, downloader, limits);
+            ApplyChain(entry.shipped, userDbDir, entry.patch.chain, downloader, limits);
             results[entry.key] = "ok";
         } catch (const std::exception& e) {
             results[entry.key] = e.what();
@@ -447,18 +447,18 @@ std::map<std::string, std::string> apply_pending(const std::vector<PendingEntry>
     return results;
 }
 
-std::map<std::string, std::string> apply_pending(const std::vector<PendingEntry>& pending,
-                                                 const Downloader& downloader) {
-    return apply_pending(pending, downloader, Cat().USER_DB_DIR);
+std::map<std::string, std::string> ApplyPending(const std::vector<PendingEntry>& pending,
+                                                const Downloader& downloader) {
+    return ApplyPending(pending, downloader, Cat().USER_DB_DIR);
 }
 
-int CleanPatchLeftovers(const fs::path& user_db_dir) {
+int CleanPatchLeftovers(const fs::path& userDbDir) {
     std::error_code ec;
-    if (!fs::is_directory(user_db_dir, ec)) return 0;
-    FolderLock lock(user_db_dir);
+    if (!fs::is_directory(userDbDir, ec)) return 0;
+    FolderLock lock(userDbDir);
     if (!lock.Held()) return 0;  // an apply is running: its files are not leftovers
     int removed = 0;
-    for (const auto& entry : fs::directory_iterator(user_db_dir, ec)) {
+    for (const auto& entry : fs::directory_iterator(userDbDir, ec)) {
         std::error_code fileError;
         if (entry.path().filename().string().find(PART_MARK) == std::string::npos) continue;
         if (!entry.is_regular_file(fileError)) continue;

@@ -82,7 +82,7 @@ extern const std::vector<KeyConst> KEY_TO_CONST;
 // Never patched, whatever the index says: the editions that take no corrections.
 extern const std::vector<std::string> STATIC_IGNORE;
 // STATIC_IGNORE followed by the edition codes the build switches off.
-std::vector<std::string> DEFAULT_IGNORE(const Catalogue& catalogue);
+std::vector<std::string> DefaultIgnore(const Catalogue& catalogue);
 
 // Where a check and an apply work: the shipped files, the per-user copies and the ignore list.
 struct PatchPlace {
@@ -95,48 +95,48 @@ struct PatchPlace {
 // Decodes UTF-8 and parses the TOML index. Throws std::runtime_error when the bytes are not
 // UTF-8 or not TOML, or a `version` is not a whole number. Entries without `version` and
 // `from` keys that are not whole numbers are skipped.
-PatchIndex parse_index(const std::string& raw_bytes);
+PatchIndex ParseIndex(const std::string& rawBytes);
 
 // The pending patches of the databases in `local` (key -> user_version), in ascending key
 // order. Version 0 counts as 1; no downgrades; a gap in the chain drops the key.
-std::vector<PendingPatch> compute_pending(const PatchIndex& index, const std::map<std::string, int>& local,
-                                          const std::vector<std::string>& ignore);
+std::vector<PendingPatch> ComputePending(const PatchIndex& index, const std::map<std::string, int>& local,
+                                         const std::vector<std::string>& ignore);
 
 // The file's user_version. Throws when the file cannot be opened or read.
-int get_local_version(const fs::path& db_path);
+int GetLocalVersion(const fs::path& dbPath);
 
-// The per-user copy of the shipped file in `user_dir`, made (bytes and modification time) when
+// The per-user copy of the shipped file in `userDir`, made (bytes and modification time) when
 // missing. The copy appears whole or not at all.
-fs::path ensure_user_copy(const fs::path& shipped_path, const fs::path& user_dir);
+fs::path EnsureUserCopy(const fs::path& shippedPath, const fs::path& userDir);
 
 // Applies the steps in order. Each step runs on a temporary copy of the active database (the
 // per-user copy, else the shipped file), which must be at the step's from-version before and at
 // its to-version after; only then does it replace the per-user copy. The first failing step
 // throws PatchError and leaves the per-user copy (or its absence) as the last good step left it.
 // Returns the copy's path.
-fs::path apply_chain(const fs::path& shipped_path, const fs::path& user_dir, const std::vector<PatchStep>& chain,
-                     const Downloader& downloader = {}, const PatchLimits& limits = {});
+fs::path ApplyChain(const fs::path& shippedPath, const fs::path& userDir, const std::vector<PatchStep>& chain,
+                    const Downloader& downloader = {}, const PatchLimits& limits = {});
 
 // The pending databases of this installation. Throws IndexUnavailable when the index cannot be
 // downloaded, std::runtime_error when it is malformed, names a script at an address it may not
 // (plain http from an https index), or a local version cannot be read.
-std::vector<PendingEntry> check_pending(const std::string& index_url, const Downloader& downloader,
-                                        const PatchPlace& place, const PatchLimits& limits = {});
+std::vector<PendingEntry> CheckPending(const std::string& indexUrl, const Downloader& downloader,
+                                       const PatchPlace& place, const PatchLimits& limits = {});
 
-// check_pending, with an index that cannot be downloaded counting as nothing pending.
-std::vector<PendingEntry> check_for_updates(const std::string& index_url, const Downloader& downloader,
-                                            const PatchPlace& place);
+// CheckPending, with an index that cannot be downloaded counting as nothing pending.
+std::vector<PendingEntry> CheckForUpdates(const std::string& indexUrl, const Downloader& downloader,
+                                          const PatchPlace& place);
 // The same for the loaded catalogue.
-std::vector<PendingEntry> check_for_updates(const std::string& index_url, const Downloader& downloader = {});
+std::vector<PendingEntry> CheckForUpdates(const std::string& indexUrl, const Downloader& downloader = {});
 
 // Applies every entry's chain; key -> "ok" or that database's error message.
-std::map<std::string, std::string> apply_pending(const std::vector<PendingEntry>& pending, const Downloader& downloader,
-                                                 const fs::path& user_db_dir, const PatchLimits& limits = {});
-std::map<std::string, std::string> apply_pending(const std::vector<PendingEntry>& pending,
-                                                 const Downloader& downloader = {});
+std::map<std::string, std::string> ApplyPending(const std::vector<PendingEntry>& pending, const Downloader& downloader,
+                                                const fs::path& userDbDir, const PatchLimits& limits = {});
+std::map<std::string, std::string> ApplyPending(const std::vector<PendingEntry>& pending,
+                                                const Downloader& downloader = {});
 
 // Removes what an interrupted apply left in the folder of the per-user copies (partial copies
 // and downloads, "*.part-*"), unless an apply is running there now. Returns the files removed.
-int CleanPatchLeftovers(const fs::path& user_db_dir);
+int CleanPatchLeftovers(const fs::path& userDbDir);
 
 }  // namespace pv::updates

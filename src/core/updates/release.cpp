@@ -38,7 +38,7 @@ std::optional<ReleaseManifest> ParseManifest(const std::string& bytes) {
     auto latest = json.find("latest_version");
     if (latest == json.end() || !latest->is_string() || latest->get<std::string>().empty()) return std::nullopt;
     ReleaseManifest manifest;
-    manifest.latest_version = latest->get<std::string>();
+    manifest.latestVersion = latest->get<std::string>();
     auto downloads = json.find("downloads");
     if (downloads != json.end() && downloads->is_object())
         for (const auto& [platform, address] : downloads->items())
@@ -53,11 +53,10 @@ HttpLimits ManifestLimits() {
     return limits;
 }
 
-std::optional<ReleaseManifest> fetch_update_manifest(const std::vector<std::string>& urls,
-                                                     const Downloader& downloader) {
+std::optional<ReleaseManifest> FetchUpdateManifest(const std::vector<std::string>& urls, const Downloader& downloader) {
     for (const auto& url : urls) {
         try {
-            std::string body = downloader ? downloader(url) : http_get(url, ManifestLimits());
+            std::string body = downloader ? downloader(url) : HttpGet(url, ManifestLimits());
             if (auto manifest = ParseManifest(body)) return manifest;
         } catch (...) {
             // the next address
@@ -66,9 +65,9 @@ std::optional<ReleaseManifest> fetch_update_manifest(const std::vector<std::stri
     return std::nullopt;
 }
 
-std::optional<ReleaseManifest> fetch_update_manifest() {
+std::optional<ReleaseManifest> FetchUpdateManifest() {
     const Catalogue& cat = Cat();
-    return fetch_update_manifest({cat.LATEST_INFO_URL, cat.LATEST_INFO_FALLBACK_URL});
+    return FetchUpdateManifest({cat.LATEST_INFO_URL, cat.LATEST_INFO_FALLBACK_URL});
 }
 
 std::optional<int> CompareVersions(const std::string& a, const std::string& b) {
@@ -84,9 +83,9 @@ std::optional<int> CompareVersions(const std::string& a, const std::string& b) {
 
 bool ShouldOfferRelease(const ReleaseManifest& manifest, const std::string& installed,
                         const std::optional<std::string>& skipped) {
-    if (manifest.latest_version.empty()) return false;
-    if (skipped && *skipped == manifest.latest_version) return false;
-    auto order = CompareVersions(manifest.latest_version, installed);
+    if (manifest.latestVersion.empty()) return false;
+    if (skipped && *skipped == manifest.latestVersion) return false;
+    auto order = CompareVersions(manifest.latestVersion, installed);
     return order && *order > 0;
 }
 
@@ -131,7 +130,7 @@ void CheckNewUpdateThread::Start() {
     if (!fetch) {
         const Catalogue& cat = Cat();
         std::vector<std::string> urls = {cat.LATEST_INFO_URL, cat.LATEST_INFO_FALLBACK_URL};
-        fetch = [urls] { return fetch_update_manifest(urls); };
+        fetch = [urls] { return FetchUpdateManifest(urls); };
     }
     auto delegate = delegate_;
     RunInBackground<std::optional<ReleaseManifest>>(

@@ -22,7 +22,7 @@ inline constexpr std::chrono::milliseconds MANIFEST_TOTAL{15000};
 HttpLimits ManifestLimits();
 
 struct ReleaseManifest {
-    std::string latest_version;
+    std::string latestVersion;
     std::map<std::string, std::string> downloads;  // windows, mac_arm, mac_intel, linux
 };
 
@@ -30,10 +30,10 @@ struct ReleaseManifest {
 std::optional<ReleaseManifest> ParseManifest(const std::string& bytes);
 
 // The first of `urls` that gives a manifest; nothing when none does. Never throws.
-std::optional<ReleaseManifest> fetch_update_manifest(const std::vector<std::string>& urls,
-                                                     const Downloader& downloader = {});
+std::optional<ReleaseManifest> FetchUpdateManifest(const std::vector<std::string>& urls,
+                                                   const Downloader& downloader = {});
 // The web site's manifest, then the fallback on the download server (the catalogue's URLs).
-std::optional<ReleaseManifest> fetch_update_manifest();
+std::optional<ReleaseManifest> FetchUpdateManifest();
 
 // Compares dotted release numbers ("3.10" > "3.9.2", "3.2.3" == "3.2.3.0"): negative, 0 or
 // positive; nothing when either text is not a release number.

@@ -129,26 +129,26 @@ std::optional<Rect> LoadWindowRect(const std::filesystem::path& file, const Size
     for (const auto& v : rect)
         if (!v.is_number()) return std::nullopt;
     if (!saved.is_array() || saved.size() != 2 || !saved[0].is_number() || !saved[1].is_number()) return std::nullopt;
-    const int W = display.width, H = display.height;
+    const int w = display.width, h = display.height;
     // Absurd numbers (1e20) are cut down before they become whole pixels; the rules below reset them.
     auto pixels = [](const nlohmann::json& v) { return int(std::clamp(v.get<double>(), -1e6, 1e6)); };
     Rect r{pixels(rect[0]), pixels(rect[1]), pixels(rect[2]), pixels(rect[3])};
-    bool sameDisplay = W > 0 && H > 0 && saved[0].get<double>() == W && saved[1].get<double>() == H;
+    bool sameDisplay = w > 0 && h > 0 && saved[0].get<double>() == w && saved[1].get<double>() == h;
     // A floor below which no window is usable, or the whole display when that is smaller (the
     // main window itself is never narrower than its tool panel).
-    const int minWidth = std::min(MIN_WINDOW_WIDTH, W), minHeight = std::min(MIN_WINDOW_HEIGHT, H);
-    bool usable = r.width >= minWidth && r.height >= minHeight && r.width <= W && r.height <= H;
+    const int minWidth = std::min(MIN_WINDOW_WIDTH, w), minHeight = std::min(MIN_WINDOW_HEIGHT, h);
+    bool usable = r.width >= minWidth && r.height >= minHeight && r.width <= w && r.height <= h;
     // On the same display a window of a usable size comes back at that size; one that was partly
     // off the display (a centred window reaches above y = 25, a maximised one to x = -4) is moved
     // onto it instead of being shrunk to the reset rectangle.
     if (sameDisplay && usable) {
-        r.x = std::clamp(r.x, 0, W - r.width);
-        r.y = std::clamp(r.y, 0, H - r.height);
+        r.x = std::clamp(r.x, 0, w - r.width);
+        r.y = std::clamp(r.y, 0, h - r.height);
         return r;
     }
     // Half the display in its middle, but never below the usable minimum.
-    const int width = std::max(W / 2, minWidth), height = std::max(H / 2, minHeight);
-    return Rect{(W - width) / 2, (H - height) / 2, width, height};
+    const int width = std::max(w / 2, minWidth), height = std::max(h / 2, minHeight);
+    return Rect{(w - width) / 2, (h - height) / 2, width, height};
 }
 
 bool LoadNoteStatus() {

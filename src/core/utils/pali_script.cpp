@@ -23,11 +23,11 @@ constexpr char32_t PHINTHU = U'\u0E3A', NIKHAHIT = U'\u0E4D', SARA_E = U'เ', S
                    SARA_UE = U'\u0E36';
 
 char32_t Lower(char32_t c) {
-    static const std::u32string_view upper = U"ĀĪŪṄṂṀÑṬḌṆḶ", lower = U"āīūṅṃṃñṭḍṇḷ";
+    static const std::u32string_view UPPER = U"ĀĪŪṄṂṀÑṬḌṆḶ", LOWER = U"āīūṅṃṃñṭḍṇḷ";
     if (c >= U'A' && c <= U'Z') return c + 32;
     if (c == U'ṁ') return U'ṃ';
-    auto at = upper.find(c);
-    return at == std::u32string_view::npos ? c : lower[at];
+    auto at = UPPER.find(c);
+    return at == std::u32string_view::npos ? c : LOWER[at];
 }
 
 bool IsVowel(char32_t c) { return std::u32string_view(U"aāiīuūeo").find(c) != std::u32string_view::npos; }
@@ -52,8 +52,8 @@ char32_t VowelOfSign(char32_t c) {
 
 // The Roman letters of a Thai consonant, "" for the vowel carrier อ; none for another character.
 const std::u32string_view* RomanOf(char32_t thai) {
-    static const std::u32string_view carrier;
-    if (thai == O_ANG) return &carrier;
+    static const std::u32string_view CARRIER;
+    if (thai == O_ANG) return &CARRIER;
     for (const auto& c : CONSONANTS)
         if (c.thai == thai) return &c.roman;
     return nullptr;

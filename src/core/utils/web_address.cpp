@@ -23,7 +23,7 @@ struct CurlUrlParser {
     decltype(&curl_free) free = nullptr;
 
     static const CurlUrlParser* Get() {
-        static const CurlUrlParser parser = [] {
+        static const CurlUrlParser PARSER = [] {
             CurlUrlParser p;
             void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
             if (!library) return p;
@@ -35,8 +35,8 @@ struct CurlUrlParser {
             return p;
         }();
         // Without the parser no address passes: the build's own addresses stay in use.
-        bool complete = parser.make && parser.cleanup && parser.set && parser.get && parser.free;
-        return complete ? &parser : nullptr;
+        bool complete = PARSER.make && PARSER.cleanup && PARSER.set && PARSER.get && PARSER.free;
+        return complete ? &PARSER : nullptr;
     }
 };
 

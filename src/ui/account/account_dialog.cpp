@@ -39,12 +39,12 @@ AccountDialog::AccountDialog(wxWindow* parent, AccountServices services)
 }
 
 AccountDialog::~AccountDialog() {
-    if (pairing_) pairing_->cancel();
+    if (pairing_) pairing_->Cancel();
     pulse_.Stop();
 }
 
 void AccountDialog::ShowStoreView() {
-    if (services_.store->is_logged_in())
+    if (services_.store->IsLoggedIn())
         BuildLoggedIn();
     else
         BuildLoggedOut();
@@ -208,7 +208,7 @@ void AccountDialog::SetBusy(bool busy) {
 }
 
 void AccountDialog::HandleError(const AccountFailure& failure) {
-    if (failure.SessionExpired()) services_.store->clear();
+    if (failure.SessionExpired()) services_.store->Clear();
     SetBusy(false);
     ShowAccountFailure(this, failure);
     if (failure.SessionExpired()) BuildLoggedOut();
@@ -245,7 +245,7 @@ void AccountDialog::Login() {
     }
     SetBusy(true);
     jobs_.Start<AccountFailure>(
-        [client = services_.client, user = S(username), password](JobContext&) { client->login(user, password); },
+        [client = services_.client, user = S(username), password](JobContext&) { client->Login(user, password); },
         [this](const JobResult<JobDone, AccountFailure>& result) {
             if (!result.Ok()) return HandleError(result.Failure());
             SetBusy(false);
@@ -264,7 +264,7 @@ void AccountDialog::StartPasskey() {
             PairingFailed(reason, error);
         }),
         [](std::function<void()> call) { PostToUiThread(std::move(call)); });
-    pairing_->start();
+    pairing_->Start();
 }
 
 void AccountDialog::PairingCode(const std::string& userCode, const std::string& url) {
@@ -286,7 +286,7 @@ void AccountDialog::PairingFailed(const std::string& reason, const std::optional
         AccountUi::ShowMessage(this, U("คำขอเข้าสู่ระบบถูกปฏิเสธในเบราว์เซอร์"), U(MSGBOX_TITLE), wxOK | wxICON_INFORMATION);
     } else if (reason == pv::account::EXPIRED) {
         AccountUi::ShowMessage(this, U("คำขอเข้าสู่ระบบหมดอายุแล้ว กรุณาลองใหม่"), U(MSGBOX_TITLE), wxOK | wxICON_WARNING);
-    } else if (error && error->status() == 0) {
+    } else if (error && error->Status() == 0) {
         ShowAccountError(this, *error);
     } else {
         AccountError shown = error.value_or(AccountError(-1, ""));
@@ -296,7 +296,7 @@ void AccountDialog::PairingFailed(const std::string& reason, const std::optional
 }
 
 void AccountDialog::CancelPairing() {
-    if (pairing_) pairing_->cancel();
+    if (pairing_) pairing_->Cancel();
     pairing_.reset();
     pulse_.Stop();
     // The button that asked for this goes with the view: the new view is built after its event.
@@ -309,12 +309,12 @@ void AccountDialog::Upload() {
     SetBusy(true);
     jobs_.Start<AccountFailure>(
         [client = services_.client, build = services_.build, store = services_.store](JobContext&) {
-            return pv::account::build_and_upload(*client, build, store->Member("username"));
+            return pv::account::BuildAndUpload(*client, build, store->Member("username"));
         },
         [this](const JobResult<std::string, AccountFailure>& result) {
             if (!result.Ok()) return HandleError(result.Failure());
             try {
-                services_.store->set_last_upload(result.Value());
+                services_.store->SetLastUpload(result.Value());
             } catch (const std::exception& e) {
                 SetBusy(false);
                 ShowAccountFailure(this, {AccountFailureKind::Failed, 0, e.what()});
@@ -329,7 +329,7 @@ void AccountDialog::Upload() {
 void AccountDialog::DownloadLatest() {
     SetBusy(true);
     jobs_.Start<AccountFailure>([client = services_.client, platforms = services_.platforms](
-                                    JobContext&) { pv::account::download_latest(*client, platforms); },
+                                    JobContext&) { pv::account::DownloadLatest(*client, platforms); },
                                 [this](const JobResult<JobDone, AccountFailure>& result) {
                                     if (!result.Ok()) return HandleError(result.Failure());
                                     SetBusy(false);
@@ -345,9 +345,9 @@ void AccountDialog::ManageBackups() {
 void AccountDialog::Logout() {
     SetBusy(true);
     // Signed out here whether or not the service heard of it.
-    jobs_.Start<AccountFailure>([client = services_.client](JobContext&) { client->logout(); },
+    jobs_.Start<AccountFailure>([client = services_.client](JobContext&) { client->Logout(); },
                                 [this](const JobResult<JobDone, AccountFailure>&) {
-                                    services_.store->clear();
+                                    services_.store->Clear();
                                     SetBusy(false);
                                     BuildLoggedOut();
                                 });
@@ -355,7 +355,7 @@ void AccountDialog::Logout() {
 
 void AccountDialog::OnClose(wxCloseEvent& event) {
     if (pairing_) {
-        pairing_->cancel();
+        pairing_->Cancel();
         pairing_.reset();
     } else if (busy_.Busy() && event.CanVeto()) {
         event.Veto();

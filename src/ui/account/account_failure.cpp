@@ -16,9 +16,9 @@ AccountFailure AccountFailure::FromCurrentException() {
         throw;
     } catch (const AccountError& e) {
         // The account layer's own errors say "not reached" and "failed here" by status.
-        if (e.status() == 0) return {AccountFailureKind::Unreachable, 0, e.message()};
-        if (e.status() < 0) return {AccountFailureKind::Failed, 0, e.message()};
-        return {AccountFailureKind::Refused, e.status(), e.message()};
+        if (e.Status() == 0) return {AccountFailureKind::Unreachable, 0, e.Message()};
+        if (e.Status() < 0) return {AccountFailureKind::Failed, 0, e.Message()};
+        return {AccountFailureKind::Refused, e.Status(), e.Message()};
     } catch (const pv::account::ConnectionError& e) {
         return {AccountFailureKind::Unreachable, 0, e.what()};
     } catch (const std::exception& e) {
@@ -30,15 +30,15 @@ AccountFailure AccountFailure::FromCurrentException() {
 }
 
 wxString AccountErrorText(const AccountError& error) {
-    switch (error.status()) {
+    switch (error.Status()) {
     case 401:
         return U("เซสชันหมดอายุ กรุณาเข้าสู่ระบบใหม่");
     case 404:
         return U("ไม่พบข้อมูลสำรอง");
     case 0:
-        return U("ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้ กรุณาตรวจสอบอินเทอร์เน็ต\n\n" + error.message());
+        return U("ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้ กรุณาตรวจสอบอินเทอร์เน็ต\n\n" + error.Message());
     default:
-        return error.message().empty() ? wxString::Format("HTTP %d", error.status()) : U(error.message());
+        return error.Message().empty() ? wxString::Format("HTTP %d", error.Status()) : U(error.Message());
     }
 }
 
@@ -63,11 +63,11 @@ void ShowAccountFailure(wxWindow* parent, const AccountFailure& failure) {
 }
 
 wxString PairingFailureDetail(const AccountError& error) {
-    if (error.status() == 429) return U("มีคำขอมากเกินไป กรุณารอสักครู่แล้วลองใหม่");
-    const std::string& message = error.message();
+    if (error.Status() == 429) return U("มีคำขอมากเกินไป กรุณารอสักครู่แล้วลองใหม่");
+    const std::string& message = error.Message();
     auto first = message.find_first_not_of(" \t\r\n\f\v");
-    if (error.status() >= 500 || first == std::string::npos || message[first] == '<')
-        return wxString::Format("HTTP %d", error.status());
+    if (error.Status() >= 500 || first == std::string::npos || message[first] == '<')
+        return wxString::Format("HTTP %d", error.Status());
     return U(message);
 }
 

@@ -75,7 +75,7 @@ void BackupListDialog::Failed(const AccountFailure& failure) {
 
 void BackupListDialog::Reload() {
     SetBusy(true);
-    jobs_.Start<AccountFailure>([client = services_.client](JobContext&) { return client->list_backups(); },
+    jobs_.Start<AccountFailure>([client = services_.client](JobContext&) { return client->ListBackups(); },
                                 [this](JobResult<std::vector<BackupRow>, AccountFailure> result) {
                                     if (!result.Ok()) return Failed(result.Failure());
                                     Fill(std::move(result.Value()));
@@ -94,7 +94,7 @@ void BackupListDialog::Fill(std::vector<BackupRow> rows) {
         pv::account::SortNewestFirst(Rows[i]);
         Lists[i]->DeleteAllItems();
         for (const auto& row : Rows[i]) {
-            long item = Lists[i]->InsertItem(Lists[i]->GetItemCount(), U(row.created_at));
+            long item = Lists[i]->InsertItem(Lists[i]->GetItemCount(), U(row.createdAt));
             std::string file = row.file;
             auto slash = file.find_last_of("/\\");
             Lists[i]->SetItem(item, 1, U(slash == std::string::npos ? file : file.substr(slash + 1)));
@@ -116,15 +116,13 @@ void BackupListDialog::DownloadSelected() {
     if (!row) return;
     std::string platform = PLATFORMS[Pages->GetSelection()];
     SetBusy(true);
-    jobs_.Start<AccountFailure>(
-        [client = services_.client, platforms = services_.platforms, pk = row->pk, platform](JobContext&) {
-            pv::account::download_and_import(*client, platforms, pk, platform);
-        },
-        [this](const JobResult<JobDone, AccountFailure>& result) {
-            if (!result.Ok()) return Failed(result.Failure());
-            SetBusy(false);
-            ShowInformation(this, "นำเข้าข้อมูลสำเร็จ");
-        });
+    jobs_.Start<AccountFailure>([client = services_.client, platforms = services_.platforms, pk = row->pk, platform](
+                                    JobContext&) { pv::account::DownloadAndImport(*client, platforms, pk, platform); },
+                                [this](const JobResult<JobDone, AccountFailure>& result) {
+                                    if (!result.Ok()) return Failed(result.Failure());
+                                    SetBusy(false);
+                                    ShowInformation(this, "นำเข้าข้อมูลสำเร็จ");
+                                });
 }
 
 void BackupListDialog::DeleteSelected() {
@@ -134,7 +132,7 @@ void BackupListDialog::DeleteSelected() {
     if (AccountUi::ShowMessage(this, U("ลบข้อมูลสำรองนี้ถาวรหรือไม่?"), U("ยืนยัน"), wxYES_NO | wxICON_QUESTION) != wxYES)
         return;
     SetBusy(true);
-    jobs_.Start<AccountFailure>([client = services_.client, pk = row->pk](JobContext&) { client->delete_backup(pk); },
+    jobs_.Start<AccountFailure>([client = services_.client, pk = row->pk](JobContext&) { client->DeleteBackup(pk); },
                                 [this](const JobResult<JobDone, AccountFailure>& result) {
                                     if (!result.Ok()) return Failed(result.Failure());
                                     SetBusy(false);

@@ -83,7 +83,7 @@ void SignUpDialog::SignUp() {
     }
     SetBusy(true);
     jobs_.Start<AccountFailure>([client = client_, email = S(email), user = S(username),
-                                 password](JobContext&) { client->register_account(email, user, password); },
+                                 password](JobContext&) { client->RegisterAccount(email, user, password); },
                                 [this, email = S(email)](const JobResult<JobDone, AccountFailure>& result) {
                                     SetBusy(false);
                                     if (!result.Ok()) return ShowAccountFailure(this, result.Failure());

@@ -26,7 +26,7 @@ public:
     BookmarkRow Row;
 };
 
-enum { ICON_FOLDER, ICON_FOLDER_OPEN, ICON_FILE };
+enum { IconFolder, IconFolderOpen, IconFile };
 
 wxImageList* FolderIcons() {
     auto* icons = new wxImageList(16, 16, true);
@@ -80,7 +80,7 @@ void AppendEditionLine(wxMenu* menu, const std::string& code) {
     item->Enable(false);
 }
 
-BookmarkManager::BookmarkManager(wxWindow* view, std::string code) : view_(view), code_(std::move(code)) {}
+BookmarkManager::BookmarkManager(std::string code) : code_(std::move(code)) {}
 
 void BookmarkManager::Save(const std::string& code, const std::string& remark, int volume, int page,
                            long long folderId) const {
@@ -160,14 +160,14 @@ BookmarkFolderDialog::BookmarkFolderDialog(wxWindow* parent, const std::string& 
     Tree->AssignImageList(FolderIcons());
     BookmarkRow top;
     top.note = "หลัก";
-    auto root = Tree->AddRoot(U("หลัก"), ICON_FOLDER, ICON_FOLDER, new RowData(top));
-    Tree->SetItemImage(root, ICON_FOLDER_OPEN, wxTreeItemIcon_Expanded);
+    auto root = Tree->AddRoot(U("หลัก"), IconFolder, IconFolder, new RowData(top));
+    Tree->SetItemImage(root, IconFolderOpen, wxTreeItemIcon_Expanded);
     std::function<void(const wxTreeItemId&, const std::vector<BookmarkNode>&)> fill =
         [&](const wxTreeItemId& parentItem, const std::vector<BookmarkNode>& nodes) {
             for (const auto& node : nodes) {
                 auto item =
-                    Tree->AppendItem(parentItem, U(node.row.note), ICON_FOLDER, ICON_FOLDER, new RowData(node.row));
-                Tree->SetItemImage(item, ICON_FOLDER_OPEN, wxTreeItemIcon_Expanded);
+                    Tree->AppendItem(parentItem, U(node.row.note), IconFolder, IconFolder, new RowData(node.row));
+                Tree->SetItemImage(item, IconFolderOpen, wxTreeItemIcon_Expanded);
                 fill(item, node.children);
             }
         };
@@ -272,11 +272,11 @@ void BookmarkManagerDialog::Reload() {
             for (const auto& node : nodes) {
                 if (node.row.IsFolder()) {
                     auto item =
-                        Tree->AppendItem(parentItem, U(node.row.note), ICON_FOLDER, ICON_FOLDER, new RowData(node.row));
-                    Tree->SetItemImage(item, ICON_FOLDER_OPEN, wxTreeItemIcon_Expanded);
+                        Tree->AppendItem(parentItem, U(node.row.note), IconFolder, IconFolder, new RowData(node.row));
+                    Tree->SetItemImage(item, IconFolderOpen, wxTreeItemIcon_Expanded);
                     fill(item, node.children);
                 } else {
-                    Tree->AppendItem(parentItem, U(node.row.Label()), ICON_FILE, ICON_FILE, new RowData(node.row));
+                    Tree->AppendItem(parentItem, U(node.row.Label()), IconFile, IconFile, new RowData(node.row));
                 }
             }
         };

@@ -23,7 +23,7 @@ namespace pv::ui {
 // The bookmarks of one edition for one window.
 class BookmarkManager {
 public:
-    BookmarkManager(wxWindow* view, std::string code);
+    explicit BookmarkManager(std::string code);
     const std::string& Code() const { return code_; }
     // Stores a bookmark of `code` in the given folder.
     void Save(const std::string& code, const std::string& remark, int volume, int page, long long folderId) const;
@@ -32,7 +32,6 @@ public:
     void MakeMenu(wxMenu* menu, std::function<void(int id)> handler) const;
 
 private:
-    wxWindow* view_;
     std::string code_;
 };
 

@@ -593,8 +593,8 @@ void Presenter::SavePagesToPDF(int volume, const pv::read::PageRange& range) {
     try {
         // The window waits for the reply, at most for the time-out.
         view_.SetBusy(true);
-        std::string body = updates::http_get(pv::read::ScansRequestUrl(Cat().PALI_PDF_URL_PATTERN, volume, range),
-                                             std::chrono::seconds(15));
+        std::string body = updates::HttpGet(pv::read::ScansRequestUrl(Cat().PALI_PDF_URL_PATTERN, volume, range),
+                                            std::chrono::seconds(15));
         view_.SetBusy(false);
         address = pv::read::ParseScansReply(body);
     } catch (...) {

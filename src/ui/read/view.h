@@ -68,6 +68,8 @@ public:
     void ToggleBookList() override;
     void SetBookListSelection(int volume) override;
     bool ItemCheckBoxTicked() const override;
+    // The frame's own status text setter stays callable beside the role's.
+    using AuiBaseFrame::SetStatusText;
     void SetStatusText(const std::string& text, int field) override;
     void ShowBookmarkPopup(int x, int y, const PanelId& panel, const std::vector<BookmarkNode>& bookmarks) override;
     std::optional<std::string> GetBookmarkMenuItem(int id) const override;

@@ -118,7 +118,7 @@ ParentFrameServices DefaultServices() {
         return read::CreateReadWindow(frame, code);
     };
     services.checkPatches = [](std::function<void(PatchCheckResult)> done) {
-        pv::updates::check_with_reason(std::move(done));
+        pv::updates::CheckWithReason(std::move(done));
     };
     services.showUpdates = [](wxWindow* parent, const PendingPatches& pending) {
         updates::UpdatesDialog dialog(parent, pending);
@@ -126,7 +126,7 @@ ParentFrameServices DefaultServices() {
     };
     const Catalogue& cat = Cat();
     std::vector<std::string> manifests = {cat.LATEST_INFO_URL, cat.LATEST_INFO_FALLBACK_URL};
-    services.fetchRelease = [manifests] { return pv::updates::fetch_update_manifest(manifests); };
+    services.fetchRelease = [manifests] { return pv::updates::FetchUpdateManifest(manifests); };
     return services;
 }
 

@@ -187,16 +187,16 @@ void Presenter::CheckNewUpdate() {
 }
 
 void Presenter::CheckNewUpdateDidFinish(const pv::updates::ReleaseManifest& manifest) {
-    if (manifest.latest_version.empty()) return;
+    if (manifest.latestVersion.empty()) return;
     downloads_ = manifest.downloads;
     auto skipped = pv::updates::ReadSkippedVersion(Cat().SKIP_VERSION_FILE);
     if (!pv::updates::ShouldOfferRelease(manifest, VERSION, skipped)) return;
-    switch (view_.ShowUpdateDialog(VERSION, manifest.latest_version)) {
+    switch (view_.ShowUpdateDialog(VERSION, manifest.latestVersion)) {
     case UpdateChoice::Download:
         Download();
         break;
     case UpdateChoice::Skip:
-        SkipThisVersion(manifest.latest_version);
+        SkipThisVersion(manifest.latestVersion);
         break;
     case UpdateChoice::RemindLater:
         break;  // asked again at the next start
@@ -542,7 +542,7 @@ void Presenter::ShowBookmarkPopup(int x, int y) { view_.ShowBookmarkPopup(x, y);
 
 void Presenter::LoadBookmarks(wxMenu* menu) {
     std::string code = Code();
-    BookmarkManager(nullptr, code).MakeMenu(menu, [this, code](int id) {
+    BookmarkManager(code).MakeMenu(menu, [this, code](int id) {
         if (auto label = view_.GetBookmarkMenuItem(id)) OpenBookmark(code, *label);
     });
 }
@@ -572,11 +572,11 @@ void Presenter::StartTransfer(const std::string& title, std::function<void(const
         try {
             work(progress);
         } catch (const pv::backup::BackupError& e) {
-            if (e.kind() == pv::backup::BackupError::Kind::Cancelled) {
+            if (e.Kind() == pv::backup::BackupError::Kind::Cancelled) {
                 error = "cancel";
             } else {
                 ReportCurrentException();
-                error = e.kind() == pv::backup::BackupError::Kind::NotABackup
+                error = e.Kind() == pv::backup::BackupError::Kind::NotABackup
                             ? std::string("ไฟล์นี้ไม่ใช่ไฟล์สำรองข้อมูล หรือไฟล์เสียหาย\n") + e.what()
                             : e.what();
             }

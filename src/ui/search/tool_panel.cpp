@@ -138,8 +138,8 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font) : wxPanel
 }
 
 const std::vector<std::string>& SearchToolPanel::RomanLetters() {
-    static const std::vector<std::string> letters = {"ā", "ī", "ū", "ṅ", "ñ", "ṭ", "ḍ", "ṇ", "ḷ", "ṃ"};
-    return letters;
+    static const std::vector<std::string> LETTERS = {"ā", "ī", "ū", "ṅ", "ñ", "ṭ", "ḍ", "ṇ", "ḷ", "ṃ"};
+    return LETTERS;
 }
 
 void SearchToolPanel::ShowRomanLetters(bool roman) {

@@ -136,6 +136,8 @@ public:
     void EnableForward(bool enable) override;
     void SetPage(const std::string& html) override;
     void SetProgress(int percent) override;
+    // The frame's own status text setter stays callable beside the role's.
+    using AuiBaseFrame::SetStatusText;
     void SetStatusText(const std::string& text, int field) override;
     int ScrollPosition() const override;
     void ScrollTo(int position) override;

@@ -29,7 +29,7 @@ std::string Fill(std::string text, std::initializer_list<std::string> values) {
 
 std::string Digits(long long n) { return ArabicToThai(n); }
 
-enum { COL_DB, COL_FROM, COL_TO, COL_STATUS };
+enum { ColDb, ColFrom, ColTo, ColStatus };
 }  // namespace
 
 // UpdateDialog -------------------------------------------------------------------------------
@@ -73,18 +73,18 @@ UpdatesDialog::UpdatesDialog(wxWindow* parent, PendingList pending, Downloader d
     gauge_ = new wxGauge(this, wxID_ANY, 100);
     list_ =
         new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES);
-    list_->InsertColumn(COL_DB, U("ฐานข้อมูล"), wxLIST_FORMAT_LEFT, 150);
-    list_->InsertColumn(COL_FROM, U("จาก"), wxLIST_FORMAT_LEFT, 70);
-    list_->InsertColumn(COL_TO, U("ถึง"), wxLIST_FORMAT_LEFT, 70);
-    list_->InsertColumn(COL_STATUS, U("สถานะ"), wxLIST_FORMAT_LEFT, 100);
+    list_->InsertColumn(ColDb, U("ฐานข้อมูล"), wxLIST_FORMAT_LEFT, 150);
+    list_->InsertColumn(ColFrom, U("จาก"), wxLIST_FORMAT_LEFT, 70);
+    list_->InsertColumn(ColTo, U("ถึง"), wxLIST_FORMAT_LEFT, 70);
+    list_->InsertColumn(ColStatus, U("สถานะ"), wxLIST_FORMAT_LEFT, 100);
     long row = 0;
     for (const auto& entry : pending_) {
         list_->InsertItem(row, U(entry.key));
         if (!entry.patch.chain.empty()) {
-            list_->SetItem(row, COL_FROM, U(Digits(entry.patch.chain.front().from)));
-            list_->SetItem(row, COL_TO, U(Digits(entry.patch.chain.back().to)));
+            list_->SetItem(row, ColFrom, U(Digits(entry.patch.chain.front().from)));
+            list_->SetItem(row, ColTo, U(Digits(entry.patch.chain.back().to)));
         }
-        list_->SetItem(row, COL_STATUS, U("รอติดตั้ง"));
+        list_->SetItem(row, ColStatus, U("รอติดตั้ง"));
         ++row;
     }
     install_ = new wxButton(this, wxID_ANY, U("ติดตั้งอัปเดต"));
@@ -135,7 +135,7 @@ void UpdatesDialog::Install() {
     SetBusy(true);
     status_->SetLabel(U("กำลังติดตั้งอัปเดต..."));
     std::weak_ptr<bool> alive = alive_;
-    pv::updates::apply_in_background(
+    pv::updates::ApplyInBackground(
         pending_,
         [this, alive](ApplyResults results) {
             if (auto a = alive.lock(); a && *a) ShowResults(results);
@@ -156,7 +156,7 @@ void UpdatesDialog::ShowResults(const ApplyResults& results) {
             status = "ผิดพลาด: " + (it == results.end() ? std::string("?") : it->second);
             ++failed;
         }
-        list_->SetItem(long(row), COL_STATUS, U(status));
+        list_->SetItem(long(row), ColStatus, U(status));
     }
     status_->SetLabel(U(failed == 0 ? Fill("ติดตั้งอัปเดตสำเร็จ %d รายการ", {Digits(ok)})
                                     : Fill("สำเร็จ %d ผิดพลาด %d", {Digits(ok), Digits(failed)})));
