@@ -1,5 +1,6 @@
 #include "ui/run/parent_frame.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include <wx/app.h>
@@ -181,16 +182,14 @@ void ParentFrame::ChooseTab(int step) {
 Session ParentFrame::CurrentSession() const {
     Session session;
     if (presenter_) session.edition = presenter_->EditionCode();
-    auto* notebook = GetNotebook();
-    if (!notebook) return session;
-    auto windows = registry_.All();
-    for (std::size_t i = 0; i < notebook->GetPageCount(); ++i) {
-        wxWindow* page = notebook->GetPage(i);
-        for (const auto& window : windows) {
-            if (!window || window->TabWindow() != page) continue;
-            auto [volume, page_] = window->MainPlace();
-            if (volume > 0) session.tabs.push_back({window->EditionCode(), volume, page_});
-        }
+    // The reading windows in the order of their tabs.
+    std::vector<std::pair<int, std::shared_ptr<ReadWindowRole>>> tabs;
+    for (const auto& window : registry_.All())
+        if (window && window->TabPosition() >= 0) tabs.emplace_back(window->TabPosition(), window);
+    std::sort(tabs.begin(), tabs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [position, window] : tabs) {
+        auto [volume, page] = window->MainPlace();
+        if (volume > 0) session.tabs.push_back({window->EditionCode(), volume, page});
     }
     return session;
 }
