@@ -27,6 +27,15 @@ TEST(Catalogue, DefaultFeaturesShowEveryEditionInOrder) {
     EXPECT_EQ(LANGS[12], "Roman Script");
 }
 
+// The order of the stored bookmark tables and the indexes into CODES that the choices use are
+// those of the first release, whatever the order of the edition table.
+TEST(Catalogue, CodesKeepTheirFirstOrder) {
+    EXPECT_EQ(CODES, (std::vector<std::string>{"thai", "pali", "thaidv", "thaimm", "thaimc", "thaipb", "thaibt",
+                                               "romanct", "palimc", "thaims", "thaivn", "palinew", "thaimc2"}));
+    EXPECT_EQ(LANGS_ORDER, (std::vector<int>{0, 1, 11, 2, 3, 4, 12, 9, 8, 5, 6, 10, 7}));
+    EXPECT_EQ(COMPARE_ORDER, (std::vector<int>{0, 1, 11, 2, 3, 4, 12, 9, 8, 7}));
+}
+
 TEST(Catalogue, WithoutThaidvTheVisibleListsCloseUp) {
     TempDir dir;
     WriteText(dir / "build.toml", "[features]\ninclude_thaidv = false\nstore_build = true\n");

@@ -1,6 +1,9 @@
 // The read presenter with a fake view and a fake search window, over the demo data set.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "core/annotations/marks.h"
@@ -13,6 +16,7 @@
 #include "demo_data.h"
 #include "test_support.h"
 #include "ui/read/presenter.h"
+#include "ui_queue.h"
 
 namespace pv::ui::read {
 namespace {
@@ -129,6 +133,7 @@ struct FakeView : ReadViewRole {
     std::vector<std::string> warnings, documents, browsed;
     std::optional<pv::read::PageRange> range;  // the page-range dialog's answer
     bool pdfOffered = false;
+    int rangesAsked = 0;
     std::string rangeTitle;
     std::optional<std::string> saveFile;
     std::string proposedName, proposedDirectory, rangeLine1;
@@ -136,6 +141,7 @@ struct FakeView : ReadViewRole {
     std::optional<pv::read::PageRange> ChoosePageRange(const std::string& title, const std::string& line1,
                                                        const std::string&, int, const pv::read::PageRange&,
                                                        bool pdf) override {
+        ++rangesAsked;
         rangeTitle = title;
         rangeLine1 = line1;
         pdfOffered = pdf;
@@ -153,7 +159,8 @@ struct FakeView : ReadViewRole {
     }
     bool opens = true;
     void OpenBrowser(const std::string& url) override { browsed.push_back(url); }
-    void SetBusy(bool) override {}
+    void SetBusy(bool on) override { busy = on; }
+    bool busy = false;
 
     // Notes and marks: the loaded note file per panel, the painted ranges, and scripted answers.
     std::map<std::string, std::string> noteFiles;
@@ -244,6 +251,14 @@ protected:
     }
     pv::read::Model& M() { return presenter_->Model(); }
     FakePanel& Main() { return view_.panels["main"]; }
+    // Waits for a print or a scans request to end (without a UI thread, its outcome is handled
+    // on the worker, before the work counts as ended).
+    void FinishWork() {
+        for (int i = 0; i < 3000 && presenter_->Working(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(presenter_->Working());
+        EXPECT_FALSE(view_.busy);
+    }
     // The first page of a demo volume with more than one item.
     int PageWithItems(int volume, std::size_t count) {
         for (int page = 1; page <= M().GetTotalPages(volume); ++page)
@@ -587,6 +602,7 @@ TEST_F(ReadPresenter, PrintAndSaveThePagesOfTheFocusedPanel) {
     // The scans service unreachable: nothing is shown, and the model is back on its edition.
     view_.range = pv::read::PageRange{2, 1, false, true};
     presenter_->ShowSaveDialog();
+    FinishWork();
     EXPECT_TRUE(view_.warnings.empty());
     EXPECT_TRUE(view_.browsed.empty());
     EXPECT_EQ(presenter_->Code(), "thai");
@@ -595,6 +611,7 @@ TEST_F(ReadPresenter, PrintAndSaveThePagesOfTheFocusedPanel) {
     presenter_->SetFocus(true, std::nullopt, 1);
     view_.range = pv::read::PageRange{1, 1, false, false};
     presenter_->ShowPrintDialog();
+    FinishWork();
     EXPECT_EQ(view_.rangeTitle, "โปรดเลือกหน้าที่ต้องการพิมพ์");
     EXPECT_FALSE(view_.pdfOffered);
     if (std::system("command -v weasyprint >/dev/null 2>&1") != 0) GTEST_SKIP() << "weasyprint is not installed";
@@ -618,6 +635,7 @@ TEST_F(ReadPresenter, PrintWithoutViewerOrConverterTellsTheReader) {
         view_.yes = true;
         view_.saveFile = (dir / "kept.pdf").string();
         presenter_->ShowPrintDialog();
+        FinishWork();
         EXPECT_EQ(view_.rangeTitle, "โปรดเลือกหน้าที่ต้องการพิมพ์");
         EXPECT_EQ(view_.rangeLine1, M().GetTitles(1).first);  // the main panel's edition
         ASSERT_EQ(view_.documents.size(), 1u);
@@ -632,11 +650,45 @@ TEST_F(ReadPresenter, PrintWithoutViewerOrConverterTellsTheReader) {
     setenv("PATH", dir.Path().string().c_str(), 1);
     std::size_t documents = view_.documents.size();
     presenter_->ShowPrintDialog();
+    FinishWork();
     setenv("PATH", saved.c_str(), 1);
     EXPECT_EQ(view_.documents.size(), documents);
     ASSERT_FALSE(view_.warnings.empty());
     EXPECT_NE(view_.warnings.back().find("ไม่พบโปรแกรมแปลงเอกสารเป็นไฟล์ PDF"), std::string::npos);
     EXPECT_EQ(presenter_->Code(), "thai");
+}
+
+// The conversion runs off the UI thread: the window waits, busy, for its outcome; pressing print
+// again meanwhile starts nothing; a window closed before the outcome arrives is left alone.
+TEST_F(ReadPresenter, PrintWaitsOffTheUiThreadAndSurvivesTheWindowClosing) {
+    test::UiQueue queue;
+    test::TempDir dir;  // no converter on this PATH: the conversion fails at once
+    struct Restore {
+        std::string path;
+        ~Restore() {
+            setenv("PATH", path.c_str(), 1);
+            SetUiPoster({});
+        }
+    } restore{std::getenv("PATH") ? std::getenv("PATH") : ""};
+    SetUiPoster([&](std::function<void()> call) { queue.Post(std::move(call)); });
+    setenv("PATH", dir.Path().string().c_str(), 1);
+    presenter_->OpenBook(1, 2);
+    view_.range = pv::read::PageRange{1, 1, false, false};
+
+    presenter_->ShowPrintDialog();
+    EXPECT_TRUE(view_.busy);
+    presenter_->ShowPrintDialog();
+    EXPECT_EQ(view_.rangesAsked, 1);
+    ASSERT_TRUE(queue.RunUntil([&] { return !view_.warnings.empty(); }));
+    EXPECT_FALSE(view_.busy);
+    EXPECT_EQ(view_.warnings.size(), 1u);
+    presenter_->ShowPrintDialog();  // printing again once it has ended
+    EXPECT_EQ(view_.rangesAsked, 2);
+
+    presenter_.reset();  // the window closes before the outcome arrives
+    EXPECT_TRUE(pv::read::PageExportWorkers().WaitIdle(std::chrono::seconds(20)));
+    for (auto& call : queue.Take()) call();
+    EXPECT_EQ(view_.warnings.size(), 1u);
 }
 
 // The compare choice shows the window's state, and the jump fields the main panel's page.

@@ -104,7 +104,12 @@ TEST(PendingPatches, DefaultIgnoreHoldsThaimc2AndTheDisabledEditions) {
     test::WriteText(root / "build.toml", "[features]\ninclude_thaidv = false\n");
     const Catalogue& cat = test::UseCatalogue(root.Path());
     EXPECT_EQ(DefaultIgnore(cat), (std::vector<std::string>{"thaimc2", "thaidv"}));
-    for (const auto& row : KEY_TO_CONST) EXPECT_STRNE(row.key, "thaimc2");
+    // Every other database, in the order its steps are published.
+    std::vector<std::string> keys;
+    for (const auto& row : KEY_TO_CONST) keys.emplace_back(row.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"thai", "thaibt", "thaimc", "thaimm", "thaict", "romanct", "thaidv",
+                                              "thaipb", "palimc", "thaims", "thaivn", "pali", "palinew", "p2t_dict",
+                                              "thaidict", "pali-english"}));
 }
 
 TEST(UserCopies, CopyKeepsBytesAndTimeAndIsMadeOnce) {

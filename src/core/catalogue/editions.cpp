@@ -14,7 +14,9 @@ const std::vector<Edition>& Editions() {
                        .volumeColumn = "volume"},
             .displayName = "ไทย (ฉบับหลวง)",
             .shortName = "ฉบับหลวง",
+            .codeIndex = 0,
             .compared = true,
+            .patchIndex = 0,
             .volumes = 45,
             .notFoundText = "Not found %s in Thai Royal",
             .iosNumber = 1,
@@ -28,7 +30,9 @@ const std::vector<Edition>& Editions() {
                        .volumeColumn = "volume"},
             .displayName = "บาลี (สยามรัฐ พ.ศ.๒๕๓๘)",
             .shortName = "สยามรัฐ ๒๕๓๘",
+            .codeIndex = 1,
             .compared = true,
+            .patchIndex = 11,
             .volumes = 45,
             .notFoundText = "Not found %s in Pali Siam",
             .iosNumber = 2,
@@ -42,7 +46,9 @@ const std::vector<Edition>& Editions() {
                        .volumeColumn = "volume"},
             .displayName = "บาลี (สยามรัฐ พ.ศ.๒๔๗๐)",
             .shortName = "สยามรัฐ ๒๔๗๐",
+            .codeIndex = 11,
             .compared = true,
+            .patchIndex = 12,
             .volumes = 45,
             .notFoundText = "Not found %s in Pali Siam",
             .bookNamesOf = "pali",
@@ -55,7 +61,9 @@ const std::vector<Edition>& Editions() {
                        .volumeColumn = "volume"},
             .displayName = "พุทธวจนปิฎก ๓๓ เล่ม",
             .shortName = "พุทธวจนปิฎก ๓๓ เล่ม",
+            .codeIndex = 2,
             .compared = true,
+            .patchIndex = 6,
             .volumes = 33,
             // The book list counts the 25 volumes of the discourses first; the search page keeps
             // the canon's sections.
@@ -73,7 +81,9 @@ const std::vector<Edition>& Editions() {
                        .volumeColumn = "volume"},
             .displayName = "ไทย (มหามกุฏฯ)",
             .shortName = "มหามกุฏ",
+            .codeIndex = 3,
             .compared = true,
+            .patchIndex = 3,
             .volumes = 91,
             .sections = {10, 74, 91},
             .searchSections = {10, 74, 91},
@@ -89,7 +99,9 @@ const std::vector<Edition>& Editions() {
                        .volumeColumn = "volume"},
             .displayName = "ไทย (มหาจุฬาฯ ๑)",
             .shortName = "มหาจุฬา (ไทย ๑)",
+            .codeIndex = 4,
             .compared = true,
+            .patchIndex = 2,
             .volumes = 45,
             .notFoundText = "Not found %s in Thai MahaChula",
             .siamItemChoice = true,
@@ -104,8 +116,8 @@ const std::vector<Edition>& Editions() {
                        .volumeColumn = "volume"},
             .displayName = "ไทย (มหาจุฬาฯ ๒)",
             .shortName = "มหาจุฬา (ไทย ๒)",
+            .codeIndex = 12,
             .compared = true,
-            .patched = false,
             .volumes = 45,
             .notFoundText = "Not found %s in Thai MahaChula",
             .bookNamesOf = "thaimc",
@@ -119,7 +131,9 @@ const std::vector<Edition>& Editions() {
                        .volumeColumn = "volume"},
             .displayName = "ไทย (เฉลิมพระเกียรติ ๒๕๔๙)",
             .shortName = "เฉลิมพระเกียรติ ๒๕๔๙",
+            .codeIndex = 9,
             .compared = true,
+            .patchIndex = 9,
             .volumes = 45,
             .notFoundText = "ไม่พบ %s ในพระไตรปิฎก (ภาษาไทย ฉบับเฉลิมพระเกียรติ ๒๕๔๙)",
             .siamItemChoice = true,
@@ -133,7 +147,9 @@ const std::vector<Edition>& Editions() {
                        .volumeColumn = "volume"},
             .displayName = "บาลี (มหาจุฬาฯ)",
             .shortName = "มหาจุฬา (บาลี)",
+            .codeIndex = 8,
             .compared = true,
+            .patchIndex = 8,
             .volumes = 45,
             .notFoundText = "Not found %s in Pali MahaChula",
             .bookNamesOf = "pali",
@@ -148,6 +164,8 @@ const std::vector<Edition>& Editions() {
                        .volumeColumn = "volume"},
             .displayName = "พุทธวจน หมวดธรรม",
             .shortName = "หมวดธรรม",
+            .codeIndex = 5,
+            .patchIndex = 7,
             .volumes = 20,
             .sections = {20, 20, 20},
             .searchSections = NO_SECTIONS,
@@ -166,6 +184,8 @@ const std::vector<Edition>& Editions() {
                        .volumeColumn = "book"},
             .displayName = "ชุดจากพระโอษฐ์ ๕ เล่ม",
             .shortName = "จากพระโอษฐ์",
+            .codeIndex = 6,
+            .patchIndex = 1,
             .volumes = 5,
             .searchSections = NO_SECTIONS,
             .notFoundText = "Not found %s in Thai Five Books",
@@ -185,6 +205,8 @@ const std::vector<Edition>& Editions() {
                        .volumeColumn = "volume"},
             .displayName = "อริยวินัย",
             .shortName = "อริยวินัย",
+            .codeIndex = 10,
+            .patchIndex = 10,
             .volumes = 11,
             .sections = {11, 11, 11},
             .searchSections = NO_SECTIONS,
@@ -201,7 +223,9 @@ const std::vector<Edition>& Editions() {
                        .volumeColumn = "volume"},
             .displayName = "Roman Script",
             .shortName = "roman",
+            .codeIndex = 7,
             .compared = true,
+            .patchIndex = 5,
             .volumes = 61,
             .sections = {5, 48, 61},
             .searchSections = {5, 48, 61},
@@ -218,6 +242,7 @@ const std::vector<Edition>& Editions() {
                        .table = "main",
                        .columns = {"_id", "volume", "page", "items", "content"},
                        .volumeColumn = "volume"},
+            .patchIndex = 4,
             .bookList = BookListForm::ScriptTree,
             .compareChoice = false,
         },
@@ -243,10 +268,20 @@ const Edition* EditionOfDatabase(std::string_view file) {
 }
 
 namespace {
+// The offered editions by their code index: an edition's index stays where it was first given,
+// whatever its place in the table.
 std::vector<std::string> OfferedCodes() {
     std::vector<std::string> codes;
-    for (const auto& edition : Editions())
-        if (edition.Offered()) codes.emplace_back(edition.Code());
+    for (const auto& edition : Editions()) {
+        if (!edition.Offered()) continue;
+        if (edition.codeIndex < 0) throw std::logic_error(std::string("no code index for ") + edition.Code());
+        auto at = std::size_t(edition.codeIndex);
+        if (codes.size() <= at) codes.resize(at + 1);
+        if (!codes[at].empty()) throw std::logic_error(std::string("two editions at code index of ") + edition.Code());
+        codes[at] = edition.Code();
+    }
+    for (const auto& code : codes)
+        if (code.empty()) throw std::logic_error("a code index is not given to any edition");
     return codes;
 }
 
@@ -254,12 +289,8 @@ std::vector<std::string> OfferedCodes() {
 template <typename Keep>
 std::vector<int> OrderOf(Keep keep) {
     std::vector<int> order;
-    int index = 0;
-    for (const auto& edition : Editions()) {
-        if (!edition.Offered()) continue;
-        if (keep(edition)) order.push_back(index);
-        ++index;
-    }
+    for (const auto& edition : Editions())
+        if (edition.Offered() && keep(edition)) order.push_back(edition.codeIndex);
     return order;
 }
 

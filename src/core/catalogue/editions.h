@@ -36,8 +36,13 @@ struct Edition {
     // The edition choices. An edition without a display name is readable but never offered.
     const char* displayName = nullptr;
     const char* shortName = nullptr;
+    // Its place in CODES, the order of the editions' stored tables (bookmarks) and of lists by
+    // code: given once, kept when rows move in the table.
+    int codeIndex = -1;
     bool compared = false;  // offered as the other side of a comparison
-    bool patched = true;    // its database takes the published corrections
+    // Its database takes the published corrections: its place among the patched databases (the
+    // order in which steps are published and listed); -1 when it is never patched.
+    int patchIndex = -1;
 
     // Volumes the search offers and searches (indices 0 .. volumes - 1); 0 without a search.
     int volumes = 0;
@@ -69,6 +74,7 @@ struct Edition {
 
     const char* Code() const { return layout.code; }
     bool Offered() const { return displayName != nullptr; }
+    bool Patched() const { return patchIndex >= 0; }
     bool Searched() const { return volumes > 0; }
     bool HasSearchSections() const { return searchSections[2] > 0; }
 };

@@ -197,4 +197,9 @@ std::string ConvertHtmlToPdf(const std::string& html, const fs::path& pdf) {
     return reason.empty() ? "the HTML-to-PDF converter failed" : reason;
 }
 
+WorkerGroup& PageExportWorkers() {
+    static WorkerGroup group;
+    return group;
+}
+
 }  // namespace pv::read

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/threads/worker_group.h"
+
 namespace pv::read {
 
 // A chosen range of pages as page indexes (page number minus 1); it may run backward.
@@ -59,5 +61,9 @@ std::optional<std::string> ParseScansReply(const std::string& body);
 std::string ConvertHtmlToPdf(const std::string& html, const std::filesystem::path& pdf);
 // The error text of ConvertHtmlToPdf when the converter is not installed.
 inline constexpr const char* PDF_CONVERTER_MISSING = "the HTML-to-PDF converter (weasyprint) cannot be started";
+
+// Where reading windows print and ask for scans, off the UI thread. A conversion or a request
+// cannot be cut short, so the group outlives the windows; it is joined at exit.
+WorkerGroup& PageExportWorkers();
 
 }  // namespace pv::read

@@ -31,9 +31,13 @@ WindowJobs::WindowJobs() : own_(std::make_unique<WorkerGroup>()), workers_(own_.
 WindowJobs::WindowJobs(WorkerGroup& workers) : workers_(&workers) {}
 
 WindowJobs::~WindowJobs() {
+    End();
+    own_.reset();  // joins this object's workers, which stop soon now
+}
+
+void WindowJobs::End() {
     alive_->store(false);
     CancelAll();
-    own_.reset();  // joins this object's workers, which stop soon now
 }
 
 void WindowJobs::CancelAll() {

@@ -90,6 +90,9 @@ public:
 
     // Cancels every job started so far.
     void CancelAll();
+    // The window is going, its destruction deferred (a closed frame): from now on nothing
+    // reaches it, as if this had gone.
+    void End();
     // Jobs of this object whose work still runs.
     int Running() const { return running_->load(); }
     // `call` wrapped so that it does nothing once this has gone: for calls a service posts to

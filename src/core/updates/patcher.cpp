@@ -23,10 +23,15 @@
 namespace pv::updates {
 
 namespace {
+// The patched editions in their patch order, then the dictionaries.
 std::vector<KeyConst> PatchedDatabases() {
-    std::vector<KeyConst> rows;
+    std::vector<const Edition*> patched;
     for (const auto& edition : Editions())
-        if (edition.patched) rows.push_back({edition.Code(), edition.layout.file});
+        if (edition.Patched()) patched.push_back(&edition);
+    std::sort(patched.begin(), patched.end(),
+              [](const Edition* a, const Edition* b) { return a->patchIndex < b->patchIndex; });
+    std::vector<KeyConst> rows;
+    for (const Edition* edition : patched) rows.push_back({edition->Code(), edition->layout.file});
     rows.push_back({"p2t_dict", PALI_DICT_DB});
     rows.push_back({"thaidict", THAI_DICT_DB});
     rows.push_back({"pali-english", ENGLISH_DICT_DB});
@@ -36,7 +41,7 @@ std::vector<KeyConst> PatchedDatabases() {
 std::vector<std::string> NeverPatched() {
     std::vector<std::string> codes;
     for (const auto& edition : Editions())
-        if (!edition.patched) codes.emplace_back(edition.Code());
+        if (!edition.Patched()) codes.emplace_back(edition.Code());
     return codes;
 }
 }  // namespace

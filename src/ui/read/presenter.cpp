@@ -170,8 +170,6 @@ bool Presenter::OpenAnotherBook(const std::string& code, int index, int volume, 
 
 void Presenter::BringToFront() { view_.BringToFront(); }
 
-wxWindow* Presenter::TabWindow() const { return dynamic_cast<wxWindow*>(&view_); }
-
 void Presenter::HighlightKeywords(const std::string& content, const std::string& keywords, int volume, int page,
                                   const PanelId& panel) {
     if (content.empty() || keywords.empty()) return;
@@ -511,6 +509,7 @@ void Presenter::SelectTheme(int index) {
 }
 
 void Presenter::ShowPrintDialog() {
+    if (printing_) return;  // a second print waits until this one has ended
     Guarded([&] {
         auto panel = FocusedPanel();
         auto position = PositionOf(panel);
@@ -524,19 +523,26 @@ void Presenter::ShowPrintDialog() {
         if (!range) return;
         std::string html = pv::read::MakePrintDocument(model, volume, *range);
         auto pdf = Cat().DATA_PATH / "printing.pdf";
+        // The converter takes seconds: the window stays responsive and waits for it.
+        printing_ = true;
         view_.SetBusy(true);
-        std::string error = pv::read::ConvertHtmlToPdf(html, pdf);
-        view_.SetBusy(false);
-        if (!error.empty()) {
-            // The converter's complaint goes to the console and the error log; the reader is told
-            // in Thai that nothing was printed.
-            std::cerr << "printing: " << error << std::endl;
-            ReportUncaught("printing: " + error);
-            view_.ShowWarning(error == pv::read::PDF_CONVERTER_MISSING ? PDF_CONVERTER_MISSING_TEXT : PDF_FAILED_TEXT,
-                              PRINT_CAPTION);
-            return;
-        }
-        if (!view_.OpenDocument(pdf.string())) OfferPrintFile(panel, pdf.string());
+        jobs_.Start([html = std::move(html), pdf](JobContext&) { return pv::read::ConvertHtmlToPdf(html, pdf); },
+                    [this, panel, pdf](JobResult<std::string> result) {
+                        printing_ = false;
+                        view_.SetBusy(false);
+                        std::string error = result.Ok() ? result.Value() : result.Failure().message;
+                        if (!error.empty()) {
+                            // The converter's complaint goes to the console and the error log; the
+                            // reader is told in Thai that nothing was printed.
+                            std::cerr << "printing: " << error << std::endl;
+                            ReportUncaught("printing: " + error);
+                            view_.ShowWarning(
+                                error == pv::read::PDF_CONVERTER_MISSING ? PDF_CONVERTER_MISSING_TEXT : PDF_FAILED_TEXT,
+                                PRINT_CAPTION);
+                            return;
+                        }
+                        if (!view_.OpenDocument(pdf.string())) OfferPrintFile(panel, pdf.string());
+                    });
     });
 }
 
@@ -589,28 +595,35 @@ void Presenter::SavePagesToText(pv::read::Model& model, const std::string& editi
 }
 
 void Presenter::SavePagesToPDF(int volume, const pv::read::PageRange& range) {
-    std::optional<std::string> address;
-    try {
-        // The window waits for the reply, at most for the time-out.
-        view_.SetBusy(true);
-        std::string body = updates::HttpGet(pv::read::ScansRequestUrl(Cat().PALI_PDF_URL_PATTERN, volume, range),
-                                            std::chrono::seconds(15));
-        view_.SetBusy(false);
-        address = pv::read::ParseScansReply(body);
-    } catch (...) {
-        // No network, no reply, an error reply or one that is not understood: logged, not shown.
-        view_.SetBusy(false);
-        ReportCurrentException();
-        return;
-    }
-    if (!address) {
-        view_.ShowWarning("เนื่องจากข้อมูลยังไม่สมบูรณ์ กรุณาทดลองใหม่ภายหลัง", "ไม่พบไฟล์ PDF ต้นฉบับ");
-        return;
-    }
-    if (updates::IsWebAddress(*address))
-        view_.OpenBrowser(*address);
-    else
-        ReportUncaught("the scans service gave an address that is not a web address: " + *address);
+    // The window waits for the reply, at most for the time-out, without blocking; a second
+    // request waits until this one has been answered.
+    if (askingScans_) return;
+    askingScans_ = true;
+    view_.SetBusy(true);
+    std::string url = pv::read::ScansRequestUrl(Cat().PALI_PDF_URL_PATTERN, volume, range);
+    jobs_.Start(
+        [url = std::move(url)](JobContext&) {
+            return pv::read::ParseScansReply(updates::HttpGet(url, std::chrono::seconds(15)));
+        },
+        [this](JobResult<std::optional<std::string>> result) {
+            askingScans_ = false;
+            view_.SetBusy(false);
+            if (!result.Ok()) {
+                // No network, no reply, an error reply or one that is not understood: logged, not
+                // shown.
+                ReportUncaught(DescribeException(result.Failure().error));
+                return;
+            }
+            const auto& address = result.Value();
+            if (!address) {
+                view_.ShowWarning("เนื่องจากข้อมูลยังไม่สมบูรณ์ กรุณาทดลองใหม่ภายหลัง", "ไม่พบไฟล์ PDF ต้นฉบับ");
+                return;
+            }
+            if (updates::IsWebAddress(*address))
+                view_.OpenBrowser(*address);
+            else
+                ReportUncaught("the scans service gave an address that is not a web address: " + *address);
+        });
 }
 
 void Presenter::NotAvailable(const std::string& feature) {

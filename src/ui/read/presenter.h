@@ -14,6 +14,8 @@
 #include "core/annotations/marks.h"
 #include "core/read/key_commands.h"
 #include "core/read/model.h"
+#include "core/read/page_export.h"
+#include "core/threads/window_jobs.h"
 #include "ui/dict/dict_windows.h"
 #include "ui/read/panel_states.h"
 #include "ui/read/view_role.h"
@@ -74,7 +76,7 @@ public:
     void BringToFront() override;
     std::string EditionCode() const override { return code_; }
     std::pair<int, int> MainPlace() const override { return *panels_.Main().position; }
-    wxWindow* TabWindow() const override;
+    int TabPosition() const override { return view_.TabPosition(); }
 
     void Forward();
     void Backward();
@@ -126,6 +128,8 @@ public:
     void ShowPrintDialog();
     void ShowSaveDialog();
     const std::string& SaveDirectory() const { return saveDirectory_; }
+    // Whether a print conversion or a scans request still runs off the UI thread.
+    bool Working() const { return jobs_.Running() > 0; }
 
     // Commands of parts of the program that are not built yet say so in the status bar.
     void NotAvailable(const std::string& feature);
@@ -213,6 +217,12 @@ private:
     // Closes and forgets the three dictionary windows.
     void CloseDictWindow() { dicts_.CloseAll(); }
     dict::DictWindows dicts_;
+
+    // The print conversion and the scans request, off the UI thread; their outcome comes back
+    // only while this window lives. While one runs, a second of its kind is not started.
+    bool printing_ = false;
+    bool askingScans_ = false;
+    WindowJobs jobs_{pv::read::PageExportWorkers()};
 };
 
 }  // namespace pv::ui::read

@@ -334,6 +334,12 @@ void View::BookmarkThisPage(const PanelId& panel) {
     if (auto value = dialog.GetValue()) delegate_->SaveBookmark(value->second, volume, page, value->first, code);
 }
 
+int View::TabPosition() const {
+    auto* frame = Frame(const_cast<View*>(this));
+    auto* notebook = frame ? frame->GetNotebook() : nullptr;
+    return notebook ? notebook->GetPageIndex(const_cast<View*>(this)) : -1;
+}
+
 void View::BringToFront() {
     if (auto* frame = Frame(this)) {
         auto* notebook = frame->GetNotebook();

@@ -74,6 +74,7 @@ public:
     void ShowBookmarkPopup(int x, int y, const PanelId& panel, const std::vector<BookmarkNode>& bookmarks) override;
     std::optional<std::string> GetBookmarkMenuItem(int id) const override;
     void BringToFront() override;
+    int TabPosition() const override;
     void ApplyTheme() override;
     bool IsSmallScreen() const override;
     std::optional<int> ChooseOne(const std::string& message, const std::string& caption,

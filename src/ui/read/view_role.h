@@ -78,6 +78,8 @@ public:
     virtual void ShowBookmarkPopup(int x, int y, const PanelId& panel, const std::vector<BookmarkNode>& bookmarks) = 0;
     virtual std::optional<std::string> GetBookmarkMenuItem(int id) const = 0;
     virtual void BringToFront() = 0;
+    // The position of the window's tab in the main window, -1 when it has none.
+    virtual int TabPosition() const { return -1; }
     // Paints the window in the stored reading theme (this clears the panels' formatting).
     virtual void ApplyTheme() = 0;
     virtual bool IsSmallScreen() const = 0;

@@ -1,5 +1,6 @@
 #include "ui/run/parent_frame.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include <wx/app.h>
@@ -78,14 +79,13 @@ void ParentFrame::KeepOuterSizeOnceDecorated(wxSizeEvent& event) {
     if (!IsShown() || IsMaximized() || outerSize_ == wxSize() || GetSize() == outerSize_) return;
     // Once: the decorations are known now, so the outer size can be had exactly.
     outerSizeUntil_ = 0;
-    std::weak_ptr<bool> alive = alive_;
-    CallAfter([this, alive] {
-        if (auto a = alive.lock(); a && *a && !IsMaximized()) SetSize(outerSize_);
-    });
+    CallAfter(jobs_.Guard([this] {
+        if (!IsMaximized()) SetSize(outerSize_);
+    }));
 }
 
 ParentFrame::~ParentFrame() {
-    *alive_ = false;
+    jobs_.End();
     // Child frames must go while the notebook is whole: the base class's own teardown destroys
     // the notebook first and a child frame then touches it.
     if (auto* notebook = GetNotebook())
@@ -101,10 +101,7 @@ void ParentFrame::CreateStatusBarAndGauge() {
     // The bar lays out its fields after the size event; move the gauge once it has.
     statusBar_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
-        std::weak_ptr<bool> alive = alive_;
-        CallAfter([this, alive] {
-            if (auto a = alive.lock(); a && *a) PlaceGauge();
-        });
+        CallAfter(jobs_.Guard([this] { PlaceGauge(); }));
     });
 }
 
@@ -157,10 +154,7 @@ bool ParentFrame::HandleTabKey(const wxKeyEvent& event) {
         if (child && GetNotebook() && GetNotebook()->GetPageIndex(child) > 0) {
             child->Close();
             // The focus goes into the tab chosen in its place.
-            std::weak_ptr<bool> alive = alive_;
-            CallAfter([this, alive] {
-                if (auto a = alive.lock(); a && *a) ChooseTab(0);
-            });
+            CallAfter(jobs_.Guard([this] { ChooseTab(0); }));
         }
         return true;
     }
@@ -181,16 +175,14 @@ void ParentFrame::ChooseTab(int step) {
 Session ParentFrame::CurrentSession() const {
     Session session;
     if (presenter_) session.edition = presenter_->EditionCode();
-    auto* notebook = GetNotebook();
-    if (!notebook) return session;
-    auto windows = registry_.All();
-    for (std::size_t i = 0; i < notebook->GetPageCount(); ++i) {
-        wxWindow* page = notebook->GetPage(i);
-        for (const auto& window : windows) {
-            if (!window || window->TabWindow() != page) continue;
-            auto [volume, page_] = window->MainPlace();
-            if (volume > 0) session.tabs.push_back({window->EditionCode(), volume, page_});
-        }
+    // The reading windows in the order of their tabs.
+    std::vector<std::pair<int, std::shared_ptr<ReadWindowRole>>> tabs;
+    for (const auto& window : registry_.All())
+        if (window && window->TabPosition() >= 0) tabs.emplace_back(window->TabPosition(), window);
+    std::sort(tabs.begin(), tabs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [position, window] : tabs) {
+        auto [volume, page] = window->MainPlace();
+        if (volume > 0) session.tabs.push_back({window->EditionCode(), volume, page});
     }
     return session;
 }
@@ -217,43 +209,41 @@ void ParentFrame::OnCheckUpdates(wxCommandEvent&) {
     }
     SetStatusText(U("กำลังตรวจสอบการอัปเดต..."), 0);
     wxBeginBusyCursor();
-    std::weak_ptr<bool> alive = alive_;
-    services_.checkPatches([this, alive](PatchCheckResult result) {
+    auto shown = jobs_.Guard([this](const PatchCheckResult& result) { ShowPatchCheck(result); });
+    services_.checkPatches([shown](PatchCheckResult result) {
         if (wxIsBusy()) wxEndBusyCursor();
-        auto a = alive.lock();
-        if (!a || !*a) return;
-        SetStatusText(wxEmptyString, 0);
-        if (!result.problem.empty() || result.pending.empty()) {
-            // A check that could not be made is not news that all is current.
-            const bool failed = !result.problem.empty();
-            wxString message = failed ? U(std::string(CHECK_FAILED) + "\nสาเหตุ: " + result.problem)
-                                      : U("ฐานข้อมูลทั้งหมดเป็นเวอร์ชันล่าสุดแล้ว");
-            wxString title = U(updates::MSGBOX_TITLE);
-            // The box belongs to the main window: the check ends before any dialog opens.
-            if (services_.showMessage)
-                services_.showMessage(this, message, title);
-            else
-                wxMessageBox(message, title, wxOK | (failed ? wxICON_WARNING : wxICON_INFORMATION), this);
-        } else if (services_.showUpdates) {
-            services_.showUpdates(this, result.pending);
-        }
+        shown(result);
     });
+}
+
+void ParentFrame::ShowPatchCheck(const PatchCheckResult& result) {
+    SetStatusText(wxEmptyString, 0);
+    if (!result.problem.empty() || result.pending.empty()) {
+        // A check that could not be made is not news that all is current.
+        const bool failed = !result.problem.empty();
+        wxString message =
+            failed ? U(std::string(CHECK_FAILED) + "\nสาเหตุ: " + result.problem) : U("ฐานข้อมูลทั้งหมดเป็นเวอร์ชันล่าสุดแล้ว");
+        wxString title = U(updates::MSGBOX_TITLE);
+        // The box belongs to the main window: the check ends before any dialog opens.
+        if (services_.showMessage)
+            services_.showMessage(this, message, title);
+        else
+            wxMessageBox(message, title, wxOK | (failed ? wxICON_WARNING : wxICON_INFORMATION), this);
+    } else if (services_.showUpdates) {
+        services_.showUpdates(this, result.pending);
+    }
 }
 
 void ParentFrame::StartAutomaticPatchCheck() {
     if (!services_.checkPatches) return;
-    std::weak_ptr<bool> alive = alive_;
     patchTimer_ = std::make_unique<wxTimer>();
-    patchTimer_->Bind(wxEVT_TIMER, [this, alive](wxTimerEvent&) {
-        auto a = alive.lock();
-        if (!a || !*a) return;
+    patchTimer_->Bind(wxEVT_TIMER, jobs_.Guard([this](wxTimerEvent&) {
         // The automatic check never bothers the user about the network.
-        services_.checkPatches([this, alive](PatchCheckResult result) {
-            auto a = alive.lock();
-            if (!a || !*a || result.pending.empty() || !services_.showUpdates) return;
+        services_.checkPatches(jobs_.Guard([this](const PatchCheckResult& result) {
+            if (result.pending.empty() || !services_.showUpdates) return;
             services_.showUpdates(this, result.pending);
-        });
-    });
+        }));
+    }));
     patchTimer_->StartOnce(AUTOMATIC_PATCH_CHECK_DELAY_MS);
 }
 
@@ -334,7 +324,7 @@ void ParentFrame::OnClose(wxCloseEvent&) {
             }
         }
     });
-    *alive_ = false;
+    jobs_.End();
     Destroy();
 }
 

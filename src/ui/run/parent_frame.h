@@ -14,6 +14,7 @@
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
+#include "core/threads/window_jobs.h"
 #include "core/updates/background.h"
 #include "core/updates/patcher.h"
 #include "core/updates/release.h"
@@ -152,6 +153,8 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnAccount(wxCommandEvent& event);
     void OnCheckUpdates(wxCommandEvent& event);
+    // The outcome of a check the user asked for: a message, or the updates dialog.
+    void ShowPatchCheck(const PatchCheckResult& result);
 
     ParentFrameServices services_;
     std::unique_ptr<SearchWindowRole> presenter_;
@@ -159,7 +162,8 @@ private:
     wxStatusBar* statusBar_ = nullptr;
     wxGauge* gauge_ = nullptr;
     // Lets report handlers that arrive after the window has gone see that it has.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Calls that arrive after the window has gone (posted calls, a timer, a patch check) do nothing.
+    WindowJobs jobs_;
     // The outer size the frame was given before the window manager's decorations were known.
     wxSize outerSize_;
     wxLongLong outerSizeUntil_ = 0;

@@ -8,8 +8,6 @@
 #include <string>
 #include <utility>
 
-class wxWindow;
-
 namespace pv::ui {
 
 class ParentFrame;
@@ -62,10 +60,11 @@ public:
     virtual bool OpenAnotherBook(const std::string& code, int index, int volume, int page,
                                  const ComparePageOptions& options) = 0;
     virtual void BringToFront() = 0;
-    // The window's edition, the volume and page of its main panel, and its window (the tab).
+    // The window's edition, the volume and page of its main panel, and the position of its tab
+    // in the main window (-1 when it has none).
     virtual std::string EditionCode() const { return {}; }
     virtual std::pair<int, int> MainPlace() const { return {0, 0}; }
-    virtual wxWindow* TabWindow() const { return nullptr; }
+    virtual int TabPosition() const { return -1; }
 };
 
 // Creates a reading window of an edition inside the main window (model, view titled with the

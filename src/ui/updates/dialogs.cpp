@@ -110,10 +110,7 @@ UpdatesDialog::UpdatesDialog(wxWindow* parent, PendingList pending, Downloader d
     Centre();
 }
 
-UpdatesDialog::~UpdatesDialog() {
-    *alive_ = false;
-    pulse_.Stop();
-}
+UpdatesDialog::~UpdatesDialog() { pulse_.Stop(); }
 
 void UpdatesDialog::SetBusy(bool busy) {
     busy_ = busy;
@@ -134,13 +131,8 @@ void UpdatesDialog::Install() {
     state_ = State::Installing;
     SetBusy(true);
     status_->SetLabel(U("กำลังติดตั้งอัปเดต..."));
-    std::weak_ptr<bool> alive = alive_;
     pv::updates::ApplyInBackground(
-        pending_,
-        [this, alive](ApplyResults results) {
-            if (auto a = alive.lock(); a && *a) ShowResults(results);
-        },
-        downloader_, userDbDir_);
+        pending_, jobs_.Guard([this](const ApplyResults& results) { ShowResults(results); }), downloader_, userDbDir_);
 }
 
 void UpdatesDialog::ShowResults(const ApplyResults& results) {

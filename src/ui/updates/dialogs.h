@@ -13,6 +13,7 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include "core/threads/window_jobs.h"
 #include "core/updates/background.h"
 
 namespace pv::ui::updates {
@@ -75,7 +76,7 @@ private:
     wxButton* close_ = nullptr;
     wxTimer pulse_;
     // Results that arrive after the dialog has gone are dropped.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    WindowJobs jobs_{pv::updates::Workers()};  // the apply's outcome reaches the dialog only while it lives
 };
 
 // Name, version and credits; the licence; an invitation to write to the makers; OK.
