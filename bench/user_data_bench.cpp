@@ -88,13 +88,13 @@ int main(int argc, char** argv) {
     double menu = Ms(start);
     start = Clock::now();
     auto folders = store.FolderPaths();
-    double paths = Ms(start);
+    double folderMs = Ms(start);
 
     std::printf("data.sqlite v1 -> v5, History rebuilt with %d rows: %.1f ms\n", rows, data);
     std::printf("note.sqlite v1 -> v2, %d notes: %.1f ms\n", rows, note);
     std::printf("fav.sqlite from 13 legacy files of %d lines each: %.1f ms\n", rows / 13 + rows / 13 / 20, favs);
     std::printf("UpdateDatabases on current files: %.2f ms\n", again);
     std::printf("bookmark tree of one edition (%zu top entries): %.1f ms\n", tree.size(), menu);
-    std::printf("folder paths of one edition (%zu folders): %.1f ms\n", folders.size(), paths);
+    std::printf("folder paths of one edition (%zu folders): %.1f ms\n", folders.size(), folderMs);
     fs::remove_all(work);
 }

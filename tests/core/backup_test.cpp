@@ -446,7 +446,7 @@ TEST_F(BackupTest, BadArchivesFailWithoutTouchingTheDataDirectory) {
             backup::ImportBackupFile(archive, data_);
             ADD_FAILURE() << "imported";
         } catch (const BackupError& e) {
-            EXPECT_EQ(e.Kind(), BackupError::Kind::NotABackup) << e.what();
+            EXPECT_EQ(e.GetKind(), BackupError::Kind::NotABackup) << e.what();
         }
         EXPECT_EQ(Snapshot(data_), files);
     }
@@ -565,7 +565,7 @@ TEST_F(BackupTest, HostileAndBrokenArchivesLeaveTheFolderByteForByte) {
             backup::ImportBackupFile(root_ / name, data_);
             ADD_FAILURE() << "imported";
         } catch (const BackupError& e) {
-            EXPECT_EQ(e.Kind(), BackupError::Kind::NotABackup);
+            EXPECT_EQ(e.GetKind(), BackupError::Kind::NotABackup);
             EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what();
         }
         EXPECT_EQ(Snapshot(data_), before);
@@ -700,7 +700,7 @@ TEST_F(BackupTest, ACancelledImportLeavesTheFolderAsItWas) {
             backup::ImportBackupFile(archive, data_, progress);
             ADD_FAILURE() << "not cancelled";
         } catch (const BackupError& e) {
-            EXPECT_EQ(e.Kind(), BackupError::Kind::Cancelled);
+            EXPECT_EQ(e.GetKind(), BackupError::Kind::Cancelled);
         }
         EXPECT_EQ(Snapshot(data_), before);
         ExpectNoLeftovers(data_);
@@ -960,7 +960,7 @@ TEST_F(PhoneImportTest, BrokenPhoneBackupsAreNotBackups) {
             backup::ImportBackupFile(root_ / name, data_);
             ADD_FAILURE() << "imported";
         } catch (const BackupError& e) {
-            EXPECT_EQ(e.Kind(), BackupError::Kind::NotABackup);
+            EXPECT_EQ(e.GetKind(), BackupError::Kind::NotABackup);
         }
     }
 }
@@ -1005,7 +1005,7 @@ TEST_F(PhoneImportTest, AFailedPhoneImportChangesNothing) {
         backup::ImportBackupFile(root_ / "huge.json", data_);
         ADD_FAILURE() << "read";
     } catch (const BackupError& e) {
-        EXPECT_EQ(e.Kind(), BackupError::Kind::NotABackup);
+        EXPECT_EQ(e.GetKind(), BackupError::Kind::NotABackup);
     }
     EXPECT_EQ(Snapshot(data_), before);
 }

@@ -140,7 +140,7 @@ TEST(UserCopies, MissingFilesFail) {
     EXPECT_FALSE(std::filesystem::exists(dir / "user" / "none.sqlite"));
 }
 
-class ApplyChain : public testing::Test {
+class PatchChain : public testing::Test {
 protected:
     void SetUp() override { MakeDatabase(Shipped().string(), 1); }
     std::filesystem::path Shipped() const { return dir_ / "thai.sqlite"; }
@@ -169,7 +169,7 @@ protected:
     PatchServer server_;
 };
 
-TEST_F(ApplyChain, AppliesEveryStepToTheCopyOnly) {
+TEST_F(PatchChain, AppliesEveryStepToTheCopyOnly) {
     for (int v = 1; v < 4; ++v) ServeStep(v, GoodScript(v));
     EXPECT_EQ(ApplyChain(Shipped(), UserDir(), Steps(1, 4)), Copy());
     EXPECT_EQ(GetLocalVersion(Copy()), 4);
@@ -178,7 +178,7 @@ TEST_F(ApplyChain, AppliesEveryStepToTheCopyOnly) {
     EXPECT_EQ(Rows(Shipped().string()), "1");
 }
 
-TEST_F(ApplyChain, SecondOfThreeFailingStopsTheChainAtVersionTwo) {
+TEST_F(PatchChain, SecondOfThreeFailingStopsTheChainAtVersionTwo) {
     ServeStep(1, GoodScript(1));
     ServeStep(2, test::FailingScript(2));
     ServeStep(3, GoodScript(3));
@@ -191,27 +191,27 @@ TEST_F(ApplyChain, SecondOfThreeFailingStopsTheChainAtVersionTwo) {
     EXPECT_EQ(server_.Hits("/thai-3-4.sql"), 0);
 }
 
-TEST_F(ApplyChain, ScriptThatDoesNotAdvanceTheVersionLeavesNothing) {
+TEST_F(PatchChain, ScriptThatDoesNotAdvanceTheVersionLeavesNothing) {
     ServeStep(1, test::StuckScript(1));
     auto steps = Steps(1, 2);
     EXPECT_EQ(ApplyError(steps), "patch " + steps[0].url + " did not advance user_version (still 1, expected 2)");
     EXPECT_FALSE(std::filesystem::exists(Copy()));  // the step's changes went with its temporary copy
 }
 
-TEST_F(ApplyChain, MissingScriptIsADownloadFailure) {
+TEST_F(PatchChain, MissingScriptIsADownloadFailure) {
     auto steps = Steps(1, 2);  // nothing served: 404
     EXPECT_EQ(ApplyError(steps), "download failed for " + steps[0].url + ": HTTP status 404");
     EXPECT_FALSE(std::filesystem::exists(Copy()));
 }
 
-TEST_F(ApplyChain, ScriptThatIsNotUtf8IsADownloadFailure) {
+TEST_F(PatchChain, ScriptThatIsNotUtf8IsADownloadFailure) {
     ServeStep(1, "BEGIN; -- \xff\xfe\nPRAGMA user_version = 2; COMMIT;");
     auto steps = Steps(1, 2);
     EXPECT_EQ(ApplyError(steps), "download failed for " + steps[0].url + ": the script is not UTF-8");
     EXPECT_FALSE(std::filesystem::exists(Copy()));
 }
 
-TEST_F(ApplyChain, ScriptsCannotReachOtherFilesOrTheSchemaDirectly) {
+TEST_F(PatchChain, ScriptsCannotReachOtherFilesOrTheSchemaDirectly) {
     auto other = (dir_ / "other.sqlite").string();
     const std::pair<const char*, std::string> scripts[] = {
         {"attach", "ATTACH DATABASE '" + other + "' AS o; CREATE TABLE o.x(y); PRAGMA user_version = 2;"},

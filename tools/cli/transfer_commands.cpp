@@ -126,7 +126,7 @@ int RunBackup(const Invocation& in) {
         return 0;
     } catch (const bk::BackupError& e) {
         std::cerr << "pothivan-cli: " << command << " failed"
-                  << (e.Kind() == bk::BackupError::Kind::NotABackup ? " (not a backup)" : "") << ": " << e.what()
+                  << (e.GetKind() == bk::BackupError::Kind::NotABackup ? " (not a backup)" : "") << ": " << e.what()
                   << "\n";
         return 1;
     }

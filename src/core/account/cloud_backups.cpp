@@ -85,7 +85,8 @@ void DownloadAndImport(AccountClient& client, const PlatformTable& platforms, lo
     try {
         entry->second.import(file.Path());
     } catch (const backup::BackupError& e) {
-        if (e.Kind() == backup::BackupError::Kind::NotABackup) throw AccountError(422, entry->second.notABackupMessage);
+        if (e.GetKind() == backup::BackupError::Kind::NotABackup)
+            throw AccountError(422, entry->second.notABackupMessage);
         throw;
     }
 }

@@ -23,7 +23,7 @@ class BackupError : public std::runtime_error {
 public:
     enum class Kind { NotABackup, Other, Cancelled };
     BackupError(Kind kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
-    Kind Kind() const { return kind_; }
+    Kind GetKind() const { return kind_; }
 
 private:
     Kind kind_;

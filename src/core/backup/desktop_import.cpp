@@ -242,7 +242,7 @@ void ImportPCDataUnchecked(const fs::path& archive, const fs::path& dataDir, Imp
             summary.bookmarks += added;
             if (added == 0) stage.DiscardDatabase("fav.sqlite");
         } catch (const BackupError& e) {
-            if (e.Kind() == Kind::Cancelled) throw;
+            if (e.GetKind() == Kind::Cancelled) throw;
             stage.DiscardDatabase("fav.sqlite");
             Problem(summary, std::string("bookmarks not imported: ") + e.what());
         } catch (const std::exception& e) {

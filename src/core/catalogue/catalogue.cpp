@@ -153,7 +153,7 @@ fs::path Catalogue::ResolveDb(const fs::path& defaultPath) const {
 fs::path Catalogue::DatabasePath(const std::string& fileName) const {
     fs::path shipped = RESOURCES_DIR / fileName;
     // An edition that takes no corrections is always read from the shipped file.
-    if (const Edition* edition = EditionOfDatabase(fileName); edition && !edition->patched) return shipped;
+    if (const Edition* edition = EditionOfDatabase(fileName); edition && !edition->Patched()) return shipped;
     return ResolveDb(shipped);
 }
 

@@ -601,29 +601,27 @@ void Presenter::SavePagesToPDF(int volume, const pv::read::PageRange& range) {
     askingScans_ = true;
     view_.SetBusy(true);
     std::string url = pv::read::ScansRequestUrl(Cat().PALI_PDF_URL_PATTERN, volume, range);
-    jobs_.Start(
-        [url = std::move(url)](JobContext&) {
-            return pv::read::ParseScansReply(updates::HttpGet(url, std::chrono::seconds(15)));
-        },
-        [this](JobResult<std::optional<std::string>> result) {
-            askingScans_ = false;
-            view_.SetBusy(false);
-            if (!result.Ok()) {
-                // No network, no reply, an error reply or one that is not understood: logged, not
-                // shown.
-                ReportUncaught(DescribeException(result.Failure().error));
-                return;
-            }
-            const auto& address = result.Value();
-            if (!address) {
-                view_.ShowWarning("เนื่องจากข้อมูลยังไม่สมบูรณ์ กรุณาทดลองใหม่ภายหลัง", "ไม่พบไฟล์ PDF ต้นฉบับ");
-                return;
-            }
-            if (updates::IsWebAddress(*address))
-                view_.OpenBrowser(*address);
-            else
-                ReportUncaught("the scans service gave an address that is not a web address: " + *address);
-        });
+    jobs_.Start([url = std::move(url)](
+                    JobContext&) { return pv::read::ParseScansReply(updates::HttpGet(url, std::chrono::seconds(15))); },
+                [this](JobResult<std::optional<std::string>> result) {
+                    askingScans_ = false;
+                    view_.SetBusy(false);
+                    if (!result.Ok()) {
+                        // No network, no reply, an error reply or one that is not understood: logged, not
+                        // shown.
+                        ReportUncaught(DescribeException(result.Failure().error));
+                        return;
+                    }
+                    const auto& address = result.Value();
+                    if (!address) {
+                        view_.ShowWarning("เนื่องจากข้อมูลยังไม่สมบูรณ์ กรุณาทดลองใหม่ภายหลัง", "ไม่พบไฟล์ PDF ต้นฉบับ");
+                        return;
+                    }
+                    if (updates::IsWebAddress(*address))
+                        view_.OpenBrowser(*address);
+                    else
+                        ReportUncaught("the scans service gave an address that is not a web address: " + *address);
+                });
 }
 
 void Presenter::NotAvailable(const std::string& feature) {

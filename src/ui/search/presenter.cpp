@@ -572,11 +572,11 @@ void Presenter::StartTransfer(const std::string& title, std::function<void(const
         try {
             work(progress);
         } catch (const pv::backup::BackupError& e) {
-            if (e.Kind() == pv::backup::BackupError::Kind::Cancelled) {
+            if (e.GetKind() == pv::backup::BackupError::Kind::Cancelled) {
                 error = "cancel";
             } else {
                 ReportCurrentException();
-                error = e.Kind() == pv::backup::BackupError::Kind::NotABackup
+                error = e.GetKind() == pv::backup::BackupError::Kind::NotABackup
                             ? std::string("ไฟล์นี้ไม่ใช่ไฟล์สำรองข้อมูล หรือไฟล์เสียหาย\n") + e.what()
                             : e.what();
             }
