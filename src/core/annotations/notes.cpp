@@ -1,8 +1,10 @@
 #include "core/annotations/notes.h"
 
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <pugixml.hpp>
@@ -186,6 +188,44 @@ std::vector<NoteRow> NoteStore::ReadAll(SQLite::Database& db) {
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+int NoteStore::MergeInto(SQLite::Database& db, const std::vector<Merge>& rows) {
+    SQLite::Transaction transaction(db);
+    // The rows there are, by page: one pass, then a lookup per page merged.
+    std::map<std::tuple<int, int, std::string>, long long> ids;
+    {
+        SQLite::Statement all(db, "SELECT id, volume, page, code FROM Note ORDER BY id");
+        while (all.executeStep())
+            ids.emplace(std::tuple{all.getColumn(1).getInt(), all.getColumn(2).getInt(), all.getColumn(3).getString()},
+                        all.getColumn(0).getInt64());
+    }
+    int changes = 0;
+    SQLite::Statement update(db, "UPDATE Note SET text = ?, filename = ? WHERE id = ?");
+    SQLite::Statement insert(db, "INSERT INTO Note (volume, page, code, filename, text) VALUES (?, ?, ?, ?, ?)");
+    for (const auto& [row, replace] : rows) {
+        auto it = ids.find({row.volume, row.page, row.code});
+        if (it != ids.end()) {
+            if (!replace) continue;
+            update.bind(1, row.text);
+            update.bind(2, row.filename);
+            update.bind(3, static_cast<int64_t>(it->second));
+            update.exec();
+            update.reset();
+        } else {
+            insert.bind(1, row.volume);
+            insert.bind(2, row.page);
+            insert.bind(3, row.code);
+            insert.bind(4, row.filename);
+            insert.bind(5, row.text);
+            insert.exec();
+            insert.reset();
+            ids.emplace(std::tuple{row.volume, row.page, row.code}, db.getLastInsertRowid());
+        }
+        ++changes;
+    }
+    transaction.commit();
+    return changes;
 }
 
 std::vector<std::string> NoteListItems(const std::vector<NoteRow>& rows, bool allEditions) {

@@ -56,6 +56,14 @@ public:
     // The volume, page, code and text of every Note row of `db` (possibly a database from an
     // archive), in stored order; none without the table.
     static std::vector<NoteRow> ReadAll(SQLite::Database& db);
+    // Brings the rows of `db` up to date with `rows` in one transaction: a page without a row
+    // gains one; a page with one gets the new text and file name when `replace` is set. Returns
+    // how many rows were written.
+    struct Merge {
+        NoteRow row;
+        bool replace = false;
+    };
+    static int MergeInto(SQLite::Database& db, const std::vector<Merge>& rows);
 
 private:
     std::filesystem::path path_;

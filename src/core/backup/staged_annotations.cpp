@@ -158,45 +158,20 @@ void StagedAnnotations::Flush() {
     SQLite::Database db(noteDb.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db.exec(notes::NoteEntity().CreateSql());
     if (fresh) db.exec("PRAGMA user_version = " + std::to_string(NOTE_DB_VERSION));
-    SQLite::Transaction transaction(db);
-    // The rows there are, by page: one pass, then a lookup per changed page.
-    std::map<std::tuple<int, int, std::string>, long long> ids;
-    {
-        SQLite::Statement all(db, "SELECT id, volume, page, code FROM Note ORDER BY id");
-        while (all.executeStep())
-            ids.emplace(std::tuple{all.getColumn(1).getInt(), all.getColumn(2).getInt(), all.getColumn(3).getString()},
-                        all.getColumn(0).getInt64());
-    }
-    int changes = 0;
-    SQLite::Statement update(db, "UPDATE Note SET text = ?, filename = ? WHERE id = ?");
-    SQLite::Statement insert(db, "INSERT INTO Note (volume, page, code, filename, text) VALUES (?, ?, ?, ?, ?)");
+    std::vector<notes::NoteStore::Merge> merges;
     for (const auto& [relative, note] : notes_) {
         if (!note.touched) continue;
         auto place = notes::ParseNoteFilePath(relative);
         if (!place) continue;
-        const std::string filename = (stage_.DataDir() / relative).string();
-        auto it = ids.find({place->volume, place->page, place->code});
-        if (it != ids.end()) {
-            if (!note.changed) continue;
-            update.bind(1, note.plain);
-            update.bind(2, filename);
-            update.bind(3, static_cast<int64_t>(it->second));
-            update.exec();
-            update.reset();
-            ++changes;
-        } else {
-            insert.bind(1, place->volume);
-            insert.bind(2, place->page);
-            insert.bind(3, place->code);
-            insert.bind(4, filename);
-            insert.bind(5, note.plain);
-            insert.exec();
-            insert.reset();
-            ++changes;
-            ids.emplace(std::tuple{place->volume, place->page, place->code}, db.getLastInsertRowid());
-        }
+        notes::NoteRow row;
+        row.volume = place->volume;
+        row.page = place->page;
+        row.code = place->code;
+        row.filename = (stage_.DataDir() / relative).string();
+        row.text = note.plain;
+        merges.push_back({std::move(row), note.changed});
     }
-    transaction.commit();
+    const int changes = notes::NoteStore::MergeInto(db, merges);
     // A database that gains nothing stays as it is, byte for byte.
     if (changes == 0) stage_.DiscardDatabase("note.sqlite");
 }
