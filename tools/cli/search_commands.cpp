@@ -1,7 +1,9 @@
 // search and search-compare: the search window's search and the search-and-compare window's
 // comparison, on the search models.
+#include <algorithm>
+#include <charconv>
 #include <iostream>
-#include <sstream>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +13,36 @@
 #include "operations.h"
 
 namespace pv::cli {
+
+namespace {
+// A number column's value as Number reads it; the common form (digits alone) without the copy.
+int WholeNumber(std::string_view text) {
+    int n = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error == std::errc() && end == text.data() + text.size() && !text.empty()) return n;
+    return Number(std::string(text));
+}
+
+void AppendNumber(std::string& out, int n) {
+    char digits[16];
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, n);
+    out.append(digits, end);
+}
+
+// "1 2  3" as "1,2,3": the words of an items column, split at white space as a stream splits them.
+void AppendNumberList(std::string& out, std::string_view words) {
+    constexpr std::string_view SPACE = " \t\n\v\f\r";
+    bool first = true;
+    for (std::size_t at = words.find_first_not_of(SPACE); at != std::string_view::npos;
+         at = words.find_first_not_of(SPACE, at)) {
+        std::size_t end = std::min(words.find_first_of(SPACE, at), words.size());
+        if (!first) out += ',';
+        first = false;
+        AppendNumber(out, WholeNumber(words.substr(at, end - at)));
+        at = end;
+    }
+}
+}  // namespace
 
 int RunSearch(const Invocation& in) {
     LoadCatalogue(in, true, false);
@@ -47,15 +79,18 @@ int RunSearch(const Invocation& in) {
     // One line per result, numbers only: written directly, in the form (and key order) of the JSON
     // library's output, without building an object per line.
     std::string lines;
+    lines.reserve(model->Results.size() * 48);
     int number = 0;
     for (const auto& r : model->Results) {
         lines += "{\"items\":[";
-        std::istringstream words(r.items);
-        std::string word;
-        for (bool first = true; words >> word; first = false)
-            lines += (first ? "" : ",") + std::to_string(Number(word));
-        lines += "],\"number\":" + std::to_string(++number) + ",\"page\":" + std::to_string(Number(r.page)) +
-                 ",\"volume\":" + std::to_string(Number(r.volume)) + "}\n";
+        AppendNumberList(lines, r.items);
+        lines += "],\"number\":";
+        AppendNumber(lines, ++number);
+        lines += ",\"page\":";
+        AppendNumber(lines, WholeNumber(r.page));
+        lines += ",\"volume\":";
+        AppendNumber(lines, WholeNumber(r.volume));
+        lines += "}\n";
     }
     std::cout << lines;
     if (page) {

@@ -1,5 +1,6 @@
 #include "core/search/search_thread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
@@ -123,24 +124,35 @@ std::vector<ResultRecord> SearchThread::Run(SQLite::Database& db, const Request*
         else
             query.bind(int(i) + 1, std::get<std::string>(statement.arguments[i]));
     }
+    // Where each selected number goes, worked out once.
+    std::vector<std::string ResultRecord::*> slots;
+    for (const auto& name : columns_)
+        if (IsNumberColumn(name))
+            slots.push_back(name == "page"    ? &ResultRecord::page
+                            : name == "items" ? &ResultRecord::items
+                                              : &ResultRecord::volume);
     std::vector<ResultRecord> results;
+    // Room for every row of the table (the largest rowid, one index probe): a search of every page
+    // then fills its records in place instead of moving them on each growth. Untouched room costs
+    // nothing, and what is left over goes once the search is done.
+    if (compact) {
+        SQLite::Statement rows(db, "SELECT max(rowid) FROM " + TableName());
+        if (rows.executeStep())
+            results.reserve(std::size_t(std::clamp<std::int64_t>(rows.getColumn(0).getInt64(), 0, 1 << 20)));
+    }
     while (query.executeStep()) {
         if (request && request->Cancelled()) return {};
         if (!compact) {
             results.push_back(ProcessResult(query));
             continue;
         }
-        ResultRecord r;
+        ResultRecord& r = results.emplace_back();
         r.source = source;
         r.rowid = query.getColumn(0).getInt64();
         int at = 1;
-        for (const auto& name : columns_) {
-            if (!IsNumberColumn(name)) continue;
-            std::string value = query.getColumn(at++).getString();
-            (name == "page" ? r.page : name == "items" ? r.items : r.volume) = std::move(value);
-        }
-        results.push_back(std::move(r));
+        for (auto slot : slots) r.*slot = query.getColumn(at++).getString();
     }
+    if (results.capacity() > 2 * results.size() + 64) results.shrink_to_fit();
     return results;
 }
 
