@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <iterator>
+#include <limits>
 #include <stdexcept>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -10,6 +14,7 @@
 #include "core/catalogue/editions.h"
 #include "core/errors/uncaught.h"
 #include "core/search/fast_like.h"
+#include "core/search/split_scan.h"
 #include "core/threads/ui_post.h"
 
 namespace pv::search {
@@ -89,7 +94,7 @@ std::string DescribeSearchFailure(const std::string& message) {
 
 std::vector<ResultRecord> SearchThread::Run(LikeOperator like, RecordContent content) const {
     SQLite::Database db = Open(Database(), like);
-    return Run(db, nullptr, content);
+    return Run(db, nullptr, content, like);
 }
 
 namespace {
@@ -98,61 +103,143 @@ bool IsNumberColumn(const std::string& name) {
 }
 }  // namespace
 
-std::vector<ResultRecord> SearchThread::Run(SQLite::Database& db, const Request* request, RecordContent content) const {
+namespace {
+void StopOnCancel(SQLite::Database& db, const Request* request) {
     if (request)
         sqlite3_progress_handler(db.getHandle(), 10000, StopWhenCancelled,
                                  const_cast<void*>(static_cast<const void*>(request)));
-    Statement statement = PrepareStatement(SplitTerms(keywords_));
-    const bool compact = content == RecordContent::Compact;
-    std::shared_ptr<const PageTextSource> source;
-    if (compact) {
-        // The same conditions with the numbers alone: the page texts, most of what a row holds,
-        // stay in the database. The content column stays named, so that no index becomes a
-        // covering one and changes the plan (and the order) of a statement without text terms.
-        const std::string select = "SELECT * FROM ";
-        if (statement.sql.rfind(select, 0) != 0) throw std::logic_error("unexpected statement: " + statement.sql);
-        std::string columns = "rowid";
-        for (const auto& name : columns_)
-            if (IsNumberColumn(name)) columns += ", " + name;
-        statement.sql = "SELECT " + columns + ", typeof(content) FROM " + statement.sql.substr(select.size());
-        source = std::make_shared<PageTextSource>(PageTextSource{Database(), TableName()});
-    }
-    SQLite::Statement query(db, statement.sql);
-    for (std::size_t i = 0; i < statement.arguments.size(); ++i) {
-        if (auto* n = std::get_if<int>(&statement.arguments[i]))
+}
+
+void Bind(SQLite::Statement& query, const std::vector<SqlArgument>& arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (auto* n = std::get_if<int>(&arguments[i]))
             query.bind(int(i) + 1, *n);
         else
-            query.bind(int(i) + 1, std::get<std::string>(statement.arguments[i]));
+            query.bind(int(i) + 1, std::get<std::string>(arguments[i]));
     }
+}
+}  // namespace
+
+std::vector<ResultRecord> SearchThread::Run(SQLite::Database& db, const Request* request, RecordContent content,
+                                            LikeOperator like) const {
+    StopOnCancel(db, request);
+    Statement statement = PrepareStatement(SplitTerms(keywords_));
+    std::vector<ResultRecord> results;
+    if (content == RecordContent::Whole) {
+        SQLite::Statement query(db, statement.sql);
+        Bind(query, statement.arguments);
+        while (query.executeStep()) {
+            if (request && request->Cancelled()) return {};
+            results.push_back(ProcessResult(query));
+        }
+        return results;
+    }
+    // The same conditions with the numbers alone: the page texts, most of what a row holds, stay
+    // in the database. The content column stays named, so that no index becomes a covering one
+    // and changes the plan (and the order) of a statement without text terms.
+    std::string columns = "rowid";
     // Where each selected number goes, worked out once.
     std::vector<std::string ResultRecord::*> slots;
-    for (const auto& name : columns_)
-        if (IsNumberColumn(name))
-            slots.push_back(name == "page"    ? &ResultRecord::page
-                            : name == "items" ? &ResultRecord::items
-                                              : &ResultRecord::volume);
-    std::vector<ResultRecord> results;
-    // Room for every row of the table (the largest rowid, one index probe): a search of every page
-    // then fills its records in place instead of moving them on each growth. Untouched room costs
-    // nothing, and what is left over goes once the search is done.
-    if (compact) {
-        SQLite::Statement rows(db, "SELECT max(rowid) FROM " + TableName());
-        if (rows.executeStep())
-            results.reserve(std::size_t(std::clamp<std::int64_t>(rows.getColumn(0).getInt64(), 0, 1 << 20)));
+    for (const auto& name : columns_) {
+        if (!IsNumberColumn(name)) continue;
+        columns += ", " + name;
+        slots.push_back(name == "page"    ? &ResultRecord::page
+                        : name == "items" ? &ResultRecord::items
+                                          : &ResultRecord::volume);
     }
-    while (query.executeStep()) {
-        if (request && request->Cancelled()) return {};
-        if (!compact) {
-            results.push_back(ProcessResult(query));
-            continue;
+    auto numbersOnly = [&columns](Statement s) {
+        const std::string select = "SELECT * FROM ";
+        if (s.sql.rfind(select, 0) != 0) throw std::logic_error("unexpected statement: " + s.sql);
+        s.sql = "SELECT " + columns + ", typeof(content) FROM " + s.sql.substr(select.size());
+        return s;
+    };
+    const auto terms = SplitTerms(keywords_);
+    statement = numbersOnly(statement);
+    auto source = std::make_shared<PageTextSource>(PageTextSource{Database(), TableName()});
+
+    // The rows of one statement into `out`; false when cancelled. The records are made in `room`
+    // reserved for every row that can match, in place instead of moved on each growth; untouched
+    // room costs nothing.
+    auto read = [&](SQLite::Database& connection, const Statement& part, std::int64_t room,
+                    std::vector<ResultRecord>& out) {
+        SQLite::Statement query(connection, part.sql);
+        Bind(query, part.arguments);
+        out.reserve(std::size_t(std::clamp<std::int64_t>(room, 0, 1 << 20)));
+        while (query.executeStep()) {
+            if (request && request->Cancelled()) return false;
+            ResultRecord& r = out.emplace_back();
+            r.source = source;
+            r.rowid = query.getColumn(0).getInt64();
+            int at = 1;
+            for (auto slot : slots) r.*slot = query.getColumn(at++).getString();
         }
-        ResultRecord& r = results.emplace_back();
-        r.source = source;
-        r.rowid = query.getColumn(0).getInt64();
-        int at = 1;
-        for (auto slot : slots) r.*slot = query.getColumn(at++).getString();
+        return true;
+    };
+    std::int64_t tableRows = 0;
+    if (SQLite::Statement last(db, "SELECT max(rowid) FROM " + TableName()); last.executeStep())
+        tableRows = last.getColumn(0).getInt64();
+
+    // A search of much of the table is cut into parts read at once (split_scan.h).
+    struct Part {
+        Statement statement;
+        std::int64_t room = 0;
+    };
+    std::vector<Part> parts;
+    const PlanShape shape = ShapeOf(db, statement.sql, TableName());
+    if (shape == PlanShape::WholeTable) {
+        for (const auto& range : RowidRanges(db, TableName(), ScanParts())) {
+            Part part{statement, range.last - range.first + 1};
+            part.statement.sql = WithinRange(statement.sql);
+            part.statement.arguments.emplace_back(int(range.first));
+            part.statement.arguments.emplace_back(int(range.last));
+            parts.push_back(std::move(part));
+        }
+    } else if (shape == PlanShape::ByVolume && !bookTerms_ && tableRows >= 4096) {
+        for (const auto& run : VolumeRuns(volumes_, ScanParts())) {
+            Part part{numbersOnly(search::PrepareStatement(TableName(), terms, run, buddhawaj_)), tableRows};
+            // Each part must be read the way the whole statement is, or the order could differ.
+            if (ShapeOf(db, part.statement.sql, TableName()) != PlanShape::ByVolume) {
+                parts.clear();
+                break;
+            }
+            parts.push_back(std::move(part));
+        }
     }
-    if (results.capacity() > 2 * results.size() + 64) results.shrink_to_fit();
+    if (parts.size() < 2 || tableRows > std::numeric_limits<int>::max()) {
+        if (!read(db, statement, tableRows, results)) return {};
+        if (results.capacity() > 2 * results.size() + 64) results.shrink_to_fit();
+        return results;
+    }
+    // Each part on a connection of its own, this thread reading the first; the readers are
+    // joined before anything is returned or thrown.
+    std::vector<std::vector<ResultRecord>> found(parts.size());
+    std::vector<std::exception_ptr> failures(parts.size());
+    std::vector<char> done(parts.size(), 0);
+    {
+        std::vector<std::jthread> readers;
+        for (std::size_t i = 1; i < parts.size(); ++i)
+            readers.emplace_back([&, i] {
+                try {
+                    SQLite::Database connection = Open(Database(), like);
+                    StopOnCancel(connection, request);
+                    done[i] = read(connection, parts[i].statement, parts[i].room, found[i]);
+                } catch (...) {
+                    failures[i] = std::current_exception();
+                }
+            });
+        try {
+            done[0] = read(db, parts[0].statement, parts[0].room, found[0]);
+        } catch (...) {
+            failures[0] = std::current_exception();
+        }
+    }
+    for (const auto& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    if (std::find(done.begin(), done.end(), 0) != done.end()) return {};
+    std::size_t total = 0;
+    for (const auto& part : found) total += part.size();
+    results.reserve(total);
+    for (auto& part : found) std::move(part.begin(), part.end(), std::back_inserter(results));
     return results;
 }
 
@@ -208,7 +295,7 @@ void SearchThread::RunAndNotify(const std::shared_ptr<Request>& request) const {
         SQLite::Database db = Open(Database(), LikeOperator::Fast);
         post([keywords](SearchDelegate& d) { d.SearchWillStart(keywords); });
         // Compact: a search of every page keeps no page text; the result pages read theirs.
-        results = Run(db, request.get(), RecordContent::Compact);
+        results = Run(db, request.get(), RecordContent::Compact, LikeOperator::Fast);
     } catch (const std::exception& e) {
         if (request->Cancelled()) return;  // interrupted on purpose
         ReportCurrentException();

@@ -84,7 +84,8 @@ public:
     const std::string& Keywords() const { return keywords_; }
 
 private:
-    std::vector<ResultRecord> Run(SQLite::Database& db, const Request* request, RecordContent content) const;
+    std::vector<ResultRecord> Run(SQLite::Database& db, const Request* request, RecordContent content,
+                                  LikeOperator like) const;
     void RunAndNotify(const std::shared_ptr<Request>& request) const;
 
     std::string code_, database_, table_;
