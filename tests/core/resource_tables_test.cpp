@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "core/catalogue/resource_tables.h"
 #include "test_support.h"
@@ -129,9 +130,30 @@ TEST(ResourceTables, TablesOpenedOnFirstUseAreReadWhenAskedFor) {
             EXPECT_NE(std::string(e.what()).find("map_cst.json"), std::string::npos) << e.what();
         }
     }
+    // Reading them all (what the window does once it is shown) names the damaged file too.
+    try {
+        t.ReadAll();
+        ADD_FAILURE() << "no error for map_cst.json";
+    } catch (const ResourceError& e) {
+        EXPECT_NE(std::string(e.what()).find("map_cst.json"), std::string::npos) << e.what();
+    }
     // Read once: a later change of a file read already changes nothing.
     std::filesystem::remove(dir / "book_name.pvt");
     EXPECT_EQ(t.BookName("pali", 1), "วินยปิฏเก มหาวิภงฺคสฺส");
+}
+
+// The window's worker reads every table while the window asks for some: each is read once, and
+// both see it whole.
+TEST(ResourceTables, AllTablesReadOnAWorkerWhileTheWindowAsks) {
+    TempDir dir;
+    SampleTables().Save(dir.Path());
+    auto t = ResourceTables::OpenOnFirstUse(dir.Path());
+    std::thread worker([&t] { t.ReadAll(); });
+    EXPECT_EQ(t.RomanBookNames(), (std::vector<std::string>{"Pārājikapāḷi", "Pācittiyapāḷi"}));
+    EXPECT_EQ(t.BookName("pali", 1), "วินยปิฏเก มหาวิภงฺคสฺส");
+    worker.join();
+    EXPECT_EQ(t.ScriptItems().First(PackKey(1, 5, 0)), 9);
+    EXPECT_EQ(t.BookNames().size(), SampleTables().BOOK_NAMES.size());
 }
 
 TEST(IntKeyTable, RangesFollowKeyOrder) {

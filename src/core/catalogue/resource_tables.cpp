@@ -226,6 +226,10 @@ void ResourceTables::Need(Part part) const {
                    [&] { const_cast<ResourceTables*>(this)->LoadPart(part, onFirstUse_->dir); });
 }
 
+void ResourceTables::ReadAll() const {
+    for (int part = 0; part < int(Part::Count); ++part) Need(Part(part));
+}
+
 const std::unordered_map<std::string, std::string>& ResourceTables::BookNames() const {
     Need(Part::BookNames);
     return BOOK_NAMES;

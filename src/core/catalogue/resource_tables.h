@@ -68,6 +68,9 @@ struct ResourceTables {
     // whichever thread asks first): a command that needs one table does not wait for the rest.
     // A missing or damaged file throws ResourceError from the accessor, on every ask.
     static ResourceTables OpenOnFirstUse(const std::filesystem::path& resourcesDir);
+    // Reads every table not read yet when they were opened on first use (a window reads them on a
+    // worker once it is shown); throws ResourceError as the accessors do.
+    void ReadAll() const;
     // Writes every table in the form Load reads (the data builder); deterministic.
     void Save(const std::filesystem::path& resourcesDir);
 

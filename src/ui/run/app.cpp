@@ -1,6 +1,8 @@
 #include "ui/run/app.h"
 
+#include <atomic>
 #include <iostream>
+#include <thread>
 
 #include <wx/dialog.h>
 #include <wx/dir.h>
@@ -207,11 +209,9 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     fs::create_directories(catalogue->LOG_PATH, ec);
     SetErrorLogPath(catalogue->ERROR_LOG_PATH);
     SetUpMessageCatalogue(catalogue->RESOURCES_DIR);
-    try {
-        catalogue->tables = ResourceTables::Load(catalogue->RESOURCES_DIR);
-    } catch (const ResourceError& e) {
-        return FailStart(std::string("ตารางข้อมูลของโปรแกรมหายไปหรือเสียหาย: ") + e.what());
-    }
+    // The resource tables are read when first used, and all of them on a worker once the window
+    // is shown: the search box is there before they are.
+    catalogue->tables = ResourceTables::OpenOnFirstUse(catalogue->RESOURCES_DIR);
     if (options.adjustCatalogue) options.adjustCatalogue(*catalogue);
     SetCatalogue(std::move(catalogue));
     const Catalogue& cat = Cat();
@@ -322,7 +322,25 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     }
     if (options.onShown) options.onShown(*frame);
 
+    // A missing or damaged table ends the run as it would have before the window: with the
+    // message, and exit code 1. The reader is joined before the catalogue can go.
+    std::atomic<bool> tablesFailed{false};
+    std::jthread tableReader([&tablesFailed, &cat] {
+        try {
+            cat.tables.ReadAll();
+        } catch (const ResourceError& e) {
+            tablesFailed = true;
+            const std::string message = std::string("ตารางข้อมูลของโปรแกรมหายไปหรือเสียหาย: ") + e.what();
+            PostToUiThread([message] {
+                FailStart(message);
+                wxTheApp->ExitMainLoop();
+            });
+        }
+    });
+
     int code = wxTheApp->OnRun();
+    tableReader.join();
+    if (tablesFailed) code = 1;
     // Update work that ends after the windows have gone hands nothing back: its posts are dropped
     // (the workers themselves are joined by their group).
     SetUiPoster([](std::function<void()>) {});
