@@ -1,7 +1,8 @@
 // Reading window timing: starts the application, finds a page of an edition with at least 100
 // hits of a term, and prints the time of opening it in a reading window's main panel (text set,
-// formatted, keywords and items highlighted), and of painting it. Needs a display. With a file
-// name, saves a screenshot (ImageMagick's import) of the window with a compare panel beside it.
+// formatted, keywords and items highlighted), and of painting it, against the same page's text
+// alone laid out in a plain rich text control (the reference), runs alternating. Needs a display.
+// With a file name, saves a screenshot (ImageMagick's import) of the window with a compare panel beside it.
 //   pothivan_read_window_bench [EDITION] [TERM] [COMPARE_EDITION] [SCREENSHOT.png]
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/frame.h>
+#include <wx/richtext/richtextctrl.h>
 #include <wx/timer.h>
 
 #include "core/catalogue/catalogue.h"
@@ -57,7 +60,16 @@ int main(int argc, char** argv) {
                 return;
             }
             auto* view = dynamic_cast<pv::ui::read::View*>(&presenter->View());
-            std::vector<double> open, paint;
+            // The reference: the same page's text alone, set into a plain rich text control of the
+            // body's size in a frame of its own and laid out (the toolkit's own cost for the text).
+            auto* plainFrame = new wxFrame(nullptr, wxID_ANY, "reference", wxDefaultPosition, frame.GetSize());
+            auto* plain = new wxRichTextCtrl(plainFrame, wxID_ANY, "", wxDefaultPosition,
+                                             view->MainPanel->Body()->GetSize(), wxRE_MULTILINE | wxRE_READONLY);
+            plain->SetFont(view->MainPanel->Body()->GetFont());
+            plainFrame->Show();
+            const wxString before = wxString::FromUTF8(model.GetPage(1, std::max(1, best - 1)));
+            const wxString text = wxString::FromUTF8(model.GetPage(1, best));
+            std::vector<double> open, paint, reference;
             for (int i = 0; i < 21; ++i) {
                 int page = i % 2 ? best : std::max(1, best - 1);  // alternate, so the panel changes every time
                 auto start = Clock::now();
@@ -66,17 +78,26 @@ int main(int argc, char** argv) {
                 auto opened = Clock::now();
                 view->MainPanel->Body()->Update();
                 auto painted = Clock::now();
+                auto plainStart = Clock::now();
+                plain->SetValue(page == best ? text : before);
+                plain->LayoutContent();
+                auto plainDone = Clock::now();
                 if (page != best) continue;
                 open.push_back(std::chrono::duration<double, std::milli>(opened - start).count());
                 paint.push_back(std::chrono::duration<double, std::milli>(painted - opened).count());
+                reference.push_back(std::chrono::duration<double, std::milli>(plainDone - plainStart).count());
             }
+            plainFrame->Destroy();
             std::sort(open.begin(), open.end());
             std::sort(paint.begin(), paint.end());
+            std::sort(reference.begin(), reference.end());
+            const double median = open[open.size() / 2], plainMedian = reference[reference.size() / 2];
             std::printf(
-                "%s volume 1 page %d, %d hits of %s: OpenBook median %.1f ms (best %.1f, worst %.1f); "
+                "%s volume 1 page %d, %d hits of %s: OpenBook median %.1f ms (best %.1f, worst %.1f; target 20 ms); "
                 "paint median %.1f ms\n",
-                code.c_str(), best, bestHits, term.c_str(), open[open.size() / 2], open.front(), open.back(),
-                paint[paint.size() / 2]);
+                code.c_str(), best, bestHits, term.c_str(), median, open.front(), open.back(), paint[paint.size() / 2]);
+            std::printf("the page's text alone in a plain rich text control, laid out: median %.1f ms; ratio %.2f\n",
+                        plainMedian, median / plainMedian);
             if (!compare.empty() && compare != "-") {
                 view->AnswerChoice = [](const std::vector<std::string>&) { return std::optional<int>(0); };
                 presenter->CompareTo(pv::Cat().ComparePositionOfCode(compare));

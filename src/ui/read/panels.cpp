@@ -399,7 +399,10 @@ void ReadPanel::SetContentFont(const wxFont& font) {
 
 void ReadPanel::StyleBody(long start, long end, const wxRichTextAttr& attr) {
     if (end <= start) return;
-    body_->SetStyle(start, end, attr);
+    // Straight into the buffer: with undo, every call would lay its paragraphs out and paint them
+    // at once (a page of a hundred hits, a hundred layouts); the page is laid out once, deferred.
+    // (SetStyleEx takes the range as [start, end), like SetStyle's two positions.)
+    body_->SetStyleEx(wxRichTextRange(start, end), attr, wxRICHTEXT_SETSTYLE_NONE);
     DeferLayout();
 }
 
