@@ -35,7 +35,7 @@ namespace pv::ui::read {
 
 namespace {
 
-ParentFrame* Frame(wxAuiMDIChildFrame* child) { return dynamic_cast<ParentFrame*>(child->GetMDIParentFrame()); }
+ParentFrame* Frame(const wxAuiMDIChildFrame* child) { return dynamic_cast<ParentFrame*>(child->GetMDIParentFrame()); }
 
 const char* BOOK_LIST_PANE = "BookList";
 const char* TOOL_PANE = "Tool";
@@ -335,9 +335,11 @@ void View::BookmarkThisPage(const PanelId& panel) {
 }
 
 int View::TabPosition() const {
-    auto* frame = Frame(const_cast<View*>(this));
+    auto* frame = Frame(this);
     auto* notebook = frame ? frame->GetNotebook() : nullptr;
-    return notebook ? notebook->GetPageIndex(const_cast<View*>(this)) : -1;
+    for (std::size_t i = 0; notebook && i < notebook->GetPageCount(); ++i)
+        if (notebook->GetPage(i) == this) return int(i);
+    return -1;
 }
 
 void View::BringToFront() {
