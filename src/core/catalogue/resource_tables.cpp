@@ -1,5 +1,6 @@
 #include "core/catalogue/resource_tables.h"
 
+#include <atomic>
 #include <cctype>
 #include <mutex>
 
@@ -209,7 +210,11 @@ ResourceTables ResourceTables::Load(const std::filesystem::path& dir) {
 
 struct ResourceTables::OnFirstUse {
     std::filesystem::path dir;
-    std::array<std::once_flag, std::size_t(Part::Count)> read;
+    // A flag and a lock per table rather than std::call_once: a read that throws must leave the
+    // table unread for the next ask, and call_once's retry after an exception hangs where
+    // pthread_once does not unwind (the thread sanitizer's, among others).
+    std::array<std::atomic<bool>, std::size_t(Part::Count)> read{};
+    std::array<std::mutex, std::size_t(Part::Count)> locks;
 };
 
 ResourceTables ResourceTables::OpenOnFirstUse(const std::filesystem::path& dir) {
@@ -221,9 +226,13 @@ ResourceTables ResourceTables::OpenOnFirstUse(const std::filesystem::path& dir) 
 
 void ResourceTables::Need(Part part) const {
     if (!onFirstUse_) return;
+    auto& read = onFirstUse_->read[std::size_t(part)];
+    if (read.load(std::memory_order_acquire)) return;
+    std::lock_guard lock(onFirstUse_->locks[std::size_t(part)]);
+    if (read.load(std::memory_order_relaxed)) return;
     // A failed read leaves its flag unset: the next ask reads (and reports) again.
-    std::call_once(onFirstUse_->read[std::size_t(part)],
-                   [&] { const_cast<ResourceTables*>(this)->LoadPart(part, onFirstUse_->dir); });
+    const_cast<ResourceTables*>(this)->LoadPart(part, onFirstUse_->dir);
+    read.store(true, std::memory_order_release);
 }
 
 void ResourceTables::ReadAll() const {
