@@ -38,6 +38,9 @@ int main(int argc, char** argv) {
     std::string shot = argc > 4 ? argv[4] : "";
     using Clock = std::chrono::steady_clock;
     pv::ui::StartOptions options;
+    // Not the user's last session: the reading tabs it would reopen are no part of the figure.
+    options.restoreSession = false;
+    options.automaticPatchCheck = false;
     options.onShown = [&](pv::ui::ParentFrame& frame) {
         // After the start's own deferred steps (the search box takes the focus once shown).
         auto* later = new wxTimer();

@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
     std::string keywords = argc > 2 ? argv[2] : "ธมฺม";
     std::string shot = argc > 3 ? argv[3] : "";
     pv::ui::StartOptions options;
+    // The user's last session would reset the edition and the search box once the window is up.
+    options.restoreSession = false;
+    options.automaticPatchCheck = false;
     options.onShown = [&](pv::ui::ParentFrame& frame) {
         auto* view = dynamic_cast<pv::ui::search::View*>(frame.GetNotebook()->GetPage(0));
         auto* presenter = dynamic_cast<pv::ui::search::Presenter*>(frame.Presenter());
@@ -67,7 +70,8 @@ int main(int argc, char** argv) {
         };
         auto* timer = new wxTimer();
         timer->Bind(wxEVT_TIMER, [=, &frame](wxTimerEvent&) {
-            bool shown = view->LastPage.find("<font color=\"blue\">") != std::string::npos ||
+            // Result page 1 (its entries link to their pages), or the page saying nothing was found.
+            bool shown = view->LastPage.find("href=\"p:") != std::string::npos ||
                          view->LastPage.find("<h2>") != std::string::npos;
             if (!shown) return;
             auto set = Clock::now();
