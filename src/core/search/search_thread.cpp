@@ -123,7 +123,8 @@ void Bind(SQLite::Statement& query, const std::vector<SqlArgument>& arguments) {
 std::vector<ResultRecord> SearchThread::Run(SQLite::Database& db, const Request* request, RecordContent content,
                                             LikeOperator like) const {
     StopOnCancel(db, request);
-    Statement statement = PrepareStatement(SplitTerms(keywords_));
+    const auto terms = SplitTerms(keywords_);
+    Statement statement = PrepareStatement(terms);
     std::vector<ResultRecord> results;
     if (content == RecordContent::Whole) {
         SQLite::Statement query(db, statement.sql);
@@ -153,7 +154,6 @@ std::vector<ResultRecord> SearchThread::Run(SQLite::Database& db, const Request*
         s.sql = "SELECT " + columns + ", typeof(content) FROM " + s.sql.substr(select.size());
         return s;
     };
-    const auto terms = SplitTerms(keywords_);
     statement = numbersOnly(statement);
     auto source = std::make_shared<PageTextSource>(PageTextSource{Database(), TableName()});
 
@@ -186,7 +186,8 @@ std::vector<ResultRecord> SearchThread::Run(SQLite::Database& db, const Request*
     };
     std::vector<Part> parts;
     const PlanShape shape = ShapeOf(db, statement.sql, TableName());
-    if (shape == PlanShape::WholeTable) {
+    // (The rowid bounds are statement arguments, which are ints.)
+    if (shape == PlanShape::WholeTable && tableRows <= std::numeric_limits<int>::max()) {
         for (const auto& range : RowidRanges(db, TableName(), ScanParts())) {
             Part part{statement, range.last - range.first + 1};
             part.statement.sql = WithinRange(statement.sql);
@@ -194,7 +195,7 @@ std::vector<ResultRecord> SearchThread::Run(SQLite::Database& db, const Request*
             part.statement.arguments.emplace_back(int(range.last));
             parts.push_back(std::move(part));
         }
-    } else if (shape == PlanShape::ByVolume && !bookTerms_ && tableRows >= 4096) {
+    } else if (shape == PlanShape::ByVolume && !bookTerms_ && WorthCutting(tableRows)) {
         for (const auto& run : VolumeRuns(volumes_, ScanParts())) {
             Part part{numbersOnly(search::PrepareStatement(TableName(), terms, run, buddhawaj_)), tableRows};
             // Each part must be read the way the whole statement is, or the order could differ.
@@ -205,7 +206,7 @@ std::vector<ResultRecord> SearchThread::Run(SQLite::Database& db, const Request*
             parts.push_back(std::move(part));
         }
     }
-    if (parts.size() < 2 || tableRows > std::numeric_limits<int>::max()) {
+    if (parts.size() < 2) {
         if (!read(db, statement, tableRows, results)) return {};
         if (results.capacity() > 2 * results.size() + 64) results.shrink_to_fit();
         return results;

@@ -62,6 +62,8 @@ std::vector<std::vector<int>> VolumeRuns(const std::vector<int>& volumes, int pa
     return runs;
 }
 
+bool WorthCutting(std::int64_t rows) { return rows >= 2 * MIN_ROWS_PER_PART; }
+
 int ScanParts() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
 
 }  // namespace pv::search

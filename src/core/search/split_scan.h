@@ -35,6 +35,9 @@ std::string WithinRange(const std::string& sql);
 // they are not strictly ascending (the parts would not come back in the statement's order).
 std::vector<std::vector<int>> VolumeRuns(const std::vector<int>& volumes, int parts);
 
+// Whether a table of `rows` rows is worth reading on more than one connection.
+bool WorthCutting(std::int64_t rows);
+
 // How many readers a search of much of a table uses: the cores there are, at most four.
 int ScanParts();
 

@@ -607,8 +607,8 @@ void Presenter::SavePagesToPDF(int volume, const pv::read::PageRange& range) {
                     askingScans_ = false;
                     view_.SetBusy(false);
                     if (!result.Ok()) {
-                        // No network, no reply, an error reply or one that is not understood: logged, not
-                        // shown.
+                        // No network, no reply, an error reply or one that is not
+                        // understood: logged, not shown.
                         ReportUncaught(DescribeException(result.Failure().error));
                         return;
                     }
