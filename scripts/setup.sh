@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Shared set-up for a fresh Debian 12 machine (run as root): installs the Debian packages the
-# build needs when they are missing, configures and builds into build/.
+# Shared set-up for a fresh Debian 12 machine: installs the Debian packages the build needs when
+# they are missing (as root: through sudo when run as a user, which is asked for only then),
+# configures and builds into build/ as whoever runs it.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -39,11 +40,24 @@ install_packages() {
     return
   fi
   echo "== Installing ${#missing[@]} missing packages: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  echo "== apt-get update"
-  apt-get update -qq
-  echo "== apt-get install"
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_install "${missing[@]}"
+}
+
+# apt_install PACKAGES...: apt-get update, then install them, as root. A user is asked for the
+# password once (one sudo for both steps); everything else of the set-up runs as that user.
+apt_install() {
+  local steps='export DEBIAN_FRONTEND=noninteractive; echo "== apt-get update"; apt-get update -qq &&
+    echo "== apt-get install" && apt-get install -y -qq --no-install-recommends "$@"'
+  if [ "$(id -u)" -eq 0 ]; then
+    bash -c "$steps" apt_install "$@"
+    return
+  fi
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "== Installing packages needs root, and sudo is not installed: run as root 'apt-get install $*'" >&2
+    return 1
+  fi
+  echo "== Installing packages needs root: asking sudo (your password) for apt-get"
+  sudo bash -c "$steps" apt_install "$@"
 }
 
 # The CI build: warnings are errors.
@@ -74,23 +88,25 @@ check_names() {
   return 1
 }
 
-# The tests that need no display, built with sanitizers into a tree of their own:
-#   build_sanitized address   AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)
-#   build_sanitized thread    ThreadSanitizer (build-tsan)
+# The tests built with sanitizers into a tree of their own:
+#   build_sanitized address   AddressSanitizer and UndefinedBehaviorSanitizer (build-asan): the
+#                             headless tests and the window tests with the program they start
+#   build_sanitized thread    ThreadSanitizer (build-tsan): the headless tests
 HEADLESS_TEST_TARGETS=(pothivan_core_tests pothivan_search_tests pothivan_search_presenter_tests
   pothivan_read_tests pothivan_read_presenter_tests pothivan_update_tests pothivan_data_tests pothivan_dict_tests
   pothivan-data pothivan_resources)
+WINDOW_TEST_TARGETS=(pothivan_gui_tests pothivan)
 build_sanitized() {
-  local kind=$1 tree
+  local kind=$1 tree targets=("${HEADLESS_TEST_TARGETS[@]}")
   case "$kind" in
-    address) tree="$ROOT/build-asan" ;;
+    address) tree="$ROOT/build-asan" targets+=("${WINDOW_TEST_TARGETS[@]}") ;;
     thread) tree="$ROOT/build-tsan" ;;
     *) echo "unknown sanitizer $kind" >&2; return 2 ;;
   esac
   echo "== Building with SANITIZE=$kind in $tree"
   cmake -S "$ROOT" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE="$kind" \
     -DPOTHIVAN_WERROR=ON >/dev/null
-  cmake --build "$tree" -j "$(nproc)" --target "${HEADLESS_TEST_TARGETS[@]}"
+  cmake --build "$tree" -j "$(nproc)" --target "${targets[@]}"
 }
 
 # Runs the headless tests of a sanitized tree (the window tests and the command-line tests are
@@ -114,10 +130,16 @@ run_sanitized() {
     done
     return
   fi
-  (cd "$tree" && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --output-on-failure -j "$(nproc)" --timeout 900 \
-      -E '(NOT_BUILT|^cli_|^gui_|^prepare_data_folder$|^install_layout$|^MainWindow\.|^ReadRequests\.|^SearchWindow\.)')
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  (cd "$tree" && ctest --output-on-failure -j "$(nproc)" --timeout 900 -LE gui \
+    -E '(NOT_BUILT|^cli_|^prepare_data_folder$|^install_layout$|^setup_fresh_machine$)')
+  # The window tests read the data set of the main build (hard links, not a copy), on the display
+  # of the run, one at a time as in the main run.
+  if [ "$kind" = address ] && [ -f "$BIN/resources/book_item.pvt" ]; then
+    echo "== Window tests under SANITIZE=$kind"
+    cp -a -l -f "$BIN/resources/." "$tree/bin/resources/"
+    (cd "$tree" && ctest --output-on-failure --timeout 900 -L gui -E '^prepare_data_folder$')
+  fi
 }
 
 # The corpus of source texts: the folder given, else ../shared/corpus beside the project.
@@ -139,8 +161,7 @@ fetch_dpd() {
   if ! command -v npm >/dev/null 2>&1; then
     # Only when no npm is on PATH: a Node.js installed some other way is left alone.
     echo "== Installing Debian's npm for the word look-up packages"
-    DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
-      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm || return 1
+    apt_install npm || return 1
   fi
   mkdir -p "$cache" "$BUILD/dpd"
   for entry in "${DPD_PACKAGES[@]}"; do
@@ -212,15 +233,32 @@ data_fingerprint() {
   } | sha256sum | cut -d' ' -f1
 }
 
-# Starts Xvfb when there is no display; sets DISPLAY.
+# Starts Xvfb when there is no display, on a free display number that the server picks itself
+# (-displayfd: a lock file of another server, under another /tmp, is not seen from here), with
+# openbox as the window manager as on a desktop; sets DISPLAY. Both stop when the script ends.
 ensure_display() {
-  if [ -z "${DISPLAY:-}" ]; then
-    local n=99
-    while [ -e "/tmp/.X${n}-lock" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
+  if [ -n "${DISPLAY:-}" ]; then return; fi
+  local number
+  number=$(mktemp)
+  Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$number" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  trap 'kill ${WM_PID:-} $XVFB_PID 2>/dev/null || true' EXIT
+  for _ in $(seq 300); do [ -s "$number" ] && break; sleep 0.1; done
+  if [ ! -s "$number" ]; then
+    echo "Xvfb did not start" >&2
+    rm -f "$number"
+    return 1
+  fi
+  export DISPLAY=":$(head -n1 "$number")"
+  rm -f "$number"
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  if command -v openbox >/dev/null 2>&1; then
+    openbox >/dev/null 2>&1 &
+    WM_PID=$!
+    # The manager runs once it has marked the root window.
+    for _ in $(seq 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.1
+    done
   fi
 }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 
 #include "gui_support.h"
 #include "test_support.h"
+#include "top_level_windows.h"
 #include "ui/account/dialogs.h"
 #include "ui/dialogs/annotation_dialogs.h"
 #include "ui/dialogs/bookmark_dialogs.h"
@@ -153,11 +155,15 @@ bool Installed(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& output) {
+// Runs a program with its standard error (and output, unless `standardOutput` names a file of its
+// own) appended to `output`.
+pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& output,
+            const std::filesystem::path& standardOutput = {}) {
     pid_t child = fork();
     if (child == 0) {
         int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        dup2(fd, 1);
+        int out = standardOutput.empty() ? fd : open(standardOutput.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        dup2(out, 1);
         dup2(fd, 2);
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -183,15 +189,25 @@ TEST(ToolkitWarnings, NoneOnTwoScreenSizes) {
     const std::string previousDisplay = ambient ? ambient : "";
     for (const std::string size : {"1366x768", "1024x600"}) {
         test::TempDir dir;
-        // A display number of our own.
-        int n = 140 + int(getpid() % 50);
-        while (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) ++n;
-        const std::string display = ":" + std::to_string(n);
-        pid_t server = Spawn({"Xvfb", display, "-screen", "0", size + "x24", "-nolisten", "tcp"}, dir / "xvfb.txt");
-        for (int i = 0; i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i) usleep(50000);
+        // A display of our own: the server picks a free number and tells it (a lock file of
+        // another server, under another /tmp, may not be seen from here).
+        pid_t server = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", size + "x24", "-nolisten", "tcp"},
+                             dir / "xvfb.txt", dir / "number.txt");
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline &&
+               (number = test::ReadText(dir / "number.txt")).find('\n') == std::string::npos)
+            usleep(20000);
+        ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start: " << test::ReadText(dir / "xvfb.txt");
+        const std::string display = ":" + number.substr(0, number.find('\n'));
         setenv("DISPLAY", display.c_str(), 1);
-        pid_t manager = Installed("openbox") ? Spawn({"openbox"}, dir / "wm.txt") : 0;
-        usleep(300000);
+        pid_t manager = 0;
+        if (Installed("openbox")) {
+            manager = Spawn({"openbox"}, dir / "wm.txt");
+            while (std::chrono::steady_clock::now() < deadline && !test::WindowManagerRuns(display.c_str()))
+                usleep(20000);
+            EXPECT_TRUE(test::WindowManagerRuns(display.c_str())) << test::ReadText(dir / "wm.txt");
+        }
         const auto output = dir / "child.txt";
         setenv(CHILD_ENV, "1", 1);
         pid_t child = Spawn({self.string(), "--gtest_filter=ToolkitWarnings.ChildOpensEveryWindow"}, output);

@@ -32,6 +32,26 @@ wxRect DisplayArea() {
     return area;
 }
 
+bool WindowManagerRuns(const char* displayName) {
+    Display* display = XOpenDisplay(displayName);
+    if (!display) return false;
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    bool runs = false;
+    if (check != 0) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type, &format,
+                               &items, &after, &data) == Success) {
+            runs = items > 0;
+            if (data) XFree(data);
+        }
+    }
+    XCloseDisplay(display);
+    return runs;
+}
+
 wxImage GrabScreen(const wxRect& rect) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return {};

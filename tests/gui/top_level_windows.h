@@ -16,6 +16,10 @@ std::map<unsigned long, wxRect> MappedTopLevels();
 // The display's whole area.
 wxRect DisplayArea();
 
+// Whether a window manager runs on the display named (as in DISPLAY): it has set the root window's
+// _NET_SUPPORTING_WM_CHECK, as EWMH managers do once they manage the screen.
+bool WindowManagerRuns(const char* displayName);
+
 // What the display shows in a rectangle of its root window (an empty image when it cannot).
 wxImage GrabScreen(const wxRect& rect);
 

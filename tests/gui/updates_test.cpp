@@ -172,8 +172,9 @@ TEST_F(Updates, ManualCheckInstallsTwoPendingPatches) {
             ServeOneStepEach({"thai", "pali"});
             wxCommandEvent check(wxEVT_MENU, ParentFrame::ID_CHECK_UPDATES);
             frame.ProcessWindowEvent(check);
-            int ticks = 0;
-            Poll([&] { return FindTopLevel<UpdatesDialog>() && ++ticks > 6; },  // shown and painted
+            // Outlives this call: the poll runs later, from the event loop.
+            auto ticks = std::make_shared<int>(0);
+            Poll([ticks] { return FindTopLevel<UpdatesDialog>() && ++*ticks > 6; },  // shown and painted
                  [&](bool ok) {
                      auto* dialog = FindTopLevel<UpdatesDialog>();
                      ASSERT_TRUE(ok && dialog);

@@ -50,4 +50,32 @@ for cmd in scripts/run-tests.sh scripts/run-app.sh; do
   fi
   echo "$cmd: reached apt-get $install_line" | cut -c1-160
 done
+# As a desktop user: the packages are installed through one sudo (which says so first), nothing
+# else asks for root.
+user=$(mktemp -d)
+trap 'rm -rf "$fake" "$user"' EXIT
+cp "$fake"/* "$user"/
+printf '#!/bin/sh\nif [ "$1" = -u ]; then echo 1000; else exec /usr/bin/id "$@"; fi\n' >"$user/id"
+cat >"$user/sudo" <<STUB
+#!/bin/sh
+echo "sudo \$*" | tr '\\n' ' ' >>"$user/sudo.log"; echo >>"$user/sudo.log"
+exec "\$@"
+STUB
+chmod +x "$user"/*
+sed -i "s|$fake/apt.log|$user/apt.log|" "$user/apt-get"
+out=$(cd "$root" && PATH="$user:$PATH" DISPLAY= timeout 60 bash scripts/run-app.sh </dev/null 2>&1)
+asks=$(wc -l <"$user/sudo.log" 2>/dev/null || echo 0)
+if [ "$asks" -ne 1 ]; then
+  echo "FAIL: as a user, scripts/run-app.sh asked sudo $asks times (once expected); its output:"
+  echo "$out" | sed 's/^/  | /'
+  status=1
+elif ! grep -q 'apt-get install' "$user/sudo.log" || ! grep -q '^install ' "$user/apt.log"; then
+  echo "FAIL: as a user, sudo was not asked for apt-get install"
+  status=1
+elif ! grep -q 'asking sudo' <<<"$out"; then
+  echo "FAIL: as a user, scripts/run-app.sh did not say that it asks for sudo"
+  status=1
+else
+  echo "as a user: one sudo for apt-get"
+fi
 exit $status

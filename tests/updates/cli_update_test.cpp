@@ -111,43 +111,54 @@ TEST_F(CliUpdate, UnreachableIndexFails) {
     EXPECT_EQ(run.out, "");
 }
 
-// pothivan-cli update apply killed with SIGKILL at several moments: the copies stay at a version
-// that a whole step made, with that step's rows, and the next run removes what was left half-done
-// and finishes the chain.
+// pothivan-cli update apply killed with SIGKILL at several moments, each one observed (a request
+// the stand-in server holds, a temporary file the step has made) rather than waited for: the copies
+// stay at a version that a whole step made, with that step's rows, and the next run removes what
+// was left half-done and finishes the chain.
 TEST_F(CliUpdate, KilledApplyLeavesAConsistentFolderAndTheNextRunCleansUp) {
-    // thai: a step that takes a while (a script that counts to a large number), then one whose
-    // download stalls.
-    const std::string slow =
+    // thai: three steps; the moment's request is held by the server until the kill (the second
+    // step's by a script that never ends on its own: it counts far beyond any test's time).
+    const std::string endless =
         "BEGIN;\nINSERT INTO t SELECT 3 WHERE (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
-        "LIMIT 10000000) SELECT count(*) FROM c) > 0;\n"
+        "LIMIT 100000000000) SELECT count(*) FROM c) > 0;\n"
         "PRAGMA user_version = 3;\nCOMMIT;\n";
-    server_.Serve("/patches.toml", "[thai]\nversion = 4\n[thai.from]\n1 = \"" + server_.Url("/thai-1-2.sql") +
-                                       "\"\n2 = \"" + server_.Url("/thai-2-3.sql") + "\"\n3 = \"" +
-                                       server_.Url("/thai-3-4.sql") + "\"\n");
+    const std::string index = "[thai]\nversion = 4\n[thai.from]\n1 = \"" + server_.Url("/thai-1-2.sql") + "\"\n2 = \"" +
+                              server_.Url("/thai-2-3.sql") + "\"\n3 = \"" + server_.Url("/thai-3-4.sql") + "\"\n";
     const auto user = root_ / "user";
     const auto copy = user / "databases" / "thai.sqlite";
+    // Whether a file whose name begins with `prefix` is in the folder of the per-user copies.
+    auto hasFile = [&user](const std::string& prefix) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(user / "databases", ec))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0) return true;
+        return false;
+    };
     struct Moment {
         const char* name;
-        const char* waitFor;  // the request after which the kill comes ("" : at once)
-        int afterMs;
-        int version;     // of the copy after the kill (0: no copy)
-        bool leftovers;  // a half-done step's files are there after the kill
+        const char* held;      // the request the server holds; the kill comes once it has arrived
+        const char* fileMade;  // and once a file with this name's beginning exists ("": no file)
+        int version;           // of the copy after the kill (0: no copy)
+        bool leftovers;        // a half-done step's files are there after the kill
     };
     const Moment moments[] = {
-        {"at once", "", 0, 0, false},
-        {"while the first script downloads", "/thai-1-2.sql", 100, 0, false},
-        {"while the second script runs", "/thai-2-3.sql", 400, 2, true},
-        {"while the third script downloads", "/thai-3-4.sql", 300, 3, true},
+        {"before the index arrives", "/patches.toml", "", 0, false},
+        {"while the first script downloads", "/thai-1-2.sql", "", 0, false},
+        {"while the second script runs", "/thai-2-3.sql", "thai.sqlite.part-", 2, true},
+        {"while the third script downloads", "/thai-3-4.sql", "script.part-", 3, true},
     };
     for (const Moment& m : moments) {
         SCOPED_TRACE(m.name);
         std::error_code ec;
         std::filesystem::remove_all(user);
-        server_.Serve("/thai-1-2.sql",
-                      test::Reply{200, GoodScript(1), std::string(m.waitFor) == "/thai-1-2.sql" ? 3000 : 0});
-        server_.Serve("/thai-2-3.sql", slow);
-        server_.Serve("/thai-3-4.sql", test::Reply{200, GoodScript(3), 5000});
-        const int hitsBefore = std::string(m.waitFor).empty() ? 0 : server_.Hits(m.waitFor);
+        auto held = [&m](const char* path, std::string body) {
+            return test::Reply{200, std::move(body), std::string(m.held) == path ? 60000 : 0};
+        };
+        server_.Serve("/patches.toml", held("/patches.toml", index));
+        server_.Serve("/thai-1-2.sql", held("/thai-1-2.sql", GoodScript(1)));
+        // The second step is held by its script, which runs until the kill.
+        server_.Serve("/thai-2-3.sql", std::string(m.held) == "/thai-2-3.sql" ? endless : GoodScript(2));
+        server_.Serve("/thai-3-4.sql", held("/thai-3-4.sql", GoodScript(3)));
+        const int hitsBefore = server_.Hits(m.held);
         const std::string command =
             std::string("exec ") + POTHIVAN_CLI + " update apply " + Options() + " >/dev/null 2>&1";
         pid_t child = fork();
@@ -156,13 +167,13 @@ TEST_F(CliUpdate, KilledApplyLeavesAConsistentFolderAndTheNextRunCleansUp) {
             execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
             _exit(127);
         }
-        if (std::string(m.waitFor).empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } else {
-            for (int i = 0; i < 3000 && server_.Hits(m.waitFor) == hitsBefore; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            EXPECT_GT(server_.Hits(m.waitFor), hitsBefore);
-            std::this_thread::sleep_for(std::chrono::milliseconds(m.afterMs));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline &&
+               (server_.Hits(m.held) == hitsBefore || (*m.fileMade && !hasFile(m.fileMade))))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_GT(server_.Hits(m.held), hitsBefore);
+        if (*m.fileMade) {
+            EXPECT_TRUE(hasFile(m.fileMade));
         }
         kill(child, SIGKILL);
         int status = 0;
@@ -185,6 +196,7 @@ TEST_F(CliUpdate, KilledApplyLeavesAConsistentFolderAndTheNextRunCleansUp) {
         EXPECT_EQ(GetLocalVersion(root_ / "resources" / "thai.sqlite"), 1);
 
         // The next run cleans up and finishes the chain.
+        server_.Serve("/patches.toml", index);
         server_.Serve("/thai-1-2.sql", GoodScript(1));
         server_.Serve("/thai-2-3.sql", GoodScript(2));
         server_.Serve("/thai-3-4.sql", GoodScript(3));

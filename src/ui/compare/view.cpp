@@ -91,8 +91,10 @@ void SearchAndCompareWindow::SizeColumns() {
     int width = grid_->GetClientSize().x;
     if (width <= 0 || grid_->GetNumberCols() < 2) return;
     int column = std::max(100, width / 2);
+    int second = std::max(100, width - column);
+    if (grid_->GetColSize(0) == column && grid_->GetColSize(1) == second) return;
     grid_->SetColSize(0, column);
-    grid_->SetColSize(1, std::max(100, width - column));
+    grid_->SetColSize(1, second);
 }
 
 SearchAndCompareWindow::~SearchAndCompareWindow() {
@@ -163,6 +165,13 @@ void SearchAndCompareWindow::BindControls() {
         e.Skip();
         SizeColumns();
     });
+    // The vertical scroll bar arrives (or goes) as rows come in without a size event of the grid,
+    // and takes its width from the client area: the columns follow the client width whenever it
+    // changed, on the next idle moment.
+    grid_->wxEvtHandler::Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+        e.Skip();
+        SizeColumns();
+    });
     // A line wider than the list is read whole from its tooltip.
     history_->wxEvtHandler::Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
         e.Skip();
@@ -204,7 +213,10 @@ void SearchAndCompareWindow::ShowPairs() {
     SizeColumns();
 }
 
-void SearchAndCompareWindow::AddPairRows(int count) { grid_->RowsAppended(count); }
+void SearchAndCompareWindow::AddPairRows(int count) {
+    grid_->RowsAppended(count);
+    SizeColumns();
+}
 
 void SearchAndCompareWindow::PaintReadCell(int row, int column) {
     grid_->SetCellBackgroundColour(row, column, ReadColour());

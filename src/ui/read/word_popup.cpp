@@ -183,7 +183,7 @@ public:
     int FilterEvent(wxEvent& event) override {
         const wxEventType type = event.GetEventType();
         if (type != wxEVT_LEFT_DOWN && type != wxEVT_RIGHT_DOWN && type != wxEVT_MIDDLE_DOWN) return Event_Skip;
-        auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
         for (wxWindow* w = window; w; w = w->GetParent())
             if (w == body_ || w == popup_) return Event_Skip;
         popup_->Close();
@@ -229,11 +229,18 @@ public:
     ~WordPopupController() {
         timer_.Stop();
         RemoveFilter();
-        // The pop-up is the body's child: the body destroys it.
+        // The pop-up is the body's child: the body destroys it, after its own destroy event has
+        // deleted this, so the pop-up must not tell this of its end then.
+        if (popup_) popup_->Unbind(wxEVT_DESTROY, &WordPopupController::OnPopupDestroyed, this);
     }
 
 private:
     bool Shown() const { return popup_ && popup_->IsShown(); }
+
+    void OnPopupDestroyed(wxWindowDestroyEvent& e) {
+        e.Skip();
+        if (e.GetEventObject() == popup_) popup_ = nullptr;
+    }
 
     void Close() {
         RemoveFilter();
@@ -295,10 +302,7 @@ private:
         std::wstring w(word.begin(), word.end());
         if (!popup_) {
             popup_ = new WordPopup(body_);
-            popup_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& ev) {
-                ev.Skip();
-                if (ev.GetEventObject() == popup_) popup_ = nullptr;
-            });
+            popup_->Bind(wxEVT_DESTROY, &WordPopupController::OnPopupDestroyed, this);
         }
         popup_->ShowWord(wxString(w).utf8_string(), body_->ClientToScreen(client), body_->GetCharHeight());
         if (!filter_) {

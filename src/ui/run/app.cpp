@@ -90,8 +90,10 @@ void EnsureLightAppearance(int argc, char** argv) {
 // only its own buttons) reaches the application object last: the dialog closes as with its close
 // box, ending with wxID_CANCEL. Escape meant for something else inside the dialog never gets here.
 void CloseDialogOnEscape(wxKeyEvent& event) {
-    auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
-    auto* dialog = window ? wxDynamicCast(wxGetTopLevelParent(window), wxDialog) : nullptr;
+    // dynamic_cast, not wxDynamicCast: the latter casts statically first, which is undefined for
+    // a window that is not a dialog (the main frame).
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    auto* dialog = window ? dynamic_cast<wxDialog*>(wxGetTopLevelParent(window)) : nullptr;
     if (event.GetKeyCode() != WXK_ESCAPE || !dialog || !dialog->IsShown()) return event.Skip();
     dialog->Close();
 }
@@ -320,7 +322,9 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
                 wxMessageBox(U(databaseProblems), U(APP_NAME), wxOK | wxICON_WARNING, frame);
             });
     }
-    if (options.onShown) options.onShown(*frame);
+    // After the steps queued above, so that what it does is not undone by them (the session's
+    // restore choosing the search tab, say).
+    if (options.onShown) frame->CallAfter([frame, onShown = options.onShown] { onShown(*frame); });
 
     // A missing or damaged table ends the run as it would have before the window: with the
     // message, and exit code 1. The reader is joined before the catalogue can go.

@@ -191,7 +191,9 @@ void ParentFrame::RestoreSession(const Session& session) {
     if (presenter_ && !session.edition.empty()) presenter_->ChooseEdition(session.edition);
     for (const auto& tab : session.tabs)
         Read({.code = tab.code, .volume = tab.volume, .page = tab.page, .newWindow = true});
-    // The search tab stays the chosen one: the user can type at once.
+    // The search tab stays the chosen one after the restored tabs: the user can type at once. With
+    // nothing restored the choice is left alone: a tab the user opened meanwhile stays in front.
+    if (session.tabs.empty()) return;
     if (GetNotebook() && GetNotebook()->GetPageCount() > 0) GetNotebook()->SetSelection(0);
     if (presenter_) presenter_->SetFocus();
 }
