@@ -346,7 +346,9 @@ TEST_F(BackupTest, HostileMemberNamesStayInsideAndLinksAndTokensAreNotUnpacked) 
     for (const char* outside : {"outside.txt", "abs-outside.txt", "drive-outside.txt"}) {
         EXPECT_FALSE(fs::exists(root_ / outside)) << outside;
         EXPECT_FALSE(fs::exists(root_.Path().parent_path() / outside)) << outside;
-        EXPECT_EQ(ReadText(data_ / "config" / outside).size(), 1u) << outside;  // unpacked inside, then tidied
+        // Unknown files at the top are no export's: not unpacked, and not tidied into config either.
+        EXPECT_FALSE(fs::exists(data_ / "config" / outside)) << outside;
+        EXPECT_FALSE(fs::exists(data_ / outside)) << outside;
     }
     EXPECT_FALSE(fs::exists(data_ / "config/link"));
     EXPECT_FALSE(fs::is_symlink(data_ / "config/link"));
@@ -360,7 +362,8 @@ TEST_F(BackupTest, HostileMemberNamesStayInsideAndLinksAndTokensAreNotUnpacked) 
 TEST_F(BackupTest, ZipBombIsRefusedBeforeAnythingIsWritten) {
     fs::path archive = root_ / "bomb.pvz";
     // 96 MiB of zeros deflate to about 100 KiB.
-    MakeZip(archive, {{"config/first.cfg", "written?"}, {"zeros.bin", std::string(96u << 20, '\0'), false, true}});
+    MakeZip(archive,
+            {{"config/first.cfg", "written?"}, {"config/zeros.bin", std::string(96u << 20, '\0'), false, true}});
     ASSERT_LT(fs::file_size(archive), 1u << 20);
     try {
         backup::ImportPCData(archive, data_);
@@ -819,6 +822,123 @@ TEST_F(BackupTest, OurOwnBackupsAlwaysImport) {
     backup::BuildBackupZip(root_ / "empty", root_ / "empty.pvz");
     EXPECT_THROW(backup::ImportBackupFile(root_ / "empty.pvz", root_ / "fresh3"), BackupError);
     EXPECT_FALSE(fs::exists(root_ / "fresh3"));
+}
+
+// Archives that are not ours, or would harm the folder, are refused whole: nothing of them is
+// unpacked, the folder stays byte for byte, and the message says why.
+TEST_F(BackupTest, ArchivesThatAreNotOursOrWouldHarmTheFolderAreRefused) {
+    fs::create_directories(data_ / NOTES_DIR);  // no pali folder of notes or marks yet
+    WriteText(data_ / CONFIG_DIR / "theme.cfg", "1");
+    const auto before = Snapshot(data_);
+    std::string random(14u << 20, '\0');
+    for (std::size_t i = 0; i < random.size(); ++i) random[i] = char((i * 2654435761u) >> 13);
+    const std::string note = "<richtext>" + std::string(17u << 20, 'a') + "</richtext>";
+    struct Case {
+        const char* name;
+        std::vector<Member> members;
+        const char* why;
+    } cases[] = {
+        {"file for the marks folder",
+         {{"marks/pali", "x"}, {"config/new.cfg", "new"}},
+         "replace the folder marks/pali"},
+        {"file for the notes folder", {{"notes/pali", "x"}}, "replace the folder notes/pali"},
+        {"empty", {}, "empty archive"},
+        {"photos",
+         {{"a.jpg", "\xff\xd8"},
+          {"b.jpg", "\xff\xd8"},
+          {"c.jpg", "\xff\xd8"},
+          {"d.jpg", "\xff\xd8"},
+          {"e.jpg", "\xff\xd8"}},
+         "no file of a data folder"},
+        {"ios version 1", {{"backup.json", R"({"version":1,"bookmarks":[]})"}}, "version 1, which cannot be read"},
+        {"ios without a version", {{"backup.json", R"({"bookmarks":[]})"}}, "without a version"},
+        // Stored random padding makes the archive large; what is unpacked must answer for itself.
+        {"padded bomb",
+         {{"padding.bin", random}, {"config/zeros.cfg", std::string(96u << 20, '\0'), false, true}},
+         "would unpack to more than"},
+        {"oversized note", {{"notes/thai/01-0001.xml", note, false, true}}, "larger than any note"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path archive = root_ / (std::string(c.name) + ".pvz");
+        if (c.members.empty()) {
+            // libzip writes no file for an archive without members: the 22 bytes of an empty one.
+            WriteText(archive, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+        } else {
+            MakeZip(archive, c.members);
+        }
+        try {
+            backup::ImportBackupFile(archive, data_);
+            ADD_FAILURE() << "imported";
+        } catch (const BackupError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Snapshot(data_), before);
+        ExpectNoLeftovers(data_);
+    }
+}
+
+// The service addresses change only by the user's hand: a backup neither carries nor brings them.
+TEST_F(BackupTest, TheServiceAddressesAreNeitherExportedNorImported) {
+    FillDataDir(data_);
+    WriteText(data_ / CONFIG_DIR / "services.cfg", "account_url = \"https://mine.example.org\"\n");
+    fs::path archive = root_ / "mine.pvz";
+    backup::BuildBackupZip(data_, archive);
+    backup::ZipReader exported(archive);
+    for (const auto& member : exported.Members())
+        EXPECT_EQ(member.name.find("services.cfg"), std::string::npos) << member.name;
+
+    fs::path hostile = root_ / "redirect.pvz";
+    MakeZip(hostile, {{"config/services.cfg", "account_url = \"http://evil.example.org\"\n"},
+                      {"services.cfg", "x"},
+                      {"config/services.cfg.tmp1", "x"},
+                      {"config/new.cfg", "new"}});
+    ImportSummary summary;
+    backup::ImportPCData(hostile, data_, summary);
+    EXPECT_EQ(ReadText(data_ / CONFIG_DIR / "new.cfg"), "new");
+    EXPECT_EQ(ReadText(data_ / CONFIG_DIR / "services.cfg"), "account_url = \"https://mine.example.org\"\n");
+    EXPECT_FALSE(fs::exists(data_ / CONFIG_DIR / "services.cfg.tmp1"));
+    EXPECT_FALSE(fs::exists(data_ / "services.cfg"));
+}
+
+// A disk that fills up while the bookmarks are merged fails the whole import: the history and
+// notes merged before are not kept, and nothing says success.
+TEST_F(BackupTest, AFullDiskWhileTheBookmarksMergeFailsTheWholeImport) {
+    fs::path other = root_ / "other";
+    FillDataDir(other);
+    backup::ImportHistory(other / "data.sqlite", {"only in the archive", 1, "thai", "", "", "", ""});
+    // Both folders hold many bookmarks: each database fits the room left, the two merged do not.
+    auto manyBookmarks = [](const fs::path& favDb, const std::string& mark) {
+        BookmarkStore many(favDb, "thai");
+        for (int i = 0; i < 1500; ++i) many.Save(mark + std::string(200, 'x') + std::to_string(i), 1, i + 1, 0);
+    };
+    manyBookmarks(other / "fav.sqlite", "theirs ");
+    fs::path archive = root_ / "backup.pvz";
+    backup::BuildBackupZip(other, archive);
+    FillDataDir(data_);
+    manyBookmarks(data_ / "fav.sqlite", "ours ");
+    ASSERT_LT(fs::file_size(data_ / "fav.sqlite"), 512u * 1024);
+    ASSERT_LT(fs::file_size(other / "fav.sqlite"), 512u * 1024);
+    const auto before = Snapshot(data_);
+    // Files may grow to 512 KiB: room for the history and the notes, not for the merged bookmarks.
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 512 * 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::string error;
+    try {
+        auto summary = backup::ImportBackupFile(archive, data_);
+        ADD_FAILURE() << "imported, with " << summary.bookmarks << " bookmarks";
+    } catch (const BackupError& e) {
+        error = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_NE(error.find("bookmarks cannot be written"), std::string::npos) << error;
+    EXPECT_EQ(Snapshot(data_), before);
+    ExpectNoLeftovers(data_);
 }
 
 // Phone backups -------------------------------------------------------------------------------

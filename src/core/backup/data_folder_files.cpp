@@ -1,8 +1,10 @@
 #include "core/backup/data_folder_files.h"
 
+#include "core/annotations/notes.h"
 #include "core/backup/backup_archive.h"
 #include "core/backup/import_stage.h"
 #include "core/catalogue/constants.h"
+#include "core/catalogue/service_settings.h"
 
 namespace pv::backup {
 
@@ -17,6 +19,12 @@ bool IsDatabaseCompanion(const std::string& name) {
 
 bool IsAccountFile(const std::string& name) { return name.rfind(ACCOUNT_FILE, 0) == 0; }
 
+bool IsServicesFile(const std::string& name) { return name.rfind(SERVICES_FILE_NAME, 0) == 0; }
+
+bool TakesAFolderPlace(const std::vector<std::string>& parts) {
+    return parts.size() == 2 && (parts[0] == NOTES_DIR || parts[0] == MARKS_DIR) && notes::IsSafeCode(parts[1]);
+}
+
 bool NamesAFile(const std::string& name) {
     static const char* endings[] = {".sqlite", ".cfg", ".json", ".xml", ".fav", ".log", ".pvz"};
     for (const char* ending : endings)
@@ -25,19 +33,21 @@ bool NamesAFile(const std::string& name) {
 }
 
 bool ExportsFile(const std::string& name, bool topLevel) {
-    if (IsAccountFile(name) || IsDatabaseCompanion(name) || name.ends_with(".import-part")) return false;
+    if (IsAccountFile(name) || IsServicesFile(name) || IsDatabaseCompanion(name) || name.ends_with(".import-part"))
+        return false;
     if (topLevel && (name == DATA_PATH_CFG || name == BACKUP_MANIFEST || IsTransferFolderName(name))) return false;
     return true;
 }
 
 std::optional<fs::path> TopLevelTarget(const std::string& name) {
-    if (IsAccountFile(name) || IsDatabaseCompanion(name) || name.ends_with(".sqlite") || name == DATA_PATH_CFG ||
-        IsTransferFolderName(name) || name.ends_with(".import-part"))
+    if (IsAccountFile(name) || IsServicesFile(name) || IsDatabaseCompanion(name) || name.ends_with(".sqlite") ||
+        name == DATA_PATH_CFG || IsTransferFolderName(name) || name.ends_with(".import-part"))
         return std::nullopt;
     if (name == IMPORTED_MARK_NAME) return fs::path(name);
     if (name.ends_with(".fav")) return fs::path(BOOKMARKS_DIR) / name;
     if (name.ends_with(".log")) return fs::path(BOOKMARKS_DIR) / (name.substr(0, name.size() - 4) + ".cfg");
-    return fs::path(CONFIG_DIR) / name;
+    if (name.ends_with(".cfg") || name == "skip_version") return fs::path(CONFIG_DIR) / name;
+    return std::nullopt;
 }
 
 }  // namespace pv::backup

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace pv::backup {
 
@@ -23,6 +24,12 @@ extern const std::set<std::string> UNPACKED_FOLDERS;
 // them; one restored from elsewhere would be replayed into it.
 bool IsDatabaseCompanion(const std::string& name);
 bool IsAccountFile(const std::string& name);
+// The addresses of the services (and their temporary files): changed only by the user's own
+// hand, never by a backup, so never exported nor imported.
+bool IsServicesFile(const std::string& name);
+// A member at `parts` (a file) would sit where the program keeps a folder: an edition's folder of
+// notes or of marks.
+bool TakesAFolderPlace(const std::vector<std::string>& parts);
 // Names the program keeps as files: a member whose path has one of them as a folder would block
 // that file for good.
 bool NamesAFile(const std::string& name);
@@ -30,8 +37,9 @@ bool NamesAFile(const std::string& name);
 bool ExportsFile(const std::string& name, bool topLevel);
 
 // Where a file at the top of an older archive belongs: ".fav" into favs, ".log" into favs as
-// ".cfg", anything else into config; the marker of the old data's move stays at the top. None for
-// what is never unpacked (databases, their journals, the location file, the account token).
+// ".cfg", settings (".cfg", "skip_version") into config; the marker of the old data's
+// move stays at the top. None for what is never unpacked (databases, their journals, the location
+// file, the account token, the service addresses) and for files no export of ours writes there.
 std::optional<std::filesystem::path> TopLevelTarget(const std::string& name);
 
 }  // namespace pv::backup

@@ -90,8 +90,14 @@ MemberPlan PlanMember(const ZipMember& member) {
         if (NamesAFile(parts[i]) || IsTransferFolderName(parts[i]))
             throw BackupError(Kind::NotABackup, "the member " + member.name + " would make a folder named " + parts[i] +
                                                     ", where a file belongs; nothing imported");
+    // A file where the program keeps a folder (notes/pali) would block every later restore of that
+    // edition's notes or marks.
+    if (TakesAFolderPlace(parts))
+        throw BackupError(Kind::NotABackup, "the member " + member.name + " would replace the folder " +
+                                                relative.string() + " with a file; nothing imported");
     const std::string& name = parts.back();
-    if (IsAccountFile(name) || IsDatabaseCompanion(name) || name.ends_with(".import-part")) return plan;
+    if (IsAccountFile(name) || IsServicesFile(name) || IsDatabaseCompanion(name) || name.ends_with(".import-part"))
+        return plan;
     if (parts.size() == 1) {
         if (name == BACKUP_MANIFEST) {
             plan.use = MemberPlan::Use::Manifest;
@@ -106,6 +112,15 @@ MemberPlan PlanMember(const ZipMember& member) {
         return plan;
     }
     if (!UNPACKED_FOLDERS.count(parts.front())) return plan;
+    // No note or mark of ours is anywhere near this size: a larger member is a bomb, refused
+    // before it is unpacked.
+    const std::size_t cap = parts.front() == NOTES_DIR   ? MAX_NOTE_FILE_BYTES
+                            : parts.front() == MARKS_DIR ? MAX_MARK_FILE_BYTES
+                                                         : 0;
+    if (cap && member.size > cap)
+        throw BackupError(Kind::NotABackup, "the member " + member.name + " is larger than any " +
+                                                (parts.front() == NOTES_DIR ? "note" : "mark file") + " (" +
+                                                std::to_string(member.size) + " bytes); nothing imported");
     plan.use = MemberPlan::Use::File;
     plan.target = relative;
     return plan;
@@ -207,6 +222,11 @@ void ImportPCDataUnchecked(const fs::path& archive, const fs::path& dataDir, Imp
         if (row.text.empty() || row.volume < 1 || row.volume > 99 || row.page < 1 || row.page > 9999 ||
             !notes::IsSafeCode(row.code))
             continue;
+        if (row.text.size() > MAX_NOTE_FILE_BYTES) {
+            Problem(summary, "a note of " + row.code + " " + std::to_string(row.volume) + "/" +
+                                 std::to_string(row.page) + " in the archive is larger than any note; not imported");
+            continue;
+        }
         auto current = stage.Read(notes::NoteFilePath(NOTES_DIR, row.code, row.volume, row.page));
         bool holds = false;
         if (current) {
@@ -246,6 +266,11 @@ void ImportPCDataUnchecked(const fs::path& archive, const fs::path& dataDir, Imp
             stage.DiscardDatabase("fav.sqlite");
             Problem(summary, std::string("bookmarks not imported: ") + e.what());
         } catch (const std::exception& e) {
+            // The data folder that cannot take the bookmarks (a full disk, a read-only file) fails
+            // the whole import; only the archive's own damaged bookmarks are left out.
+            if (IsWriteFailure(e))
+                throw BackupError(Kind::Other,
+                                  std::string("the bookmarks cannot be written; nothing imported: ") + e.what());
             stage.DiscardDatabase("fav.sqlite");
             Problem(summary, std::string("bookmarks not imported: ") + e.what());
         }
@@ -275,19 +300,27 @@ void ImportPCData(const fs::path& archive, const fs::path& dataDir) {
 }
 
 namespace {
-// Whether an archive is one of ours: it carries the manifest, holds more than one member (as
-// every older one did), or its one member is a file of a data directory (an older export of a
-// folder holding one file).
+// Whether an archive is one of ours: it carries the manifest, or a member that an export (of
+// today or an older one) writes: a user database, a file of the unpacked folders, a settings or
+// bookmark file at the top. A member that would be refused counts too, so that the refusal says
+// why.
 bool IsDesktopArchive(const ZipReader& zip) {
-    const auto& members = zip.Members();
-    for (const auto& member : members)
+    for (const auto& member : zip.Members()) {
         if (member.name == BACKUP_MANIFEST) return true;
-    if (members.size() > 1) return true;
-    if (members.empty() || !members.front().path) return false;
-    const fs::path& path = *members.front().path;
-    std::string first = path.begin()->string();
-    return MERGED_DATABASES.count(path.string()) ||
-           (path.begin() != path.end() && std::next(path.begin()) != path.end() && UNPACKED_FOLDERS.count(first));
+        try {
+            if (PlanMember(member).use != MemberPlan::Use::Skip) return true;
+        } catch (const BackupError&) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The files of an archive (not its folders or links).
+std::size_t FileCount(const ZipReader& zip) {
+    std::size_t files = 0;
+    for (const auto& member : zip.Members()) files += !member.directory && !member.symlink;
+    return files;
 }
 }  // namespace
 
@@ -296,11 +329,19 @@ ImportSummary ImportBackupFile(const fs::path& file, const fs::path& dataDir, co
     std::string ending = Ending(file);
     // Our archives are zip files: one renamed to that ending is still ours.
     if (ending == "pvz" || ending == "zip") {
-        bool desktop = IsDesktopArchive(ZipReader(file));
+        ZipReader zip(file);
+        const bool desktop = IsDesktopArchive(zip);
+        const std::size_t files = FileCount(zip);
         if (desktop)
             ImportPCData(file, dataDir, summary, progress);
-        else
+        else if (files == 0)
+            throw BackupError(Kind::NotABackup, file.string() + " is an empty archive; nothing imported");
+        else if (files == 1)  // the iOS app's archive holds its one JSON file
             ImportIOSData(file, dataDir, summary, progress);
+        else
+            throw BackupError(Kind::NotABackup, file.string() +
+                                                    " holds no file of a data folder and is no phone backup; "
+                                                    "nothing imported");
     } else if (ending == "json") {
         ImportIOSData(file, dataDir, summary, progress);
     } else if (ending == "js") {

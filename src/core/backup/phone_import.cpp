@@ -220,7 +220,22 @@ void ImportIOSData(const fs::path& file, const fs::path& dataDir, ImportSummary&
     } else {
         texts.push_back(ReadBackupFile(file));
     }
-    for (const auto& text : texts) ParseBackup(text, "the iOS backup");
+    if (texts.empty()) throw BackupError(Kind::NotABackup, file.string() + " is an empty archive; nothing imported");
+    for (const auto& text : texts) {
+        // The first phone versions wrote a layout this program cannot read: saying so beats a
+        // success that imported nothing.
+        json doc = ParseBackup(text, "the iOS backup");
+        auto version = doc.find("version");
+        if (version == doc.end() || !version->is_number_integer())
+            throw BackupError(Kind::NotABackup, file.string() +
+                                                    " is an iOS backup without a version, which cannot be read; "
+                                                    "nothing imported");
+        if (IntOf(doc, "version", 1) < 2)
+            throw BackupError(Kind::NotABackup, file.string() + " is an iOS backup of version " +
+                                                    std::to_string(version->get<long long>()) +
+                                                    ", which cannot be read (version 2 and later can); nothing "
+                                                    "imported");
+    }
     progress.Report(30);
     Guarded(file, [&] {
         ImportStage stage(dataDir);

@@ -21,6 +21,9 @@ class ImportStage;
 
 // The largest mark file that an import reads; a page's marks are far smaller.
 inline constexpr std::size_t MAX_MARK_FILE_BYTES = 4u << 20;
+// A page note is a few pages of text at most; an archive's note file or note row larger than this
+// is no note of ours (and merging it would hold it in memory several times).
+inline constexpr std::size_t MAX_NOTE_FILE_BYTES = 16u << 20;
 
 class StagedAnnotations {
 public:

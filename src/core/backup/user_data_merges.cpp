@@ -1,8 +1,10 @@
 #include "core/backup/user_data_merges.h"
 
+#include <cerrno>
 #include <system_error>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include "core/compare/compare_history.h"
 #include "core/db/schema.h"
@@ -35,6 +37,29 @@ std::pair<int, int> MergeCompareHistory(const fs::path& source, const fs::path& 
     auto archived = db::OpenForeignDatabase(source);
     PrepareDataDb(dataDb);
     return compare::CompareHistoryStore(dataDb.string()).MergeFrom(archived, [&] { progress.CheckCancel(); });
+}
+
+bool IsWriteFailure(const std::exception& error) {
+    if (const auto* sqlite = dynamic_cast<const SQLite::Exception*>(&error)) {
+        switch (sqlite->getErrorCode() & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_NOMEM:
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
+        const int code = system->code().value();
+        return system->code().category() == std::generic_category() ||
+                       system->code().category() == std::system_category()
+                   ? code == ENOSPC || code == EDQUOT || code == EROFS || code == EIO || code == EACCES
+                   : false;
+    }
+    return false;
 }
 
 int MergeFavorites(const fs::path& source, const fs::path& favDb, const TransferProgress& progress) {

@@ -24,4 +24,8 @@ std::pair<int, int> MergeCompareHistory(const std::filesystem::path& source, con
 int MergeFavorites(const std::filesystem::path& source, const std::filesystem::path& favDb,
                    const TransferProgress& progress);
 
+// Whether a failure is the data folder's refusing a write (a full disk or quota, a read-only or
+// failing file): a failure of the whole import, never one item left out.
+bool IsWriteFailure(const std::exception& error);
+
 }  // namespace pv::backup

@@ -109,6 +109,7 @@ ZipReader::ZipReader(const fs::path& archive) : zip_(std::make_unique<Handle>())
         member.index = zip_uint64_t(i);
         member.name = stat.name;
         member.size = stat.size;
+        member.compressedSize = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : stat.size;
         member.directory = !member.name.empty() && (member.name.back() == '/' || member.name.back() == '\\');
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
@@ -134,17 +135,26 @@ void ZipReader::CheckLimits(const std::vector<const ZipMember*>& members, const 
     if (members.size() > limits.members)
         throw BackupError(Kind::Other, path_.string() + " holds " + std::to_string(members.size()) +
                                            " members, more than a backup can hold");
-    std::uint64_t total = 0;
+    // What `stored` bytes may unpack to, without overflow.
+    auto boundOf = [&limits](std::uint64_t stored) {
+        if (stored > (limits.total - limits.slack) / limits.ratio) return limits.total;
+        return std::min(limits.total, stored * limits.ratio + limits.slack);
+    };
+    std::uint64_t total = 0, stored = 0;
     for (const auto* m : members) {
+        if (m->size > boundOf(m->compressedSize))
+            throw BackupError(Kind::Other, path_.string() + ": its member " + m->name + " would unpack to more than " +
+                                               std::to_string(boundOf(m->compressedSize)) + " bytes (" +
+                                               std::to_string(m->size) + " from " + std::to_string(m->compressedSize) +
+                                               " stored); it is not imported");
         if (m->size > limits.total || total + m->size > limits.total) {
             total = limits.total + 1;
             break;
         }
         total += m->size;
+        stored += std::min(m->compressedSize, archiveSize_);
     }
-    std::uint64_t bound = limits.total;
-    if (archiveSize_ <= (limits.total - limits.slack) / limits.ratio)
-        bound = std::min(bound, archiveSize_ * limits.ratio + limits.slack);
+    const std::uint64_t bound = boundOf(std::min(stored, archiveSize_));
     if (total > bound)
         throw BackupError(Kind::Other, path_.string() + " would unpack to more than " + std::to_string(bound) +
                                            " bytes; it is not imported");

@@ -13,7 +13,9 @@
 namespace pv::backup {
 
 // Limits of what one archive may unpack to: `total` bytes at most, and no more than `ratio`
-// times the archive's own size (plus `slack`, so that small archives of text still pass).
+// times what the unpacked members take in the archive (plus `slack`, so that small archives of
+// text still pass); each member, likewise, no more than `ratio` times its own stored size plus
+// `slack`. Members that are never unpacked (padding stored beside a bomb) count for nothing.
 struct UnpackLimits {
     std::uint64_t total = 4ull << 30;
     std::uint64_t ratio = 100;
@@ -30,6 +32,7 @@ struct ZipMember {
     std::string name;                           // as stored
     std::optional<std::filesystem::path> path;  // SafeMemberPath(name)
     std::uint64_t size = 0;                     // declared unpacked size
+    std::uint64_t compressedSize = 0;           // as stored in the archive
     bool directory = false;                     // a name ending in "/"
     bool symlink = false;                       // a Unix symbolic link entry
 };
