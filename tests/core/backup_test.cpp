@@ -196,6 +196,11 @@ TEST_F(BackupTest, ArchiveHoldsStoredRelativeMembersButNotTheTokenNorItself) {
     for (const auto& m : zip.Members()) content += m.size;
     EXPECT_GE(summary.bytes, content);
     EXPECT_EQ(zip.Read(zip.Members().front()).size(), zip.Members().front().size);
+    // A later export under another name takes in no earlier archive either: none nests the last.
+    fs::path later = data_ / "later.pvz";
+    backup::BuildBackupZip(data_, later);
+    backup::ZipReader second(later);
+    for (const auto& m : second.Members()) EXPECT_FALSE(m.name.ends_with(".pvz")) << m.name;
 }
 
 TEST_F(BackupTest, ExportThenImportIntoTheSameDirectoryAddsNothing) {
@@ -736,6 +741,14 @@ TEST_F(BackupTest, ImportsKilledAfterTheirCommitAreCompletedAndOtherLeftoversRem
     auto files = Snapshot(data_);
     backup::RecoverTransfers(data_);
     EXPECT_EQ(Snapshot(data_), files);
+    // An import's own clean-up of what a killed one left is logged as a note, not as an error.
+    WriteText(data_ / ".pothivan-import-Zz99Yy/files/config/never.cfg", "never");
+    fs::path archive = root_ / "b.pvz";
+    MakeZip(archive, {{"config/b.cfg", "b"}});
+    backup::ImportBackupFile(archive, data_);
+    const std::string log = ReadText(log_);
+    EXPECT_NE(log.find(" Note:\nremoved the staging folder of an interrupted import"), std::string::npos) << log;
+    EXPECT_EQ(test::CountErrorLogEntries(log), 0) << log;
 }
 
 // Exports --------------------------------------------------------------------------------------

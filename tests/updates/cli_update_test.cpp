@@ -111,6 +111,15 @@ TEST_F(CliUpdate, UnreachableIndexFails) {
     EXPECT_EQ(run.out, "");
 }
 
+// An apply whose every step fails leaves the user folder as it was: no empty folder of copies.
+TEST_F(CliUpdate, AFailedApplyLeavesNoEmptyFolderOfCopies) {
+    server_.Serve("/patches.toml", "[thai]\nversion = 2\nfrom = { 1 = \"" + server_.Url("/missing.sql") + "\" }\n");
+    CliRun run = RunCli("update apply " + Options());
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.out.find("{\"applied\":0,\"failed\":1}"), std::string::npos) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(root_ / "user" / "databases"));
+}
+
 // pothivan-cli update apply killed with SIGKILL at several moments, each one observed (a request
 // the stand-in server holds, a temporary file the step has made) rather than waited for: the copies
 // stay at a version that a whole step made, with that step's rows, and the next run removes what

@@ -49,8 +49,8 @@ void CheckExportTarget(const fs::path& dataDir, const fs::path& output) {
     };
     if (target == folder || target.parent_path() != folder) throw refuse("it is inside the data folder's own files");
     std::string name = target.filename().string();
-    if (!ExportsFile(name, true) || MERGED_DATABASES.count(name) || name.ends_with(".sqlite") ||
-        name == IMPORTED_MARK_NAME || name == DATA_PATH_CFG)
+    if ((!ExportsFile(name, true) && !name.ends_with(".pvz")) || MERGED_DATABASES.count(name) ||
+        name.ends_with(".sqlite") || name == IMPORTED_MARK_NAME || name == DATA_PATH_CFG)
         throw refuse("that file is one of the data folder's own");
     if (fs::exists(target, ec)) {
         auto head = ReadFileIfExists(target);

@@ -36,6 +36,8 @@ bool ExportsFile(const std::string& name, bool topLevel) {
     if (IsAccountFile(name) || IsServicesFile(name) || IsDatabaseCompanion(name) || name.ends_with(".import-part"))
         return false;
     if (topLevel && (name == DATA_PATH_CFG || name == BACKUP_MANIFEST || IsTransferFolderName(name))) return false;
+    // Earlier backups kept in the data folder: taking them would nest each archive in the next.
+    if (topLevel && name.ends_with(".pvz")) return false;
     return true;
 }
 

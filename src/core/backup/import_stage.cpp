@@ -158,7 +158,7 @@ ImportStage::ImportStage(const fs::path& dataDir)
     : dataDir_(dataDir), createdDataDir_(fs::create_directories(dataDir)), lock_(dataDir) {
     std::vector<std::string> done;
     RecoverLocked(dataDir_, done);
-    for (const auto& line : done) ReportUncaught(line);
+    for (const auto& line : done) LogNote(line);
     std::string pattern = (dataDir_ / (std::string(STAGE_PREFIX) + "XXXXXX")).string();
     if (!mkdtemp(pattern.data()))
         throw BackupError(Kind::Other, "cannot make a staging folder in " + dataDir_.string());

@@ -92,10 +92,11 @@ void SetErrorLogPath(const std::filesystem::path& path) {
     g_logPath = path;
 }
 
-void ReportUncaught(const std::string& report) {
+namespace {
+void AppendLogEntry(const char* heading, const std::string& report) {
     try {
         std::string entry =
-            FormatLogTimestamp(std::chrono::system_clock::now()) + " Uncaught exception:\n" + report + "\n";
+            FormatLogTimestamp(std::chrono::system_clock::now()) + " " + heading + ":\n" + report + "\n";
         std::lock_guard lock(g_logMutex);
         std::cerr << entry << std::flush;
         if (!g_logPath.empty()) AppendToFile(g_logPath, entry);
@@ -103,6 +104,11 @@ void ReportUncaught(const std::string& report) {
         std::fprintf(stderr, "cannot write the error log: %s\n", e.what());
     } catch (...) {}
 }
+}  // namespace
+
+void ReportUncaught(const std::string& report) { AppendLogEntry("Uncaught exception", report); }
+
+void LogNote(const std::string& note) { AppendLogEntry("Note", note); }
 
 void ReportCurrentException() {
     std::string report;

@@ -25,6 +25,10 @@ void SetErrorLogPath(const std::filesystem::path& path);
 // Appends "<time> Uncaught exception:\n<report>\n" to the error log and writes it to standard
 // error. Never throws; safe from any thread.
 void ReportUncaught(const std::string& report);
+// Appends "<time> Note:\n<note>\n" to the error log (and standard error): what the program did
+// on its own that a reader of the log may want to know (a clean-up after an interrupted import),
+// which is no error. Never throws; safe from any thread.
+void LogNote(const std::string& note);
 // ReportUncaught(DescribeException(std::current_exception())): call it inside a catch block.
 void ReportCurrentException();
 

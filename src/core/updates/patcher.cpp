@@ -369,6 +369,15 @@ fs::path ApplyChain(const fs::path& shippedPath, const fs::path& userDir, const 
     std::error_code ec;
     if (!fs::is_regular_file(shippedPath, ec))
         throw PatchError("the shipped database is missing: " + shippedPath.string());
+    // A chain that fails before any copy exists leaves no empty folder of copies behind.
+    struct RemoveIfEmpty {
+        fs::path dir;
+        bool made = false;
+        ~RemoveIfEmpty() {
+            std::error_code ignored;
+            if (made && fs::is_empty(dir, ignored)) fs::remove(dir, ignored);
+        }
+    } madeHere{userDir, !fs::exists(userDir, ec)};
     fs::create_directories(userDir);
     // Patching there would rewrite the shipped file itself.
     if (fs::equivalent(userDir, shippedPath.parent_path(), ec))

@@ -219,7 +219,7 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     const Catalogue& cat = Cat();
 
     // An import or export killed earlier is completed or undone before any database is opened.
-    for (const auto& line : backup::RecoverTransfers(cat.DATA_PATH)) ReportUncaught(line);
+    for (const auto& line : backup::RecoverTransfers(cat.DATA_PATH)) LogNote(line);
 
     // Partial copies and downloads of a patch apply that was cut short (no apply runs yet).
     try {
