@@ -258,7 +258,17 @@ TEST(Deadlines, StoppingEndsAStalledDownloadAndARunningScriptAtOnce) {
         }
         return std::string("no error");
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Both are under way: the download waits on the server, the script runs on its copy.
+    auto running = [&] {
+        std::error_code ec;
+        bool copy = false;
+        for (const auto& entry : fs::directory_iterator(dir / "databases", ec))
+            copy = copy || entry.path().filename().string().rfind("thai.sqlite.part-", 0) == 0;
+        return server.Hits("/silent") > 0 && server.Hits("/thai-1-2.sql") > 0 && copy;
+    };
+    for (auto deadline = Clock::now() + std::chrono::seconds(20); Clock::now() < deadline && !running();)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(running());
     auto started = Clock::now();
     StopTransfers();
     ASSERT_EQ(download.wait_for(std::chrono::seconds(3)), std::future_status::ready);
@@ -288,12 +298,15 @@ TEST(Leftovers, PartialFilesGoUnlessAnApplyIsRunning) {
     // While an apply works in the folder, its temporary files are not leftovers.
     PatchServer server;
     MakeDatabase((dir / "pali.sqlite").string(), 1);
-    server.Serve("/pali-1-2.sql", Reply{200, GoodScript(1), 1500});
+    server.Serve("/pali-1-2.sql", Reply{200, GoodScript(1), 3000});
     auto apply = std::async(std::launch::async, [&] {
         ApplyChain(dir / "pali.sqlite", userDir, {{1, 2, server.Url("/pali-1-2.sql")}});
     });
-    for (int i = 0; i < 100 && server.Hits("/pali-1-2.sql") == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The server holds the script while the apply waits for it, holding the folder.
+    for (auto deadline = Clock::now() + std::chrono::seconds(20);
+         Clock::now() < deadline && server.Hits("/pali-1-2.sql") == 0;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(server.Hits("/pali-1-2.sql"), 0);
     EXPECT_EQ(CleanPatchLeftovers(userDir), 0);
     apply.get();
     EXPECT_EQ(GetLocalVersion(userDir / "pali.sqlite"), 2);
