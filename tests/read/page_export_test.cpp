@@ -21,19 +21,39 @@ TEST(PageExport, PrintDocumentOrderHeadingsAndLineBreaks) {
     std::string html = BuildPrintDocument("T", "S", range, pages, "/opt/p v/fonts/Loma.ttf", "Loma");
     EXPECT_NE(html.find("charset=utf-8"), std::string::npos);
     EXPECT_NE(html.find("src: url(\"file:///opt/p%20v/fonts/Loma.ttf\")"), std::string::npos);
-    EXPECT_NE(html.find("body { font-family: \"Loma\"; font-size: 26px; line-height: 1; }"), std::string::npos);
+    EXPECT_NE(html.find("body { font-family: \"Loma\"; font-size: 26px; line-height: 1; } .w { white-space: nowrap; }"),
+              std::string::npos);
     EXPECT_NE(
         html.find("<div align=\"center\" style=\"text-align: center\"><b>T</b><br><b>S</b><br>หน้าที่ ๗ ถึง ๕</div><hr>"),
         std::string::npos);
     EXPECT_NE(html.find("a&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;b<br>c"), std::string::npos);
-    EXPECT_NE(html.find("&lt;x&gt; &amp; y"), std::string::npos);
+    // Words are kept whole on their lines; a letter alone needs no span.
+    EXPECT_NE(html.find("<span class=\"w\">&lt;x&gt;</span> <span class=\"w\">&amp;</span> y"), std::string::npos);
     EXPECT_LT(html.find("หน้าที่ ๗</div>"), html.find("หน้าที่ ๖</div>"));
     // The trailing line breaks go; the Latin letters b and r before them stay.
-    EXPECT_NE(html.find("ends in Latin b r</body></html>"), std::string::npos);
+    EXPECT_NE(html.find("<span class=\"w\">Latin</span> b r</body></html>"), std::string::npos);
 
     std::string plain = BuildPrintDocument("T", "S", {4, 4}, {{5, "x"}}, "/f.ttf", "Loma");
     EXPECT_EQ(plain.find("align=\"right\""), std::string::npos);
     EXPECT_NE(plain.find("<hr>x</body>"), std::string::npos);
+}
+
+// What leaves the program holds standard letters: the Pali forms of ฐ ญ ํ (private-use code
+// points only our font draws) become ฐ ญ ํ in the printed and the saved pages, and a volume's
+// number stays on the line of the word before it.
+TEST(PageExport, PrintedAndSavedPagesHoldStandardLetters) {
+    const std::string pali = "วิ\uF70Fฺ\uF70Fาเปติ ป\uF700ม\uF711";
+    std::vector<ExportPage> pages = {{1, pali}};
+    for (const std::string& out : {BuildPrintDocument("เล่มที่ ๑ \uF700", "ภาค 2", {0, 0}, pages, "/f.ttf", "Loma"),
+                                   BuildSavedText("เล่มที่ ๑ \uF700", "ภาค 2", pages, false)}) {
+        for (const char* form : {"\uF700", "\uF70F", "\uF711"}) EXPECT_EQ(out.find(form), std::string::npos) << out;
+        for (const char* word : {"วิญฺญาเปติ", "ปฐมํ"}) EXPECT_NE(out.find(word), std::string::npos) << out;
+    }
+    const std::string html = BuildPrintDocument("เล่มที่ ๑", "ภาค 2 ตอน", {0, 0}, pages, "/f.ttf", "Loma");
+    EXPECT_NE(html.find("<b><span class=\"w\">เล่มที่ ๑</span></b><br><b><span class=\"w\">ภาค 2</span> ตอน</b>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<span class=\"w\">วิญฺญาเปติ</span> <span class=\"w\">ปฐมํ</span>"), std::string::npos);
 }
 
 TEST(PageExport, SavedTextAndFileName) {

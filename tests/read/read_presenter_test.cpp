@@ -473,11 +473,17 @@ TEST_F(ReadPresenter, ReferenceCopyAndSearchOfTheFocusedPanel) {
     presenter_->HandleTextSelection("  ธมฺโม\nอื่น ", std::nullopt, 1);
     EXPECT_EQ(view_.status["0"], "คำที่เลือกคือ \"ธมฺโม\"");
 
+    // The copy leaves in standard letters, whatever forms the page shows.
+    Main().selection = "ป\uF700ม\uF711";
+    presenter_->CopyReference();
+    ASSERT_EQ(view_.copied.size(), 2u);
+    EXPECT_EQ(view_.copied[1], "ปฐมํ\n\n\n" + ToStandardLetters(reference));
+
     // A compare panel without a position copies nothing.
     int index = presenter_->AddReadPanel("pali");
     presenter_->SetFocus(true, std::string("pali"), index);
     presenter_->CopyReference(std::string("x"));
-    EXPECT_EQ(view_.copied.size(), 1u);
+    EXPECT_EQ(view_.copied.size(), 2u);
 }
 
 TEST_F(ReadPresenter, BuddhasWordsRestrictHighlights) {

@@ -43,15 +43,34 @@ std::string PrintHeading(const PageRange& range) {
 
 namespace {
 // Tabs as seven non-breaking spaces, line ends as line breaks.
+// A word of at most this many bytes (40 Thai letters) is kept on one line; a longer run without
+// spaces (Thai prose) may still break where the converter's dictionary allows.
+constexpr std::size_t LONGEST_KEPT_WORD = 120;
+
+bool IsBreak(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// A page's escaped text as HTML: tabs as seven spaces, line ends as breaks, and each word in a
+// span that does not break: the converter's Thai line breaking knows no Pali and would cut a
+// word inside (วิญ / ฺญาเปติ).
 std::string PageHtml(const std::string& text) {
     std::string out;
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (!IsBreak(c)) {
+            std::size_t end = i;
+            while (end < text.size() && !IsBreak(text[end])) ++end;
+            const std::string word = text.substr(i, end - i);
+            out += end - i > 1 && end - i <= LONGEST_KEPT_WORD ? "<span class=\"w\">" + word + "</span>" : word;
+            i = end;
+            continue;
+        }
         if (c == '\t')
-            for (int i = 0; i < 7; ++i) out += "&nbsp;";
-        else if (c == '\n' || c == '\v' || c == '\f' || c == '\r')
-            out += "<br>";
-        else
+            for (int n = 0; n < 7; ++n) out += "&nbsp;";
+        else if (c == ' ')
             out += c;
+        else
+            out += "<br>";
+        ++i;
     }
     return out;
 }
@@ -71,6 +90,33 @@ std::string FileUrl(const fs::path& file) {
 }
 }  // namespace
 
+namespace {
+// A title escaped for the document, in standard letters, a number kept on the line of the word
+// before it ("เล่มที่ ๑", never "เล่มที่" / "๑").
+std::string KeptTogether(const std::string& title) {
+    const std::string escaped = search::EscapeHtml(ToStandardLetters(title));
+    // A digit, Thai (U+0E50 to U+0E59: E0 B9 90 to E0 B9 99 in UTF-8) or Arabic, at `at`.
+    auto digitAt = [&escaped](std::size_t at) {
+        if (at < escaped.size() && escaped[at] >= '0' && escaped[at] <= '9') return true;
+        return at + 2 < escaped.size() && escaped.compare(at, 2, "\xE0\xB9") == 0 &&
+               static_cast<unsigned char>(escaped[at + 2]) >= 0x90 &&
+               static_cast<unsigned char>(escaped[at + 2]) <= 0x99;
+    };
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i <= escaped.size();) {
+        std::size_t end = std::min(escaped.find(' ', i), escaped.size());
+        if (end > i && digitAt(i) && !words.empty())
+            words.back() = "<span class=\"w\">" + words.back() + " " + escaped.substr(i, end - i) + "</span>";
+        else
+            words.push_back(escaped.substr(i, end - i));
+        i = end + 1;
+    }
+    std::string kept;
+    for (const auto& word : words) kept += (kept.empty() ? "" : " ") + word;
+    return kept;
+}
+}  // namespace
+
 std::string BuildPrintDocument(const std::string& title, const std::string& subtitle, const PageRange& range,
                                const std::vector<ExportPage>& pages, const fs::path& fontFile,
                                const std::string& face) {
@@ -80,11 +126,12 @@ std::string BuildPrintDocument(const std::string& title, const std::string& subt
         face + "\"; src: url(\"" + FileUrl(fontFile) +
         "\"); } "
         "body { font-family: \"" +
-        face + "\"; font-size: 26px; line-height: 1; }</style></head>";
-    std::string body = "<body><div align=\"center\" style=\"text-align: center\"><b>" + search::EscapeHtml(title) +
-                       "</b><br><b>" + search::EscapeHtml(subtitle) + "</b><br>" + PrintHeading(range) + "</div><hr>";
+        face + "\"; font-size: 26px; line-height: 1; } .w { white-space: nowrap; }</style></head>";
+    // Titles are kept whole on their lines (a volume's digit never stands alone below "เล่มที่").
+    std::string body = "<body><div align=\"center\" style=\"text-align: center\"><b>" + KeptTogether(title) +
+                       "</b><br><b>" + KeptTogether(subtitle) + "</b><br>" + PrintHeading(range) + "</div><hr>";
     for (const auto& page : pages) {
-        std::string text = PageHtml(search::EscapeHtml(page.text));
+        std::string text = PageHtml(search::EscapeHtml(ToStandardLetters(page.text)));
         if (range.separators)
             body += "<div align=\"right\" style=\"text-align: right\">หน้าที่ " + ArabicToThai(page.number) + "</div>" +
                     text + "<br><br>";
@@ -98,10 +145,10 @@ std::string BuildPrintDocument(const std::string& title, const std::string& subt
 
 std::string BuildSavedText(const std::string& title, const std::string& subtitle, const std::vector<ExportPage>& pages,
                            bool separators) {
-    std::string text = title + "\n" + subtitle + "\n\n";
+    std::string text = ToStandardLetters(title) + "\n" + ToStandardLetters(subtitle) + "\n\n";
     for (const auto& page : pages) {
         if (separators) text += std::string(60, ' ') + "หน้าที่ " + ArabicToThai(page.number) + "\n\n";
-        text += page.text + "\n\n\n";
+        text += ToStandardLetters(page.text) + "\n\n\n";
     }
     return text;
 }

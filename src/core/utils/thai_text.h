@@ -22,6 +22,10 @@ constexpr bool UsesStandardPaliLetters() {
 std::string ConvertToPaliSearch(std::string_view text, bool force = false);
 // The Pali forms back to ฐ ญ ํ when forced or on macOS.
 std::string ConvertToThaiSearch(std::string_view text, bool force = false);
+// Text that leaves the program (the clipboard, saved and printed pages): standard Unicode only.
+// The Pali forms are private-use code points that only our own font draws; other programs and
+// phones show boxes for them, and line breaking takes them for breaks inside a word.
+inline std::string ToStandardLetters(std::string_view text) { return ConvertToThaiSearch(text, true); }
 
 std::string ThaiToArabic(std::string_view text);
 std::string ThaiToArabic(long long number);

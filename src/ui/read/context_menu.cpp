@@ -11,6 +11,7 @@
 #include "ui/read/presenter.h"
 #include "ui/texts.h"
 #include "ui/ui_constants.h"
+#include "ui/widgets/standard_clipboard.h"
 
 namespace pv::ui::read {
 
@@ -38,9 +39,8 @@ void RunCommand(wxWindow* window, int id, Presenter& presenter) {
     } else if (id == ID_COPY) {
         if (auto* rich = dynamic_cast<wxRichTextCtrl*>(window)) {
             rich->Copy();
-        } else if (wxTheClipboard->Open()) {
-            wxTheClipboard->SetData(new wxTextDataObject(SelectionOf(window)));
-            wxTheClipboard->Close();
+        } else {
+            CopyAsStandardText(SelectionOf(window));
         }
     } else if (id == ID_COPY_REFERENCE) {
         presenter.CopyReference(SelectionOf(window).utf8_string());

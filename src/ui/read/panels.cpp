@@ -18,10 +18,21 @@
 #include "ui/ui_constants.h"
 #include "ui/widgets/images.h"
 #include "ui/widgets/plain_links.h"
+#include "ui/widgets/standard_clipboard.h"
 
 namespace pv::ui::read {
 
 namespace {
+
+// The page's text control: what is copied from it (Control+C, the menu) leaves in standard
+// letters, while the page itself keeps the Pali forms our font draws.
+class PageBody : public wxRichTextCtrl {
+public:
+    using wxRichTextCtrl::wxRichTextCtrl;
+    void Copy() override {
+        if (HasSelection()) CopyAsStandardText(GetStringSelection());
+    }
+};
 
 wxComboBox* ReadOnlyChoice(wxWindow* parent, const std::vector<std::string>& items) {
     wxArrayString choices;
@@ -149,8 +160,8 @@ void ReadPanel::MakeControls(bool smallScreen) {
     }
     pageLabel_ = HtmlLabel(this, 28);
     itemLabel_ = HtmlLabel(this, 28);
-    body_ = new wxRichTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                               wxRE_MULTILINE | wxRE_READONLY | wxBORDER_NONE);
+    body_ = new PageBody(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                         wxRE_MULTILINE | wxRE_READONLY | wxBORDER_NONE);
     // The page is read-only: nothing to undo, and keeping undo records slows styling.
     body_->BeginSuppressUndo();
     if (!smallScreen)

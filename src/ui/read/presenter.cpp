@@ -457,7 +457,7 @@ void Presenter::CopyReference(const std::optional<std::string>& selection) {
         auto panel = FocusedPanel();
         if (!PositionOf(panel)) return;
         std::string text = selection ? *selection : view_.GetStringSelection(panel);
-        view_.CopyText(text + "\n\n\n" + GetReference(panel.code, panel.index));
+        view_.CopyText(ToStandardLetters(text + "\n\n\n" + GetReference(panel.code, panel.index)));
     });
 }
 

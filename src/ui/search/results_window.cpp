@@ -15,6 +15,7 @@
 #include "ui/search/presenter.h"
 #include "ui/search/view_helpers.h"
 #include "ui/widgets/plain_links.h"
+#include "ui/widgets/standard_clipboard.h"
 
 namespace pv::ui::search {
 
@@ -25,6 +26,17 @@ using namespace detail;
 ResultsWindow::ResultsWindow(wxWindow* parent) : wxHtmlWindow(parent, wxID_ANY) {
     DrawLinksWithoutUnderline(this);
     Bind(wxEVT_KEY_DOWN, &ResultsWindow::OnKeyDown, this);
+    // The excerpts copied leave in standard letters: the toolkit's own copy (on the key's release)
+    // is not reached.
+    Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+        if (IsCopyKey(event)) return;
+        event.Skip();
+    });
+}
+
+bool ResultsWindow::IsCopyKey(const wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    return (event.GetModifiers() == wxMOD_CONTROL && (key == 'C' || key == 'c' || key == WXK_INSERT));
 }
 
 bool ResultsWindow::SetPage(const wxString& source) {
@@ -85,6 +97,10 @@ void ResultsWindow::OpenChosenResult() {
 }
 
 void ResultsWindow::OnKeyDown(wxKeyEvent& event) {
+    if (IsCopyKey(event)) {
+        if (!SelectionToText().empty()) CopyAsStandardText(SelectionToText());
+        return;
+    }
     if (event.GetModifiers() != wxMOD_NONE) return event.Skip();
     switch (event.GetKeyCode()) {
     case WXK_DOWN:

@@ -65,6 +65,8 @@ public:
 
 private:
     void OnKeyDown(wxKeyEvent& event);
+    // Control+C or Control+Insert: the selection is copied by the window itself.
+    static bool IsCopyKey(const wxKeyEvent& event);
     int chosen_ = -1;
 };
 
