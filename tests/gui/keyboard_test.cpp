@@ -18,6 +18,7 @@
 #include "core/annotations/notes.h"
 #include "core/catalogue/catalogue.h"
 #include "core/read/model.h"
+#include "core/search/result_links.h"
 #include "core/utils/bookmarks.h"
 #include "core/utils/session_store.h"
 #include "core/utils/thai_text.h"
@@ -213,6 +214,89 @@ TEST(SmallScreen, KeyboardOnlyFromKeywordsToClosingTheTab) {
         script.finish = [&] {
             EXPECT_EQ(mice->count, 0) << "mouse events during the keyboard path";
             mice.reset();
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    options.automaticPatchCheck = false;
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+// The toolkit's double-click interval, set through GTK's settings (reached through the toolkit's
+// own link): a long one lets a test make the second press after the first one's window is shown.
+void SetDoubleClickTime(int ms) {
+    using GetDefault = void* (*)();
+    using Set = void (*)(void*, const char*, ...);
+    auto get = reinterpret_cast<GetDefault>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+    auto set = reinterpret_cast<Set>(dlsym(RTLD_DEFAULT, "g_object_set"));
+    if (get && set && get()) set(get(), "gtk-double-click-time", ms, nullptr);
+}
+
+// A double click on a result (the pointer's two presses, the second one once the reading tab is
+// on screen, as on a busy machine) opens that result, once: the second press does not land on
+// the new tab's book list and open another volume.
+TEST(SmallScreen, ADoubleClickOnAResultOpensItOnce) {
+    if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    StartOptions options;
+    std::optional<pv::search::ResultLink> wanted;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
+        ASSERT_TRUE(search && presenter);
+        presenter->ChooseEdition("romanct");
+        SetDoubleClickTime(5000);
+        script.steps = {
+            {[search] {
+                 search->TopBar->SearchCtrl->SetValue("dhammassa");
+                 wxCommandEvent enter(wxEVT_TEXT_ENTER, search->TopBar->SearchCtrl->GetId());
+                 enter.SetEventObject(search->TopBar->SearchCtrl);
+                 search->TopBar->SearchCtrl->ProcessWindowEvent(enter);
+             },
+             [search] { return search->Results->ResultLinks().size() >= 3 && search->Results->IsEnabled(); }},
+            // The pointer over a result's link below the first (the last of the first three that the
+            // window shows whole), then its two presses.
+            {[search, &wanted] {
+                 const wxRect shown = search->Results->GetScreenRect();
+                 int chosen = -1;
+                 for (int i = 1; i < 3; ++i)
+                     if (shown.Contains(search->Results->ResultLinkRect(i))) chosen = i;
+                 ASSERT_GE(chosen, 1) << "no result below the first is on screen";
+                 wanted = pv::search::ParseResultLink(search->Results->ResultLinks()[std::size_t(chosen)]);
+                 ASSERT_TRUE(wanted);
+                 wxRect link = search->Results->ResultLinkRect(chosen);
+                 wxUIActionSimulator sim;
+                 sim.MouseMove(link.GetLeft() + std::min(8, link.GetWidth() / 2), link.GetTop() + link.GetHeight() / 2);
+                 wxYield();
+                 sim.MouseClick();
+             },
+             [&frame] {
+                 auto* view = ReadView(frame);
+                 return view && view->Delegate() && view->Delegate()->CurrentPage() > 0 &&
+                        view->BookListPane->BookList->IsShownOnScreen();
+             }},
+            // The second press of the double click, now over the new tab's book list.
+            {[] { wxUIActionSimulator().MouseClick(); }, [] { return true; }},
+            // A few turns of the event loop: the tab stays on the result's page.
+            {[] {}, [ticks = 0]() mutable { return ++ticks > 20; }},
+            {[&frame, &wanted] {
+                 Shot("double-click-result");
+                 auto* view = ReadView(frame);
+                 EXPECT_EQ(frame.GetNotebook()->GetPageCount(), 2u);
+                 EXPECT_EQ(view->Delegate()->CurrentVolume(), wanted->volume);
+                 EXPECT_EQ(view->Delegate()->CurrentPage(), wanted->page);
+                 // What the reader sees: the page field shows that page.
+                 EXPECT_EQ(view->BookListPane->InputPage->GetValue(), wxString::Format("%d", wanted->page));
+             },
+             [] { return true; }},
+        };
+        script.finish = [&] {
+            SetDoubleClickTime(400);
             finished = true;
             frame.Close();
         };

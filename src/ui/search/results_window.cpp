@@ -14,6 +14,7 @@
 #include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
 #include "ui/search/view_helpers.h"
+#include "ui/widgets/click_guard.h"
 #include "ui/widgets/plain_links.h"
 #include "ui/widgets/standard_clipboard.h"
 
@@ -65,6 +66,16 @@ std::vector<std::pair<std::string, const wxHtmlCell*>> ReadingLinks(const wxHtml
     return links;
 }
 }  // namespace
+
+wxRect ResultsWindow::ResultLinkRect(int index) const {
+    auto links = ReadingLinks(GetInternalRepresentation());
+    if (index < 0 || std::size_t(index) >= links.size()) return {};
+    const wxHtmlCell* cell = links[std::size_t(index)].second;
+    wxPoint at = cell->GetAbsPos();
+    int x = 0, y = 0;
+    CalcScrolledPosition(at.x, at.y, &x, &y);
+    return wxRect(ClientToScreen(wxPoint(x, y)), wxSize(cell->GetWidth(), cell->GetHeight()));
+}
 
 std::vector<std::string> ResultsWindow::ResultLinks() const {
     std::vector<std::string> hrefs;
@@ -123,6 +134,8 @@ void ResultsWindow::OnKeyDown(wxKeyEvent& event) {
 
 void ResultsWindow::OnLinkClicked(const wxHtmlLinkInfo& link) {
     if (!Delegate) return;
+    // A click (not Enter) on a result: its second click, if it is a double click, opens nothing.
+    if (link.GetEvent() && link.GetHref().StartsWith("p:")) SwallowTheSecondClick(link.GetEvent()->GetTimestamp());
     int x = 0, y = 0;
     GetViewStart(&x, &y);
     Delegate->OpenResultLink(link.GetHref().utf8_string(), y);

@@ -59,6 +59,8 @@ public:
     bool SetPage(const wxString& source) override;
     // The reading links of the shown page, in page order, and the chosen one (-1: none).
     std::vector<std::string> ResultLinks() const;
+    // Where the reading link `index` of ResultLinks() starts on the screen (empty: no such link).
+    wxRect ResultLinkRect(int index) const;
     int ChosenResult() const { return chosen_; }
     void ChooseResult(int index);
     void OpenChosenResult();
