@@ -80,6 +80,10 @@ TEST(FindText, PositionRulesInBothDirections) {
     FindTextHandler missing;
     EXPECT_EQ(missing.Handle(U"none", page, DOWN), std::make_pair(-1, false));
     EXPECT_EQ(missing.Text(), U"none");
+    // A new word starts at the top, and was never found before.
+    missing.Handle(U"word", page, DOWN);
+    EXPECT_EQ(missing.Handle(U"none", page, DOWN), std::make_pair(-1, false));
+    EXPECT_EQ(missing.Handle(U"cd", page, DOWN).first, 8);
 
     // Another page starts at its top.
     FindTextHandler other;

@@ -540,6 +540,11 @@ TEST_F(ReadPresenter, TypedJumpsAndFind) {
     for (int i = 0; i < 4; ++i) presenter_->DoFind(std::nullopt, 1, "word", content, DOWN);
     EXPECT_EQ(view_.selections, (std::vector<std::pair<int, int>>{{3, 7}, {11, 15}, {3, 7}}));
     EXPECT_EQ(view_.infos, std::vector<std::string>{"การค้นหาสิ้นสุดแล้ว"});
+    // Another word that the page lacks, right after a found one, is not found: the end of the
+    // search belongs to a word that was found.
+    presenter_->DoFind(std::nullopt, 1, "word", content, DOWN);
+    presenter_->DoFind(std::nullopt, 1, "none", content, DOWN);
+    EXPECT_EQ(view_.infos.back(), "ไม่พบคำที่ค้นหา");
     presenter_->OpenBook(1, 1);  // a new page starts at its top
     presenter_->DoFind(std::nullopt, 1, "none", content, DOWN);
     EXPECT_EQ(view_.infos.back(), "ไม่พบคำที่ค้นหา");

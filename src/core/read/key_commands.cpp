@@ -50,13 +50,16 @@ void FindTextHandler::Reset() {
     content_.clear();
     hasContent_ = false;
     position_ = 0;
+    found_ = false;
 }
 
 std::pair<int, bool> FindTextHandler::Handle(const std::u32string& text, const std::u32string& content, int direction) {
-    if (!hasContent_ || content != content_) {
+    // Another page, or another word: the search starts over, and "found before" is of this word.
+    if (!hasContent_ || content != content_ || text != text_) {
         content_ = content;
         hasContent_ = true;
         position_ = 0;
+        found_ = false;
     } else if (direction != direction_) {
         int step = int(text_.size());
         position_ = direction == DOWN ? position_ + step : std::max(0, position_ - step);
@@ -71,9 +74,10 @@ std::pair<int, bool> FindTextHandler::Handle(const std::u32string& text, const s
             at = content.rfind(text, std::size_t(position_) - text.size());
         }
     }
-    if (at == std::u32string::npos) return {-1, position_ != 0};
+    if (at == std::u32string::npos) return {-1, found_};
     position_ = direction == DOWN ? int(at + text.size()) : int(at);
-    return {int(at), position_ != 0};
+    found_ = true;
+    return {int(at), true};
 }
 
 }  // namespace pv::read

@@ -55,7 +55,7 @@ public:
     void Reset();
     const std::u32string& Text() const { return text_; }
     int Direction() const { return direction_; }
-    // (offset of the hit or -1, whether an earlier search of this content found something).
+    // (offset of the hit or -1, whether an earlier search of this word in this content found it).
     std::pair<int, bool> Handle(const std::u32string& text, const std::u32string& content, int direction);
 
 private:
@@ -63,6 +63,7 @@ private:
     bool hasContent_ = false;
     int direction_ = 1;  // DOWN
     int position_ = 0;
+    bool found_ = false;  // this word was found in this content
 };
 
 }  // namespace pv::read
