@@ -10,6 +10,7 @@
 #include "core/catalogue/i18n.h"
 #include "gui_support.h"
 #include "test_support.h"
+#include "top_level_windows.h"
 #include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
@@ -210,6 +211,70 @@ TEST(SearchWindow, VolumeDialogSections) {
     char* argv[] = {arg0, nullptr};
     test::StayOffTheNetwork(options);
     EXPECT_EQ(RunPothivan(1, argv, options), 0);
+}
+
+// After a search that found nothing, both page arrows are disabled and look it: their pixels
+// are those of the disabled arrows, not of the enabled ones seen after a search with results.
+TEST(SearchWindow, ASearchThatFindsNothingLeavesBothPageArrowsDisabled) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    StartOptions options;
+    wxImage enabledForward;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(view, nullptr);
+        auto* box = view->TopBar->SearchCtrl;
+        auto search = [box](const char* words) {
+            box->SetValue(wxString::FromUTF8(words));
+            wxCommandEvent enter(wxEVT_TEXT_ENTER, box->GetId());
+            enter.SetEventObject(box);
+            box->ProcessWindowEvent(enter);
+        };
+        auto grab = [](wxWindow* button) {
+            for (int i = 0; i < 5; ++i) wxYield();
+            return test::GrabScreen(button->GetScreenRect());
+        };
+        script.steps = {
+            {[search] { search("ธมฺม"); },
+             [view] {
+                 return view->TopBar->ForwardButton->IsEnabled() &&
+                        view->LastPage.find("href=\"p:") != std::string::npos;
+             }},
+            {[&, view] { enabledForward = grab(view->TopBar->ForwardButton); }, [] { return true; }},
+            {[search] { search("ไม่มีคำนี้ในเล่มใดเลย"); },
+             [view] {
+                 return view->LastPage.find("href=\"p:") == std::string::npos && view->Results->IsEnabled() &&
+                        view->TopBar->SearchButton->IsEnabled();
+             }},
+            {[&, view] {
+                 EXPECT_FALSE(view->TopBar->BackwardButton->IsEnabled());
+                 EXPECT_FALSE(view->TopBar->ForwardButton->IsEnabled());
+                 wxImage now = grab(view->TopBar->ForwardButton);
+                 ASSERT_TRUE(now.IsOk() && enabledForward.IsOk());
+                 ASSERT_EQ(now.GetSize(), enabledForward.GetSize());
+                 int differing = 0;
+                 for (int y = 0; y < now.GetHeight(); ++y)
+                     for (int x = 0; x < now.GetWidth(); ++x)
+                         differing += now.GetRed(x, y) != enabledForward.GetRed(x, y) ||
+                                      now.GetGreen(x, y) != enabledForward.GetGreen(x, y) ||
+                                      now.GetBlue(x, y) != enabledForward.GetBlue(x, y);
+                 EXPECT_GT(differing, now.GetWidth() * now.GetHeight() / 20) << "the forward arrow looks as enabled";
+             },
+             [] { return true; }},
+        };
+        script.finish = [&frame, &finished] {
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    test::StayOffTheNetwork(options);
+    char arg0[] = "pothivan";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(RunPothivan(1, argv, options), 0);
+    EXPECT_TRUE(finished);
 }
 
 // The progress dialog of an import or export: shown over the window with the share done, and

@@ -291,6 +291,9 @@ void Presenter::ShowNotFound(SearchModel& model) {
                   "<br></body></html>");
     view_.EnableSearchControls();
     view_.EnableHistoryControls();
+    // No result pages: nothing to step to either way.
+    view_.EnableBackward(false);
+    view_.EnableForward(false);
 }
 
 void Presenter::ShowSearching() {
