@@ -2,8 +2,11 @@
 // list, switching editions and back.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 
+#include <wx/aui/auibook.h>
+#include <wx/dcclient.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
@@ -265,6 +268,67 @@ TEST(SearchWindow, ASearchThatFindsNothingLeavesBothPageArrowsDisabled) {
              [] { return true; }},
         };
         script.finish = [&frame, &finished] {
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    test::StayOffTheNetwork(options);
+    char arg0[] = "pothivan";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(RunPothivan(1, argv, options), 0);
+    EXPECT_TRUE(finished);
+}
+
+// The search tab stays for the whole run, and shows no close box: while it is the chosen tab (the
+// one that shows a box) it is drawn as wide as its caption needs without a box, narrower than
+// with one, while a chosen reading tab is drawn with its box.
+TEST(SearchWindow, TheSearchTabHasNoCloseBox) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    StartOptions options;
+    std::shared_ptr<ReadWindowRole> reading;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* notebook = frame.GetNotebook();
+        // The drawn width of a page's tab, and the widths its caption needs with and without a box.
+        auto widths = [notebook](wxWindow* page) {
+            wxAuiTabCtrl* ctrl = nullptr;
+            int index = -1;
+            std::array<int, 3> found{-1, -1, -1};
+            if (!notebook->FindTab(page, &ctrl, &index) || !ctrl) return found;
+            const wxAuiNotebookPage& tab = ctrl->GetPage(std::size_t(index));
+            wxClientDC dc(ctrl);
+            int extent = 0;
+            found[0] = tab.rect.width;
+            found[1] = ctrl->GetArtProvider()
+                           ->GetTabSize(dc, ctrl, tab.caption, tab.bitmap, true, wxAUI_BUTTON_STATE_NORMAL, &extent)
+                           .x;
+            found[2] = ctrl->GetArtProvider()
+                           ->GetTabSize(dc, ctrl, tab.caption, tab.bitmap, true, wxAUI_BUTTON_STATE_HIDDEN, &extent)
+                           .x;
+            return found;
+        };
+        script.steps = {
+            {[&reading, &frame] { reading = frame.Read({.code = "pali", .volume = 1, .page = 1, .newWindow = true}); },
+             [notebook] { return notebook->GetPageCount() == 2 && notebook->GetPage(1)->IsShownOnScreen(); }},
+            {[] {}, [ticks = 0]() mutable { return ++ticks > 6; }},  // drawn
+            {[widths, notebook] {
+                 auto [drawn, withBox, without] = widths(notebook->GetPage(1));
+                 EXPECT_EQ(drawn, withBox) << "a chosen reading tab shows its close box";
+                 notebook->SetSelection(0);
+             },
+             [notebook, ticks = 0]() mutable { return notebook->GetSelection() == 0 && ++ticks > 6; }},
+            {[widths, notebook] {
+                 auto [drawn, withBox, without] = widths(notebook->GetPage(0));
+                 EXPECT_LT(without, withBox);
+                 EXPECT_EQ(drawn, without) << "the search tab is drawn with a close box";
+             },
+             [] { return true; }},
+        };
+        script.finish = [&] {
+            reading.reset();
             finished = true;
             frame.Close();
         };

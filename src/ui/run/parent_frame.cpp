@@ -62,6 +62,8 @@ ParentFrame::ParentFrame(ParentFrameServices services)
     CreateToolsMenu();
 
     presenter_ = services_.makeSearchWindow(*this);
+    // The search tab stays for the whole run: its tab has no close box.
+    if (GetNotebook()->GetPageCount() > 0) GetNotebook()->GetPage(0)->SetName(PERMANENT_TAB_NAME);
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (!HandleTabKey(event)) event.Skip();
     });

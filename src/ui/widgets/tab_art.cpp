@@ -24,4 +24,13 @@ int TabArt::GetBestTabCtrlSize(wxWindow* wnd, const wxAuiNotebookPageArray& page
     return tallest + 2;
 }
 
+void TabArt::DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage& page, const wxRect& inRect, int closeButtonState,
+                     wxRect* outTabRect, wxRect* outButtonRect, int* xExtent) {
+    // A box that closes nothing is not drawn; with an empty rectangle a click there is no close.
+    const bool permanent = page.window && page.window->GetName() == PERMANENT_TAB_NAME;
+    wxAuiDefaultTabArt::DrawTab(dc, wnd, page, inRect, permanent ? int(wxAUI_BUTTON_STATE_HIDDEN) : closeButtonState,
+                                outTabRect, outButtonRect, xExtent);
+    if (permanent && outButtonRect) *outButtonRect = wxRect();
+}
+
 }  // namespace pv::ui
