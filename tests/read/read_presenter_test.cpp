@@ -533,6 +533,14 @@ TEST_F(ReadPresenter, TypedJumpsAndFind) {
     type(U"2v");
     EXPECT_EQ(presenter_->CurrentVolume(), 2);
     EXPECT_EQ(presenter_->CurrentPage(), 1);
+    // A volume the edition lacks: the page stays, and the status says which volumes there are.
+    type(U"99v");
+    EXPECT_EQ(presenter_->CurrentVolume(), 2);
+    EXPECT_EQ(presenter_->CurrentPage(), 1);
+    int lastVolume = 1;
+    for (int volume = 2; volume <= 120; ++volume)
+        if (M().GetTotalPages(volume) > 0) lastVolume = volume;
+    EXPECT_EQ(view_.status["0"], "เล่มที่ ๙๙ ไม่มีในฉบับนี้ ฉบับนี้มีเล่มที่ ๑ ถึง " + ArabicToThai(lastVolume));
     presenter_->OpenBook(1, 1);
 
     // Three finds down a page with two hits: first, second, the end; a fourth starts again.

@@ -29,6 +29,17 @@ const char* PDF_CONVERTER_MISSING_TEXT =
     "พิมพ์ไม่ได้ เพราะไม่พบโปรแกรมแปลงเอกสารเป็นไฟล์ PDF (weasyprint)\nโปรดติดตั้งโปรแกรมนี้แล้วลองอีกครั้ง";
 const char* PDF_FAILED_TEXT = "พิมพ์ไม่ได้ เพราะสร้างไฟล์ PDF สำหรับพิมพ์ไม่สำเร็จ";
 
+// The first and last volumes that have pages ({0, 0}: none, the database is not ready).
+std::pair<int, int> VolumesOf(pv::read::Model& model) {
+    std::pair<int, int> volumes{0, 0};
+    for (int volume = 1; volume <= 120; ++volume)
+        if (model.GetTotalPages(volume) > 0) {
+            if (volumes.first == 0) volumes.first = volume;
+            volumes.second = volume;
+        }
+    return volumes;
+}
+
 }  // namespace
 
 Presenter::Presenter(std::unique_ptr<pv::read::Model> model, ReadViewRole& view, std::string code)
@@ -93,6 +104,15 @@ bool Presenter::OpenBook(int volume, int page, const OpenPageOptions& options) {
         if (page < first) page = first;
         int last = model.GetTotalPages(volume);
         if (last == 0) {
+            // A volume beyond the edition's (a typed 99v): say which it has, and stay on the page.
+            // A volume within them that has no pages is a database not yet complete.
+            if (auto volumes = VolumesOf(model);
+                volumes.second > 0 && state.position && (volume < volumes.first || volume > volumes.second)) {
+                view_.SetStatusText("เล่มที่ " + ArabicToThai(volume) + " ไม่มีในฉบับนี้ ฉบับนี้มีเล่มที่ " +
+                                        ArabicToThai(volumes.first) + " ถึง " + ArabicToThai(volumes.second),
+                                    0);
+                return false;
+            }
             state.position = std::make_pair(volume, page);
             view_.SetText(main, NOT_READY_TEXT, options.focus);
             view_.SetJumpFields(std::nullopt, std::nullopt);
