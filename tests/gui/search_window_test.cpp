@@ -10,10 +10,12 @@
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
+#include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
 #include "gui_support.h"
 #include "test_support.h"
 #include "top_level_windows.h"
+#include "ui/read/view.h"
 #include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
@@ -326,6 +328,59 @@ TEST(SearchWindow, TheSearchTabHasNoCloseBox) {
                  EXPECT_EQ(drawn, without) << "the search tab is drawn with a close box";
              },
              [] { return true; }},
+        };
+        script.finish = [&] {
+            reading.reset();
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    test::StayOffTheNetwork(options);
+    char arg0[] = "pothivan";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(RunPothivan(1, argv, options), 0);
+    EXPECT_TRUE(finished);
+}
+
+// A translation that the data set holds only as a stand-in says so wherever a reader meets it:
+// the edition choice marks it (with a tool tip), a search that finds nothing says why, and the
+// reading window's title line says what the page holds.
+TEST(SearchWindow, StandInEditionsSaySoInTheChoiceTheEmptyResultAndTheTitle) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    StartOptions options;
+    std::shared_ptr<ReadWindowRole> reading;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(view, nullptr);
+        // Both data sets of ours (the demo and the one built from the sources) hold stand-ins.
+        EXPECT_TRUE(Cat().IsStandIn("thai"));
+        auto* combo = view->TopBar->LanguagesComboBox;
+        const int thai = Cat().LangPositionOfCode("thai"), pali = Cat().LangPositionOfCode("pali");
+        EXPECT_TRUE(combo->GetString(unsigned(thai)).EndsWith(" *")) << combo->GetString(unsigned(thai));
+        EXPECT_FALSE(combo->GetString(unsigned(pali)).EndsWith(" *")) << combo->GetString(unsigned(pali));
+        EXPECT_NE(combo->GetToolTipText().Find(wxString::FromUTF8("ไม่มีคำแปล")), wxNOT_FOUND) << combo->GetToolTipText();
+        auto* box = view->TopBar->SearchCtrl;
+        script.steps = {
+            {[box, view, thai, &frame] {
+                 view->SetLanguageSelection(thai);
+                 dynamic_cast<Presenter*>(frame.Presenter())->SelectLanguage(thai);
+                 box->SetValue(wxString::FromUTF8("ธรรมะที่ไม่มีในบาลี"));
+                 wxCommandEvent enter(wxEVT_TEXT_ENTER, box->GetId());
+                 enter.SetEventObject(box);
+                 box->ProcessWindowEvent(enter);
+             },
+             [view] { return view->LastPage.find("โปรดค้นด้วยคำบาลี") != std::string::npos; }},
+            {[&reading, &frame] { reading = frame.Read({.code = "thai", .volume = 1, .page = 1, .newWindow = true}); },
+             [&frame] {
+                 auto* page = frame.GetNotebook()->GetPageCount() > 1 ? frame.GetNotebook()->GetPage(1) : nullptr;
+                 auto* read = dynamic_cast<pv::ui::read::View*>(page);
+                 return read && read->MainPanel->IsShownOnScreen() &&
+                        read->MainPanel->TitleHtml.find("ข้อความบาลีแทนคำแปล") != std::string::npos;
+             }},
         };
         script.finish = [&] {
             reading.reset();

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <wx/init.h>
@@ -21,6 +22,8 @@
 
 #include "check.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/editions.h"
+#include "core/catalogue/stand_ins.h"
 #include "corpus.h"
 #include "demo_set.h"
 #include "dictionaries.h"
@@ -53,6 +56,14 @@ std::string Option(int argc, char** argv, const char* name) {
 }
 }  // namespace
 
+// Our sources hold the Pali alone: every translation edition this builder writes is a stand-in.
+static void WriteTranslationStandIns(const std::string& out) {
+    std::set<std::string> codes;
+    for (const auto& edition : pv::Editions())
+        if (edition.translation) codes.insert(edition.Code());
+    pv::WriteStandIns(out, codes);
+}
+
 int main(int argc, char** argv) {
     wxInitializer wx;
     if (argc < 2) return Usage();
@@ -68,6 +79,7 @@ int main(int argc, char** argv) {
             if (corpus.empty() || out.empty()) return Usage();
             auto source = pv::data::ReadCorpus(corpus);
             auto report = pv::data::WriteEditions(source, out);
+            WriteTranslationStandIns(out);
             long words = pv::data::WriteDictionaries(corpus, out);
             // Word look-up is optional: without the packages (no network at set-up) the rest of
             // the set is complete and the program says look-up is not installed.
@@ -103,6 +115,7 @@ int main(int argc, char** argv) {
             std::string out = Option(argc, argv, "--out");
             if (out.empty()) return Usage();
             pv::data::WriteDemoSet(out);
+            WriteTranslationStandIns(out);
             std::cout << "demo data set written to " << out << "\n";
             return 0;
         }

@@ -1,5 +1,7 @@
 #include "core/catalogue/catalogue.h"
+
 #include "core/catalogue/service_settings.h"
+#include "core/catalogue/stand_ins.h"
 #include "core/utils/web_address.h"
 
 #include <algorithm>
@@ -65,6 +67,7 @@ std::unique_ptr<Catalogue> Catalogue::Load(const CatalogueOptions& options) {
     cat->RESOURCES_DIR = options.resourcesDir ? *options.resourcesDir : cat->BASE_DIR / RESOURCES_DIR_NAME;
     cat->FONTS_DIR = cat->BASE_DIR / FONTS_DIR_NAME;
     cat->BUILD_FEATURES_FILE = cat->BASE_DIR / BUILD_TOML;
+    cat->STAND_INS = ReadStandIns(cat->RESOURCES_DIR);
 
     cat->SetFeatures(BuildFeatures::Read(cat->BUILD_FEATURES_FILE));
     cat->SetPaths(options.dataPath ? *options.dataPath : GetUserDataDir(),

@@ -56,6 +56,9 @@ public:
     bool IS_STORE_BUILD = false;
     std::set<std::string> DISABLED_CODES;
     bool IS_CODE_ENABLED(const std::string& code) const { return !DISABLED_CODES.count(code); }
+    // The edition's text in this data set is a stand-in for its translation (stand_ins.h).
+    bool IsStandIn(const std::string& code) const { return STAND_INS.count(code) > 0; }
+    std::set<std::string> STAND_INS;
 
     std::vector<int> VISIBLE_LANGS_ORDER;
     std::vector<std::string> VISIBLE_LANGS;

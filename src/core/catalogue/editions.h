@@ -36,6 +36,9 @@ struct Edition {
     // The edition choices. An edition without a display name is readable but never offered.
     const char* displayName = nullptr;
     const char* shortName = nullptr;
+    // Its text is a Thai translation: a data set made from the Pali sources alone holds a
+    // stand-in for it (the Thai-script Pali of the same passages), which the data set says.
+    bool translation = false;
     // Its place in CODES, the order of the editions' stored tables (bookmarks) and of lists by
     // code: given once, kept when rows move in the table.
     int codeIndex = -1;

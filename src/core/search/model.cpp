@@ -207,6 +207,11 @@ std::string Model::NotFoundMessage() const {
     std::string text = Tr(EditionOf(Code()).notFoundText);
     auto at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, EscapeHtml(TypedKeywords()));
+    // A Thai word finds nothing in the Pali that stands in for a translation: say why.
+    if (Cat().IsStandIn(Code()))
+        text +=
+            "<br><font size=\"3\">ฉบับนี้ในชุดข้อมูลนี้เก็บข้อความบาลี (อักษรไทย) ไว้แทนคำแปลภาษาไทย "
+            "โปรดค้นด้วยคำบาลี</font>";
     return "<div align=\"center\"><h2>" + text + "</h2></div>";
 }
 

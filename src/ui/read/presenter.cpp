@@ -25,6 +25,7 @@ namespace pv::ui::read {
 namespace {
 const char* NOT_READY_TEXT = "ฐานข้อมูลยังจัดทำไม่เสร็จ";
 const char* PRINT_CAPTION = "พิมพ์หน้าที่ต้องการ";
+const char* STAND_IN_TITLE = "(ข้อความบาลีแทนคำแปล)";
 const char* PDF_CONVERTER_MISSING_TEXT =
     "พิมพ์ไม่ได้ เพราะไม่พบโปรแกรมแปลงเอกสารเป็นไฟล์ PDF (weasyprint)\nโปรดติดตั้งโปรแกรมนี้แล้วลองอีกครั้ง";
 const char* PDF_FAILED_TEXT = "พิมพ์ไม่ได้ เพราะสร้างไฟล์ PDF สำหรับพิมพ์ไม่สำเร็จ";
@@ -156,6 +157,9 @@ void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::option
     pv::read::Model& model = ModelOf(panel);
     LoadNoteText(volume, page, panel);
     auto [title, subtitle] = model.GetTitles(volume, section);
+    // A translation this data set lacks: the reader is told what the page holds instead.
+    // It goes with the title, which the small screen shows too.
+    if (Cat().IsStandIn(model.Code())) title += "  " + std::string(STAND_IN_TITLE);
     view_.SetTitles(panel, title, subtitle);
     view_.SetPageNumber(panel, page == 0 ? std::nullopt : std::optional<int>(page));
     view_.SetItemNumber(panel, model.GetItems(volume, page));

@@ -18,6 +18,14 @@
 
 namespace pv::ui::search {
 
+namespace {
+// The mark of an edition whose text here stands in for its translation, and what it means.
+constexpr const char* STAND_IN_MARK = " *";
+constexpr const char* STAND_IN_TIP =
+    "* ชุดข้อมูลนี้ไม่มีคำแปลของฉบับที่มีเครื่องหมายนี้ ข้อความที่เก็บไว้คือบาลีอักษรไทยของตอนเดียวกัน "
+    "(ค้นด้วยคำบาลี)";
+}  // namespace
+
 using namespace detail;
 
 // SearchToolPanel ----------------------------------------------------------------------------
@@ -31,12 +39,20 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font) : wxPanel
                        : wxFont(16, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma"));
     BuddhawajOnly = new wxCheckBox(this, wxID_ANY, U("เฉพาะพุทธวจน"));
     EnableBuddhawaj(false);
+    // Editions whose translation this data set holds only as a stand-in are marked, and the
+    // choice's tool tip says what the mark means.
     wxArrayString langs;
-    for (const auto& name : Cat().VISIBLE_LANGS) langs.Add(U(name));
+    bool standIns = false;
+    for (std::size_t i = 0; i < Cat().VISIBLE_LANGS.size(); ++i) {
+        const bool standIn = Cat().IsStandIn(Cat().CodeOfLangPosition(int(i)));
+        standIns = standIns || standIn;
+        langs.Add(U(Cat().VISIBLE_LANGS[i] + (standIn ? std::string(STAND_IN_MARK) : std::string())));
+    }
     auto* langBox = new wxStaticBoxSizer(wxVERTICAL, this, U("เลือก"));
     LanguagesComboBox = new wxComboBox(langBox->GetStaticBox(), wxID_ANY, langs[0], wxDefaultPosition, wxDefaultSize,
                                        langs, wxCB_READONLY);
     LanguagesComboBox->SetSelection(0);
+    if (standIns) LanguagesComboBox->SetToolTip(U(STAND_IN_TIP));
     langBox->Add(LanguagesComboBox, 1, wxEXPAND);
     wxString volumeChoices[] = {T("All"), T("Custom")};
     VolumesRadio = new wxRadioBox(this, wxID_ANY, T("Choose volumes"), wxDefaultPosition, wxDefaultSize, 2,
