@@ -122,13 +122,17 @@ TEST_F(Updates, ManualCheckSaysWhetherAllIsCurrentOrWhyItCouldNotCheck) {
         const char* name;
         std::string indexUrl;
         std::string message;  // what the box says; a failure adds its reason after the first line
-        std::string reason;   // a part of the reason
+        std::string reason;   // the reason in Thai, first
+        std::string detail;   // a part of the technical detail that follows it
     };
     const Case cases[] = {
-        {"network down", "http://127.0.0.1:1/patches.toml", ParentFrame::CHECK_FAILED, "127.0.0.1"},
-        {"index gone", server_.Url("/none.toml"), ParentFrame::CHECK_FAILED, "HTTP status 404"},
-        {"index malformed", server_.Url("/broken.toml"), ParentFrame::CHECK_FAILED, "version"},
-        {"nothing pending", server_.Url("/current.toml"), "ฐานข้อมูลทั้งหมดเป็นเวอร์ชันล่าสุดแล้ว", ""},
+        {"network down", "http://127.0.0.1:1/patches.toml", ParentFrame::CHECK_FAILED,
+         "เชื่อมต่อเครื่องบริการไม่ได้ โปรดตรวจสอบการเชื่อมต่ออินเทอร์เน็ต", "127.0.0.1"},
+        {"index gone", server_.Url("/none.toml"), ParentFrame::CHECK_FAILED, "ไม่พบรายการอัปเดตบนเครื่องบริการ (รหัส ๔๐๔)",
+         "HTTP status 404"},
+        {"index malformed", server_.Url("/broken.toml"), ParentFrame::CHECK_FAILED, "รายการอัปเดตที่ได้รับไม่ถูกต้อง",
+         "version"},
+        {"nothing pending", server_.Url("/current.toml"), "ฐานข้อมูลทั้งหมดเป็นเวอร์ชันล่าสุดแล้ว", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,8 +161,8 @@ TEST_F(Updates, ManualCheckSaysWhetherAllIsCurrentOrWhyItCouldNotCheck) {
         if (c.reason.empty()) {
             EXPECT_EQ(text, c.message);
         } else {
-            EXPECT_TRUE(text.starts_with(c.message + "\nสาเหตุ: ")) << text;
-            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+            EXPECT_TRUE(text.starts_with(c.message + "\nสาเหตุ: " + c.reason + "\n(")) << text;
+            EXPECT_NE(text.find(c.detail), std::string::npos) << text;
         }
         EXPECT_EQ(messages_[0].title, U("Pothivan — อัปเดตฐานข้อมูล"));
     }

@@ -1,5 +1,7 @@
 #include "ui/run/parent_frame.h"
 
+#include "core/updates/check_failure.h"
+
 #include <algorithm>
 #include <iostream>
 
@@ -226,7 +228,8 @@ void ParentFrame::ShowPatchCheck(const PatchCheckResult& result) {
         // A check that could not be made is not news that all is current.
         const bool failed = !result.problem.empty();
         wxString message =
-            failed ? U(std::string(CHECK_FAILED) + "\nสาเหตุ: " + result.problem) : U("ฐานข้อมูลทั้งหมดเป็นเวอร์ชันล่าสุดแล้ว");
+            failed ? U(std::string(CHECK_FAILED) + "\nสาเหตุ: " + pv::updates::ThaiCheckFailure(result.problem))
+                   : U("ฐานข้อมูลทั้งหมดเป็นเวอร์ชันล่าสุดแล้ว");
         wxString title = U(updates::MSGBOX_TITLE);
         // The box belongs to the main window: the check ends before any dialog opens.
         if (services_.showMessage)
