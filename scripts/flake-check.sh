@@ -35,8 +35,9 @@ round() {
   log=$(mktemp)
   (cd "$BUILD" && ctest -L gui --timeout 600 --repeat until-fail:1 >"$log" 2>&1) || true
   (cd "$BUILD" && ctest -LE gui -R "$PROCESS_TESTS" -j "$(nproc)" --timeout 600 --repeat until-fail:1 >>"$log" 2>&1) || true
-  # ctest's closing list: "	152 - Name (Failed)".
-  sed -n 's/^[[:space:]]*[0-9][0-9]* - \([^ ]*\) (.*)$/\1/p' "$log" |
+  # ctest's closing list of failures, "	152 - Name (Failed)" (not its list of skipped tests).
+  awk '/^The following tests FAILED:/ {list = 1; next} /^[^[:space:]]/ {list = 0}
+       list && / - / {sub(/^[[:space:]]*[0-9]+ - /, ""); sub(/ \(.*\)$/, ""); print}' "$log" |
     sed "s/^/$label /" >>"$failures"
   echo "   $(grep -E 'tests passed|tests failed' "$log" | tr '\n' ' ')"
   rm -f "$log"
