@@ -38,6 +38,8 @@ struct ServerConfig {
     int pairingInterval = 5;
     int pairingLifetime = 600;
     int confirmationHours = 72;
+    // A sign-in token not used for this long stops working; each use renews it.
+    double tokenLifetimeDays = 90;
     int shutdownGraceSeconds = 20;
 
     RateSettings perAddress{600, 200};

@@ -3,7 +3,10 @@
 //   pothivan-server [--config FILE] [--data DIR] user add NAME EMAIL   (password on standard input)
 // Without a configuration file it serves plain http on the loopback interface only, and writes
 // the confirmation mails to DATA/outbox instead of sending them.
+#include <sys/socket.h>
+
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <iostream>
 #include <memory>
@@ -89,13 +92,25 @@ int Serve(const ServerConfig& configIn) {
     } else {
         server = std::make_unique<httplib::Server>();
     }
+    // Not the library's SO_REUSEPORT: with it a second service on a port in use starts too, and
+    // the kernel deals the connections out between the two. SO_REUSEADDR only lets a restart
+    // bind while the old connections linger in TIME_WAIT.
+    server->set_socket_options([](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     int port = config.port;
+    errno = 0;
     if (port == 0) {
         port = server->bind_to_any_port(config.host);
         if (port <= 0) throw std::runtime_error("cannot listen on " + config.host);
         config.port = port;
     } else if (!server->bind_to_port(config.host, port)) {
-        throw std::runtime_error("cannot listen on " + config.host + ":" + std::to_string(port));
+        std::string where = config.host + ":" + std::to_string(port);
+        if (errno == EADDRINUSE)
+            throw std::runtime_error("cannot listen on " + where +
+                                     ": the port is in use (is another pothivan-server running?)");
+        throw std::runtime_error("cannot listen on " + where);
     }
     Service service(config, accounts, files, std::move(mailer));
     if (int removed = service.RemoveOrphans())

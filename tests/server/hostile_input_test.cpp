@@ -1,5 +1,6 @@
 // Malformed, oversized and guessing requests against the service program: each one gets a reply
-// in the 4xx range, and afterwards accounts, backups and stored files are as they were.
+// in the 4xx range, and afterwards accounts, backups and stored files are as they were; guesses
+// are counted per account however the name is spelled; tokens end when they go unused.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -9,10 +10,15 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <ctime>
+#include <map>
+
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <nlohmann/json.hpp>
 
 #include "core/account/client.h"
 #include "core/backup/backup_archive.h"
+#include "server/secrets.h"
 #include "server_process.h"
 #include "test_support.h"
 
@@ -121,11 +127,14 @@ TEST(HostileInput, EveryRequestGetsAClientErrorAndChangesNothing) {
     test::RunProgram(POTHIVAN_SERVER,
                      {"--config", (dir / "server.toml").string(), "user", "add", "mia", "mia@example.org"},
                      "long enough password\n");
+    // A file the truncated name of a "%00" path would find.
+    test::WriteText(dir / "data" / "updates" / "latest.json", "{}");
     test::ServerProcess server(POTHIVAN_SERVER, {"--config", (dir / "server.toml").string()}, dir / "server.log");
     const int port = std::stoi(server.BaseUrl().substr(server.BaseUrl().rfind(':') + 1));
     auto store = std::make_shared<TokenStore>(dir / "account.cfg");
     AccountClient client(server.BaseUrl(), store);
     const std::string token = client.Login("mia", "long enough password");
+    ASSERT_EQ(Send(port, "GET /data/pothivan/latest.json HTTP/1.1\r\nHost: x\r\n\r\n"), 200);
     test::WriteText(dir / "user" / "config" / "a.cfg", "a");
     backup::BuildBackupZip(dir / "user", dir / "good.pvz");
     client.Upload(dir / "good.pvz", "good.pvz");
@@ -210,6 +219,8 @@ TEST(HostileInput, EveryRequestGetsAClientErrorAndChangesNothing) {
          "GET /user_data/../accounts.sqlite HTTP/1.1\r\nHost: x\r\nAuthorization: Token " + token + "\r\n\r\n"},
         {"updates: ../ in the address", "GET /data/pothivan/../accounts.sqlite HTTP/1.1\r\nHost: x\r\n\r\n"},
         {"updates: encoded ../", "GET /data/pothivan/%2e%2e/%2e%2e/accounts.sqlite HTTP/1.1\r\nHost: x\r\n\r\n"},
+        {"updates: %00 cutting the name short", "GET /data/pothivan/latest.json%00.txt HTTP/1.1\r\nHost: x\r\n\r\n"},
+        {"updates: a control character", "GET /data/pothivan/latest.json%0a HTTP/1.1\r\nHost: x\r\n\r\n"},
         {"download: a key beyond 64 bits",
          "GET /user_data/99999999999999999999/ HTTP/1.1\r\nHost: x\r\nAuthorization: Token " + token + "\r\n\r\n"},
         {"delete: someone else's or no backup",
@@ -224,7 +235,7 @@ TEST(HostileInput, EveryRequestGetsAClientErrorAndChangesNothing) {
     }
     cases.push_back({"a token of another scheme",
                      "GET /user_data_list/ HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token + "\r\n\r\n"});
-    ASSERT_EQ(cases.size(), 50u);
+    ASSERT_EQ(cases.size(), 52u);
     for (const auto& [what, request] : cases) {
         int status = Send(port, request);
         EXPECT_GE(status, 400) << what;
@@ -237,6 +248,111 @@ TEST(HostileInput, EveryRequestGetsAClientErrorAndChangesNothing) {
     EXPECT_EQ(client.Download(rows[0].pk), good);
     EXPECT_TRUE(fs::is_empty(dir / "data" / "backups" / "incoming"));
     EXPECT_EQ(server.Log().find(token), std::string::npos);
+}
+
+// A service on the loopback interface with `settings` added to a small configuration, and the
+// user "alice" (password PASSWORD).
+class SmallService {
+public:
+    static constexpr const char* PASSWORD = "alice's long password";
+
+    explicit SmallService(const std::string& settings) {
+        test::WriteText(dir_ / "server.toml", "data = \"" + (dir_ / "data").string() +
+                                                  "\"\nlisten = \"127.0.0.1:0\"\n" + settings +
+                                                  "\n[passwords]\nmemory_mb = 8\nops = 1\n");
+        auto added = test::RunProgram(POTHIVAN_SERVER, {"--config", Config(), "user", "add", "alice", "a@example.org"},
+                                      std::string(PASSWORD) + "\n");
+        if (added.status != 0) throw std::runtime_error("user add: " + added.err);
+        server_ = std::make_unique<test::ServerProcess>(POTHIVAN_SERVER, std::vector<std::string>{"--config", Config()},
+                                                        dir_ / "server.log");
+        port_ = std::stoi(server_->BaseUrl().substr(server_->BaseUrl().rfind(':') + 1));
+    }
+    std::string Config() const { return (dir_ / "server.toml").string(); }
+    int Port() const { return port_; }
+    const test::ServerProcess& Server() const { return *server_; }
+    fs::path Database() const { return dir_ / "data" / "accounts.sqlite"; }
+    std::string Token() {
+        return AccountClient(server_->BaseUrl(), std::make_shared<TokenStore>(dir_ / "account.cfg"))
+            .Login("alice", PASSWORD);
+    }
+
+private:
+    test::TempDir dir_;
+    std::unique_ptr<test::ServerProcess> server_;
+    int port_ = 0;
+};
+
+std::string Login(const std::string& name, const std::string& password, const std::string& address) {
+    return Post("/rest-auth/login/", nlohmann::json{{"username", name}, {"password", password}}.dump(),
+                "X-Forwarded-For: " + address + "\r\n");
+}
+
+// Every spelling of a name draws on the one bucket of guesses of its account: the 32 case
+// spellings of "alice", each from another address, get no more tries than one spelling.
+TEST(HostileInput, PasswordGuessesAreCountedPerAccountWhateverTheCase) {
+    SmallService service(
+        "[rate]\ntrust_forwarded_for = true\nsign_in_per_minute = 1\nsign_in_burst = 10\n"
+        "address_per_minute = 6000\naddress_burst = 1000\n");
+    std::map<int, int> statuses;
+    for (int spelling = 0; spelling < 32; ++spelling) {
+        std::string name = "alice";
+        for (int letter = 0; letter < 5; ++letter)
+            if (spelling & (1 << letter)) name[std::size_t(letter)] = char(std::toupper(name[std::size_t(letter)]));
+        ++statuses[Send(service.Port(),
+                        Login(name, "guess " + std::to_string(spelling), "127.0.1." + std::to_string(spelling + 1)))];
+    }
+    EXPECT_EQ(statuses, (std::map<int, int>{{400, 10}, {429, 22}}));
+    // The right password waits too, under any spelling.
+    EXPECT_EQ(Send(service.Port(), Login("ALICE", SmallService::PASSWORD, "127.0.1.100")), 429);
+}
+
+// A token works while it is used: each use renews it; one unused for the lifetime is refused and
+// removed. The lifetime here is the setting's, 2 days.
+TEST(HostileInput, TokensExpireUnusedAndAreRenewedByUse) {
+    SmallService service("[tokens]\nlifetime_days = 2\n[rate]\nsign_in_burst = 100\n");
+    const std::int64_t day = 86400;
+    struct Case {
+        const char* what;
+        std::int64_t unusedFor;  // seconds since the token was issued or last renewed
+        int status;
+        bool renewed;
+    } cases[] = {
+        {"used a minute ago", 60, 200, false},
+        {"an hour before the end of its lifetime", 2 * day - 3600, 200, true},
+        {"a day and a half ago", 36 * 3600, 200, true},
+        {"a minute past its lifetime", 2 * day + 60, 401, false},
+        {"a year ago", 365 * day, 401, false},
+    };
+    for (const Case& c : cases) {
+        const std::string token = service.Token();
+        server::InitSecrets();
+        const std::string hash = server::HashSecret(token);
+        const std::int64_t now = std::time(nullptr), lastUse = now - c.unusedFor;
+        {
+            SQLite::Database db(service.Database().string(), SQLite::OPEN_READWRITE);
+            db.setBusyTimeout(10000);
+            SQLite::Statement q(db, "UPDATE tokens SET created_at = ? WHERE hash = ?");
+            q.bind(1, static_cast<std::int64_t>(lastUse));
+            q.bind(2, hash);
+            ASSERT_EQ(q.exec(), 1) << c.what;
+        }
+        EXPECT_EQ(Send(service.Port(),
+                       "GET /user_data_list/ HTTP/1.1\r\nHost: x\r\nAuthorization: Token " + token + "\r\n\r\n"),
+                  c.status)
+            << c.what;
+        SQLite::Database db(service.Database().string(), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "SELECT created_at FROM tokens WHERE hash = ?");
+        q.bind(1, hash);
+        if (c.status == 401) {
+            EXPECT_FALSE(q.executeStep()) << c.what << ": an expired token is kept";
+            continue;
+        }
+        ASSERT_TRUE(q.executeStep()) << c.what;
+        if (c.renewed)
+            EXPECT_GE(q.getColumn(0).getInt64(), now) << c.what;
+        else
+            EXPECT_EQ(q.getColumn(0).getInt64(), lastUse) << c.what;
+    }
 }
 
 }  // namespace
