@@ -10,15 +10,19 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <chrono>
 #include <ctime>
 #include <map>
+#include <thread>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "core/account/client.h"
 #include "core/backup/backup_archive.h"
 #include "server/secrets.h"
+#include "server/webauthn.h"
 #include "server_process.h"
 #include "test_support.h"
 
@@ -353,6 +357,76 @@ TEST(HostileInput, TokensExpireUnusedAndAreRenewedByUse) {
         else
             EXPECT_EQ(q.getColumn(0).getInt64(), lastUse) << c.what;
     }
+}
+
+// The high-water mark of the process's resident memory, in kB (VmHWM).
+long PeakKilobytesOf(pid_t pid) {
+    std::string status = test::ReadText("/proc/" + std::to_string(pid) + "/status");
+    auto at = status.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
+}
+
+// A passkey's attestation object of five bytes announcing 2^28 array items (and the like) is
+// refused with 400, and the service's memory stays small.
+TEST(HostileInput, PasskeyCborAnnouncingHugeCountsIsRefusedInSmallMemory) {
+    SmallService service("[rate]\nsign_in_burst = 100\n");
+    const std::string base = service.Server().BaseUrl();
+    httplib::Client http(base);
+    const long before = PeakKilobytesOf(service.Server().Pid());
+    ASSERT_GT(before, 0);
+    using namespace std::string_literals;
+    for (const std::string& cbor :
+         {"\x9a\x10\x00\x00\x00"s, "\xba\x10\x00\x00\x00"s, "\x5b\x00\x00\x00\x01\x00\x00\x00\x00"s,
+          "\xa1\x63"
+          "fmt\x9b\x00\x00\x00\x00\x10\x00\x00\x00"s}) {
+        auto begin = http.Post("/api/passkeys/register/begin/",
+                               nlohmann::json{{"username", "alice"}, {"password", SmallService::PASSWORD}}.dump(),
+                               "application/json");
+        ASSERT_TRUE(begin);
+        ASSERT_EQ(begin->status, 200) << begin->body;
+        auto options = nlohmann::json::parse(begin->body);
+        const std::string clientData = nlohmann::json{
+            {"type", "webauthn.create"},
+            {"challenge", options["publicKey"]["challenge"]},
+            {"origin", base}}.dump();
+        const auto start = std::chrono::steady_clock::now();
+        auto complete = http.Post("/api/passkeys/register/complete/",
+                                  nlohmann::json{{"ceremony", options["ceremony"]},
+                                                 {"clientDataJSON", server::webauthn::Base64UrlEncode(clientData)},
+                                                 {"attestationObject", server::webauthn::Base64UrlEncode(cbor)}}
+                                      .dump(),
+                                  "application/json");
+        ASSERT_TRUE(complete);
+        EXPECT_EQ(complete->status, 400) << complete->body;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
+    EXPECT_LT(PeakKilobytesOf(service.Server().Pid()) - before, 32 * 1024) << "kB more at the peak";
+}
+
+// The program's side of the pairing: a reply far larger than a pairing's (from a hostile or
+// broken service) is refused while it arrives, not read whole and parsed.
+TEST(HostileInput, ThePairingClientRefusesRepliesLargerThanAPairings) {
+    httplib::Server fake;
+    const std::string padding(1u << 20, 'p');
+    fake.Post("/api/passkeys/desktop/begin/", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(nlohmann::json{{"device_code", "d"},
+                                            {"user_code", "ABCD-EFGH"},
+                                            {"verification_url", "http://127.0.0.1/device/"},
+                                            {"padding", padding}}
+                                 .dump(),
+                             "application/json");
+    });
+    fake.Post("/api/passkeys/desktop/poll/", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(nlohmann::json{{"status", "pending"}, {"padding", padding}}.dump(), "application/json");
+    });
+    const int port = fake.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { fake.listen_after_bind(); });
+    test::TempDir dir;
+    AccountClient client("http://127.0.0.1:" + std::to_string(port), std::make_shared<TokenStore>(dir / "a.cfg"));
+    EXPECT_THROW(client.DesktopBegin(), ConnectionError);
+    EXPECT_THROW(client.DesktopPoll("d"), ConnectionError);
+    fake.stop();
+    serving.join();
 }
 
 }  // namespace
