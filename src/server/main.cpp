@@ -3,6 +3,7 @@
 //   pothivan-server [--config FILE] [--data DIR] user add NAME EMAIL   (password on standard input)
 // Without a configuration file it serves plain http on the loopback interface only, and writes
 // the confirmation mails to DATA/outbox instead of sending them.
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <pthread.h>
 
 #include "server/config.h"
+#include "server/connection_gate.h"
 #include "server/folder_file_store.h"
 #include "server/log.h"
 #include "server/mailer.h"
@@ -84,14 +86,13 @@ int Serve(const ServerConfig& configIn) {
     std::unique_ptr<Mailer> mailer =
         config.smtp ? MakeSmtpMailer(*config.smtp) : MakeOutboxMailer(config.data / "outbox");
 
-    std::unique_ptr<httplib::Server> server;
-    if (config.Tls()) {
-        auto tls = std::make_unique<httplib::SSLServer>(config.tlsCertificate.c_str(), config.tlsKey.c_str());
-        if (!tls->is_valid()) throw ConfigError("the TLS certificate or key cannot be loaded");
-        server = std::move(tls);
-    } else {
-        server = std::make_unique<httplib::Server>();
+    // Every connection is a file: room for the gate's limit of connections beside the files.
+    rlimit openFiles{};
+    if (getrlimit(RLIMIT_NOFILE, &openFiles) == 0 && openFiles.rlim_cur < openFiles.rlim_max) {
+        openFiles.rlim_cur = openFiles.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &openFiles);
     }
+    std::unique_ptr<httplib::Server> server = MakeGatedServer(config);
     // Not the library's SO_REUSEPORT: with it a second service on a port in use starts too, and
     // the kernel deals the connections out between the two. SO_REUSEADDR only lets a restart
     // bind while the old connections linger in TIME_WAIT.

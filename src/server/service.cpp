@@ -875,10 +875,6 @@ void Service::Mount(httplib::Server& server) {
     server.set_payload_max_length(std::size_t(config_.maxFileBytes + (1u << 20)));
     server.set_read_timeout(30);
     server.set_write_timeout(30);
-    server.set_keep_alive_max_count(100);
-    server.set_keep_alive_timeout(10);
-    const int threads = config_.threads;
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
 
     server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         using R = httplib::Server::HandlerResponse;

@@ -10,9 +10,13 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -427,6 +431,167 @@ TEST(HostileInput, ThePairingClientRefusesRepliesLargerThanAPairings) {
     EXPECT_THROW(client.DesktopPoll("d"), ConnectionError);
     fake.stop();
     serving.join();
+}
+
+using Clock = std::chrono::steady_clock;
+
+// A socket to the service on the loopback interface from the address `source` (any of 127/8).
+int ConnectFrom(const std::string& source, int port) {
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{}, to{};
+    from.sin_family = to.sin_family = AF_INET;
+    inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+    to.sin_port = htons(std::uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(s, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+// A client that sends the start of a request and then one byte at a time, never the end.
+struct SlowClient {
+    int fd = -1;
+    Clock::time_point opened, closedAt;
+    std::string received;
+    bool closed = false;
+};
+
+// Sign-ins from `threads` clients at once, `each` after another: requests per second and the
+// slowest answers.
+struct SignInFigures {
+    double perSecond = 0;
+    double p50 = 0, p99 = 0, worst = 0;  // seconds
+    int failed = 0;
+};
+SignInFigures MeasureSignIns(const std::string& base, const fs::path& dir, int threads, int each) {
+    std::vector<double> seconds;
+    std::mutex mutex;
+    std::atomic<int> failed{0};
+    const auto start = Clock::now();
+    std::vector<std::thread> clients;
+    for (int t = 0; t < threads; ++t)
+        clients.emplace_back([&, t] {
+            AccountClient client(base, std::make_shared<TokenStore>(dir / ("load" + std::to_string(t) + ".cfg")),
+                                 std::chrono::seconds(20));
+            for (int i = 0; i < each; ++i) {
+                const auto before = Clock::now();
+                try {
+                    client.Login("alice", SmallService::PASSWORD);
+                } catch (const std::exception&) {
+                    ++failed;
+                }
+                std::lock_guard lock(mutex);
+                seconds.push_back(std::chrono::duration<double>(Clock::now() - before).count());
+            }
+        });
+    for (auto& c : clients) c.join();
+    SignInFigures figures;
+    figures.perSecond = double(seconds.size()) / std::chrono::duration<double>(Clock::now() - start).count();
+    std::sort(seconds.begin(), seconds.end());
+    figures.p50 = seconds[seconds.size() / 2];
+    figures.p99 = seconds[std::min(seconds.size() - 1, seconds.size() * 99 / 100)];
+    figures.worst = seconds.back();
+    figures.failed = failed;
+    return figures;
+}
+
+// 500 connections that send a request a byte at a time take no worker each: beside them a
+// sign-in answers within a second; one address gets only its share of connections; and each
+// slow request is ended at its total deadline (here 5 s), however steadily its bytes trickle in.
+TEST(HostileInput, SlowClientsDoNotKeepOthersWaiting) {
+    SmallService service(
+        "[limits]\nrequest_seconds = 5\nconnections_per_address = 50\n"
+        "[rate]\naddress_per_minute = 600000\naddress_burst = 100000\n"
+        "sign_in_per_minute = 600000\nsign_in_burst = 100000\n");
+    test::TempDir dir;
+    const std::string base = service.Server().BaseUrl();
+    const auto quiet = MeasureSignIns(base, dir.Path(), 8, 25);
+    const std::string loginStart = "POST /rest-auth/login/ HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n";
+    struct Case {
+        const char* what;
+        int addresses;  // the 500 connections come from this many addresses
+        std::string start;
+        int refused;  // at once, for their address's share
+    } cases[] = {
+        {"heads from 50 addresses", 50, loginStart + "X-Slow: ", 0},
+        {"heads from one address", 1, loginStart + "X-Slow: ", 450},
+        {"bodies from 50 addresses", 50, loginStart + "Content-Length: 1000\r\n\r\n{\"username\": \"", 0},
+    };
+    const auto requestSeconds = std::chrono::seconds(5);
+    int block = 2;
+    for (const Case& c : cases) {
+        std::vector<SlowClient> slow(500);
+        for (std::size_t i = 0; i < slow.size(); ++i) {
+            const std::string source =
+                "127.0." + std::to_string(block) + "." + std::to_string(1 + int(i) % c.addresses);
+            slow[i].fd = ConnectFrom(source, service.Port());
+            ASSERT_GE(slow[i].fd, 0) << c.what << ": " << source;
+            slow[i].opened = Clock::now();
+            ASSERT_EQ(::send(slow[i].fd, c.start.data(), c.start.size(), MSG_NOSIGNAL), ssize_t(c.start.size()));
+        }
+        ++block;
+        // The others are answered at once.
+        AccountClient client(base, std::make_shared<TokenStore>(dir / "beside.cfg"));
+        for (int i = 0; i < 5; ++i) {
+            const auto before = Clock::now();
+            EXPECT_FALSE(client.Login("alice", SmallService::PASSWORD).empty()) << c.what;
+            EXPECT_LT(Clock::now() - before, std::chrono::seconds(1)) << c.what;
+        }
+        const auto crowded = MeasureSignIns(base, dir.Path(), 8, 25);
+        EXPECT_EQ(crowded.failed, 0) << c.what;
+        EXPECT_LT(crowded.p99, 1.0) << c.what;
+        std::printf(
+            "sign-ins beside 500 slow %s: %.0f/s, p50 %.0f ms, p99 %.0f ms, slowest %.0f ms "
+            "(alone: %.0f/s, p50 %.0f ms, p99 %.0f ms)\n",
+            c.what, crowded.perSecond, crowded.p50 * 1000, crowded.p99 * 1000, crowded.worst * 1000, quiet.perSecond,
+            quiet.p50 * 1000, quiet.p99 * 1000);
+
+        // A byte to each every half second, until the service has closed them all.
+        const auto deadline = Clock::now() + requestSeconds + std::chrono::seconds(10);
+        auto nextByte = Clock::now();
+        std::size_t open = slow.size();
+        while (open > 0 && Clock::now() < deadline) {
+            if (Clock::now() >= nextByte) {
+                for (auto& client : slow)
+                    if (!client.closed) ::send(client.fd, "a", 1, MSG_NOSIGNAL);
+                nextByte = Clock::now() + std::chrono::milliseconds(500);
+            }
+            std::vector<pollfd> waits;
+            for (auto& client : slow)
+                if (!client.closed) waits.push_back({client.fd, POLLIN, 0});
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextByte - Clock::now()).count();
+            if (poll(waits.data(), waits.size(), int(std::max<long long>(0, wait))) <= 0) continue;
+            for (auto& client : slow) {
+                if (client.closed) continue;
+                char buffer[1024];
+                ssize_t n = recv(client.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (n > 0) client.received.append(buffer, std::size_t(n));
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                    client.closed = true;
+                    client.closedAt = Clock::now();
+                    --open;
+                }
+            }
+        }
+        int refused = 0, timedOut = 0;
+        for (auto& client : slow) {
+            close(client.fd);
+            EXPECT_TRUE(client.closed) << c.what << ": a slow request outlived its deadline";
+            if (client.received.starts_with("HTTP/1.1 429")) {
+                ++refused;
+                continue;
+            }
+            EXPECT_TRUE(client.received.starts_with("HTTP/1.1 408")) << c.what << ": " << client.received;
+            ++timedOut;
+            // Held until the deadline, not dropped early, and not kept alive by the trickle.
+            EXPECT_GE(client.closedAt - client.opened, requestSeconds - std::chrono::milliseconds(200)) << c.what;
+        }
+        EXPECT_EQ(refused, c.refused) << c.what;
+        EXPECT_EQ(timedOut, 500 - c.refused) << c.what;
+    }
 }
 
 }  // namespace

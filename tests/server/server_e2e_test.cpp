@@ -4,6 +4,11 @@
 // refused tokens, quotas, and what the service writes to its log.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -466,6 +471,58 @@ TEST(ServiceProgram, UserAddsAtOnceWhileTheServiceWrites) {
     }
     SQLite::Database db((dir / "data" / "accounts.sqlite").string(), SQLite::OPEN_READONLY);
     EXPECT_EQ(db.execAndGet("SELECT count(*) FROM users").getInt(), ADDS + 1);
+}
+
+// Built-in TLS through the same gate as plain http: the handshake and the head are waited for
+// with the others, a kept-alive connection serves its next request, a body larger than a small
+// one streams in through TLS, and a connection that never starts its handshake holds no one up.
+TEST(ServiceProgram, ServesHttpsThroughTheGate) {
+    if (!fs::exists("/usr/bin/openssl")) GTEST_SKIP() << "the openssl program is not installed";
+    test::TempDir dir;
+    auto made = test::RunCommand(
+        "/usr/bin/openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost "
+        "-keyout " +
+        (dir / "key.pem").string() + " -out " + (dir / "cert.pem").string() + " 2>&1");
+    ASSERT_EQ(made.code, 0) << made.out;
+    test::WriteText(dir / "server.toml", "data = \"" + (dir / "data").string() +
+                                             "\"\nlisten = \"127.0.0.1:0\"\n[tls]\ncertificate = \"" +
+                                             (dir / "cert.pem").string() + "\"\nkey = \"" + (dir / "key.pem").string() +
+                                             "\"\n[passwords]\nmemory_mb = 8\nops = 1\n");
+    const std::string config = (dir / "server.toml").string();
+    ASSERT_EQ(test::RunProgram(POTHIVAN_SERVER, {"--config", config, "user", "add", "lee", "lee@example.org"},
+                               PASSWORD + "\n")
+                  .status,
+              0);
+    ServerProcess server(POTHIVAN_SERVER, {"--config", config}, dir / "server.log");
+    ASSERT_TRUE(server.BaseUrl().starts_with("https://127.0.0.1:"));
+    const int port = std::stoi(server.BaseUrl().substr(server.BaseUrl().rfind(':') + 1));
+    // Connected, and silent: no ClientHello.
+    int silent = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    httplib::SSLClient https("127.0.0.1", port);
+    https.enable_server_certificate_verification(false);
+    https.set_keep_alive(true);
+    for (int i = 0; i < 2; ++i) {
+        auto health = https.Get("/healthz");
+        ASSERT_TRUE(health) << i;
+        EXPECT_EQ(health->status, 200);
+    }
+    auto login =
+        https.Post("/rest-auth/login/", Json{{"username", "lee"}, {"password", PASSWORD}}.dump(), "application/json");
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->status, 200) << login->body;
+    EXPECT_TRUE(std::regex_match(Json::parse(login->body)["key"].get<std::string>(), std::regex("[0-9a-f]{64}")));
+    // 2 MB without a token: read to its end through TLS, then refused.
+    httplib::MultipartFormDataItems form{{"title", "big.pvz", "", ""},
+                                         {"file", std::string(2u << 20, 'b'), "big.pvz", "application/octet-stream"}};
+    auto upload = https.Post("/upload/", form);
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(upload->status, 401);
+    close(silent);
 }
 
 }  // namespace
