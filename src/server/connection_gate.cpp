@@ -445,14 +445,23 @@ private:
     }
 
     void TakeArrivals() {
+        // The connections back from their requests first: most of them have been closed by their
+        // clients, and are counted off before new ones are counted in.
+        TakeReturned();
         std::vector<int> sockets;
-        std::vector<std::unique_ptr<Connection>> back;
         {
             std::lock_guard lock(arrivalsMutex_);
             sockets.swap(newSockets_);
-            back.swap(returned_);
         }
         for (int fd : sockets) Welcome(fd);
+    }
+
+    void TakeReturned() {
+        std::vector<std::unique_ptr<Connection>> back;
+        {
+            std::lock_guard lock(arrivalsMutex_);
+            back.swap(returned_);
+        }
         for (auto& connection : back) {
             Connection* c = connection.get();
             c->waitingSince = Clock::now();
@@ -487,7 +496,10 @@ private:
         if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
             Name(address, size, c->localAddress, c->localPort);
         bool full = false;
-        {
+        // A client that closes each connection after its reply opens the next one before the
+        // previous one is seen closed here: those are counted off before a refusal.
+        for (int attempt = 0; attempt < 2 && !c->gate; ++attempt) {
+            if (attempt > 0) TakeReturned();
             std::lock_guard lock(countsMutex_);
             int& count = counts_[c->address];
             full = settings_.perAddress > 0 && count >= settings_.perAddress;
@@ -690,7 +702,13 @@ public:
                 return this->process_request(stream, closeConnection, connectionClosed, nullptr);
             },
             tls);
-        this->new_task_queue = [this] { return new GateQueue(*gate_); };
+        this->new_task_queue = [this] {
+            // Called once, on the bound socket, before the first accept. The library listens with
+            // a backlog of 5: a burst of clients (or of slow ones) would wait for the SYN to be
+            // sent again, a second and more later.
+            ::listen(this->svr_sock_, SOMAXCONN);
+            return new GateQueue(*gate_);
+        };
     }
     ~GatedServer() override { gate_->Stop(); }
 

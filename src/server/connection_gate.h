@@ -21,12 +21,17 @@ class Server;
 
 namespace pv::server {
 
+// How long, and for how many requests, a connection is kept open between requests (the gate
+// keeps to them; the library writes them in its Keep-Alive header).
+constexpr int KEEP_ALIVE_SECONDS = 10;
+constexpr int KEEP_ALIVE_REQUESTS = 100;
+
 struct GateSettings {
-    int threads = 64;           // workers for requests whose bytes have all arrived
-    int streamThreads = 16;     // workers for requests whose body is still arriving
-    int requestSeconds = 20;    // from a request's first byte to the end of its head (and small body)
-    int keepAliveSeconds = 10;  // a kept-alive connection's wait for its next request
-    int keepAliveRequests = 100;
+    int threads = 64;                           // workers for requests whose bytes have all arrived
+    int streamThreads = 16;                     // workers for requests whose body is still arriving
+    int requestSeconds = 20;                    // from a request's first byte to the end of its head (and small body)
+    int keepAliveSeconds = KEEP_ALIVE_SECONDS;  // a kept-alive connection's wait for its next request
+    int keepAliveRequests = KEEP_ALIVE_REQUESTS;
     int ioSeconds = 30;  // one read or write of a worker's
     std::size_t headBytes = 40 * 1024;
     std::size_t smallBodyBytes = 64 * 1024;

@@ -15,6 +15,7 @@
 #include "core/utils/json_depth.h"
 #include "core/utils/utf8.h"
 #include "server/backup_check.h"
+#include "server/connection_gate.h"
 #include "server/log.h"
 #include "server/pages.h"
 #include "server/secrets.h"
@@ -875,6 +876,8 @@ void Service::Mount(httplib::Server& server) {
     server.set_payload_max_length(std::size_t(config_.maxFileBytes + (1u << 20)));
     server.set_read_timeout(30);
     server.set_write_timeout(30);
+    server.set_keep_alive_max_count(KEEP_ALIVE_REQUESTS);
+    server.set_keep_alive_timeout(KEEP_ALIVE_SECONDS);
 
     server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         using R = httplib::Server::HandlerResponse;

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -523,6 +524,75 @@ TEST(ServiceProgram, ServesHttpsThroughTheGate) {
     ASSERT_TRUE(upload);
     EXPECT_EQ(upload->status, 401);
     close(silent);
+}
+
+// Reads from `fd` until `count` whole replies (heads and bodies of Content-Length) have come, or
+// 10 s have passed.
+std::string ReadReplies(int fd, int count) {
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto replies = [&] {
+        int n = 0;
+        std::size_t at = 0;
+        std::smatch length;
+        for (;;) {
+            auto end = got.find("\r\n\r\n", at);
+            if (end == std::string::npos) return n;
+            std::string head = got.substr(at, end - at);
+            std::size_t size = std::regex_search(head, length, std::regex("\r\nContent-Length: ([0-9]+)"))
+                                   ? std::stoul(length[1].str())
+                                   : 0;
+            if (got.size() < end + 4 + size) return n;
+            at = end + 4 + size;
+            ++n;
+        }
+    };
+    while (replies() < count && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0) continue;
+        char buffer[4096];
+        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        got.append(buffer, std::size_t(n));
+    }
+    return got;
+}
+
+// One connection carries several requests: two sent in one write are answered in order, a third
+// after them on the same connection, and a request whose head and body come in separate writes
+// waits for its body.
+TEST(ServiceProgram, KeptAliveAndPipelinedRequestsAreAnsweredInOrder) {
+    test::TempDir dir;
+    ServerProcess server(POTHIVAN_SERVER, {"--data", (dir / "data").string(), "--listen", "127.0.0.1:0"},
+                         dir / "server.log");
+    const int port = std::stoi(server.BaseUrl().substr(server.BaseUrl().rfind(':') + 1));
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    auto send = [&](const std::string& bytes) {
+        ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    };
+    send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\nGET /no/such/page HTTP/1.1\r\nHost: x\r\n\r\n");
+    std::string two = ReadReplies(fd, 2);
+    EXPECT_TRUE(std::regex_search(two, std::regex("^HTTP/1.1 200[^]*HTTP/1.1 404"))) << two;
+    send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
+    std::string third = ReadReplies(fd, 1);
+    EXPECT_TRUE(third.starts_with("HTTP/1.1 200")) << third;
+    const std::string body = R"({"device_code": "nothing"})";
+    send(
+        "POST /api/passkeys/desktop/poll/ HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+        "Content-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n");
+    pollfd early{fd, POLLIN, 0};
+    EXPECT_EQ(poll(&early, 1, 300), 0) << "answered before the body came";
+    send(body);
+    std::string polled = ReadReplies(fd, 1);
+    EXPECT_TRUE(polled.starts_with("HTTP/1.1 400")) << polled;
+    EXPECT_NE(polled.find("invalid or expired device code"), std::string::npos) << polled;
+    close(fd);
 }
 
 }  // namespace
