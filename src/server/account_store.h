@@ -48,6 +48,16 @@ struct PasskeyRecord {
     std::uint32_t signCount = 0;
 };
 
+// The form of a user name that the look-up goes by: ASCII letters folded to lower case, as
+// SQLite's NOCASE folds them (other letters are compared as they are). Two names with the same
+// folded form are one account, so whatever is counted per account name is counted by this.
+inline std::string FoldedUsername(const std::string& username) {
+    std::string folded = username;
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return folded;
+}
+
 // Why a new account was refused.
 enum class NewUserResult { Created, NameTaken, EmailTaken };
 
@@ -65,7 +75,10 @@ public:
     virtual std::optional<long long> Confirm(const std::string& codeHash, std::int64_t now) = 0;
 
     virtual void AddToken(long long userId, const std::string& tokenHash, std::int64_t now) = 0;
-    virtual std::optional<User> UserOfToken(const std::string& tokenHash) = 0;
+    // The user of a token used within the last `lifetime` seconds; its use renews it (written at
+    // most once in a while, not at every request). An expired token is removed and gives none.
+    virtual std::optional<User> UserOfToken(const std::string& tokenHash, std::int64_t now, std::int64_t lifetime) = 0;
+    virtual void RemoveTokensUnusedSince(std::int64_t cutoff) = 0;
     virtual void RemoveToken(const std::string& tokenHash) = 0;
 
     virtual void AddPairing(const PairingRecord& pairing) = 0;

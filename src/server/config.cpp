@@ -112,6 +112,9 @@ ServerConfig LoadConfig(const fs::path& file) {
         Read(*limits, "json_body_kb", kb, "limits.");
         if (kb >= 0) c.jsonBodyBytes = std::size_t(kb * 1024);
         Read(*limits, "threads", c.threads, "limits.");
+        Read(*limits, "request_seconds", c.requestSeconds, "limits.");
+        Read(*limits, "connections_per_address", c.connectionsPerAddress, "limits.");
+        Read(*limits, "connections", c.connections, "limits.");
         Read(*limits, "shutdown_grace_seconds", c.shutdownGraceSeconds, "limits.");
     }
     if (auto* rate = doc["rate"].as_table()) {
@@ -127,6 +130,7 @@ ServerConfig LoadConfig(const fs::path& file) {
         Read(*pairing, "interval", c.pairingInterval, "pairing.");
         Read(*pairing, "lifetime", c.pairingLifetime, "pairing.");
     }
+    if (auto* tokens = doc["tokens"].as_table()) Read(*tokens, "lifetime_days", c.tokenLifetimeDays, "tokens.");
     if (auto* passwords = doc["passwords"].as_table()) {
         double mb = -1;
         Read(*passwords, "memory_mb", mb, "passwords.");
@@ -144,6 +148,9 @@ void Validate(const ServerConfig& c) {
         throw ConfigError("plain http is served only on the loopback interface (127.0.0.1 or ::1); listening on " +
                           c.host + " needs [tls] certificate and key, or a reverse proxy on this machine");
     if (c.threads < 2) throw ConfigError("limits.threads: at least 2");
+    if (c.requestSeconds < 1) throw ConfigError("limits.request_seconds: at least 1");
+    if (c.connections < 16) throw ConfigError("limits.connections: at least 16");
+    if (c.tokenLifetimeDays * 86400 < 60) throw ConfigError("tokens.lifetime_days: at least a minute");
     if (c.pairingInterval < 1 || c.pairingLifetime < 10) throw ConfigError("pairing: interval >= 1, lifetime >= 10");
     if (c.argonMemory < 8192 || c.argonOps < 1) throw ConfigError("passwords: memory_mb or ops too small");
     auto scheme = c.BaseUrl().substr(0, c.BaseUrl().find("://"));

@@ -35,9 +35,15 @@ struct ServerConfig {
     std::uint64_t quotaBytes = 500ull << 20;
     std::size_t jsonBodyBytes = 64u << 10;
     int threads = 64;
+    // The head of a request (and a small body) must arrive within this from its first byte.
+    int requestSeconds = 20;
+    int connectionsPerAddress = 256;  // at once, from one client address
+    int connections = 4096;           // at once, in all
     int pairingInterval = 5;
     int pairingLifetime = 600;
     int confirmationHours = 72;
+    // A sign-in token not used for this long stops working; each use renews it.
+    double tokenLifetimeDays = 90;
     int shutdownGraceSeconds = 20;
 
     RateSettings perAddress{600, 200};

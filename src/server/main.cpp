@@ -3,7 +3,11 @@
 //   pothivan-server [--config FILE] [--data DIR] user add NAME EMAIL   (password on standard input)
 // Without a configuration file it serves plain http on the loopback interface only, and writes
 // the confirmation mails to DATA/outbox instead of sending them.
+#include <sys/resource.h>
+#include <sys/socket.h>
+
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <iostream>
 #include <memory>
@@ -15,6 +19,7 @@
 #include <pthread.h>
 
 #include "server/config.h"
+#include "server/connection_gate.h"
 #include "server/folder_file_store.h"
 #include "server/log.h"
 #include "server/mailer.h"
@@ -81,21 +86,32 @@ int Serve(const ServerConfig& configIn) {
     std::unique_ptr<Mailer> mailer =
         config.smtp ? MakeSmtpMailer(*config.smtp) : MakeOutboxMailer(config.data / "outbox");
 
-    std::unique_ptr<httplib::Server> server;
-    if (config.Tls()) {
-        auto tls = std::make_unique<httplib::SSLServer>(config.tlsCertificate.c_str(), config.tlsKey.c_str());
-        if (!tls->is_valid()) throw ConfigError("the TLS certificate or key cannot be loaded");
-        server = std::move(tls);
-    } else {
-        server = std::make_unique<httplib::Server>();
+    // Every connection is a file: room for the gate's limit of connections beside the files.
+    rlimit openFiles{};
+    if (getrlimit(RLIMIT_NOFILE, &openFiles) == 0 && openFiles.rlim_cur < openFiles.rlim_max) {
+        openFiles.rlim_cur = openFiles.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &openFiles);
     }
+    std::unique_ptr<httplib::Server> server = MakeGatedServer(config);
+    // Not the library's SO_REUSEPORT: with it a second service on a port in use starts too, and
+    // the kernel deals the connections out between the two. SO_REUSEADDR only lets a restart
+    // bind while the old connections linger in TIME_WAIT.
+    server->set_socket_options([](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     int port = config.port;
+    errno = 0;
     if (port == 0) {
         port = server->bind_to_any_port(config.host);
         if (port <= 0) throw std::runtime_error("cannot listen on " + config.host);
         config.port = port;
     } else if (!server->bind_to_port(config.host, port)) {
-        throw std::runtime_error("cannot listen on " + config.host + ":" + std::to_string(port));
+        std::string where = config.host + ":" + std::to_string(port);
+        if (errno == EADDRINUSE)
+            throw std::runtime_error("cannot listen on " + where +
+                                     ": the port is in use (is another pothivan-server running?)");
+        throw std::runtime_error("cannot listen on " + where);
     }
     Service service(config, accounts, files, std::move(mailer));
     if (int removed = service.RemoveOrphans())

@@ -1,5 +1,6 @@
 #include "server/service.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -14,6 +15,7 @@
 #include "core/utils/json_depth.h"
 #include "core/utils/utf8.h"
 #include "server/backup_check.h"
+#include "server/connection_gate.h"
 #include "server/log.h"
 #include "server/pages.h"
 #include "server/secrets.h"
@@ -68,13 +70,20 @@ void Html(httplib::Response& response, int status, const std::string& html) {
                         "default-src 'none'; script-src 'self'; connect-src 'self'; style-src 'unsafe-inline'; "
                         "form-action 'self'; frame-ancestors 'none'");
     response.set_header("X-Frame-Options", "DENY");
-    response.set_header("Referrer-Policy", "no-referrer");
+    // "same-origin", not "no-referrer": under the latter a browser sends "Origin: null" with
+    // the page's own form, and the pairing decision goes by that header.
+    response.set_header("Referrer-Policy", "same-origin");
     response.set_header("Cache-Control", "no-store");
     response.set_content(html, "text/html; charset=utf-8");
 }
 
-// The request's JSON object; none (and a 400 reply) for anything else.
-std::optional<json> JsonObject(const httplib::Request& request, httplib::Response& response) {
+// The request's JSON object; none (and a 400 reply) for anything else. The size is checked
+// here too, not only from the announced length: a parsed document takes several times its text.
+std::optional<json> JsonObject(const httplib::Request& request, httplib::Response& response, std::size_t limit) {
+    if (request.body.size() > limit) {
+        Detail(response, 413, "Request body too large.");
+        return std::nullopt;
+    }
     try {
         json body = ParseJsonBounded<json>(request.body);
         if (body.is_object()) return body;
@@ -223,7 +232,7 @@ std::optional<User> Service::Authenticate(const httplib::Request& request, httpl
     }
     std::optional<User> user;
     if (header.starts_with("Token ") && IsHex64(header.substr(6)))
-        user = accounts_->UserOfToken(HashSecret(header.substr(6)));
+        user = accounts_->UserOfToken(HashSecret(header.substr(6)), NowSeconds(), TokenLifetime());
     if (!user) {
         Detail(response, 401, "Invalid token.");
         return std::nullopt;
@@ -235,9 +244,14 @@ std::optional<User> Service::Authenticate(const httplib::Request& request, httpl
     return user;
 }
 
+std::int64_t Service::TokenLifetime() const { return std::int64_t(config_.tokenLifetimeDays * 86400); }
+
 std::string Service::IssueToken(long long userId) {
     std::string token = NewToken();
-    accounts_->AddToken(userId, HashSecret(token), NowSeconds());
+    const std::int64_t now = NowSeconds();
+    // Tokens of programs that stopped signing in (a lost laptop) would otherwise stay forever.
+    accounts_->RemoveTokensUnusedSince(now - TokenLifetime());
+    accounts_->AddToken(userId, HashSecret(token), now);
     return token;
 }
 
@@ -246,7 +260,8 @@ std::optional<User> Service::CheckPassword(const std::string& username, const st
     status = 400;
     error = BAD_CREDENTIALS;
     if (username.empty() || password.empty() || username.size() > 150 || password.size() > 4096) return std::nullopt;
-    if (auto wait = perUsername_.Take("login " + username)) {
+    // Keyed as the look-up finds the account: "Alice" and "ALICE" draw on one bucket.
+    if (auto wait = perUsername_.Take("login " + FoldedUsername(username))) {
         status = 429;
         error = std::to_string(*wait);
         return std::nullopt;
@@ -267,7 +282,7 @@ std::optional<User> Service::CheckPassword(const std::string& username, const st
 std::optional<Service::Credentials> Service::CredentialsOf(const httplib::Request& request,
                                                            httplib::Response& response) {
     if (!SignInAllowed(request, response)) return std::nullopt;
-    auto body = JsonObject(request, response);
+    auto body = JsonObject(request, response, config_.jsonBodyBytes);
     if (!body) return std::nullopt;
     auto username = TextMember(*body, "username"), password = TextMember(*body, "password");
     if (!username || !password) {
@@ -342,7 +357,7 @@ std::optional<std::pair<std::string, std::string>> Service::CreateAccount(const 
 
 void Service::Register(const httplib::Request& request, httplib::Response& response) {
     if (!SignInAllowed(request, response)) return;
-    auto body = JsonObject(request, response);
+    auto body = JsonObject(request, response, config_.jsonBodyBytes);
     if (!body) return;
     std::optional<std::string> fields[4];
     const char* names[4] = {"email", "username", "password1", "password2"};
@@ -359,7 +374,7 @@ void Service::Register(const httplib::Request& request, httplib::Response& respo
 }
 
 void Service::VerifyEmail(const httplib::Request& request, httplib::Response& response) {
-    auto body = JsonObject(request, response);
+    auto body = JsonObject(request, response, config_.jsonBodyBytes);
     if (!body) return;
     auto key = TextMember(*body, "key");
     if (!key || !IsHex64(*key) || !accounts_->Confirm(HashSecret(*key), NowSeconds()))
@@ -555,7 +570,7 @@ void Service::Delete(const httplib::Request& request, httplib::Response& respons
 
 void Service::PairingBegin(const httplib::Request& request, httplib::Response& response) {
     if (!SignInAllowed(request, response)) return;
-    if (!JsonObject(request, response)) return;
+    if (!JsonObject(request, response, config_.jsonBodyBytes)) return;
     std::int64_t now = NowSeconds();
     accounts_->RemoveExpiredPairings(now);
     std::string device = NewToken(), code;
@@ -581,7 +596,7 @@ void Service::PairingBegin(const httplib::Request& request, httplib::Response& r
 }
 
 void Service::PairingPoll(const httplib::Request& request, httplib::Response& response) {
-    auto body = JsonObject(request, response);
+    auto body = JsonObject(request, response, config_.jsonBodyBytes);
     if (!body) return;
     auto device = TextMember(*body, "device_code");
     const char* unknown = "invalid or expired device code";
@@ -617,6 +632,10 @@ void Service::DevicePage(const httplib::Request& request, httplib::Response& res
 }
 
 void Service::DeviceDecision(const httplib::Request& request, httplib::Response& response) {
+    // A form posted from another site (a page that makes the visitor's browser approve its own
+    // pairing) carries that site's origin, or "null"; browsers send the header with every POST.
+    if (request.get_header_value("Origin") != Origin())
+        return Html(response, 403, DevicePageHtml("", "คำขอนี้ไม่ได้ส่งมาจากหน้าของบริการนี้ กรุณาเปิดลิงก์จากโปรแกรมอีกครั้ง"));
     if (!SignInAllowed(request, response)) return;
     std::string code = request.get_param_value("code"), action = request.get_param_value("action");
     for (char& c : code) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -624,12 +643,9 @@ void Service::DeviceDecision(const httplib::Request& request, httplib::Response&
     auto pairing = code.size() == 9 ? accounts_->PairingOfUserCode(code) : std::nullopt;
     if (!pairing || pairing->state != "pending" || pairing->expiresAt <= NowSeconds())
         return Html(response, 400, DevicePageHtml(code, "ไม่พบคำขอของรหัสนี้ หรือคำขอหมดอายุแล้ว"));
-    if (action == "deny") {
-        accounts_->DecidePairing(code, 0, false, NowSeconds());
-        return Html(response, 200,
-                    Page("Pothivan", "<p id=\"denied\">ปฏิเสธคำขอแล้ว โปรแกรมบนคอมพิวเตอร์เครื่องนั้นจะไม่ได้เข้าสู่ระบบ</p>"));
-    }
-    if (action != "approve") return Html(response, 400, DevicePageHtml(code, ""));
+    if (action != "approve" && action != "deny") return Html(response, 400, DevicePageHtml(code, ""));
+    // Denying is signed in as approving is: otherwise anyone who sees a code on a screen, or
+    // guesses one, could end the pairing of someone else's program.
     std::string error;
     int status = 0;
     auto user = CheckPassword(request.get_param_value("username"), request.get_param_value("password"), error, status);
@@ -638,8 +654,12 @@ void Service::DeviceDecision(const httplib::Request& request, httplib::Response&
         return Html(response, status == 429 ? 429 : 401,
                     DevicePageHtml(code, status == 429 ? "ลองผิดหลายครั้งเกินไป กรุณารอสักครู่" : "ชื่อผู้ใช้หรือรหัสผ่านไม่ถูกต้อง"));
     }
-    if (!accounts_->DecidePairing(code, user->id, true, NowSeconds()))
+    const bool approve = action == "approve";
+    if (!accounts_->DecidePairing(code, user->id, approve, NowSeconds()))
         return Html(response, 400, DevicePageHtml(code, "ไม่พบคำขอของรหัสนี้ หรือคำขอหมดอายุแล้ว"));
+    if (!approve)
+        return Html(response, 200,
+                    Page("Pothivan", "<p id=\"denied\">ปฏิเสธคำขอแล้ว โปรแกรมบนคอมพิวเตอร์เครื่องนั้นจะไม่ได้เข้าสู่ระบบ</p>"));
     Html(response, 200, Page("Pothivan", "<p id=\"approved\">อนุญาตแล้ว กลับไปที่โปรแกรม Pothivan ได้เลย</p>"));
 }
 
@@ -763,7 +783,7 @@ void Service::PasskeyRegisterBegin(const httplib::Request& request, httplib::Res
 }
 
 void Service::PasskeyRegisterComplete(const httplib::Request& request, httplib::Response& response) {
-    auto body = JsonObject(request, response);
+    auto body = JsonObject(request, response, config_.jsonBodyBytes);
     if (!body) return;
     auto ceremony = TakeCeremony(TextMember(*body, "ceremony").value_or(""));
     if (!ceremony || !ceremony->userId) return Detail(response, 400, "unknown or expired ceremony");
@@ -783,7 +803,7 @@ void Service::PasskeyRegisterComplete(const httplib::Request& request, httplib::
 
 void Service::PasskeyApproveBegin(const httplib::Request& request, httplib::Response& response) {
     if (!SignInAllowed(request, response)) return;
-    auto body = JsonObject(request, response);
+    auto body = JsonObject(request, response, config_.jsonBodyBytes);
     if (!body) return;
     std::string code = TextMember(*body, "code").value_or("");
     for (char& c : code) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -806,7 +826,7 @@ void Service::PasskeyApproveBegin(const httplib::Request& request, httplib::Resp
 }
 
 void Service::PasskeyApproveComplete(const httplib::Request& request, httplib::Response& response) {
-    auto body = JsonObject(request, response);
+    auto body = JsonObject(request, response, config_.jsonBodyBytes);
     if (!body) return;
     auto ceremony = TakeCeremony(TextMember(*body, "ceremony").value_or(""));
     if (!ceremony || ceremony->userCode.empty()) return Detail(response, 400, "unknown or expired ceremony");
@@ -856,10 +876,8 @@ void Service::Mount(httplib::Server& server) {
     server.set_payload_max_length(std::size_t(config_.maxFileBytes + (1u << 20)));
     server.set_read_timeout(30);
     server.set_write_timeout(30);
-    server.set_keep_alive_max_count(100);
-    server.set_keep_alive_timeout(10);
-    const int threads = config_.threads;
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
+    server.set_keep_alive_max_count(KEEP_ALIVE_REQUESTS);
+    server.set_keep_alive_timeout(KEEP_ALIVE_SECONDS);
 
     server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         using R = httplib::Server::HandlerResponse;
@@ -878,6 +896,13 @@ void Service::Mount(httplib::Server& server) {
         if (request.target.size() > 4096) {
             response.set_header("Connection", "close");
             Detail(response, 414, "Request URI too long.");
+            return R::Handled;
+        }
+        // The decoded path goes to the file system as a C string for the update files: a "%00"
+        // would cut it short and serve another file than the one named.
+        if (std::any_of(request.path.begin(), request.path.end(),
+                        [](unsigned char c) { return c < 0x20 || c == 0x7f; })) {
+            Detail(response, 400, "Bad request.");
             return R::Handled;
         }
         const bool upload = request.path == "/upload/";

@@ -100,6 +100,7 @@ private:
                                                                      const std::string& password1,
                                                                      const std::string& password2, int& status);
     std::string IssueToken(long long userId);
+    std::int64_t TokenLifetime() const;
 
     ServerConfig config_;
     std::shared_ptr<AccountStore> accounts_;

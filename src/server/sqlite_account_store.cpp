@@ -20,6 +20,7 @@ CREATE TABLE IF NOT EXISTS confirmations (
   code_hash TEXT PRIMARY KEY,
   user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
   expires_at INTEGER NOT NULL);
+-- created_at: when the token was issued or last renewed by use (its lifetime runs from there).
 CREATE TABLE IF NOT EXISTS tokens (
   hash TEXT PRIMARY KEY,
   user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
@@ -114,7 +115,10 @@ SqliteAccountStore::SqliteAccountStore(const std::filesystem::path& file)
     if (version > SCHEMA_VERSION)
         throw std::runtime_error(file.string() + " was written by a newer version of the service (schema " +
                                  std::to_string(version) + ")");
-    SQLite::Transaction transaction(*db_);
+    // Only a new file is written to here: every program that opens the file (the service, each
+    // `user add`) would otherwise take the write lock at once.
+    if (version == SCHEMA_VERSION) return;
+    SQLite::Transaction transaction(*db_, SQLite::TransactionBehavior::IMMEDIATE);
     db_->exec(SCHEMA);
     db_->exec("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION));
     transaction.commit();
@@ -125,7 +129,7 @@ SqliteAccountStore::~SqliteAccountStore() = default;
 NewUserResult SqliteAccountStore::CreateUser(const std::string& username, const std::string& email,
                                              const std::string& passwordHash, bool confirmed, long long* id) {
     std::lock_guard lock(mutex_);
-    SQLite::Transaction transaction(*db_);
+    SQLite::Transaction transaction(*db_, SQLite::TransactionBehavior::IMMEDIATE);
     SQLite::Statement name(*db_, "SELECT 1 FROM users WHERE username = ?");
     name.bind(1, username);
     if (name.executeStep()) return NewUserResult::NameTaken;
@@ -177,7 +181,7 @@ void SqliteAccountStore::AddConfirmation(long long userId, const std::string& co
 
 std::optional<long long> SqliteAccountStore::Confirm(const std::string& codeHash, std::int64_t now) {
     std::lock_guard lock(mutex_);
-    SQLite::Transaction transaction(*db_);
+    SQLite::Transaction transaction(*db_, SQLite::TransactionBehavior::IMMEDIATE);
     SQLite::Statement q(*db_, "SELECT user_id, expires_at FROM confirmations WHERE code_hash = ?");
     q.bind(1, codeHash);
     if (!q.executeStep()) return std::nullopt;
@@ -206,14 +210,39 @@ void SqliteAccountStore::AddToken(long long userId, const std::string& tokenHash
     q.exec();
 }
 
-std::optional<User> SqliteAccountStore::UserOfToken(const std::string& tokenHash) {
+std::optional<User> SqliteAccountStore::UserOfToken(const std::string& tokenHash, std::int64_t now,
+                                                    std::int64_t lifetime) {
     std::lock_guard lock(mutex_);
     SQLite::Statement q(*db_,
-                        "SELECT u.id, u.username, u.email, u.password, u.confirmed FROM tokens t "
+                        "SELECT u.id, u.username, u.email, u.password, u.confirmed, t.created_at FROM tokens t "
                         "JOIN users u ON u.id = t.user_id WHERE t.hash = ?");
     q.bind(1, tokenHash);
     if (!q.executeStep()) return std::nullopt;
-    return ReadUser(q);
+    User user = ReadUser(q);
+    const std::int64_t lastUse = q.getColumn(5).getInt64();
+    q.reset();
+    if (lastUse <= now - lifetime) {
+        SQLite::Statement remove(*db_, "DELETE FROM tokens WHERE hash = ?");
+        remove.bind(1, tokenHash);
+        remove.exec();
+        return std::nullopt;
+    }
+    // Renewed a day after the last renewal (sooner for short lifetimes), not at each request:
+    // every write waits for the disk.
+    if (now - lastUse >= std::min<std::int64_t>(86400, lifetime / 10)) {
+        SQLite::Statement renew(*db_, "UPDATE tokens SET created_at = ? WHERE hash = ?");
+        renew.bind(1, static_cast<std::int64_t>(now));
+        renew.bind(2, tokenHash);
+        renew.exec();
+    }
+    return user;
+}
+
+void SqliteAccountStore::RemoveTokensUnusedSince(std::int64_t cutoff) {
+    std::lock_guard lock(mutex_);
+    SQLite::Statement q(*db_, "DELETE FROM tokens WHERE created_at <= ?");
+    q.bind(1, static_cast<std::int64_t>(cutoff));
+    q.exec();
 }
 
 void SqliteAccountStore::RemoveToken(const std::string& tokenHash) {
@@ -329,7 +358,7 @@ void SqliteAccountStore::SetSignCount(const std::string& credentialId, std::uint
 
 std::optional<long long> SqliteAccountStore::AddBackup(const BackupRecord& r, std::uint64_t quota) {
     std::lock_guard lock(mutex_);
-    SQLite::Transaction transaction(*db_);
+    SQLite::Transaction transaction(*db_, SQLite::TransactionBehavior::IMMEDIATE);
     SQLite::Statement used(*db_, "SELECT coalesce(sum(size), 0) FROM backups WHERE user_id = ?");
     used.bind(1, static_cast<std::int64_t>(r.userId));
     used.executeStep();

@@ -30,7 +30,8 @@ public:
     std::optional<long long> Confirm(const std::string& codeHash, std::int64_t now) override;
 
     void AddToken(long long userId, const std::string& tokenHash, std::int64_t now) override;
-    std::optional<User> UserOfToken(const std::string& tokenHash) override;
+    std::optional<User> UserOfToken(const std::string& tokenHash, std::int64_t now, std::int64_t lifetime) override;
+    void RemoveTokensUnusedSince(std::int64_t cutoff) override;
     void RemoveToken(const std::string& tokenHash) override;
 
     void AddPairing(const PairingRecord& pairing) override;

@@ -20,9 +20,55 @@ namespace {
 using Item = std::unique_ptr<cbor_item_t, void (*)(cbor_item_t*)>;
 void Release(cbor_item_t* item) { cbor_decref(&item); }
 
+// Larger than any attestation object or key of a passkey (a few hundred bytes; a few kB with
+// a certificate chain).
+constexpr std::size_t MAX_CBOR_BYTES = 64 * 1024;
+// WebAuthn's maps nest three deep (attestation, statement, certificate list).
+constexpr int MAX_CBOR_DEPTH = 8;
+
+// Walks the heads of the item at `at` and of everything inside it, without building anything,
+// and returns where the item ends. libcbor allocates (and clears) the room that a head announces
+// before it reads the contents: 5 bytes announcing 2^28 array items would take 2 GB. Here every
+// length is checked against the bytes that remain (each item takes at least one), so what
+// cbor_load then allocates is bounded by the input's size. Indefinite lengths are refused: the
+// CTAP2 encoding that authenticators write has none.
+std::size_t CheckedEnd(const std::string& bytes, std::size_t at, int depth) {
+    if (depth > MAX_CBOR_DEPTH) throw WebAuthnError("CBOR nested too deeply");
+    if (at >= bytes.size()) throw WebAuthnError("CBOR cut short");
+    const auto initial = std::uint8_t(bytes[at++]);
+    const int major = initial >> 5, info = initial & 0x1f;
+    std::uint64_t value = std::uint64_t(info);
+    if (info >= 24 && info <= 27) {
+        const std::size_t size = std::size_t(1) << (info - 24);
+        if (bytes.size() - at < size) throw WebAuthnError("CBOR cut short");
+        value = 0;
+        for (std::size_t i = 0; i < size; ++i) value = (value << 8) | std::uint8_t(bytes[at++]);
+    } else if (info >= 28) {
+        throw WebAuthnError(info == 31 ? "CBOR of indefinite length" : "malformed CBOR");
+    }
+    const std::uint64_t left = bytes.size() - at;
+    switch (major) {
+    case 2:  // byte string
+    case 3:  // text string
+        if (value > left) throw WebAuthnError("a CBOR string longer than the data");
+        return at + std::size_t(value);
+    case 4:  // array
+    case 5:  // map: a key and a value per entry
+        if (value > left / (major == 5 ? 2 : 1)) throw WebAuthnError("a CBOR count larger than the data");
+        for (std::uint64_t i = 0; i < value * (major == 5 ? 2 : 1); ++i) at = CheckedEnd(bytes, at, depth + 1);
+        return at;
+    case 6:  // a tag before one item
+        return CheckedEnd(bytes, at, depth + 1);
+    default:  // integers, simple values and floats: the head is all
+        return at;
+    }
+}
+
 // Parses one CBOR item at the start of `bytes`; `used` gets its length.
 Item Load(const std::string& bytes, std::size_t offset, std::size_t* used) {
     if (offset > bytes.size()) throw WebAuthnError("CBOR beyond the data");
+    if (bytes.size() - offset > MAX_CBOR_BYTES) throw WebAuthnError("CBOR larger than a passkey's");
+    CheckedEnd(bytes, offset, 0);
     cbor_load_result result{};
     cbor_item_t* item =
         cbor_load(reinterpret_cast<const unsigned char*>(bytes.data()) + offset, bytes.size() - offset, &result);
@@ -148,7 +194,11 @@ bool Verify(EVP_PKEY* key, std::int64_t alg, const std::string& data, const std:
                             reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
 }
 
+// A browser's client data is a few hundred bytes.
+constexpr std::size_t MAX_CLIENT_DATA_BYTES = 16 * 1024;
+
 void CheckClientData(const std::string& json, const char* type, const Expected& expected) {
+    if (json.size() > MAX_CLIENT_DATA_BYTES) throw WebAuthnError("the client data is too large");
     nlohmann::json data;
     try {
         data = ParseJsonBounded<nlohmann::json>(json);

@@ -1,5 +1,6 @@
 // Malformed, oversized and guessing requests against the service program: each one gets a reply
-// in the 4xx range, and afterwards accounts, backups and stored files are as they were.
+// in the 4xx range, and afterwards accounts, backups and stored files are as they were; guesses
+// are counted per account however the name is spelled; tokens end when they go unused.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -9,10 +10,23 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <thread>
+
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include "core/account/client.h"
 #include "core/backup/backup_archive.h"
+#include "server/secrets.h"
+#include "server/webauthn.h"
 #include "server_process.h"
 #include "test_support.h"
 
@@ -121,11 +135,14 @@ TEST(HostileInput, EveryRequestGetsAClientErrorAndChangesNothing) {
     test::RunProgram(POTHIVAN_SERVER,
                      {"--config", (dir / "server.toml").string(), "user", "add", "mia", "mia@example.org"},
                      "long enough password\n");
+    // A file the truncated name of a "%00" path would find.
+    test::WriteText(dir / "data" / "updates" / "latest.json", "{}");
     test::ServerProcess server(POTHIVAN_SERVER, {"--config", (dir / "server.toml").string()}, dir / "server.log");
     const int port = std::stoi(server.BaseUrl().substr(server.BaseUrl().rfind(':') + 1));
     auto store = std::make_shared<TokenStore>(dir / "account.cfg");
     AccountClient client(server.BaseUrl(), store);
     const std::string token = client.Login("mia", "long enough password");
+    ASSERT_EQ(Send(port, "GET /data/pothivan/latest.json HTTP/1.1\r\nHost: x\r\n\r\n"), 200);
     test::WriteText(dir / "user" / "config" / "a.cfg", "a");
     backup::BuildBackupZip(dir / "user", dir / "good.pvz");
     client.Upload(dir / "good.pvz", "good.pvz");
@@ -210,6 +227,8 @@ TEST(HostileInput, EveryRequestGetsAClientErrorAndChangesNothing) {
          "GET /user_data/../accounts.sqlite HTTP/1.1\r\nHost: x\r\nAuthorization: Token " + token + "\r\n\r\n"},
         {"updates: ../ in the address", "GET /data/pothivan/../accounts.sqlite HTTP/1.1\r\nHost: x\r\n\r\n"},
         {"updates: encoded ../", "GET /data/pothivan/%2e%2e/%2e%2e/accounts.sqlite HTTP/1.1\r\nHost: x\r\n\r\n"},
+        {"updates: %00 cutting the name short", "GET /data/pothivan/latest.json%00.txt HTTP/1.1\r\nHost: x\r\n\r\n"},
+        {"updates: a control character", "GET /data/pothivan/latest.json%0a HTTP/1.1\r\nHost: x\r\n\r\n"},
         {"download: a key beyond 64 bits",
          "GET /user_data/99999999999999999999/ HTTP/1.1\r\nHost: x\r\nAuthorization: Token " + token + "\r\n\r\n"},
         {"delete: someone else's or no backup",
@@ -224,7 +243,7 @@ TEST(HostileInput, EveryRequestGetsAClientErrorAndChangesNothing) {
     }
     cases.push_back({"a token of another scheme",
                      "GET /user_data_list/ HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token + "\r\n\r\n"});
-    ASSERT_EQ(cases.size(), 50u);
+    ASSERT_EQ(cases.size(), 52u);
     for (const auto& [what, request] : cases) {
         int status = Send(port, request);
         EXPECT_GE(status, 400) << what;
@@ -237,6 +256,342 @@ TEST(HostileInput, EveryRequestGetsAClientErrorAndChangesNothing) {
     EXPECT_EQ(client.Download(rows[0].pk), good);
     EXPECT_TRUE(fs::is_empty(dir / "data" / "backups" / "incoming"));
     EXPECT_EQ(server.Log().find(token), std::string::npos);
+}
+
+// A service on the loopback interface with `settings` added to a small configuration, and the
+// user "alice" (password PASSWORD).
+class SmallService {
+public:
+    static constexpr const char* PASSWORD = "alice's long password";
+
+    explicit SmallService(const std::string& settings) {
+        test::WriteText(dir_ / "server.toml", "data = \"" + (dir_ / "data").string() +
+                                                  "\"\nlisten = \"127.0.0.1:0\"\n" + settings +
+                                                  "\n[passwords]\nmemory_mb = 8\nops = 1\n");
+        auto added = test::RunProgram(POTHIVAN_SERVER, {"--config", Config(), "user", "add", "alice", "a@example.org"},
+                                      std::string(PASSWORD) + "\n");
+        if (added.status != 0) throw std::runtime_error("user add: " + added.err);
+        server_ = std::make_unique<test::ServerProcess>(POTHIVAN_SERVER, std::vector<std::string>{"--config", Config()},
+                                                        dir_ / "server.log");
+        port_ = std::stoi(server_->BaseUrl().substr(server_->BaseUrl().rfind(':') + 1));
+    }
+    std::string Config() const { return (dir_ / "server.toml").string(); }
+    int Port() const { return port_; }
+    const test::ServerProcess& Server() const { return *server_; }
+    fs::path Database() const { return dir_ / "data" / "accounts.sqlite"; }
+    std::string Token() {
+        return AccountClient(server_->BaseUrl(), std::make_shared<TokenStore>(dir_ / "account.cfg"))
+            .Login("alice", PASSWORD);
+    }
+
+private:
+    test::TempDir dir_;
+    std::unique_ptr<test::ServerProcess> server_;
+    int port_ = 0;
+};
+
+std::string Login(const std::string& name, const std::string& password, const std::string& address) {
+    return Post("/rest-auth/login/", nlohmann::json{{"username", name}, {"password", password}}.dump(),
+                "X-Forwarded-For: " + address + "\r\n");
+}
+
+// Every spelling of a name draws on the one bucket of guesses of its account: the 32 case
+// spellings of "alice", each from another address, get no more tries than one spelling.
+TEST(HostileInput, PasswordGuessesAreCountedPerAccountWhateverTheCase) {
+    SmallService service(
+        "[rate]\ntrust_forwarded_for = true\nsign_in_per_minute = 1\nsign_in_burst = 10\n"
+        "address_per_minute = 6000\naddress_burst = 1000\n");
+    std::map<int, int> statuses;
+    for (int spelling = 0; spelling < 32; ++spelling) {
+        std::string name = "alice";
+        for (int letter = 0; letter < 5; ++letter)
+            if (spelling & (1 << letter)) name[std::size_t(letter)] = char(std::toupper(name[std::size_t(letter)]));
+        ++statuses[Send(service.Port(),
+                        Login(name, "guess " + std::to_string(spelling), "127.0.1." + std::to_string(spelling + 1)))];
+    }
+    EXPECT_EQ(statuses, (std::map<int, int>{{400, 10}, {429, 22}}));
+    // The right password waits too, under any spelling.
+    EXPECT_EQ(Send(service.Port(), Login("ALICE", SmallService::PASSWORD, "127.0.1.100")), 429);
+}
+
+// A token works while it is used: each use renews it; one unused for the lifetime is refused and
+// removed. The lifetime here is the setting's, 2 days.
+TEST(HostileInput, TokensExpireUnusedAndAreRenewedByUse) {
+    SmallService service("[tokens]\nlifetime_days = 2\n[rate]\nsign_in_burst = 100\n");
+    const std::int64_t day = 86400;
+    struct Case {
+        const char* what;
+        std::int64_t unusedFor;  // seconds since the token was issued or last renewed
+        int status;
+        bool renewed;
+    } cases[] = {
+        {"used a minute ago", 60, 200, false},
+        {"an hour before the end of its lifetime", 2 * day - 3600, 200, true},
+        {"a day and a half ago", 36 * 3600, 200, true},
+        {"a minute past its lifetime", 2 * day + 60, 401, false},
+        {"a year ago", 365 * day, 401, false},
+    };
+    for (const Case& c : cases) {
+        const std::string token = service.Token();
+        server::InitSecrets();
+        const std::string hash = server::HashSecret(token);
+        const std::int64_t now = std::time(nullptr), lastUse = now - c.unusedFor;
+        {
+            SQLite::Database db(service.Database().string(), SQLite::OPEN_READWRITE);
+            db.setBusyTimeout(10000);
+            SQLite::Statement q(db, "UPDATE tokens SET created_at = ? WHERE hash = ?");
+            q.bind(1, static_cast<std::int64_t>(lastUse));
+            q.bind(2, hash);
+            ASSERT_EQ(q.exec(), 1) << c.what;
+        }
+        EXPECT_EQ(Send(service.Port(),
+                       "GET /user_data_list/ HTTP/1.1\r\nHost: x\r\nAuthorization: Token " + token + "\r\n\r\n"),
+                  c.status)
+            << c.what;
+        SQLite::Database db(service.Database().string(), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "SELECT created_at FROM tokens WHERE hash = ?");
+        q.bind(1, hash);
+        if (c.status == 401) {
+            EXPECT_FALSE(q.executeStep()) << c.what << ": an expired token is kept";
+            continue;
+        }
+        ASSERT_TRUE(q.executeStep()) << c.what;
+        if (c.renewed)
+            EXPECT_GE(q.getColumn(0).getInt64(), now) << c.what;
+        else
+            EXPECT_EQ(q.getColumn(0).getInt64(), lastUse) << c.what;
+    }
+}
+
+// The high-water mark of the process's resident memory, in kB (VmHWM).
+long PeakKilobytesOf(pid_t pid) {
+    std::string status = test::ReadText("/proc/" + std::to_string(pid) + "/status");
+    auto at = status.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
+}
+
+// A passkey's attestation object of five bytes announcing 2^28 array items (and the like) is
+// refused with 400, and the service's memory stays small.
+TEST(HostileInput, PasskeyCborAnnouncingHugeCountsIsRefusedInSmallMemory) {
+    SmallService service("[rate]\nsign_in_burst = 100\n");
+    const std::string base = service.Server().BaseUrl();
+    httplib::Client http(base);
+    const long before = PeakKilobytesOf(service.Server().Pid());
+    ASSERT_GT(before, 0);
+    using namespace std::string_literals;
+    for (const std::string& cbor :
+         {"\x9a\x10\x00\x00\x00"s, "\xba\x10\x00\x00\x00"s, "\x5b\x00\x00\x00\x01\x00\x00\x00\x00"s,
+          "\xa1\x63"
+          "fmt\x9b\x00\x00\x00\x00\x10\x00\x00\x00"s}) {
+        auto begin = http.Post("/api/passkeys/register/begin/",
+                               nlohmann::json{{"username", "alice"}, {"password", SmallService::PASSWORD}}.dump(),
+                               "application/json");
+        ASSERT_TRUE(begin);
+        ASSERT_EQ(begin->status, 200) << begin->body;
+        auto options = nlohmann::json::parse(begin->body);
+        const std::string clientData = nlohmann::json{
+            {"type", "webauthn.create"},
+            {"challenge", options["publicKey"]["challenge"]},
+            {"origin", base}}.dump();
+        const auto start = std::chrono::steady_clock::now();
+        auto complete = http.Post("/api/passkeys/register/complete/",
+                                  nlohmann::json{{"ceremony", options["ceremony"]},
+                                                 {"clientDataJSON", server::webauthn::Base64UrlEncode(clientData)},
+                                                 {"attestationObject", server::webauthn::Base64UrlEncode(cbor)}}
+                                      .dump(),
+                                  "application/json");
+        ASSERT_TRUE(complete);
+        EXPECT_EQ(complete->status, 400) << complete->body;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
+    EXPECT_LT(PeakKilobytesOf(service.Server().Pid()) - before, 32 * 1024) << "kB more at the peak";
+}
+
+// The program's side of the pairing: a reply far larger than a pairing's (from a hostile or
+// broken service) is refused while it arrives, not read whole and parsed.
+TEST(HostileInput, ThePairingClientRefusesRepliesLargerThanAPairings) {
+    httplib::Server fake;
+    const std::string padding(1u << 20, 'p');
+    fake.Post("/api/passkeys/desktop/begin/", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(nlohmann::json{{"device_code", "d"},
+                                            {"user_code", "ABCD-EFGH"},
+                                            {"verification_url", "http://127.0.0.1/device/"},
+                                            {"padding", padding}}
+                                 .dump(),
+                             "application/json");
+    });
+    fake.Post("/api/passkeys/desktop/poll/", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(nlohmann::json{{"status", "pending"}, {"padding", padding}}.dump(), "application/json");
+    });
+    const int port = fake.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { fake.listen_after_bind(); });
+    test::TempDir dir;
+    AccountClient client("http://127.0.0.1:" + std::to_string(port), std::make_shared<TokenStore>(dir / "a.cfg"));
+    EXPECT_THROW(client.DesktopBegin(), ConnectionError);
+    EXPECT_THROW(client.DesktopPoll("d"), ConnectionError);
+    fake.stop();
+    serving.join();
+}
+
+using Clock = std::chrono::steady_clock;
+
+// A socket to the service on the loopback interface from the address `source` (any of 127/8).
+int ConnectFrom(const std::string& source, int port) {
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{}, to{};
+    from.sin_family = to.sin_family = AF_INET;
+    inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+    to.sin_port = htons(std::uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(s, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+// A client that sends the start of a request and then one byte at a time, never the end.
+struct SlowClient {
+    int fd = -1;
+    Clock::time_point opened, closedAt;
+    std::string received;
+    bool closed = false;
+};
+
+// Sign-ins from `threads` clients at once, `each` after another: requests per second and the
+// slowest answers.
+struct SignInFigures {
+    double perSecond = 0;
+    double p50 = 0, p99 = 0, worst = 0;  // seconds
+    int failed = 0;
+};
+SignInFigures MeasureSignIns(const std::string& base, const fs::path& dir, int threads, int each) {
+    std::vector<double> seconds;
+    std::mutex mutex;
+    std::atomic<int> failed{0};
+    const auto start = Clock::now();
+    std::vector<std::thread> clients;
+    for (int t = 0; t < threads; ++t)
+        clients.emplace_back([&, t] {
+            AccountClient client(base, std::make_shared<TokenStore>(dir / ("load" + std::to_string(t) + ".cfg")),
+                                 std::chrono::seconds(20));
+            for (int i = 0; i < each; ++i) {
+                const auto before = Clock::now();
+                try {
+                    client.Login("alice", SmallService::PASSWORD);
+                } catch (const std::exception&) {
+                    ++failed;
+                }
+                std::lock_guard lock(mutex);
+                seconds.push_back(std::chrono::duration<double>(Clock::now() - before).count());
+            }
+        });
+    for (auto& c : clients) c.join();
+    SignInFigures figures;
+    figures.perSecond = double(seconds.size()) / std::chrono::duration<double>(Clock::now() - start).count();
+    std::sort(seconds.begin(), seconds.end());
+    figures.p50 = seconds[seconds.size() / 2];
+    figures.p99 = seconds[std::min(seconds.size() - 1, seconds.size() * 99 / 100)];
+    figures.worst = seconds.back();
+    figures.failed = failed;
+    return figures;
+}
+
+// 500 connections that send a request a byte at a time take no worker each: beside them a
+// sign-in answers within a second; one address gets only its share of connections; and each
+// slow request is ended at its total deadline (here 5 s), however steadily its bytes trickle in.
+TEST(HostileInput, SlowClientsDoNotKeepOthersWaiting) {
+    SmallService service(
+        "[limits]\nrequest_seconds = 5\nconnections_per_address = 50\n"
+        "[rate]\naddress_per_minute = 600000\naddress_burst = 100000\n"
+        "sign_in_per_minute = 600000\nsign_in_burst = 100000\n");
+    test::TempDir dir;
+    const std::string base = service.Server().BaseUrl();
+    const auto quiet = MeasureSignIns(base, dir.Path(), 8, 25);
+    const std::string loginStart = "POST /rest-auth/login/ HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n";
+    struct Case {
+        const char* what;
+        int addresses;  // the 500 connections come from this many addresses
+        std::string start;
+        int refused;  // at once, for their address's share
+    } cases[] = {
+        {"heads from 50 addresses", 50, loginStart + "X-Slow: ", 0},
+        {"heads from one address", 1, loginStart + "X-Slow: ", 450},
+        {"bodies from 50 addresses", 50, loginStart + "Content-Length: 1000\r\n\r\n{\"username\": \"", 0},
+    };
+    const auto requestSeconds = std::chrono::seconds(5);
+    int block = 2;
+    for (const Case& c : cases) {
+        std::vector<SlowClient> slow(500);
+        for (std::size_t i = 0; i < slow.size(); ++i) {
+            const std::string source =
+                "127.0." + std::to_string(block) + "." + std::to_string(1 + int(i) % c.addresses);
+            slow[i].fd = ConnectFrom(source, service.Port());
+            ASSERT_GE(slow[i].fd, 0) << c.what << ": " << source;
+            slow[i].opened = Clock::now();
+            ASSERT_EQ(::send(slow[i].fd, c.start.data(), c.start.size(), MSG_NOSIGNAL), ssize_t(c.start.size()));
+        }
+        ++block;
+        // The others are answered at once.
+        AccountClient client(base, std::make_shared<TokenStore>(dir / "beside.cfg"));
+        for (int i = 0; i < 5; ++i) {
+            const auto before = Clock::now();
+            EXPECT_FALSE(client.Login("alice", SmallService::PASSWORD).empty()) << c.what;
+            EXPECT_LT(Clock::now() - before, std::chrono::seconds(1)) << c.what;
+        }
+        const auto crowded = MeasureSignIns(base, dir.Path(), 8, 25);
+        EXPECT_EQ(crowded.failed, 0) << c.what;
+        EXPECT_LT(crowded.p99, 1.0) << c.what;
+        std::printf(
+            "sign-ins beside 500 slow %s: %.0f/s, p50 %.0f ms, p99 %.0f ms, slowest %.0f ms "
+            "(alone: %.0f/s, p50 %.0f ms, p99 %.0f ms)\n",
+            c.what, crowded.perSecond, crowded.p50 * 1000, crowded.p99 * 1000, crowded.worst * 1000, quiet.perSecond,
+            quiet.p50 * 1000, quiet.p99 * 1000);
+
+        // A byte to each every half second, until the service has closed them all.
+        const auto deadline = Clock::now() + requestSeconds + std::chrono::seconds(10);
+        auto nextByte = Clock::now();
+        std::size_t open = slow.size();
+        while (open > 0 && Clock::now() < deadline) {
+            if (Clock::now() >= nextByte) {
+                for (auto& client : slow)
+                    if (!client.closed) ::send(client.fd, "a", 1, MSG_NOSIGNAL);
+                nextByte = Clock::now() + std::chrono::milliseconds(500);
+            }
+            std::vector<pollfd> waits;
+            for (auto& client : slow)
+                if (!client.closed) waits.push_back({client.fd, POLLIN, 0});
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextByte - Clock::now()).count();
+            if (poll(waits.data(), waits.size(), int(std::max<long long>(0, wait))) <= 0) continue;
+            for (auto& client : slow) {
+                if (client.closed) continue;
+                char buffer[1024];
+                ssize_t n = recv(client.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (n > 0) client.received.append(buffer, std::size_t(n));
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                    client.closed = true;
+                    client.closedAt = Clock::now();
+                    --open;
+                }
+            }
+        }
+        int refused = 0, timedOut = 0;
+        for (auto& client : slow) {
+            close(client.fd);
+            EXPECT_TRUE(client.closed) << c.what << ": a slow request outlived its deadline";
+            if (client.received.starts_with("HTTP/1.1 429")) {
+                ++refused;
+                continue;
+            }
+            EXPECT_TRUE(client.received.starts_with("HTTP/1.1 408")) << c.what << ": " << client.received;
+            ++timedOut;
+            // Held until the deadline, not dropped early, and not kept alive by the trickle.
+            EXPECT_GE(client.closedAt - client.opened, requestSeconds - std::chrono::milliseconds(200)) << c.what;
+        }
+        EXPECT_EQ(refused, c.refused) << c.what;
+        EXPECT_EQ(timedOut, 500 - c.refused) << c.what;
+    }
 }
 
 }  // namespace

@@ -34,10 +34,12 @@ private:
     std::filesystem::path log_;
 };
 
-// Runs the program to its end with `input` on standard input; exit status and standard output.
+// Runs the program to its end with `input` on standard input; exit status, standard output and
+// standard error.
 struct ProgramRun {
     int status = -1;
     std::string out;
+    std::string err;
 };
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input);
 

@@ -6,7 +6,9 @@
 #include <cbor.h>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
+#include <sys/resource.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -202,6 +204,63 @@ TEST(WebAuthn, AssertionsVerifyAndCountersMustGrow) {
     const std::string client = ClientData("webauthn.get");
     const std::string auth = AuthData(0x05, 0);
     EXPECT_EQ(VerifyAssertion(client, auth, signer.Sign(auth + Sha(client)), signer.cose, 0, EXPECTED), 0u);
+}
+
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Heads that announce more than the bytes hold: libcbor would allocate (and clear) the room they
+// announce before reading on, 2 GB for the first five bytes here. Each is refused at once, in
+// whichever CBOR input it comes: the attestation object, the new key inside the authenticator
+// data, or a stored key.
+TEST(WebAuthn, CborAnnouncingMoreThanItHoldsIsRefusedWithoutTheMemory) {
+    Signer signer(-7);
+    const std::string client = ClientData("webauthn.create");
+    auto none = [](const std::string& auth) { return AttestationObject("none", auth, cbor_new_definite_map(0)); };
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string cbor;
+    } cases[] = {
+        {"an array of 2^28 items", "\x9a\x10\x00\x00\x00"s},
+        {"an array of 2^32 items", "\x9b\x00\x00\x00\x01\x00\x00\x00\x00"s},
+        {"an array of 2^64-1 items", "\x9b\xff\xff\xff\xff\xff\xff\xff\xff"s},
+        {"a map of 2^28 entries", "\xba\x10\x00\x00\x00"s},
+        {"a map of 3 entries in 5 bytes", "\xa3\x01\x02\x03\x04"s},
+        {"a byte string of 256 MB", "\x5a\x10\x00\x00\x00"s},
+        {"a text string of 256 MB", "\x7a\x10\x00\x00\x00"s},
+        {"the array inside a map",
+         "\xa1\x63"
+         "fmt\x9a\x10\x00\x00\x00"s},
+        {"the array behind a tag", "\xd8\x18\x9a\x10\x00\x00\x00"s},
+        {"arrays nested 1000 deep", std::string(1000, '\x81') + "\x01"},
+        {"an array of indefinite length", "\x9f\x01\x02\xff"s},
+        {"a reserved length", "\x1c"s},
+        {"a head cut short", "\x9a\x10\x00"s},
+        {"nothing", ""s},
+    };
+    const long before = PeakKilobytes();
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(VerifyRegistration(client, c.cbor, EXPECTED), WebAuthnError) << c.what;
+        EXPECT_THROW(VerifyRegistration(client, none(AuthData(0x45, 0, Attested("id", c.cbor))), EXPECTED),
+                     WebAuthnError)
+            << c.what << " as the new key";
+        const std::string auth = AuthData(0x05, 1);
+        EXPECT_THROW(VerifyAssertion(ClientData("webauthn.get"), auth, signer.Sign(auth), c.cbor, 0, EXPECTED),
+                     WebAuthnError)
+            << c.what << " as a stored key";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200)) << c.what;
+    }
+    EXPECT_LT(PeakKilobytes() - before, 32 * 1024) << "kB more at the peak";
+    // The bound is the input's size, not a refusal of real keys: the three kinds still pass.
+    for (std::int64_t alg : {-7, -8, -257}) {
+        Signer good(alg);
+        EXPECT_EQ(VerifyRegistration(client, none(AuthData(0x45, 0, Attested("k", good.cose))), EXPECTED).id, "k");
+    }
 }
 
 TEST(WebAuthn, Base64Url) {

@@ -14,6 +14,9 @@ namespace pv::account {
 namespace {
 // A backup larger than this is refused rather than held in memory.
 constexpr std::size_t MAX_BODY_BYTES = std::size_t(1) << 30;
+// The pairing's replies are a few hundred bytes of JSON; a larger one is not read on (and never
+// parsed, which would take several times its size).
+constexpr std::size_t MAX_PAIRING_REPLY_BYTES = 64 * 1024;
 
 std::string AsText(const Json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
 
@@ -28,6 +31,7 @@ void InitCurlOnce() {
 }
 
 struct Received {
+    std::size_t limit = MAX_BODY_BYTES;
     std::string body;
     std::string retryAfter;
     bool hasRetryAfter = false;
@@ -37,7 +41,7 @@ struct Received {
 std::size_t CollectBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* received = static_cast<Received*>(user);
     std::size_t n = size * count;
-    if (received->body.size() + n > MAX_BODY_BYTES) {
+    if (received->body.size() + n > received->limit) {
         received->tooLarge = true;
         return 0;
     }
@@ -124,6 +128,7 @@ struct AccountClient::Request {
     // Multipart upload: the form's title and the file sent as part `file`.
     std::optional<std::filesystem::path> file;
     std::string title;
+    std::size_t maxReply = MAX_BODY_BYTES;
 };
 
 AccountClient::AccountClient(std::string baseUrl, std::shared_ptr<TokenStore> store, std::chrono::milliseconds timeout)
@@ -146,6 +151,7 @@ AccountClient::Reply AccountClient::Perform(const Request& request) const {
     if (!curl) throw ConnectionError("cannot start an HTTP request");
     CURL* h = curl.get();
     Received received;
+    received.limit = request.maxReply;
     char error[CURL_ERROR_SIZE] = {0};
     long seconds = std::max<long>(1, long((timeout_.count() + 999) / 1000));
 
@@ -340,7 +346,9 @@ Json PairingObject(const AccountClient::Reply& reply, const Json& data) {
 }  // namespace
 
 Json AccountClient::DesktopBegin() {
-    Reply reply = Perform({"POST", "/api/passkeys/desktop/begin/", false, Json::object()});
+    Request request{"POST", "/api/passkeys/desktop/begin/", false, Json::object()};
+    request.maxReply = MAX_PAIRING_REPLY_BYTES;
+    Reply reply = Perform(request);
     Check(reply);
     if (Trim(reply.body).empty()) throw AccountError(int(reply.status), "unexpected pairing response");
     Json data = PairingObject(reply, ParseBody(reply));
@@ -357,7 +365,9 @@ Json AccountClient::DesktopBegin() {
 }
 
 Json AccountClient::DesktopPoll(const std::string& deviceCode) {
-    Reply reply = Perform({"POST", "/api/passkeys/desktop/poll/", false, Json{{"device_code", deviceCode}}});
+    Request request{"POST", "/api/passkeys/desktop/poll/", false, Json{{"device_code", deviceCode}}};
+    request.maxReply = MAX_PAIRING_REPLY_BYTES;
+    Reply reply = Perform(request);
     Check(reply);
     if (Trim(reply.body).empty()) throw AccountError(int(reply.status), "unexpected pairing response");
     return PairingObject(reply, ParseBody(reply));
