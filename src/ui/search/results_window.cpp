@@ -29,7 +29,7 @@ ResultsWindow::ResultsWindow(wxWindow* parent) : wxHtmlWindow(parent, wxID_ANY) 
     Bind(wxEVT_KEY_DOWN, &ResultsWindow::OnKeyDown, this);
     // The excerpts copied leave in standard letters: the toolkit's own copy (on the key's release)
     // is not reached.
-    Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+    Bind(wxEVT_KEY_UP, [](wxKeyEvent& event) {
         if (IsCopyKey(event)) return;
         event.Skip();
     });
