@@ -129,6 +129,12 @@ TEST_F(MainWindow, ComesBackAtItsSavedSizeWithTheChosenEdition) {
         ASSERT_TRUE(presenter && view);
         view->TopBar->LanguagesComboBox->SetSelection(position);
         presenter->SelectLanguage(position);
+        // The reader ticks "เปิดหน้าใหม่ทุกครั้ง".
+        view->TopBar->CheckBox->SetValue(true);
+        wxCommandEvent tick(wxEVT_CHECKBOX, view->TopBar->CheckBox->GetId());
+        tick.SetInt(1);
+        tick.SetEventObject(view->TopBar->CheckBox);
+        view->TopBar->CheckBox->ProcessWindowEvent(tick);
         closed = frame.GetScreenRect();
         frame.Close();
     });
@@ -136,6 +142,7 @@ TEST_F(MainWindow, ComesBackAtItsSavedSizeWithTheChosenEdition) {
     wxRect seen;
     std::string code;
     int shown = -1;
+    bool ticked = false;
     Run([&](ParentFrame& frame) {
         seen = frame.GetScreenRect();
         auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
@@ -143,12 +150,14 @@ TEST_F(MainWindow, ComesBackAtItsSavedSizeWithTheChosenEdition) {
         if (presenter && view) {
             code = presenter->Code();
             shown = view->TopBar->LanguagesComboBox->GetSelection();
+            ticked = view->TopBar->CheckBox->GetValue();
         }
         frame.Close();
     });
     EXPECT_EQ(seen, closed) << seen.x << "," << seen.y << " " << seen.width << "x" << seen.height;
     EXPECT_EQ(code, "pali");
     EXPECT_EQ(shown, position);
+    EXPECT_TRUE(ticked) << "the new-window box is not kept across a restart";
 }
 
 // Escape closes a dialog of ours that has no Cancel button (the notes dialog), as its close box

@@ -76,6 +76,8 @@ struct FakeView : SearchViewRole {
     bool BuddhawajTicked() const override { return buddhawajTicked; }
     bool BuddhawajEnabled() const override { return buddhawajEnabled; }
     void SetBuddhawaj(bool ticked) override { buddhawajTicked = ticked; }
+    void SetOpenNewWindowBox(bool ticked) override { openNewWindowTicked = ticked; }
+    bool openNewWindowTicked = false;
     bool romanLetters = false;
     void ShowRomanLetters(bool roman) override { romanLetters = roman; }
     void ShowVolumesDialog(const std::vector<std::string>&, const std::vector<int>&, const std::vector<int>&,

@@ -159,6 +159,17 @@ bool LoadNoteStatus() {
 void SaveNoteStatus(bool shown) { Save(AppearanceFolder() / NOTE_STATUS_FILE_NAME, shown ? "1" : "0"); }
 
 namespace {
+const char* OPEN_NEW_WINDOW_FILE_NAME = "new_window.cfg";
+}  // namespace
+
+bool LoadOpenNewWindow() {
+    auto text = ReadFileIfExists(AppearanceFolder() / OPEN_NEW_WINDOW_FILE_NAME);
+    return text && Trim(*text) == "1";
+}
+
+void SaveOpenNewWindow(bool open) { Save(AppearanceFolder() / OPEN_NEW_WINDOW_FILE_NAME, open ? "1" : "0"); }
+
+namespace {
 const char* CHOSEN_EDITION_FILE_NAME = "edition.cfg";
 }  // namespace
 

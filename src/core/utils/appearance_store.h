@@ -73,6 +73,10 @@ std::optional<Rect> LoadWindowRect(const std::filesystem::path& file, const Size
 bool LoadNoteStatus();
 void SaveNoteStatus(bool shown);
 
+// The search window's "open a new reading tab every time" box (new_window.cfg); off when unset.
+bool LoadOpenNewWindow();
+void SaveOpenNewWindow(bool open);
+
 // The edition chosen in the search window when it last closed (edition.cfg): its code, or none.
 std::optional<std::string> LoadChosenEdition();
 void SaveChosenEdition(const std::string& code);

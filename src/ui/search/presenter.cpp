@@ -86,6 +86,8 @@ Presenter::Presenter(SearchHost& host, SearchViewRole& view)
     RefreshHistoryList(0, true, "");
     view_.Start();
     RestoreChosenEdition();
+    openNewWindow_ = LoadOpenNewWindow();
+    view_.SetOpenNewWindowBox(openNewWindow_);
     CheckNewUpdate();
     UpdateUserDatabases();
 }
@@ -394,6 +396,15 @@ void Presenter::Read(const std::string& code, int volume, int page, int idx, int
     // A result counts as read only when a reading window really shows its page.
     if (host_.ReadPage(code, volume, page, section, shouldHighlight, showBookList, openNewWindow_, CurrentKeywords()))
         Model().Read(code, volume, page, idx);
+}
+
+void Presenter::SetOpenNewWindow(bool flag) {
+    openNewWindow_ = flag;
+    try {
+        SaveOpenNewWindow(flag);
+    } catch (const std::exception&) {
+        ReportCurrentException();  // the choice still holds for this run
+    }
 }
 
 void Presenter::SelectLanguage(int position) {

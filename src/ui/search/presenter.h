@@ -82,7 +82,8 @@ public:
     // Chooses the edition that was chosen when the window last closed.
     void RestoreChosenEdition();
     void SelectVolumes(int index);
-    void SetOpenNewWindow(bool flag) { openNewWindow_ = flag; }
+    // Kept for the next start too.
+    void SetOpenNewWindow(bool flag);
     void InputSpecialCharacter(char32_t character);
     void ShowInputText(const std::string& text);
     // ReadDelegate: the reading windows' calls.

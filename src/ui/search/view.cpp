@@ -224,6 +224,7 @@ std::vector<wxWindow*> View::TabControls() const {
 }
 bool View::BuddhawajTicked() const { return TopBar->BuddhawajOnly->IsChecked(); }
 void View::SetBuddhawaj(bool ticked) { TopBar->BuddhawajOnly->SetValue(ticked); }
+void View::SetOpenNewWindowBox(bool ticked) { TopBar->CheckBox->SetValue(ticked); }
 bool View::BuddhawajEnabled() const { return TopBar->BuddhawajOnly->IsEnabled(); }
 
 void View::ShowVolumesDialog(const std::vector<std::string>& names, const std::vector<int>& boundaries,

@@ -164,6 +164,7 @@ public:
     void EnableBuddhawaj(bool enable) override;
     bool BuddhawajTicked() const override;
     void SetBuddhawaj(bool ticked) override;
+    void SetOpenNewWindowBox(bool ticked) override;
     void ShowRomanLetters(bool roman) override;
     // The controls that Tab visits, in order.
     std::vector<wxWindow*> TabControls() const;

@@ -65,6 +65,8 @@ public:
     virtual void EnableBuddhawaj(bool enable) = 0;
     virtual bool BuddhawajTicked() const = 0;
     virtual void SetBuddhawaj(bool ticked) = 0;
+    // The new-window box shows the stored choice.
+    virtual void SetOpenNewWindowBox(bool ticked) = 0;
     // The special-character box offers the Roman letters (for a Roman-script edition) or the Thai
     // ones.
     virtual void ShowRomanLetters(bool roman) = 0;
