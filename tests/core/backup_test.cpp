@@ -345,7 +345,8 @@ TEST_F(BackupTest, HostileMemberNamesStayInsideAndLinksAndTokensAreNotUnpacked) 
                       {"config/link", "/etc/passwd", true},
                       {"config/account.cfg", "stolen-token"},
                       {"notes/../../../notes/thai/01-0001.xml", "n"},
-                      {"data.sqlite-journal", "not a journal of ours"}});
+                      {"data.sqlite-journal", "not a journal of ours"},
+                      {"config/ok.cfg", "the one file that is taken"}});
     ImportSummary summary;
     backup::ImportPCData(archive, data_, summary);
     for (const char* outside : {"outside.txt", "abs-outside.txt", "drive-outside.txt"}) {
@@ -360,15 +361,17 @@ TEST_F(BackupTest, HostileMemberNamesStayInsideAndLinksAndTokensAreNotUnpacked) 
     EXPECT_FALSE(fs::exists(data_ / "config/account.cfg"));
     EXPECT_FALSE(fs::exists(data_ / "data.sqlite-journal"));
     EXPECT_FALSE(fs::exists(data_ / "config/data.sqlite-journal"));
-    // ".." steps are dropped, not followed.
-    EXPECT_EQ(ReadText(data_ / "notes/notes/thai/01-0001.xml"), "n");
+    // ".." steps are dropped, not followed: what is left is no note file of an edition's folder,
+    // so it is not unpacked either.
+    EXPECT_FALSE(fs::exists(data_ / "notes/notes/thai/01-0001.xml"));
+    EXPECT_FALSE(fs::exists(data_ / "notes/thai/01-0001.xml"));
 }
 
 TEST_F(BackupTest, ZipBombIsRefusedBeforeAnythingIsWritten) {
     fs::path archive = root_ / "bomb.pvz";
     // 96 MiB of zeros deflate to about 100 KiB.
     MakeZip(archive,
-            {{"config/first.cfg", "written?"}, {"config/zeros.bin", std::string(96u << 20, '\0'), false, true}});
+            {{"config/first.cfg", "written?"}, {"data.sqlite", std::string(96u << 20, '\0'), false, true}});
     ASSERT_LT(fs::file_size(archive), 1u << 20);
     try {
         backup::ImportPCData(archive, data_);
@@ -867,9 +870,16 @@ TEST_F(BackupTest, ArchivesThatAreNotOursOrWouldHarmTheFolderAreRefused) {
         {"ios without a version", {{"backup.json", R"({"bookmarks":[]})"}}, "without a version"},
         // Stored random padding makes the archive large; what is unpacked must answer for itself.
         {"padded bomb",
-         {{"padding.bin", random}, {"config/zeros.cfg", std::string(96u << 20, '\0'), false, true}},
+         {{"padding.bin", random}, {"data.sqlite", std::string(96u << 20, '\0'), false, true}},
          "would unpack to more than"},
         {"oversized note", {{"notes/thai/01-0001.xml", note, false, true}}, "larger than any note"},
+        // Storage for anything: files that are no note, mark or setting are not taken.
+        {"a movie under notes",
+         {{"notes/movie.mp4", "....ftypmp42"}, {"notes/thai/clip.mp4", "x"}},
+         "no file of a data folder"},
+        {"a large file in config",
+         {{"config/movie.cfg", std::string(17u << 20, 'm'), false, true}},
+         "larger than any settings file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

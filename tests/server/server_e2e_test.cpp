@@ -23,6 +23,7 @@
 #include "core/account/cloud_backups.h"
 #include "core/account/pairing.h"
 #include "core/backup/backup_archive.h"
+#include "core/backup/zip_archive.h"
 #include "core/updates/http.h"
 #include "server_process.h"
 #include "test_support.h"
@@ -238,14 +239,27 @@ TEST_F(ServiceEndToEnd, QuotaSizeLimitAndArchiveCheck) {
         // The service may close the connection before the whole body has gone out.
     }
 
-    // Not an archive the program can restore: refused before it is listed.
+    // Not an archive the program can restore, or not one of its backups (the service is no
+    // free file storage): refused before it is listed.
     fs::path junk = dir_ / "junk.pvz";
     test::WriteText(junk, "PK\x03\x04 not really a zip archive");
-    try {
-        client_->Upload(junk, "junk.pvz");
-        FAIL() << "a damaged archive was kept";
-    } catch (const AccountError& e) {
-        EXPECT_EQ(e.Status(), 422);
+    auto zipOf = [this](const std::string& name, const std::vector<std::pair<std::string, std::string>>& members) {
+        fs::path file = dir_ / name;
+        backup::ZipWriter zip(file);
+        for (const auto& [member, content] : members) zip.AddBytes(member, content);
+        zip.Close();
+        return file;
+    };
+    for (const fs::path& refused :
+         {junk, zipOf("photos.pvz", {{"a.jpg", "\xff\xd8 one"}, {"b.jpg", "\xff\xd8 two"}}),
+          zipOf("movie.pvz", {{"notes/movie.mp4", "....ftypmp42"}, {"notes/thai/clip.mp4", "...."}})}) {
+        SCOPED_TRACE(refused.filename().string());
+        try {
+            client_->Upload(refused, refused.filename().string());
+            FAIL() << "kept";
+        } catch (const AccountError& e) {
+            EXPECT_EQ(e.Status(), 422);
+        }
     }
     EXPECT_TRUE(client_->ListBackups().empty());
     // Nothing of the refused uploads stays on disk.

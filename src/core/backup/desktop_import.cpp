@@ -112,15 +112,19 @@ MemberPlan PlanMember(const ZipMember& member) {
         return plan;
     }
     if (!UNPACKED_FOLDERS.count(parts.front())) return plan;
-    // No note or mark of ours is anywhere near this size: a larger member is a bomb, refused
-    // before it is unpacked.
-    const std::size_t cap = parts.front() == NOTES_DIR   ? MAX_NOTE_FILE_BYTES
-                            : parts.front() == MARKS_DIR ? MAX_MARK_FILE_BYTES
-                                                         : 0;
-    if (cap && member.size > cap)
+    // The notes and marks folders hold an edition's note and mark files and nothing else: another
+    // file there (a movie under notes/) is no data of the program's, and is not unpacked.
+    if (parts.front() == NOTES_DIR && !NotePage(relative)) return plan;
+    if (parts.front() == MARKS_DIR && !IsMarkFile(relative)) return plan;
+    // No note, mark or settings file of ours is anywhere near these sizes: a larger member is a
+    // bomb, or something stored here that is not ours, refused before it is unpacked.
+    const bool mark = parts.front() == MARKS_DIR;
+    if (member.size > (mark ? MAX_MARK_FILE_BYTES : MAX_NOTE_FILE_BYTES))
         throw BackupError(Kind::NotABackup, "the member " + member.name + " is larger than any " +
-                                                (parts.front() == NOTES_DIR ? "note" : "mark file") + " (" +
-                                                std::to_string(member.size) + " bytes); nothing imported");
+                                                (parts.front() == NOTES_DIR ? "note"
+                                                 : mark                     ? "mark file"
+                                                                            : "settings file") +
+                                                " (" + std::to_string(member.size) + " bytes); nothing imported");
     plan.use = MemberPlan::Use::File;
     plan.target = relative;
     return plan;
