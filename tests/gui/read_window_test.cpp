@@ -231,9 +231,11 @@ TEST(ReadWindow, CompareChoiceThemeJumpFieldsAndSelections) {
                      combo->ProcessWindowEvent(event);
                  };
                  view->AnswerChoice = [](const std::vector<std::string>&) { return std::optional<int>(); };
+                 const bool bookList = view->BookListPane->IsShownOnScreen();
                  pick();
                  EXPECT_TRUE(view->ComparePanels().empty());
                  EXPECT_EQ(combo->GetSelection(), wxNOT_FOUND);
+                 EXPECT_EQ(combo->GetValue(), wxString()) << "the drop-down still shows an edition";
                  view->AnswerChoice = [](const std::vector<std::string>&) { return std::optional<int>(0); };
                  pick();
                  ASSERT_EQ(view->ComparePanels().count("pali:1"), 1u);
@@ -244,6 +246,9 @@ TEST(ReadWindow, CompareChoiceThemeJumpFieldsAndSelections) {
                  presenter->CloseComparePanel(std::string("pali"), 1);
                  EXPECT_TRUE(view->ComparePanels().empty());
                  EXPECT_EQ(combo->GetSelection(), wxNOT_FOUND);
+                 EXPECT_EQ(combo->GetValue(), wxString()) << "the drop-down still shows the closed edition";
+                 view->Layout();
+                 EXPECT_EQ(view->BookListPane->IsShown(), bookList) << "the book list did not come back";
                  view->MainPanel->LayOutBody();
              },
              [] { return true; }},

@@ -93,6 +93,7 @@ struct FakeView : ReadViewRole {
         return index;
     }
     void RemoveReadPanel(const std::string& code, int index) override { panels.erase(MakeKey(code, index)); }
+    bool BookListVisible() override { return bookList; }
     void HideBookList() override { bookList = false; }
     void ShowBookList() override { bookList = true; }
     void ToggleBookList() override { bookList = !bookList; }
@@ -406,6 +407,9 @@ TEST_F(ReadPresenter, CompareToOffersTheItemsAndMapsThroughThePivot) {
     ASSERT_GT(there.volume, 0);
     EXPECT_EQ(presenter_->ComparePosition("pali", 1), std::make_pair(there.volume, there.page));
     EXPECT_EQ(presenter_->Code(), "thai");
+    // The book list that the panel hid comes back when it closes.
+    presenter_->CloseComparePanel(std::string("pali"), 1);
+    EXPECT_TRUE(view_.bookList);
 }
 
 TEST_F(ReadPresenter, AReferenceOpensItsPivotPassageInANewPanel) {

@@ -403,6 +403,8 @@ void Presenter::JumpToItem(const std::string& text, const std::optional<std::str
 }
 
 int Presenter::NewComparePanel(const std::string& code) {
+    // The panels need the room; the book list comes back when the last of them closes.
+    if (panels_.Compares().empty()) bookListBeforeCompare_ = view_.BookListVisible();
     view_.HideBookList();
     int index = view_.AddReadPanel(code);
     panels_.Compare(code, index);
@@ -502,6 +504,10 @@ void Presenter::CloseComparePanel(const std::optional<std::string>& code, int in
     view_.RemoveReadPanel(*code, index);
     panels_.Remove(panel);
     ShowCompareState();
+    if (panels_.Compares().empty() && bookListBeforeCompare_) {
+        bookListBeforeCompare_ = false;
+        view_.ShowBookList();
+    }
     if (lastFocus_ == panel) lastFocus_.reset();
 }
 

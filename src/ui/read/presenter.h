@@ -196,6 +196,8 @@ private:
     std::string saveDirectory_;
     bool stopOpen_ = false;
     bool closed_ = false;
+    // The book list was shown when the first compare panel hid it.
+    bool bookListBeforeCompare_ = false;
 
     // Notes and marks.
     void LoadNoteText(int volume, int page, const PanelId& panel);

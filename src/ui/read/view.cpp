@@ -211,10 +211,13 @@ void View::EnableCompare(bool enable) {
 
 void View::ShowCompareChoice(std::optional<int> position) {
     wxComboBox* choice = ToolPanel->CompareComboBox;
-    if (position && *position >= 0 && *position < int(choice->GetCount()))
+    if (position && *position >= 0 && *position < int(choice->GetCount())) {
         choice->SetSelection(*position);
-    else
+    } else {
         choice->SetSelection(wxNOT_FOUND);
+        // The toolkit's combo box keeps its entry's text when its selection is cleared.
+        if (!choice->GetValue().empty()) choice->ChangeValue(wxEmptyString);
+    }
 }
 
 void View::SetJumpFields(std::optional<int> page, std::optional<int> item) {

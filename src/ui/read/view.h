@@ -37,6 +37,7 @@ public:
     ReadPanel* GetReadPanel(const PanelId& panel) const;
     const std::map<std::string, ReadPanel*>& ComparePanels() const { return comparePanels_; }
     bool BookListShown();
+    bool BookListVisible() override { return BookListShown(); }
     // The controls that Tab visits: each read panel's, the toolbar's and the book list's.
     std::vector<wxWindow*> TabControls() const;
     // The keyboard focus into the main panel's page.

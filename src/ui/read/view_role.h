@@ -66,6 +66,7 @@ public:
     // Window-level operations.
     virtual int AddReadPanel(const std::string& code) = 0;
     virtual void RemoveReadPanel(const std::string& code, int index) = 0;
+    virtual bool BookListVisible() = 0;
     virtual void HideBookList() = 0;
     virtual void ShowBookList() = 0;
     virtual void ToggleBookList() = 0;
