@@ -152,6 +152,18 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
         EXPECT_EQ(presenter->DictWindows().Window(Kind::PaliThai), nullptr);
         test::Click(view->TopBar->PaliDictButton);
         EXPECT_NE(presenter->DictWindows().Window(Kind::PaliThai), nullptr);
+
+        // Escape pressed in a window's search box closes that window.
+        for (Kind kind : {Kind::PaliThai, Kind::PaliEnglish}) {
+            auto* window = dynamic_cast<DictWindow*>(presenter->DictWindows().Window(kind));
+            ASSERT_NE(window, nullptr);
+            wxKeyEvent escape(wxEVT_CHAR_HOOK);
+            escape.m_keyCode = WXK_ESCAPE;
+            escape.SetEventObject(window->SearchBox);
+            window->SearchBox->ProcessWindowEvent(escape);
+            EXPECT_FALSE(window->IsShown());
+            EXPECT_EQ(presenter->DictWindows().Window(kind), nullptr);
+        }
         finished = true;
         frame.CallAfter([&frame] { frame.Close(); });
     };

@@ -53,6 +53,14 @@ void DictWindow::Forget() {
 
 void DictWindow::Setup() {
     SetBackgroundColour(BACKGROUND);
+    // Escape closes the window, as it closes the program's dialogs.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE) {
+            Close();
+            return;
+        }
+        event.Skip();
+    });
     wxIcon icon;
     if (icon.LoadFile(U((Cat().RESOURCES_DIR / DICT_ICON).string()), wxBITMAP_TYPE_ICO)) SetIcon(icon);
 
