@@ -370,8 +370,7 @@ TEST_F(BackupTest, HostileMemberNamesStayInsideAndLinksAndTokensAreNotUnpacked) 
 TEST_F(BackupTest, ZipBombIsRefusedBeforeAnythingIsWritten) {
     fs::path archive = root_ / "bomb.pvz";
     // 96 MiB of zeros deflate to about 100 KiB.
-    MakeZip(archive,
-            {{"config/first.cfg", "written?"}, {"data.sqlite", std::string(96u << 20, '\0'), false, true}});
+    MakeZip(archive, {{"config/first.cfg", "written?"}, {"data.sqlite", std::string(96u << 20, '\0'), false, true}});
     ASSERT_LT(fs::file_size(archive), 1u << 20);
     try {
         backup::ImportPCData(archive, data_);
