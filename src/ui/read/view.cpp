@@ -405,8 +405,27 @@ std::optional<std::string> View::ChooseSaveFile(const std::string& message, cons
     return dialog.GetPath().utf8_string();
 }
 
+namespace {
+// Whether the desktop names a program for PDF files. The toolkit hands the file to xdg-open,
+// which reports success at once and fails later where no viewer is installed; xdg-mime says
+// beforehand. Unknown (no xdg-mime): assume there is one.
+bool PdfViewerKnown() {
+#ifdef __WXGTK__
+    wxArrayString output, errors;
+    if (wxExecute("xdg-mime query default application/pdf", output, errors, wxEXEC_SYNC | wxEXEC_NOEVENTS) != 0)
+        return true;
+    for (wxString line : output)
+        if (!line.Trim().empty()) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+}  // namespace
+
 bool View::OpenDocument(const std::string& path) {
     if (OpenDocumentHook) return OpenDocumentHook(path);
+    if (wxString(U(path)).Lower().EndsWith(".pdf") && !PdfViewerKnown()) return false;
     return wxLaunchDefaultApplication(U(path));
 }
 
