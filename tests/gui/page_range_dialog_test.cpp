@@ -81,11 +81,13 @@ TEST(PageRangeDialog, FieldsFlagsAndTheEmptyFieldMessage) {
     EXPECT_EQ(test::RunApp(options), 0);
 }
 
-// A key typed into a page field as the user types it; true when the field takes it.
-bool TypeInto(wxComboBox* field, wxChar c) {
+// A key typed into a page field as the user types it; true when the field takes it (the
+// validator lets it through to the field).
+bool TypeInto(wxComboBox* field, wxChar c, int modifiers = wxMOD_NONE, int keyCode = 0) {
     wxKeyEvent key(wxEVT_CHAR);
-    key.m_uniChar = c;
-    key.m_keyCode = int(c);
+    key.m_uniChar = keyCode ? wxChar(WXK_NONE) : c;
+    key.m_keyCode = keyCode ? keyCode : int(c);
+    key.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
     key.SetEventObject(field);
     // A key the validator refuses is handled there; one it lets through goes on to the field.
     return !field->ProcessWindowEvent(key);
@@ -101,6 +103,12 @@ TEST(PageRangeDialog, SizesFromItsContentsAndTakesTypedNumbers) {
         PageRangeDialog dialog(&frame, "โปรดเลือกหน้าที่ต้องการพิมพ์", "พระวินัยปิฎก เล่ม ๑ มหาวิภังค์ ปฐมภาค",
                                "พระไตรปิฎกภาษาไทย ฉบับหลวง", 500, values, true);
         ASSERT_TRUE(dialog.TransferDataToWindow());
+        int outOfRange = 0;
+        auto previous = DataXferPagesValidator::ShowOutOfRangeMessage;
+        DataXferPagesValidator::ShowOutOfRangeMessage = [&outOfRange](wxWindow*, int pages) {
+            EXPECT_EQ(pages, 500);
+            ++outOfRange;
+        };
         dialog.Show();
         // Every control has at least the room it asks for: no button crushed to a few pixels.
         EXPECT_GE(dialog.GetClientSize().x, dialog.GetSizer()->GetMinSize().x);
@@ -131,8 +139,30 @@ TEST(PageRangeDialog, SizesFromItsContentsAndTakesTypedNumbers) {
         dialog.ToField->ChangeValue("142");
         dialog.ToField->SetInsertionPointEnd();
         EXPECT_FALSE(TypeInto(dialog.ToField, '0'));
+        EXPECT_EQ(outOfRange, 1);
         dialog.ToField->SelectAll();
-        EXPECT_FALSE(TypeInto(dialog.ToField, '0'));  // no page 0
+        EXPECT_FALSE(TypeInto(dialog.ToField, '0'));  // no page 0, and nothing to say about it
+        EXPECT_EQ(outOfRange, 1);
+
+        // The editing keys reach the field: Control+A, Home, End.
+        EXPECT_TRUE(TypeInto(dialog.ToField, 1, wxMOD_CONTROL));
+        EXPECT_TRUE(TypeInto(dialog.ToField, 0, wxMOD_NONE, WXK_HOME));
+        EXPECT_TRUE(TypeInto(dialog.ToField, 0, wxMOD_NONE, WXK_END));
+        // Thai digits are typed as the Arabic digits the field holds: what the field shows.
+        outOfRange = 0;
+        dialog.ToField->SetFocus();
+        dialog.ToField->SelectAll();
+        TypeInto(dialog.ToField, wxChar(0x0E51));  // ๑
+        TypeInto(dialog.ToField, wxChar(0x0E54));  // ๔
+        TypeInto(dialog.ToField, wxChar(0x0E52));  // ๒
+        EXPECT_EQ(dialog.ToField->GetValue(), "142");
+        EXPECT_EQ(outOfRange, 0);
+        // A digit that makes a page beyond the volume is refused, and the reader is told why.
+        dialog.ToField->SetInsertionPointEnd();
+        EXPECT_FALSE(TypeInto(dialog.ToField, wxChar(0x0E50)));  // ๐: page 1420 of 500
+        EXPECT_EQ(outOfRange, 1);
+        EXPECT_EQ(dialog.ToField->GetValue(), "142");
+        DataXferPagesValidator::ShowOutOfRangeMessage = previous;
         EXPECT_TRUE(dialog.Validate());
         ASSERT_TRUE(dialog.TransferDataFromWindow());
         EXPECT_EQ(values["to"], 141);

@@ -35,17 +35,33 @@ bool DataXferPagesValidator::AcceptsKey(const wxString& text, int key, int pages
     return AcceptsNumberKey(text, key, pages, from, to);
 }
 
+std::function<void(wxWindow*, int)> DataXferPagesValidator::ShowOutOfRangeMessage = [](wxWindow* parent, int pages) {
+    wxMessageBox(U("เล่มนี้มี " + ArabicToThai(pages) + " หน้า โปรดพิมพ์เลขหน้าตั้งแต่ ๑ ถึง " + ArabicToThai(pages)),
+                 U("พบข้อผิดพลาด"), wxOK | wxICON_ERROR, parent);
+};
+
 void DataXferPagesValidator::OnChar(wxKeyEvent& event) {
     auto* field = dynamic_cast<wxComboBox*>(GetWindow());
     int key = event.GetUnicodeKey() != WXK_NONE ? int(event.GetUnicodeKey()) : event.GetKeyCode();
-    // Moving about the field is not typing into it.
-    if (key == WXK_LEFT || key == WXK_RIGHT || key == WXK_TAB || key == WXK_DELETE || key == WXK_RETURN)
+    // Moving about the field and the editing keys (Control+A, Home, End, Delete...) are not typing
+    // a character into it.
+    if (event.ControlDown() || event.AltDown() || (key < ' ' && key != WXK_BACK) || key == WXK_DELETE ||
+        (event.GetUnicodeKey() == WXK_NONE && key != WXK_BACK))
         return event.Skip();
     if (!field) return;
+    // Thai digits are typed as the Arabic ones the field holds.
+    const bool thaiDigit = key >= 0x0E50 && key <= 0x0E59;
+    const int digit = thaiDigit ? '0' + (key - 0x0E50) : key;
     long from = 0, to = 0;
     field->GetSelection(&from, &to);
     if (from == to) from = to = field->GetInsertionPoint();
-    if (AcceptsKey(field->GetValue(), key, pages_, from, to)) event.Skip();
+    if (AcceptsKey(field->GetValue(), digit, pages_, from, to)) {
+        if (!thaiDigit) return event.Skip();
+        field->Replace(from, to, wxString(wxUniChar(digit)));
+        return;
+    }
+    // A digit refused for the number it would make: the reader learns why nothing was typed.
+    if (digit >= '0' && digit <= '9' && (from > 0 || digit != '0')) ShowOutOfRangeMessage(field, pages_);
 }
 
 bool DataXferPagesValidator::TransferToWindow() {

@@ -34,6 +34,9 @@ public:
 
     // Shows the empty-field message; tests replace it.
     static std::function<void(wxWindow*)> ShowEmptyFieldMessage;
+    // Shown when a digit typed would make a page number beyond the volume's `pages`
+    // (replaceable, for tests).
+    static std::function<void(wxWindow*, int pages)> ShowOutOfRangeMessage;
 
 private:
     void OnChar(wxKeyEvent& event);
