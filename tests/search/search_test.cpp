@@ -94,6 +94,14 @@ TEST(Highlighter, TokensAndFormatter) {
     std::string marks = std::string(69, '.') + "ปิ ก";
     EXPECT_EQ(Highlighter({"ก"}).Excerpts(marks, MyHtmlFormatter("b")), "ปิ <b  class=\"match term0\">ก</b>");
     EXPECT_EQ(Highlighter({"buddha"}).Excerpts("Buddha", MyHtmlFormatter()), "");  // exact only
+    // A fragment that would begin inside a word begins with that word: "วทติ", not "ติ"; and in
+    // Roman script "aññamaññassa", not "ññamaññassa".
+    const std::string split = "ก" + std::string(65, '.') + " วทติ ก";
+    EXPECT_EQ(Highlighter({"ก"}).Excerpts(split, MyHtmlFormatter("b")),
+              "<b  class=\"match term0\">ก</b>...วทติ <b  class=\"match term0\">ก</b>");
+    const std::string roman = "dhamma" + std::string(62, '.') + " aññamaññassa dhamma";
+    EXPECT_EQ(Highlighter({"dhamma"}).Excerpts(roman, MyHtmlFormatter("b")),
+              "<b  class=\"match term0\">dhamma</b>...aññamaññassa <b  class=\"match term0\">dhamma</b>");
 
     // Highlights take whole letter clusters: a mark is never left outside on a dotted circle.
     struct Case {

@@ -96,6 +96,19 @@ std::vector<Fragment> Highlighter::Fragments(const std::u32string& text) const {
         f.matches.push_back(m);
         f.end = std::max(std::min(text.size(), f.start + fragmentSize_), m.end);
     }
+    // An excerpt shows its fragment from the start to its last match: the start reaches back to
+    // the beginning of its word (after a space, within a few letters), so that no excerpt begins
+    // inside a word ("ทติ." of วทติ), but never into the shown part of the fragment before.
+    auto isSpace = [](char32_t c) { return c == U' ' || c == U'\n' || c == U'\t' || c == U'\r' || c == 0x00A0; };
+    constexpr std::size_t WORD_REACH = 24;
+    std::size_t shownBefore = 0;
+    for (auto& [index, f] : byIndex) {
+        std::size_t start = f.start;
+        const std::size_t reach = std::max(start > WORD_REACH ? start - WORD_REACH : 0, shownBefore);
+        while (start > reach && !isSpace(text[start - 1])) --start;
+        if (start == 0 || isSpace(text[start - 1])) f.start = start;
+        shownBefore = f.matches.back().end;
+    }
     // Score: distinct terms, then matches; the best few, shown in text order.
     std::vector<Fragment> all;
     for (auto& [index, f] : byIndex) all.push_back(std::move(f));
