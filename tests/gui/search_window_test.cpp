@@ -396,6 +396,50 @@ TEST(SearchWindow, StandInEditionsSaySoInTheChoiceTheEmptyResultAndTheTitle) {
     EXPECT_TRUE(finished);
 }
 
+// Two reading tabs of one edition have the same title: each tab's tool tip names its edition,
+// volume and page, and follows the page turned.
+TEST(SearchWindow, EachReadingTabsToolTipNamesItsEditionVolumeAndPage) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    StartOptions options;
+    std::shared_ptr<ReadWindowRole> first, second;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* notebook = frame.GetNotebook();
+        auto tip = [notebook](std::size_t tab) { return notebook->GetPageToolTip(tab).utf8_string(); };
+        script.steps = {
+            {[&first, &second, &frame] {
+                 first = frame.Read({.code = "thai", .volume = 1, .page = 3, .newWindow = true});
+                 second = frame.Read({.code = "thai", .volume = 2, .page = 5, .newWindow = true});
+             },
+             [notebook] { return notebook->GetPageCount() == 3; }},
+            {[tip, notebook] {
+                 EXPECT_EQ(notebook->GetPageText(1), notebook->GetPageText(2));
+                 EXPECT_EQ(tip(1), "ไทย (ฉบับหลวง) เล่มที่ ๑ หน้าที่ ๓");
+                 EXPECT_EQ(tip(2), "ไทย (ฉบับหลวง) เล่มที่ ๒ หน้าที่ ๕");
+                 auto* read = dynamic_cast<pv::ui::read::View*>(notebook->GetPage(1));
+                 ASSERT_NE(read, nullptr);
+                 read->Delegate()->Forward();
+                 EXPECT_EQ(tip(1), "ไทย (ฉบับหลวง) เล่มที่ ๑ หน้าที่ ๔");
+             },
+             [] { return true; }},
+        };
+        script.finish = [&] {
+            first.reset();
+            second.reset();
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    test::StayOffTheNetwork(options);
+    char arg0[] = "pothivan";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(RunPothivan(1, argv, options), 0);
+    EXPECT_TRUE(finished);
+}
+
 // The progress dialog of an import or export: shown over the window with the share done, and
 // its cancel button reaches the work's cancel call.
 TEST(SearchWindow, TransferProgressDialogCancels) {

@@ -94,6 +94,8 @@ struct FakeView : ReadViewRole {
     }
     void RemoveReadPanel(const std::string& code, int index) override { panels.erase(MakeKey(code, index)); }
     bool BookListVisible() override { return bookList; }
+    void SetTabToolTip(const std::string& text) override { tabTip = text; }
+    std::string tabTip;
     void HideBookList() override { bookList = false; }
     void ShowBookList() override { bookList = true; }
     void ToggleBookList() override { bookList = !bookList; }

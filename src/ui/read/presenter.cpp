@@ -8,6 +8,7 @@
 #include "core/annotations/notes.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/constants.h"
+#include "core/catalogue/editions.h"
 #include "core/errors/uncaught.h"
 #include "core/read/page_export.h"
 #include "core/read/page_markup.h"
@@ -162,6 +163,13 @@ void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::option
     if (Cat().IsStandIn(model.Code())) title += "  " + std::string(STAND_IN_TITLE);
     view_.SetTitles(panel, title, subtitle);
     view_.SetPageNumber(panel, page == 0 ? std::nullopt : std::optional<int>(page));
+    if (!panel.code) {
+        const Edition* edition = FindEdition(model.Code());
+        std::string tip = std::string(edition && edition->displayName ? edition->displayName : model.Code().c_str()) +
+                          " เล่มที่ " + ArabicToThai(volume);
+        if (page > 0) tip += " หน้าที่ " + ArabicToThai(page);
+        view_.SetTabToolTip(tip);
+    }
     view_.SetItemNumber(panel, model.GetItems(volume, page));
     view_.UpdateSlider(panel, page, model.GetFirstPageNumber(volume), model.GetTotalPages(volume));
     std::string content = model.GetPage(volume, page);

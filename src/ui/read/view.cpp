@@ -1,5 +1,6 @@
 #include "ui/read/view.h"
 
+#include <wx/aui/auibook.h>
 #include <wx/choicdlg.h>
 #include <wx/clipbrd.h>
 #include <wx/display.h>
@@ -119,6 +120,15 @@ ReadPanel* View::GetReadPanel(const PanelId& panel) const {
 }
 
 bool View::BookListShown() { return AuiManager().GetPane(BOOK_LIST_PANE).IsShown(); }
+
+void View::SetTabToolTip(const std::string& text) {
+    // A tab's page sits in the main window's notebook (its client window).
+    auto* notebook = dynamic_cast<wxAuiNotebook*>(GetParent());
+    if (!notebook) return;
+    const int index = notebook->GetPageIndex(this);
+    if (index != wxNOT_FOUND && notebook->GetPageToolTip(std::size_t(index)) != U(text))
+        notebook->SetPageToolTip(std::size_t(index), U(text));
+}
 
 void View::SetTitles(const PanelId& panel, const std::string& title, const std::string& subtitle) {
     if (auto* p = GetReadPanel(panel)) p->SetTitles(title, subtitle);

@@ -48,6 +48,7 @@ public:
     void Start() override;
     void SetTitles(const PanelId& panel, const std::string& title, const std::string& subtitle) override;
     void SetPageNumber(const PanelId& panel, std::optional<int> page) override;
+    void SetTabToolTip(const std::string& text) override;
     void SetItemNumber(const PanelId& panel, const std::vector<int>& items) override;
     void SetText(const PanelId& panel, const std::string& text, bool focus) override;
     std::string GetStringSelection(const PanelId& panel) const override;

@@ -37,6 +37,9 @@ public:
     // Display operations on one panel.
     virtual void SetTitles(const PanelId& panel, const std::string& title, const std::string& subtitle) = 0;
     virtual void SetPageNumber(const PanelId& panel, std::optional<int> page) = 0;
+    // The window's tab tells which edition, volume and page it shows (two tabs of one edition
+    // have the same title).
+    virtual void SetTabToolTip(const std::string& text) = 0;
     virtual void SetItemNumber(const PanelId& panel, const std::vector<int>& items) = 0;
     virtual void SetText(const PanelId& panel, const std::string& text, bool focus) = 0;
     virtual std::string GetStringSelection(const PanelId& panel) const = 0;
