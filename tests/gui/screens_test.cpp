@@ -135,11 +135,14 @@ TEST(Screens, WindowsAsTheReaderSeesThem) {
              [&compareWindow] {
                  return !compareWindow->GetPresenter().Running() && compareWindow->Grid()->GetNumberRows() > 0;
              }},
-            {[&compareWindow] {
+            {[&compareWindow, search] {
                  wxYield();
                  auto* grid = compareWindow->Grid();
                  EXPECT_LE(grid->GetColSize(0) + grid->GetColSize(1), grid->GetClientSize().x);
                  ExpectOnScreen(compareWindow, "search-and-compare window");
+                 // It stays on top, but off the search box the reader types in.
+                 EXPECT_FALSE(compareWindow->GetScreenRect().Intersects(search->TopBar->SearchCtrl->GetScreenRect()))
+                     << "the search-and-compare window covers the search box";
                  Shot("compare-grid");
                  compareWindow->Close();
              },

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/display.h>
 #include <wx/icon.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -84,6 +85,26 @@ void SearchAndCompareWindow::StepAside() {
         if (auto* frame = dynamic_cast<wxTopLevelWindow*>(main)) frame->Raise();
     }
     Lower();
+}
+
+void SearchAndCompareWindow::PlaceClearOf(const wxRect& keepClear) {
+    const int at = wxDisplay::GetFromWindow(GetParent() ? GetParent() : this);
+    const wxRect area = wxDisplay(at == wxNOT_FOUND ? 0u : unsigned(at)).GetClientArea();
+    wxSize size = GetSize();
+    size.x = std::min(size.x, area.width);
+    const wxRect main = GetParent() ? GetParent()->GetScreenRect() : wxRect();
+    wxPoint where;
+    if (!main.IsEmpty() && area.GetRight() - main.GetRight() >= size.x) {
+        // Room beside the main window: nothing of it is covered.
+        size.y = std::min(size.y, area.height);
+        where = wxPoint(main.GetRight() + 1, std::max(area.y, main.y));
+    } else {
+        // Below the search box, at the display's right edge, as tall as fits there.
+        const int top = std::min(std::max(keepClear.GetBottom() + 8, area.y), area.GetBottom() - 200);
+        size.y = std::min(size.y, area.GetBottom() - top + 1);
+        where = wxPoint(area.GetRight() - size.x + 1, top);
+    }
+    SetSize(wxRect(where, size));
 }
 
 void SearchAndCompareWindow::SizeColumns() {

@@ -65,6 +65,9 @@ public:
     static constexpr const char* TITLE = "ค้นหาพร้อมจับคู่เลขข้อ";
 
     SearchAndCompareWindow(wxWindow* parent, SearchAndCompareHost& host);
+    // Places the window on the display where it leaves `keepClear` (the search box, in screen
+    // coordinates) uncovered: beside the main window when there is room, else below the box.
+    void PlaceClearOf(const wxRect& keepClear);
     ~SearchAndCompareWindow() override;
 
     Presenter& GetPresenter() { return *presenter_; }

@@ -363,7 +363,11 @@ void View::CloseTransferProgress() {
 }
 
 void View::ShowSearchAndCompareWindow(compare::SearchAndCompareHost& host) {
-    if (!compareWindow_) compareWindow_ = new compare::SearchAndCompareWindow(wxGetTopLevelParent(this), host);
+    if (!compareWindow_) {
+        compareWindow_ = new compare::SearchAndCompareWindow(wxGetTopLevelParent(this), host);
+        // It floats over the main window: never over the search box the reader types in.
+        CompareWindow()->PlaceClearOf(TopBar->SearchCtrl->GetScreenRect());
+    }
     compareWindow_->Show();
     compareWindow_->Raise();
 }
