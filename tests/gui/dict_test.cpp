@@ -63,7 +63,9 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
             std::string title, word;
         } cases[] = {
             {view->TopBar->PaliDictButton, Kind::PaliThai, "พจนานุกรม บาลี-ไทย", "ธมฺม"},
-            {view->TopBar->ThaiDictButton, Kind::Thai, "พจนานุกรม ภาษาไทย ฉบับราชบัณฑิตยสถาน", "กร"},
+            // The title the database gives, naming what it holds (a word list written for the
+            // program, not the Royal Institute's dictionary).
+            {view->TopBar->ThaiDictButton, Kind::Thai, "คำอธิบายศัพท์ธรรมะภาษาไทย (๒๘ คำ เขียนขึ้นสำหรับโปรแกรมนี้)", "กร"},
             {view->TopBar->EnglishDictButton, Kind::PaliEnglish, "Pali-English Dictionary (พจนานุกรม บาลี-อังกฤษ)",
              "Dhamm"},
         };
@@ -75,8 +77,15 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
             EXPECT_EQ(window->GetTitle().utf8_string(), c.title);
             EXPECT_EQ(window->GetSize(), wxSize(705, 400));
             EXPECT_TRUE(window->Dictionary().Problem().empty()) << window->Dictionary().Problem();
-            if (c.kind != Kind::PaliEnglish) {
-                // The shipped face draws the Pali letter forms: no install message.
+            if (c.kind == Kind::PaliThai) {
+                // The shipped face draws the Pali letter forms: no install message; the window
+                // says that its meanings are English only.
+                EXPECT_EQ(window->Content(),
+                          "\nกรุณาป้อนคำที่ต้องการค้นหา\n\n"
+                          "พจนานุกรมนี้ยังมีเฉพาะความหมายภาษาอังกฤษ ยังไม่มีความหมายภาษาไทย");
+                EXPECT_EQ(window->SearchBox->GetHint(), "");
+                EXPECT_EQ(window->SearchBox->GetFont().GetPointSize(), 22);
+            } else if (c.kind == Kind::Thai) {
                 EXPECT_EQ(window->Content(), "\nกรุณาป้อนคำที่ต้องการค้นหา");
                 EXPECT_EQ(window->SearchBox->GetHint(), "");
                 EXPECT_EQ(window->SearchBox->GetFont().GetPointSize(), 22);

@@ -40,6 +40,17 @@ void DbWriter::Row(const std::vector<Value>& values) {
     insert_->reset();
 }
 
+void DbWriter::Describe(const std::string& table, const std::vector<std::pair<std::string, std::string>>& facts) {
+    db_->exec("CREATE TABLE " + table + " (key TEXT PRIMARY KEY, value TEXT)");
+    SQLite::Statement insert(*db_, "INSERT INTO " + table + " VALUES (?, ?)");
+    for (const auto& [key, value] : facts) {
+        insert.bind(1, key);
+        insert.bind(2, value);
+        insert.exec();
+        insert.reset();
+    }
+}
+
 void DbWriter::Finish() {
     insert_.reset();
     transaction_->commit();

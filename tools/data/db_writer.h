@@ -22,6 +22,8 @@ public:
     DbWriter(const std::filesystem::path& out, const DatabaseLayout& layout);
     ~DbWriter();
     void Row(const std::vector<Value>& values);
+    // Facts the database keeps about itself, in a table of keys and values named `table`.
+    void Describe(const std::string& table, const std::vector<std::pair<std::string, std::string>>& facts);
     void Finish();
 
 private:

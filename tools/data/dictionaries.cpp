@@ -7,6 +7,7 @@
 
 #include "core/catalogue/constants.h"
 #include "core/catalogue/database_layouts.h"
+#include "core/dict/dictionary.h"
 #include "core/utils/thai_text.h"
 #include "db_writer.h"
 #include "script.h"
@@ -199,6 +200,8 @@ void WritePaliThai(const std::vector<Entry>& entries, const std::string& source,
         if (!english.empty() && static_cast<unsigned char>(english.back()) >= 0xC0) english.pop_back();
         db.Row({++id, ConvertToPaliSearch(thai, true), "", "", "", "", "", "", thai, "", e.head, english, source});
     }
+    // No Thai meanings are available to us: the window says so until they exist.
+    db.Describe(pv::dict::INFO_TABLE, {{"notice", "พจนานุกรมนี้ยังมีเฉพาะความหมายภาษาอังกฤษ ยังไม่มีความหมายภาษาไทย"}});
     db.Finish();
 }
 
@@ -206,6 +209,10 @@ void WriteThai(const fs::path& out) {
     DbWriter db(out, LayoutOf(THAI_DICT_DB));
     long id = 0;
     for (const auto& [head, text] : THAI_WORDS) db.Row({++id, head, text});
+    // What it holds, not a dictionary it is not.
+    db.Describe(pv::dict::INFO_TABLE,
+                {{"title", "คำอธิบายศัพท์ธรรมะภาษาไทย (" + ArabicToThai(long(std::size(THAI_WORDS))) +
+                               " คำ เขียนขึ้นสำหรับโปรแกรมนี้)"}});
     db.Finish();
 }
 

@@ -237,6 +237,12 @@ void Dictionary::ConnectDatabase() {
             problem_ = "ฐานข้อมูลพจนานุกรม " + where + " ไม่มีตาราง " + Table();
         } else {
             for (const auto& sql : Statements()) statements_[sql] = std::make_unique<SQLite::Statement>(*db_, sql);
+            table.reset();
+            table.bind(1, std::string(INFO_TABLE));
+            if (table.executeStep() && table.getColumn(0).getInt() > 0) {
+                SQLite::Statement facts(*db_, std::string("SELECT key, value FROM ") + INFO_TABLE);
+                while (facts.executeStep()) info_[facts.getColumn(0).getString()] = facts.getColumn(1).getString();
+            }
         }
     } catch (const std::exception& e) {
         problem_ = "ฐานข้อมูลพจนานุกรม " + where + " เสียหายหรือไม่มีคอลัมน์ที่ต้องใช้: " + e.what();
@@ -245,6 +251,17 @@ void Dictionary::ConnectDatabase() {
         statements_.clear();
         db_.reset();
     }
+}
+
+std::optional<std::string> Dictionary::Title() const {
+    auto it = info_.find("title");
+    if (it == info_.end() || it->second.empty()) return std::nullopt;
+    return it->second;
+}
+
+std::string Dictionary::Notice() const {
+    auto it = info_.find("notice");
+    return it == info_.end() ? std::string() : it->second;
 }
 
 std::vector<Row> Dictionary::Query(const std::string& sql, const std::vector<Value>& values) {
@@ -286,7 +303,7 @@ std::vector<Row> Dictionary::Query(const std::string& sql, const std::vector<Val
 Lookup Dictionary::LookUp(std::string_view text) {
     const std::string word = Trim(text);
     if (!problem_.empty()) return {{}, problem_};
-    if (word.empty()) return {{}, "\n" + std::string(ENTER_WORD)};
+    if (word.empty()) return {{}, "\n" + std::string(ENTER_WORD) + (Notice().empty() ? "" : "\n\n" + Notice())};
     std::vector<Row> rows;
     if (kind_ == Kind::PaliThai) {
         auto [first, second] = PaliThaiSearchForms(word);

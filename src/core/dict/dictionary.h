@@ -30,6 +30,8 @@ inline constexpr int MAX_ROWS = 50;
 
 // Texts of the entry box.
 inline constexpr const char* ENTER_WORD = "กรุณาป้อนคำที่ต้องการค้นหา";
+// The table in which a dictionary database describes itself: key "title", key "notice".
+inline constexpr const char* INFO_TABLE = "dictionary_info";
 inline constexpr const char* WORD_NOT_FOUND = "ไม่พบคำนี้ในพจนานุกรม";
 
 // A query on a dictionary that failed after it was opened (a damaged file).
@@ -86,6 +88,11 @@ public:
     const std::filesystem::path& Path() const { return path_; }
     // Why the dictionary cannot be used, as a message for the user; empty when it can.
     const std::string& Problem() const { return problem_; }
+    // What the database says of itself (its table dictionary_info, written by the data
+    // builder): the title naming what it holds, and a notice for its readers (meanings in
+    // English only, say). None or empty when it says nothing.
+    std::optional<std::string> Title() const;
+    std::string Notice() const;
 
     // The look-up on typing: the text is trimmed; an empty text gives the prompt, a text that no
     // head word begins with gives the not-found message. The Pali–English dictionary reads
@@ -119,6 +126,7 @@ private:
     Kind kind_;
     std::filesystem::path path_;
     std::string problem_;
+    std::map<std::string, std::string> info_;
     std::unique_ptr<SQLite::Database> db_;
     std::map<std::string, std::unique_ptr<SQLite::Statement>> statements_;
 };

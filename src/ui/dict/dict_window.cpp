@@ -150,7 +150,11 @@ void DictWindow::SetupThaiFonts() {
     OnTextEntered();
 }
 
-void DictWindow::SetWindowTitle(const std::string& title) { SetTitle(U(title)); }
+void DictWindow::SetWindowTitle(const std::string& title) {
+    // The database's own title names what it holds, over the general one of its kind.
+    auto own = dictionary_ ? dictionary_->Title() : std::nullopt;
+    SetTitle(U(own ? *own : title));
+}
 
 void DictWindow::SetInput(const std::string& text) {
     SearchBox->ChangeValue(U(text));
