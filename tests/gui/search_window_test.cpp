@@ -20,6 +20,7 @@
 #include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
 #include "ui/search/view.h"
+#include "ui/texts.h"
 
 namespace pv::ui::search {
 namespace {
@@ -428,6 +429,58 @@ TEST(SearchWindow, EachReadingTabsToolTipNamesItsEditionVolumeAndPage) {
         script.finish = [&] {
             first.reset();
             second.reset();
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    test::StayOffTheNetwork(options);
+    char arg0[] = "pothivan";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(RunPothivan(1, argv, options), 0);
+    EXPECT_TRUE(finished);
+}
+
+// The status bar is shared by the tabs, and each tab shows its own texts there: the reading tab
+// its keywords, the search tab its count, again after each change of tab; a field is wide
+// enough for its text.
+TEST(SearchWindow, EachTabShowsItsOwnStatusTexts) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(view, nullptr);
+        auto* notebook = frame.GetNotebook();
+        auto* bar = frame.StatusBar();
+        auto* box = view->TopBar->SearchCtrl;
+        const wxString keywords = wxString::FromUTF8("คำค้นหาคือ \"ธมฺม\"");
+        script.steps = {
+            {[box] {
+                 box->SetValue(wxString::FromUTF8("ธมฺม"));
+                 wxCommandEvent enter(wxEVT_TEXT_ENTER, box->GetId());
+                 enter.SetEventObject(box);
+                 box->ProcessWindowEvent(enter);
+             },
+             [view] { return !view->Results->ResultLinks().empty(); }},
+            {[view] { view->Results->OnLinkClicked(wxHtmlLinkInfo(U(view->Results->ResultLinks()[0]))); },
+             [bar, notebook, keywords] {
+                 return notebook->GetPageCount() == 2 && notebook->GetSelection() == 1 &&
+                        bar->GetStatusText(1) == keywords;
+             }},
+            {[notebook] { notebook->SetSelection(0); },
+             [bar, keywords] { return bar->GetStatusText(1).StartsWith(wxString::FromUTF8("พบ")); }},
+            {[notebook] { notebook->SetSelection(1); }, [bar, keywords] { return bar->GetStatusText(1) == keywords; }},
+            {[bar, keywords] {
+                 wxRect field;
+                 ASSERT_TRUE(bar->GetFieldRect(1, field));
+                 EXPECT_GE(field.width, bar->GetTextExtent(keywords).x) << "the keywords are cut";
+             },
+             [] { return true; }},
+        };
+        script.finish = [&frame, &finished] {
             finished = true;
             frame.Close();
         };

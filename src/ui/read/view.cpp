@@ -292,10 +292,8 @@ bool View::ItemCheckBoxTicked() const {
 }
 
 void View::SetStatusText(const std::string& text, int field) {
-    auto* frame = Frame(this);
-    if (!frame) return;
-    frame->StatusBar()->SetStatusText(wxEmptyString, 2);
-    frame->StatusBar()->SetStatusText(U(text), field);
+    ShowStatus(wxEmptyString, 2);
+    ShowStatus(U(text), field);
 }
 
 void View::ShowBookmarkPopup(int x, int y, const PanelId& panel, const std::vector<BookmarkNode>& bookmarks) {

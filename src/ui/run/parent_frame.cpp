@@ -64,6 +64,13 @@ ParentFrame::ParentFrame(ParentFrameServices services)
     CreateToolsMenu();
 
     presenter_ = services_.makeSearchWindow(*this);
+    // Each tab's own status texts come back when it is chosen.
+    GetNotebook()->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, [this](wxAuiNotebookEvent& event) {
+        event.Skip();
+        if (event.GetSelection() < 0 || std::size_t(event.GetSelection()) >= GetNotebook()->GetPageCount()) return;
+        if (auto* tab = dynamic_cast<AuiBaseFrame*>(GetNotebook()->GetPage(std::size_t(event.GetSelection()))))
+            tab->RestoreStatus();
+    });
     // The search tab stays for the whole run: its tab has no close box.
     if (GetNotebook()->GetPageCount() > 0) GetNotebook()->GetPage(0)->SetName(PERMANENT_TAB_NAME);
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {

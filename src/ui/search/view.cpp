@@ -148,12 +148,7 @@ void View::SetStatusText(const std::string& text, int field) {
         statusPosted_ = false;
         auto texts = std::move(pendingStatus_);
         pendingStatus_.clear();
-        auto* frame = Frame(this);
-        if (!frame) return;
-        for (const auto& [index, value] : texts) {
-            wxString shown = U(value);
-            if (frame->StatusBar()->GetStatusText(index) != shown) frame->StatusBar()->SetStatusText(shown, index);
-        }
+        for (const auto& [index, value] : texts) ShowStatus(U(value), index);
     });
 }
 

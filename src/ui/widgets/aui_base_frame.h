@@ -5,6 +5,8 @@
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
 
+#include <map>
+
 namespace pv::ui {
 
 class AuiBaseFrame : public wxAuiMDIChildFrame {
@@ -20,6 +22,12 @@ public:
     // Gives the keyboard focus to the control a reader starts from when the tab is chosen.
     virtual void FocusDefault() {}
 
+    // The main window's status bar is shared by the tabs: each tab keeps its own texts, shows
+    // them while it is the chosen tab, and shows them again when it is chosen anew (the other
+    // tabs' texts do not stay). A field is widened to its text, up to a third of the bar.
+    void ShowStatus(const wxString& text, int field);
+    void RestoreStatus();
+
     // The manager's flags: the defaults, with the venetian-blinds hint in place of the
     // transparent one on GTK and macOS.
     static unsigned int ManagerFlags();
@@ -34,8 +42,10 @@ public:
 
 private:
     void OnClose(wxCloseEvent& event);
+    bool IsChosenTab() const;
     wxAuiManager manager_;
     bool released_ = false;
+    std::map<int, wxString> status_;
 };
 
 }  // namespace pv::ui
