@@ -3,6 +3,7 @@
 #   scripts/run-app.sh [CORPUS_DIR]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+CORPUS_ARG=${1:-}
 install_packages
 build
 prepare_data "${1:-}"

@@ -6,6 +6,7 @@
 #   scripts/run-tests.sh [CORPUS_DIR]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+CORPUS_ARG=${1:-}
 install_packages "${TEST_PACKAGES[@]}"
 build
 check_layout

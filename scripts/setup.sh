@@ -24,9 +24,12 @@ PACKAGES=(
 # Only the tests need these: the passkey sign-in is tried in a headless browser.
 TEST_PACKAGES=(chromium chromium-driver clang-format clang-tidy)
 
-# install_packages [MORE_PACKAGES...]: the build's packages and those given, when missing.
+# install_packages [MORE_PACKAGES...]: the build's packages and those given, when missing; npm
+# too when the full data set will be built and no npm is on the PATH, so that a user is asked
+# for sudo once.
 install_packages() {
   local missing=() installed wanted=("${PACKAGES[@]}" "$@")
+  if [ -n "$(corpus_dir "${CORPUS_ARG:-}")" ] && ! command -v npm >/dev/null 2>&1; then wanted+=(npm); fi
   echo "== Checking the Debian packages the build needs"
   # One query for all of them: the second start should not wait on the package database. dpkg-query
   # exits 1 when it has never heard of one of them (a fresh machine): that only means "missing".
