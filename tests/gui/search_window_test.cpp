@@ -219,16 +219,36 @@ TEST(SearchWindow, VolumeDialogSections) {
     EXPECT_EQ(RunPothivan(1, argv, options), 0);
 }
 
-// After a search that found nothing, both page arrows are disabled and look it: their pixels
-// are those of the disabled arrows, not of the enabled ones seen after a search with results.
-TEST(SearchWindow, ASearchThatFindsNothingLeavesBothPageArrowsDisabled) {
+// Starts the application off the network in a temporary home; once the window is shown, `fill`
+// writes the script's steps, which run one after another; the window closes after them (then
+// `cleanup` runs, while the window is still there).
+void RunScripted(const std::function<void(ParentFrame&, Script&)>& fill, const std::function<void()>& cleanup = {}) {
     test::TempDir home;
     test::UseTemporaryHome(home);
     Script script;
     bool finished = false;
     StartOptions options;
-    wxImage enabledForward;
     options.onShown = [&](ParentFrame& frame) {
+        fill(frame, script);
+        script.finish = [&] {
+            if (cleanup) cleanup();
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    test::StayOffTheNetwork(options);
+    char arg0[] = "pothivan";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(RunPothivan(1, argv, options), 0);
+    EXPECT_TRUE(finished);
+}
+
+// After a search that found nothing, both page arrows are disabled and look it: their pixels
+// are those of the disabled arrows, not of the enabled ones seen after a search with results.
+TEST(SearchWindow, ASearchThatFindsNothingLeavesBothPageArrowsDisabled) {
+    wxImage enabledForward;
+    RunScripted([&](ParentFrame& frame, Script& script) {
         auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
         ASSERT_NE(view, nullptr);
         auto* box = view->TopBar->SearchCtrl;
@@ -270,187 +290,137 @@ TEST(SearchWindow, ASearchThatFindsNothingLeavesBothPageArrowsDisabled) {
              },
              [] { return true; }},
         };
-        script.finish = [&frame, &finished] {
-            finished = true;
-            frame.Close();
-        };
-        script.Run();
-    };
-    test::StayOffTheNetwork(options);
-    char arg0[] = "pothivan";
-    char* argv[] = {arg0, nullptr};
-    EXPECT_EQ(RunPothivan(1, argv, options), 0);
-    EXPECT_TRUE(finished);
+    });
 }
 
 // The search tab stays for the whole run, and shows no close box: while it is the chosen tab (the
 // one that shows a box) it is drawn as wide as its caption needs without a box, narrower than
 // with one, while a chosen reading tab is drawn with its box.
 TEST(SearchWindow, TheSearchTabHasNoCloseBox) {
-    test::TempDir home;
-    test::UseTemporaryHome(home);
-    Script script;
-    bool finished = false;
-    StartOptions options;
     std::shared_ptr<ReadWindowRole> reading;
-    options.onShown = [&](ParentFrame& frame) {
-        auto* notebook = frame.GetNotebook();
-        // The drawn width of a page's tab, and the widths its caption needs with and without a box.
-        auto widths = [notebook](wxWindow* page) {
-            wxAuiTabCtrl* ctrl = nullptr;
-            int index = -1;
-            std::array<int, 3> found{-1, -1, -1};
-            if (!notebook->FindTab(page, &ctrl, &index) || !ctrl) return found;
-            const wxAuiNotebookPage& tab = ctrl->GetPage(std::size_t(index));
-            wxClientDC dc(ctrl);
-            int extent = 0;
-            found[0] = tab.rect.width;
-            found[1] = ctrl->GetArtProvider()
-                           ->GetTabSize(dc, ctrl, tab.caption, tab.bitmap, true, wxAUI_BUTTON_STATE_NORMAL, &extent)
-                           .x;
-            found[2] = ctrl->GetArtProvider()
-                           ->GetTabSize(dc, ctrl, tab.caption, tab.bitmap, true, wxAUI_BUTTON_STATE_HIDDEN, &extent)
-                           .x;
-            return found;
-        };
-        script.steps = {
-            {[&reading, &frame] { reading = frame.Read({.code = "pali", .volume = 1, .page = 1, .newWindow = true}); },
-             [notebook] { return notebook->GetPageCount() == 2 && notebook->GetPage(1)->IsShownOnScreen(); }},
-            {[] {}, [ticks = 0]() mutable { return ++ticks > 6; }},  // drawn
-            {[widths, notebook] {
-                 auto [drawn, withBox, without] = widths(notebook->GetPage(1));
-                 EXPECT_EQ(drawn, withBox) << "a chosen reading tab shows its close box";
-                 notebook->SetSelection(0);
-             },
-             [notebook, ticks = 0]() mutable { return notebook->GetSelection() == 0 && ++ticks > 6; }},
-            {[widths, notebook] {
-                 auto [drawn, withBox, without] = widths(notebook->GetPage(0));
-                 EXPECT_LT(without, withBox);
-                 EXPECT_EQ(drawn, without) << "the search tab is drawn with a close box";
-             },
-             [] { return true; }},
-        };
-        script.finish = [&] {
-            reading.reset();
-            finished = true;
-            frame.Close();
-        };
-        script.Run();
-    };
-    test::StayOffTheNetwork(options);
-    char arg0[] = "pothivan";
-    char* argv[] = {arg0, nullptr};
-    EXPECT_EQ(RunPothivan(1, argv, options), 0);
-    EXPECT_TRUE(finished);
+    RunScripted(
+        [&](ParentFrame& frame, Script& script) {
+            auto* notebook = frame.GetNotebook();
+            // The drawn width of a page's tab, and the widths its caption needs with and without a box.
+            auto widths = [notebook](wxWindow* page) {
+                wxAuiTabCtrl* ctrl = nullptr;
+                int index = -1;
+                std::array<int, 3> found{-1, -1, -1};
+                if (!notebook->FindTab(page, &ctrl, &index) || !ctrl) return found;
+                const wxAuiNotebookPage& tab = ctrl->GetPage(std::size_t(index));
+                wxClientDC dc(ctrl);
+                int extent = 0;
+                found[0] = tab.rect.width;
+                found[1] = ctrl->GetArtProvider()
+                               ->GetTabSize(dc, ctrl, tab.caption, tab.bitmap, true, wxAUI_BUTTON_STATE_NORMAL, &extent)
+                               .x;
+                found[2] = ctrl->GetArtProvider()
+                               ->GetTabSize(dc, ctrl, tab.caption, tab.bitmap, true, wxAUI_BUTTON_STATE_HIDDEN, &extent)
+                               .x;
+                return found;
+            };
+            script.steps = {
+                {[&reading, &frame] {
+                     reading = frame.Read({.code = "pali", .volume = 1, .page = 1, .newWindow = true});
+                 },
+                 [notebook] { return notebook->GetPageCount() == 2 && notebook->GetPage(1)->IsShownOnScreen(); }},
+                {[] {}, [ticks = 0]() mutable { return ++ticks > 6; }},  // drawn
+                {[widths, notebook] {
+                     auto [drawn, withBox, without] = widths(notebook->GetPage(1));
+                     EXPECT_EQ(drawn, withBox) << "a chosen reading tab shows its close box";
+                     notebook->SetSelection(0);
+                 },
+                 [notebook, ticks = 0]() mutable { return notebook->GetSelection() == 0 && ++ticks > 6; }},
+                {[widths, notebook] {
+                     auto [drawn, withBox, without] = widths(notebook->GetPage(0));
+                     EXPECT_LT(without, withBox);
+                     EXPECT_EQ(drawn, without) << "the search tab is drawn with a close box";
+                 },
+                 [] { return true; }},
+            };
+        },
+        [&] { reading.reset(); });
 }
 
 // A translation that the data set holds only as a stand-in says so wherever a reader meets it:
 // the edition choice marks it (with a tool tip), a search that finds nothing says why, and the
 // reading window's title line says what the page holds.
 TEST(SearchWindow, StandInEditionsSaySoInTheChoiceTheEmptyResultAndTheTitle) {
-    test::TempDir home;
-    test::UseTemporaryHome(home);
-    Script script;
-    bool finished = false;
-    StartOptions options;
     std::shared_ptr<ReadWindowRole> reading;
-    options.onShown = [&](ParentFrame& frame) {
-        auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
-        ASSERT_NE(view, nullptr);
-        // Both data sets of ours (the demo and the one built from the sources) hold stand-ins.
-        EXPECT_TRUE(Cat().IsStandIn("thai"));
-        auto* combo = view->TopBar->LanguagesComboBox;
-        const int thai = Cat().LangPositionOfCode("thai"), pali = Cat().LangPositionOfCode("pali");
-        EXPECT_TRUE(combo->GetString(unsigned(thai)).EndsWith(" *")) << combo->GetString(unsigned(thai));
-        EXPECT_FALSE(combo->GetString(unsigned(pali)).EndsWith(" *")) << combo->GetString(unsigned(pali));
-        EXPECT_NE(combo->GetToolTipText().Find(wxString::FromUTF8("ไม่มีคำแปล")), wxNOT_FOUND) << combo->GetToolTipText();
-        auto* box = view->TopBar->SearchCtrl;
-        script.steps = {
-            {[box, view, thai, &frame] {
-                 view->SetLanguageSelection(thai);
-                 dynamic_cast<Presenter*>(frame.Presenter())->SelectLanguage(thai);
-                 box->SetValue(wxString::FromUTF8("ธรรมะที่ไม่มีในบาลี"));
-                 wxCommandEvent enter(wxEVT_TEXT_ENTER, box->GetId());
-                 enter.SetEventObject(box);
-                 box->ProcessWindowEvent(enter);
-             },
-             [view] { return view->LastPage.find("โปรดค้นด้วยคำบาลี") != std::string::npos; }},
-            {[&reading, &frame] { reading = frame.Read({.code = "thai", .volume = 1, .page = 1, .newWindow = true}); },
-             [&frame] {
-                 auto* page = frame.GetNotebook()->GetPageCount() > 1 ? frame.GetNotebook()->GetPage(1) : nullptr;
-                 auto* read = dynamic_cast<pv::ui::read::View*>(page);
-                 return read && read->MainPanel->IsShownOnScreen() &&
-                        read->MainPanel->TitleHtml.find("ข้อความบาลีแทนคำแปล") != std::string::npos;
-             }},
-        };
-        script.finish = [&] {
-            reading.reset();
-            finished = true;
-            frame.Close();
-        };
-        script.Run();
-    };
-    test::StayOffTheNetwork(options);
-    char arg0[] = "pothivan";
-    char* argv[] = {arg0, nullptr};
-    EXPECT_EQ(RunPothivan(1, argv, options), 0);
-    EXPECT_TRUE(finished);
+    RunScripted(
+        [&](ParentFrame& frame, Script& script) {
+            auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
+            ASSERT_NE(view, nullptr);
+            // Both data sets of ours (the demo and the one built from the sources) hold stand-ins.
+            EXPECT_TRUE(Cat().IsStandIn("thai"));
+            auto* combo = view->TopBar->LanguagesComboBox;
+            const int thai = Cat().LangPositionOfCode("thai"), pali = Cat().LangPositionOfCode("pali");
+            EXPECT_TRUE(combo->GetString(unsigned(thai)).EndsWith(" *")) << combo->GetString(unsigned(thai));
+            EXPECT_FALSE(combo->GetString(unsigned(pali)).EndsWith(" *")) << combo->GetString(unsigned(pali));
+            EXPECT_NE(combo->GetToolTipText().Find(wxString::FromUTF8("ไม่มีคำแปล")), wxNOT_FOUND)
+                << combo->GetToolTipText();
+            auto* box = view->TopBar->SearchCtrl;
+            script.steps = {
+                {[box, view, thai, &frame] {
+                     view->SetLanguageSelection(thai);
+                     dynamic_cast<Presenter*>(frame.Presenter())->SelectLanguage(thai);
+                     box->SetValue(wxString::FromUTF8("ธรรมะที่ไม่มีในบาลี"));
+                     wxCommandEvent enter(wxEVT_TEXT_ENTER, box->GetId());
+                     enter.SetEventObject(box);
+                     box->ProcessWindowEvent(enter);
+                 },
+                 [view] { return view->LastPage.find("โปรดค้นด้วยคำบาลี") != std::string::npos; }},
+                {[&reading, &frame] {
+                     reading = frame.Read({.code = "thai", .volume = 1, .page = 1, .newWindow = true});
+                 },
+                 [&frame] {
+                     auto* page = frame.GetNotebook()->GetPageCount() > 1 ? frame.GetNotebook()->GetPage(1) : nullptr;
+                     auto* read = dynamic_cast<pv::ui::read::View*>(page);
+                     return read && read->MainPanel->IsShownOnScreen() &&
+                            read->MainPanel->TitleHtml.find("ข้อความบาลีแทนคำแปล") != std::string::npos;
+                 }},
+            };
+        },
+        [&] { reading.reset(); });
 }
 
 // Two reading tabs of one edition have the same title: each tab's tool tip names its edition,
 // volume and page, and follows the page turned.
 TEST(SearchWindow, EachReadingTabsToolTipNamesItsEditionVolumeAndPage) {
-    test::TempDir home;
-    test::UseTemporaryHome(home);
-    Script script;
-    bool finished = false;
-    StartOptions options;
     std::shared_ptr<ReadWindowRole> first, second;
-    options.onShown = [&](ParentFrame& frame) {
-        auto* notebook = frame.GetNotebook();
-        auto tip = [notebook](std::size_t tab) { return notebook->GetPageToolTip(tab).utf8_string(); };
-        script.steps = {
-            {[&first, &second, &frame] {
-                 first = frame.Read({.code = "thai", .volume = 1, .page = 3, .newWindow = true});
-                 second = frame.Read({.code = "thai", .volume = 2, .page = 5, .newWindow = true});
-             },
-             [notebook] { return notebook->GetPageCount() == 3; }},
-            {[tip, notebook] {
-                 EXPECT_EQ(notebook->GetPageText(1), notebook->GetPageText(2));
-                 EXPECT_EQ(tip(1), "ไทย (ฉบับหลวง) เล่มที่ ๑ หน้าที่ ๓");
-                 EXPECT_EQ(tip(2), "ไทย (ฉบับหลวง) เล่มที่ ๒ หน้าที่ ๕");
-                 auto* read = dynamic_cast<pv::ui::read::View*>(notebook->GetPage(1));
-                 ASSERT_NE(read, nullptr);
-                 read->Delegate()->Forward();
-                 EXPECT_EQ(tip(1), "ไทย (ฉบับหลวง) เล่มที่ ๑ หน้าที่ ๔");
-             },
-             [] { return true; }},
-        };
-        script.finish = [&] {
+    RunScripted(
+        [&](ParentFrame& frame, Script& script) {
+            auto* notebook = frame.GetNotebook();
+            auto tip = [notebook](std::size_t tab) { return notebook->GetPageToolTip(tab).utf8_string(); };
+            script.steps = {
+                {[&first, &second, &frame] {
+                     first = frame.Read({.code = "thai", .volume = 1, .page = 3, .newWindow = true});
+                     second = frame.Read({.code = "thai", .volume = 2, .page = 5, .newWindow = true});
+                 },
+                 [notebook] { return notebook->GetPageCount() == 3; }},
+                {[tip, notebook] {
+                     EXPECT_EQ(notebook->GetPageText(1), notebook->GetPageText(2));
+                     EXPECT_EQ(tip(1), "ไทย (ฉบับหลวง) เล่มที่ ๑ หน้าที่ ๓");
+                     EXPECT_EQ(tip(2), "ไทย (ฉบับหลวง) เล่มที่ ๒ หน้าที่ ๕");
+                     auto* read = dynamic_cast<pv::ui::read::View*>(notebook->GetPage(1));
+                     ASSERT_NE(read, nullptr);
+                     read->Delegate()->Forward();
+                     EXPECT_EQ(tip(1), "ไทย (ฉบับหลวง) เล่มที่ ๑ หน้าที่ ๔");
+                 },
+                 [] { return true; }},
+            };
+        },
+        [&] {
             first.reset();
             second.reset();
-            finished = true;
-            frame.Close();
-        };
-        script.Run();
-    };
-    test::StayOffTheNetwork(options);
-    char arg0[] = "pothivan";
-    char* argv[] = {arg0, nullptr};
-    EXPECT_EQ(RunPothivan(1, argv, options), 0);
-    EXPECT_TRUE(finished);
+        });
 }
 
 // The status bar is shared by the tabs, and each tab shows its own texts there: the reading tab
 // its keywords, the search tab its count, again after each change of tab; a field is wide
 // enough for its text.
 TEST(SearchWindow, EachTabShowsItsOwnStatusTexts) {
-    test::TempDir home;
-    test::UseTemporaryHome(home);
-    Script script;
-    bool finished = false;
-    StartOptions options;
-    options.onShown = [&](ParentFrame& frame) {
+    RunScripted([&](ParentFrame& frame, Script& script) {
         auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
         ASSERT_NE(view, nullptr);
         auto* notebook = frame.GetNotebook();
@@ -480,17 +450,7 @@ TEST(SearchWindow, EachTabShowsItsOwnStatusTexts) {
              },
              [] { return true; }},
         };
-        script.finish = [&frame, &finished] {
-            finished = true;
-            frame.Close();
-        };
-        script.Run();
-    };
-    test::StayOffTheNetwork(options);
-    char arg0[] = "pothivan";
-    char* argv[] = {arg0, nullptr};
-    EXPECT_EQ(RunPothivan(1, argv, options), 0);
-    EXPECT_TRUE(finished);
+    });
 }
 
 // The progress dialog of an import or export: shown over the window with the share done, and
