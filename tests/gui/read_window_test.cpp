@@ -289,6 +289,19 @@ TEST(ReadWindow, CompareChoiceThemeJumpFieldsAndSelections) {
                  wxRichTextRange range = body->GetSelectionRange();
                  EXPECT_EQ(range.GetStart(), long(mark) - 1);
                  EXPECT_GT(range.GetEnd(), long(mark));
+
+                 // A colour chosen with no selection marks the whole word at the caret, not the
+                 // letter cluster there: the background of its first and last letters.
+                 body->SelectNone();
+                 auto [wordStart, wordEnd] = pv::read::WordAt(text, int(mark));
+                 ASSERT_GT(wordEnd - wordStart, 2);
+                 body->SetInsertionPoint(long(mark));
+                 presenter->MarkText(std::nullopt, 1, true, "#FFFF00");
+                 for (long at : {long(wordStart), long(wordEnd) - 1}) {
+                     wxRichTextAttr marked;
+                     body->GetStyle(at, marked);
+                     EXPECT_EQ(marked.GetBackgroundColour(), wxColour("#FFFF00")) << at;
+                 }
              },
              [] { return true; }},
         };

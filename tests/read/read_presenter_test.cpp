@@ -192,7 +192,11 @@ struct FakeView : ReadViewRole {
     void ClearMarks(const PanelId& p) override { painted.emplace_back(Key(p), false, -1, -1, "clear"); }
     bool AskYesNo(const PanelId&, const std::string&, const std::string&) override { return yes; }
     std::optional<ChosenPage> ShowNoteManager(const PanelId&, const std::string&) override { return chosenPage; }
-    std::optional<ChosenPage> ShowMarkManager(const PanelId&, const std::string&) override { return chosenPage; }
+    std::optional<ChosenPage> ShowMarkManager(const PanelId&, const std::string&) override {
+        if (inMarkManager) inMarkManager();
+        return chosenPage;
+    }
+    std::function<void()> inMarkManager;  // what the reader does in the manager
 
     // Dictionary windows: every window made, in order; a closed one stays listed as closed.
     struct FakeDict : dict::DictWindowRole {
@@ -807,6 +811,16 @@ TEST_F(ReadPresenterAnnotations, MarksAreKeptOnlyWhenSavedAndReplayedOnTheirPage
     EXPECT_FALSE(presenter_->HasSavedMark(main, 1));
     EXPECT_FALSE(presenter_->HasMarkText(main, 1));
     EXPECT_EQ(TakePainted(), (Painted{{"main", false, -1, -1, "clear"}}));
+
+    // A mark deleted in the marks manager leaves the page on screen when the manager closes.
+    view_.selectionRange = {2, 9};
+    presenter_->MarkText(main, 1, true, "#99CCFF");
+    presenter_->SaveMarkedText(main, 1);
+    TakePainted();
+    view_.inMarkManager = [&file] { std::filesystem::remove(file); };
+    presenter_->ShowMarkManager();
+    EXPECT_EQ(TakePainted(), (Painted{{"main", false, -1, -1, "clear"}}));
+    EXPECT_FALSE(presenter_->HasMarkText(main, 1));
 }
 
 TEST_F(ReadPresenterAnnotations, ComparePanelsKeepTheirOwnEditionsMarks) {

@@ -351,6 +351,11 @@ void ReadPanel::OnKey(wxKeyEvent& event) {
     if (delegate) delegate->ProcessKeyCommand(key, code_, index_);
 }
 
+std::pair<long, long> ReadPanel::WordAround(long offset) const {
+    auto [start, end] = pv::read::WordAt(text_, int(offset));
+    return {start, end};
+}
+
 std::pair<long, long> ReadPanel::WholeClusters(long start, long end) const {
     auto [from, to] = pv::read::ExtendToClusters(text_, int(start), int(end));
     return {from, to};

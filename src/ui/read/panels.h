@@ -77,6 +77,8 @@ public:
 
     // A range of the body widened to whole letter clusters (the body's text is the page's).
     std::pair<long, long> WholeClusters(long start, long end) const;
+    // The word of the page text at `offset` (empty at the offset between words).
+    std::pair<long, long> WordAround(long offset) const;
     // Selects the word at a character position, as a double click does, and reports it.
     void SelectWordAt(long position);
 

@@ -840,7 +840,17 @@ bool Presenter::HasSavedMark(const std::optional<std::string>& code, int index) 
 void Presenter::ShowMarkManager() {
     CloseDictWindow();
     auto panel = FocusedPanel();
-    OpenChosenPage(view_.ShowMarkManager(panel, EditionOf(panel)));
+    auto chosen = view_.ShowMarkManager(panel, EditionOf(panel));
+    // Marks deleted in the manager leave the pages on screen at once: every panel of the
+    // window shows its page's stored marks again.
+    std::vector<PanelId> shown = {PanelId{}};
+    for (PanelState* compare : panels_.Compares()) shown.push_back(compare->id);
+    for (const PanelId& id : shown)
+        if (auto position = PositionOf(id)) {
+            view_.ClearMarks(id);
+            LoadMarks(position->first, position->second, id);
+        }
+    OpenChosenPage(chosen);
 }
 
 }  // namespace pv::ui::read

@@ -531,8 +531,13 @@ std::pair<int, int> SelectionOf(wxRichTextCtrl& body) {
     return {at, at};
 }
 
-// A mark covers whole letter clusters.
+// A mark covers whole letter clusters; without a selection, the word at the caret (a colour
+// clicked with the caret in อตฺถิ marks อตฺถิ, not its cluster ตฺ).
 std::pair<int, int> WholeClustersOf(const ReadPanel& panel, std::pair<int, int> range) {
+    if (range.first == range.second) {
+        auto [start, end] = panel.WordAround(range.first);
+        if (end > start) return {int(start), int(end)};
+    }
     auto [start, end] = panel.WholeClusters(range.first, range.second);
     return {int(start), int(end)};
 }
