@@ -31,6 +31,7 @@
 #include "ui/dialogs/bookmark_dialogs.h"
 #include "ui/dialogs/page_range_dialog.h"
 #include "ui/dialogs/user_data_dir_dialog.h"
+#include "ui/dict/dict_window.h"
 #include "ui/read/presenter.h"
 #include "ui/read/view.h"
 #include "ui/run/app.h"
@@ -630,7 +631,17 @@ TEST(SmallScreen, EveryDialogFitsTheScreen) {
             {"sign-up", modal([&frame, account] { return std::make_unique<SignUpDialog>(&frame, account.client); })});
         cases.push_back(
             {"backup list", modal([&frame, account] { return std::make_unique<BackupListDialog>(&frame, account); })});
-
+        // The dictionary windows, which open in a cascade: the last one lowest.
+        const std::pair<const char*, wxWindow*> dictionaries[] = {
+            {"Pali-Thai dictionary", search->TopBar->PaliDictButton},
+            {"Thai dictionary", search->TopBar->ThaiDictButton},
+            {"Pali-English dictionary", search->TopBar->EnglishDictButton}};
+        for (const auto& [name, button] : dictionaries)
+            cases.push_back({name, [button = button] { test::Click(static_cast<wxButton*>(button)); },
+                             [] {
+                                 for (wxWindow* w : wxTopLevelWindows)
+                                     if (auto* window = dynamic_cast<dict::DictWindow*>(w)) window->Close();
+                             }});
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             std::map<unsigned long, wxRect> before = test::MappedTopLevels();

@@ -1,6 +1,7 @@
 #include "ui/dict/dict_window.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/fontdata.h>
 #include <wx/fontdlg.h>
 #include <wx/icon.h>
@@ -113,7 +114,15 @@ void DictWindow::Setup() {
     Centre();
     // The three windows open side by side in a cascade, not one exactly over another.
     const int step = OFFSET * static_cast<int>(dictionary_->GetKind());
-    Move(GetPosition() + wxPoint(step, step));
+    wxRect placed(GetPosition() + wxPoint(step, step), GetSize());
+    // On a small screen the cascade stays on it, the title bar (not yet known) allowed for.
+    constexpr int DECORATION = 32;
+    const int display = wxDisplay::GetFromWindow(GetParent() ? GetParent() : this);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    if (placed.GetBottom() + DECORATION > area.GetBottom())
+        placed.y = std::max(area.y, area.GetBottom() - DECORATION - placed.height);
+    if (placed.GetRight() > area.GetRight()) placed.x = std::max(area.x, area.GetRight() - placed.width);
+    Move(placed.GetPosition());
 }
 
 void DictWindow::ShowFirstEntry() {
