@@ -225,6 +225,63 @@ TEST(SmallScreen, KeyboardOnlyFromKeywordsToClosingTheTab) {
     EXPECT_TRUE(finished);
 }
 
+// The history list with the keyboard: choosing an entry with the arrow keys only selects it (the
+// page still shows the last search); Enter runs it.
+TEST(SmallScreen, TheHistoryListRunsAnEntryOnEnterNotOnArrowKeys) {
+    if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
+        ASSERT_TRUE(search && presenter);
+        presenter->ChooseEdition("romanct");
+        auto run = [search](const char* words) {
+            search->TopBar->SearchCtrl->SetValue(words);
+            wxCommandEvent enter(wxEVT_TEXT_ENTER, search->TopBar->SearchCtrl->GetId());
+            enter.SetEventObject(search->TopBar->SearchCtrl);
+            search->TopBar->SearchCtrl->ProcessWindowEvent(enter);
+        };
+        auto shows = [search](const char* words) {
+            return search->LastPage.find(std::string("\"") + words + "\"") != std::string::npos &&
+                   search->Results->IsEnabled();
+        };
+        script.steps = {
+            {[run] { run("dhamma"); }, [shows] { return shows("dhamma"); }},
+            {[run] { run("sati"); }, [shows, search] { return shows("sati") && search->HistoryList->GetCount() == 2; }},
+            {[search] {
+                 search->HistoryList->SetFocus();
+                 search->HistoryList->SetSelection(wxNOT_FOUND);
+             },
+             [search] { return HasFocus(search->HistoryList); }},
+            // An arrow key chooses an entry; the page stays on the last search for a while.
+            {[] { wxUIActionSimulator().Char(WXK_DOWN); },
+             [search, ticks = 0]() mutable {
+                 return search->HistoryList->GetSelection() != wxNOT_FOUND && ++ticks > 10;
+             }},
+            {[search, shows] {
+                 EXPECT_TRUE(shows("sati")) << "an arrow key ran the chosen entry's search";
+                 wxUIActionSimulator().Char(WXK_RETURN);
+             },
+             [search, shows] {
+                 const wxString chosen = search->HistoryList->GetStringSelection();
+                 return shows(chosen.StartsWith("dhamma") ? "dhamma" : "sati") && !shows("sati");
+             }},
+        };
+        script.finish = [&] {
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    options.automaticPatchCheck = false;
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
 // The toolkit's double-click interval, set through GTK's settings (reached through the toolkit's
 // own link): a long one lets a test make the second press after the first one's window is shown.
 void SetDoubleClickTime(int ms) {

@@ -1,6 +1,8 @@
 // The bindings of the search window's controls to the presenter.
 #include "ui/search/view.h"
 
+#include <memory>
+
 #include <wx/fontdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -87,9 +89,28 @@ void Interactor::Install(Presenter& p, View& view) {
     view.FilterCtrl->Bind(wxEVT_TEXT, filter);
     view.FilterCtrl->Bind(wxEVT_TEXT_ENTER, filter);
     button(view.DeleteButton, [&p] { p.DeleteSelectedHistoryItem(); });
-    view.HistoryList->Bind(wxEVT_LISTBOX, [&p, &view](wxCommandEvent& e) {
+    // A click on an entry runs its search; choosing one with the keyboard (arrows, or the focus
+    // arriving by Tab) only selects it, and Enter (or a double click) runs it.
+    auto clicked = std::make_shared<bool>(false);
+    view.HistoryList->Bind(wxEVT_LEFT_DOWN, [clicked](wxMouseEvent& e) {
+        *clicked = true;
+        e.Skip();
+    });
+    view.HistoryList->Bind(wxEVT_LISTBOX, [&p, &view, clicked](wxCommandEvent& e) {
         view.DeleteButton->Enable(e.GetSelection() != wxNOT_FOUND);
-        if (e.GetSelection() != wxNOT_FOUND) p.ReloadHistory(e.GetSelection());
+        const bool byPointer = *clicked;
+        *clicked = false;
+        if (byPointer && e.GetSelection() != wxNOT_FOUND) p.ReloadHistory(e.GetSelection());
+    });
+    auto runChosen = [&p, &view] {
+        const int chosen = view.HistoryList->GetSelection();
+        if (chosen != wxNOT_FOUND) p.ReloadHistory(chosen);
+    };
+    view.HistoryList->Bind(wxEVT_LISTBOX_DCLICK, [runChosen](wxCommandEvent&) { runChosen(); });
+    view.HistoryList->Bind(wxEVT_KEY_DOWN, [runChosen](wxKeyEvent& e) {
+        if ((e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER) && e.GetModifiers() == wxMOD_NONE)
+            return runChosen();
+        e.Skip();
     });
 }
 
