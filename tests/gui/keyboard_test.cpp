@@ -262,7 +262,7 @@ TEST(SmallScreen, TheHistoryListRunsAnEntryOnEnterNotOnArrowKeys) {
              [search, ticks = 0]() mutable {
                  return search->HistoryList->GetSelection() != wxNOT_FOUND && ++ticks > 10;
              }},
-            {[search, shows] {
+            {[shows] {
                  EXPECT_TRUE(shows("sati")) << "an arrow key ran the chosen entry's search";
                  wxUIActionSimulator().Char(WXK_RETURN);
              },
