@@ -506,6 +506,20 @@ void ExpectNoLeftovers(const fs::path& data) {
     }
 }
 
+// An import of `archive` into `data` fails with a message holding `why`, and the folder stays
+// byte for byte as `before`, with nothing of the import left in it.
+void ExpectRefusedAsItWas(const fs::path& archive, const fs::path& data, const std::string& why,
+                          const std::map<std::string, std::string>& before) {
+    try {
+        backup::ImportBackupFile(archive, data);
+        ADD_FAILURE() << "imported";
+    } catch (const BackupError& e) {
+        EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Snapshot(data), before);
+    ExpectNoLeftovers(data);
+}
+
 // A data.sqlite whose History pages (not its schema) are overwritten with garbage.
 std::string DamagedHistoryDatabase(const fs::path& work) {
     fs::path file = work / "damaged.sqlite";
@@ -556,14 +570,7 @@ TEST_F(BackupTest, HostileAndBrokenArchivesLeaveTheFolderByteForByte) {
         std::vector<Member> members = harmless;
         members.insert(members.end(), c.members.begin(), c.members.end());
         MakeZip(archive, members);
-        try {
-            backup::ImportBackupFile(archive, data_);
-            ADD_FAILURE() << "imported";
-        } catch (const BackupError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
-        }
-        EXPECT_EQ(Snapshot(data_), before);
-        ExpectNoLeftovers(data_);
+        ExpectRefusedAsItWas(archive, data_, c.why, before);
     }
     // Archives that hold nothing to import say so, and change nothing either.
     for (const auto& [name, members, why] : std::vector<std::tuple<std::string, std::vector<Member>, std::string>>{
@@ -889,14 +896,7 @@ TEST_F(BackupTest, ArchivesThatAreNotOursOrWouldHarmTheFolderAreRefused) {
         } else {
             MakeZip(archive, c.members);
         }
-        try {
-            backup::ImportBackupFile(archive, data_);
-            ADD_FAILURE() << "imported";
-        } catch (const BackupError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
-        }
-        EXPECT_EQ(Snapshot(data_), before);
-        ExpectNoLeftovers(data_);
+        ExpectRefusedAsItWas(archive, data_, c.why, before);
     }
 }
 

@@ -13,8 +13,10 @@
 #include <wx/toplevel.h>
 
 #include "core/updates/background.h"
+#include "test_support.h"
 #include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
+#include "ui/search/view.h"
 
 namespace pv::test {
 
@@ -83,6 +85,39 @@ inline int RunApp(ui::StartOptions& options) {
     char arg0[] = "pothivan";
     char* argv[] = {arg0, nullptr};
     return ui::RunPothivan(1, argv, options);
+}
+
+// Starts the application off the network in a temporary home; once the window is shown, `fill`
+// writes the script's steps, which run one after another; the window closes after them (then
+// `cleanup` runs, while the window is still there).
+inline void RunScripted(const std::function<void(ui::ParentFrame&, Script&)>& fill,
+                        const std::function<void()>& cleanup = {}) {
+    TempDir home;
+    UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    ui::StartOptions options;
+    options.automaticPatchCheck = false;
+    options.onShown = [&](ui::ParentFrame& frame) {
+        fill(frame, script);
+        script.finish = [&] {
+            if (cleanup) cleanup();
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    EXPECT_EQ(RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+// Keywords typed into the search box and Enter pressed, as the reader searches.
+inline void SubmitSearch(ui::search::View* view, const char* keywords) {
+    auto* box = view->TopBar->SearchCtrl;
+    box->SetValue(wxString::FromUTF8(keywords));
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, box->GetId());
+    enter.SetEventObject(box);
+    box->ProcessWindowEvent(enter);
 }
 
 }  // namespace pv::test

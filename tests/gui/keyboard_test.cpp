@@ -229,22 +229,12 @@ TEST(SmallScreen, KeyboardOnlyFromKeywordsToClosingTheTab) {
 // page still shows the last search); Enter runs it.
 TEST(SmallScreen, TheHistoryListRunsAnEntryOnEnterNotOnArrowKeys) {
     if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
-    test::TempDir home;
-    test::UseTemporaryHome(home);
-    Script script;
-    bool finished = false;
-    StartOptions options;
-    options.onShown = [&](ParentFrame& frame) {
+    test::RunScripted([](ParentFrame& frame, Script& script) {
         auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
         auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
         ASSERT_TRUE(search && presenter);
         presenter->ChooseEdition("romanct");
-        auto run = [search](const char* words) {
-            search->TopBar->SearchCtrl->SetValue(words);
-            wxCommandEvent enter(wxEVT_TEXT_ENTER, search->TopBar->SearchCtrl->GetId());
-            enter.SetEventObject(search->TopBar->SearchCtrl);
-            search->TopBar->SearchCtrl->ProcessWindowEvent(enter);
-        };
+        auto run = [search](const char* words) { test::SubmitSearch(search, words); };
         auto shows = [search](const char* words) {
             return search->LastPage.find(std::string("\"") + words + "\"") != std::string::npos &&
                    search->Results->IsEnabled();
@@ -271,15 +261,7 @@ TEST(SmallScreen, TheHistoryListRunsAnEntryOnEnterNotOnArrowKeys) {
                  return shows(chosen.StartsWith("dhamma") ? "dhamma" : "sati") && !shows("sati");
              }},
         };
-        script.finish = [&] {
-            finished = true;
-            frame.Close();
-        };
-        script.Run();
-    };
-    options.automaticPatchCheck = false;
-    EXPECT_EQ(test::RunApp(options), 0);
-    EXPECT_TRUE(finished);
+    });
 }
 
 // The toolkit's double-click interval, set through GTK's settings (reached through the toolkit's
@@ -297,72 +279,56 @@ void SetDoubleClickTime(int ms) {
 // the new tab's book list and open another volume.
 TEST(SmallScreen, ADoubleClickOnAResultOpensItOnce) {
     if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
-    test::TempDir home;
-    test::UseTemporaryHome(home);
-    Script script;
-    bool finished = false;
-    StartOptions options;
     std::optional<pv::search::ResultLink> wanted;
-    options.onShown = [&](ParentFrame& frame) {
-        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
-        auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
-        ASSERT_TRUE(search && presenter);
-        presenter->ChooseEdition("romanct");
-        SetDoubleClickTime(5000);
-        script.steps = {
-            {[search] {
-                 search->TopBar->SearchCtrl->SetValue("dhammassa");
-                 wxCommandEvent enter(wxEVT_TEXT_ENTER, search->TopBar->SearchCtrl->GetId());
-                 enter.SetEventObject(search->TopBar->SearchCtrl);
-                 search->TopBar->SearchCtrl->ProcessWindowEvent(enter);
-             },
-             [search] { return search->Results->ResultLinks().size() >= 3 && search->Results->IsEnabled(); }},
-            // The pointer over a result's link below the first (the last of the first three that the
-            // window shows whole), then its two presses.
-            {[search, &wanted] {
-                 const wxRect shown = search->Results->GetScreenRect();
-                 int chosen = -1;
-                 for (int i = 1; i < 3; ++i)
-                     if (shown.Contains(search->Results->ResultLinkRect(i))) chosen = i;
-                 ASSERT_GE(chosen, 1) << "no result below the first is on screen";
-                 wanted = pv::search::ParseResultLink(search->Results->ResultLinks()[std::size_t(chosen)]);
-                 ASSERT_TRUE(wanted);
-                 wxRect link = search->Results->ResultLinkRect(chosen);
-                 wxUIActionSimulator sim;
-                 sim.MouseMove(link.GetLeft() + std::min(8, link.GetWidth() / 2), link.GetTop() + link.GetHeight() / 2);
-                 wxYield();
-                 sim.MouseClick();
-             },
-             [&frame] {
-                 auto* view = ReadView(frame);
-                 return view && view->Delegate() && view->Delegate()->CurrentPage() > 0 &&
-                        view->BookListPane->BookList->IsShownOnScreen();
-             }},
-            // The second press of the double click, now over the new tab's book list.
-            {[] { wxUIActionSimulator().MouseClick(); }, [] { return true; }},
-            // A few turns of the event loop: the tab stays on the result's page.
-            {[] {}, [ticks = 0]() mutable { return ++ticks > 20; }},
-            {[&frame, &wanted] {
-                 Shot("double-click-result");
-                 auto* view = ReadView(frame);
-                 EXPECT_EQ(frame.GetNotebook()->GetPageCount(), 2u);
-                 EXPECT_EQ(view->Delegate()->CurrentVolume(), wanted->volume);
-                 EXPECT_EQ(view->Delegate()->CurrentPage(), wanted->page);
-                 // What the reader sees: the page field shows that page.
-                 EXPECT_EQ(view->BookListPane->InputPage->GetValue(), wxString::Format("%d", wanted->page));
-             },
-             [] { return true; }},
-        };
-        script.finish = [&] {
-            SetDoubleClickTime(400);
-            finished = true;
-            frame.Close();
-        };
-        script.Run();
-    };
-    options.automaticPatchCheck = false;
-    EXPECT_EQ(test::RunApp(options), 0);
-    EXPECT_TRUE(finished);
+    test::RunScripted(
+        [&wanted](ParentFrame& frame, Script& script) {
+            auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+            auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
+            ASSERT_TRUE(search && presenter);
+            presenter->ChooseEdition("romanct");
+            SetDoubleClickTime(5000);
+            script.steps = {
+                {[search] { test::SubmitSearch(search, "dhammassa"); },
+                 [search] { return search->Results->ResultLinks().size() >= 3 && search->Results->IsEnabled(); }},
+                // The pointer over a result's link below the first (the last of the first three that the
+                // window shows whole), then its two presses.
+                {[search, &wanted] {
+                     const wxRect shown = search->Results->GetScreenRect();
+                     int chosen = -1;
+                     for (int i = 1; i < 3; ++i)
+                         if (shown.Contains(search->Results->ResultLinkRect(i))) chosen = i;
+                     ASSERT_GE(chosen, 1) << "no result below the first is on screen";
+                     wanted = pv::search::ParseResultLink(search->Results->ResultLinks()[std::size_t(chosen)]);
+                     ASSERT_TRUE(wanted);
+                     wxRect link = search->Results->ResultLinkRect(chosen);
+                     wxUIActionSimulator sim;
+                     sim.MouseMove(link.GetLeft() + std::min(8, link.GetWidth() / 2),
+                                   link.GetTop() + link.GetHeight() / 2);
+                     wxYield();
+                     sim.MouseClick();
+                 },
+                 [&frame] {
+                     auto* view = ReadView(frame);
+                     return view && view->Delegate() && view->Delegate()->CurrentPage() > 0 &&
+                            view->BookListPane->BookList->IsShownOnScreen();
+                 }},
+                // The second press of the double click, now over the new tab's book list.
+                {[] { wxUIActionSimulator().MouseClick(); }, [] { return true; }},
+                // A few turns of the event loop: the tab stays on the result's page.
+                {[] {}, [ticks = 0]() mutable { return ++ticks > 20; }},
+                {[&frame, &wanted] {
+                     Shot("double-click-result");
+                     auto* view = ReadView(frame);
+                     EXPECT_EQ(frame.GetNotebook()->GetPageCount(), 2u);
+                     EXPECT_EQ(view->Delegate()->CurrentVolume(), wanted->volume);
+                     EXPECT_EQ(view->Delegate()->CurrentPage(), wanted->page);
+                     // What the reader sees: the page field shows that page.
+                     EXPECT_EQ(view->BookListPane->InputPage->GetValue(), wxString::Format("%d", wanted->page));
+                 },
+                 [] { return true; }},
+            };
+        },
+        [] { SetDoubleClickTime(400); });
 }
 
 TEST(SmallScreen, TabVisitsTheControlsInOrderAndCtrlTabSwitchesTabs) {

@@ -26,7 +26,9 @@ namespace pv::ui::search {
 namespace {
 
 using pv::test::Poll;
+using pv::test::RunScripted;
 using pv::test::Script;
+using pv::test::SubmitSearch;
 
 TEST(SearchWindow, SearchPagesHistoryAndEditions) {
     test::TempDir home;
@@ -219,31 +221,6 @@ TEST(SearchWindow, VolumeDialogSections) {
     EXPECT_EQ(RunPothivan(1, argv, options), 0);
 }
 
-// Starts the application off the network in a temporary home; once the window is shown, `fill`
-// writes the script's steps, which run one after another; the window closes after them (then
-// `cleanup` runs, while the window is still there).
-void RunScripted(const std::function<void(ParentFrame&, Script&)>& fill, const std::function<void()>& cleanup = {}) {
-    test::TempDir home;
-    test::UseTemporaryHome(home);
-    Script script;
-    bool finished = false;
-    StartOptions options;
-    options.onShown = [&](ParentFrame& frame) {
-        fill(frame, script);
-        script.finish = [&] {
-            if (cleanup) cleanup();
-            finished = true;
-            frame.Close();
-        };
-        script.Run();
-    };
-    test::StayOffTheNetwork(options);
-    char arg0[] = "pothivan";
-    char* argv[] = {arg0, nullptr};
-    EXPECT_EQ(RunPothivan(1, argv, options), 0);
-    EXPECT_TRUE(finished);
-}
-
 // After a search that found nothing, both page arrows are disabled and look it: their pixels
 // are those of the disabled arrows, not of the enabled ones seen after a search with results.
 TEST(SearchWindow, ASearchThatFindsNothingLeavesBothPageArrowsDisabled) {
@@ -251,13 +228,7 @@ TEST(SearchWindow, ASearchThatFindsNothingLeavesBothPageArrowsDisabled) {
     RunScripted([&](ParentFrame& frame, Script& script) {
         auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
         ASSERT_NE(view, nullptr);
-        auto* box = view->TopBar->SearchCtrl;
-        auto search = [box](const char* words) {
-            box->SetValue(wxString::FromUTF8(words));
-            wxCommandEvent enter(wxEVT_TEXT_ENTER, box->GetId());
-            enter.SetEventObject(box);
-            box->ProcessWindowEvent(enter);
-        };
+        auto search = [view](const char* words) { SubmitSearch(view, words); };
         auto grab = [](wxWindow* button) {
             for (int i = 0; i < 5; ++i) wxYield();
             return test::GrabScreen(button->GetScreenRect());
@@ -359,15 +330,11 @@ TEST(SearchWindow, StandInEditionsSaySoInTheChoiceTheEmptyResultAndTheTitle) {
             EXPECT_FALSE(combo->GetString(unsigned(pali)).EndsWith(" *")) << combo->GetString(unsigned(pali));
             EXPECT_NE(combo->GetToolTipText().Find(wxString::FromUTF8("ไม่มีคำแปล")), wxNOT_FOUND)
                 << combo->GetToolTipText();
-            auto* box = view->TopBar->SearchCtrl;
             script.steps = {
-                {[box, view, thai, &frame] {
+                {[view, thai, &frame] {
                      view->SetLanguageSelection(thai);
                      dynamic_cast<Presenter*>(frame.Presenter())->SelectLanguage(thai);
-                     box->SetValue(wxString::FromUTF8("ธรรมะที่ไม่มีในบาลี"));
-                     wxCommandEvent enter(wxEVT_TEXT_ENTER, box->GetId());
-                     enter.SetEventObject(box);
-                     box->ProcessWindowEvent(enter);
+                     SubmitSearch(view, "ธรรมะที่ไม่มีในบาลี");
                  },
                  [view] { return view->LastPage.find("โปรดค้นด้วยคำบาลี") != std::string::npos; }},
                 {[&reading, &frame] {
@@ -425,16 +392,9 @@ TEST(SearchWindow, EachTabShowsItsOwnStatusTexts) {
         ASSERT_NE(view, nullptr);
         auto* notebook = frame.GetNotebook();
         auto* bar = frame.StatusBar();
-        auto* box = view->TopBar->SearchCtrl;
         const wxString keywords = wxString::FromUTF8("คำค้นหาคือ \"ธมฺม\"");
         script.steps = {
-            {[box] {
-                 box->SetValue(wxString::FromUTF8("ธมฺม"));
-                 wxCommandEvent enter(wxEVT_TEXT_ENTER, box->GetId());
-                 enter.SetEventObject(box);
-                 box->ProcessWindowEvent(enter);
-             },
-             [view] { return !view->Results->ResultLinks().empty(); }},
+            {[view] { SubmitSearch(view, "ธมฺม"); }, [view] { return !view->Results->ResultLinks().empty(); }},
             {[view] { view->Results->OnLinkClicked(wxHtmlLinkInfo(U(view->Results->ResultLinks()[0]))); },
              [bar, notebook, keywords] {
                  return notebook->GetPageCount() == 2 && notebook->GetSelection() == 1 &&
