@@ -155,6 +155,18 @@ TEST(ReadWindow, TypedJumpsFindAndFontSteps) {
         }
         EXPECT_TRUE(view->ToolPanel->BackwardButton->IsEnabled() == (presenter->CurrentPage() > 1));
 
+        // 99v, a volume the edition lacks: the page, its text and its page field stay, and the
+        // status bar says which volumes there are.
+        const wxString text = body->GetValue();
+        const int shownPage = presenter->CurrentPage();
+        for (char c : std::string("99v")) Type(body, c);
+        EXPECT_EQ(presenter->CurrentVolume(), 1);
+        EXPECT_EQ(presenter->CurrentPage(), shownPage);
+        EXPECT_EQ(body->GetValue(), text);
+        EXPECT_EQ(view->BookListPane->InputPage->GetValue(), wxString::Format("%d", shownPage));
+        EXPECT_TRUE(frame.StatusBar()->GetStatusText(0).StartsWith(U("เล่มที่ ๙๙ ไม่มีในฉบับนี้ ฉบับนี้มีเล่มที่ ๑ ถึง ")))
+            << frame.StatusBar()->GetStatusText(0);
+
         // Control+F opens the find dialog of the panel.
         Type(body, 'f', true);
         ASSERT_NE(view->MainPanel->FindDialog(), nullptr);
