@@ -477,6 +477,24 @@ TEST(SmallScreen, ImageButtonsShowTheFocus) {
                  EXPECT_GT(ChangedShare(nextBefore, Grab(next)), 0.2) << "no mark after Tab";
              },
              [] { return true; }},
+            // Back in the search tab, Tab from the search box reaches the results, which show a
+            // frame in the selection colour along their edges; it goes when the focus moves on.
+            {[&frame, search] {
+                 frame.GetNotebook()->SetSelection(0);
+                 wxWindow* results = search->Results;
+                 wxWindow* edge = results->GetParent();
+                 search->TopBar->SearchCtrl->SetFocus();
+                 EXPECT_TRUE(WaitFor([search] { return HasFocus(search->TopBar->SearchCtrl); }));
+                 auto topRows = [edge] { return Grab(edge).GetSubImage(wxRect(0, 0, edge->GetSize().x, 2)); };
+                 wxImage before = topRows();
+                 wxUIActionSimulator().Char(WXK_TAB);
+                 EXPECT_TRUE(WaitFor([results] { return HasFocus(results); }));
+                 EXPECT_GT(ChangedShare(before, topRows()), 0.9) << "no frame round the focused results";
+                 wxUIActionSimulator().Char(WXK_TAB);
+                 EXPECT_TRUE(WaitFor([results] { return !HasFocus(results); }));
+                 EXPECT_LT(ChangedShare(before, topRows()), 0.02) << "the frame stays after the focus left";
+             },
+             [] { return true; }},
         };
         script.finish = [&] {
             finished = true;

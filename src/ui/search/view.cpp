@@ -24,6 +24,7 @@
 #include "ui/search/presenter.h"
 #include "ui/search/view_helpers.h"
 #include "ui/updates/dialogs.h"
+#include "ui/widgets/focus_frame.h"
 #include "ui/widgets/keyboard.h"
 
 namespace pv::ui::search {
@@ -34,12 +35,15 @@ using namespace detail;
 
 View::View(wxAuiMDIParentFrame* parent) : AuiBaseFrame(parent, T("Search")) {
     SetBackgroundColour(wxColour(237, 237, 237));
-    Results = new ResultsWindow(this);
+    // The results show a frame while they hold the keyboard focus.
+    auto* resultsFrame = new FocusFrame(this);
+    Results = new ResultsWindow(resultsFrame);
+    resultsFrame->Hold(Results);
     Results->SetPage(U("<html><body bgcolor=\"" + LoadThemeBackgroundHex(SEARCH) + "\"></body></html>"));
     Font = LoadFont(Cat().SEARCH_FONT);
     if (Font.IsOk()) SetResultFonts(Results, Font);
     TopBar = new SearchToolPanel(this, Font);
-    SetCenterPane(Results);
+    SetCenterPane(resultsFrame);
     AddPane(
         TopBar,
         wxAuiPaneInfo().Top().CloseButton(false).Resizable(false).CaptionVisible(false).FloatingSize(720, 125).MinSize(
@@ -202,19 +206,41 @@ void View::EnableBuddhawaj(bool enable) { TopBar->EnableBuddhawaj(enable); }
 void View::ShowRomanLetters(bool roman) { TopBar->ShowRomanLetters(roman); }
 
 std::vector<wxWindow*> View::TabControls() const {
+    // From the search box, which has the focus first, to the results it fills; then in reading
+    // order: the rest of the top row, the lower row, the history pane, the row's start (letters,
+    // font).
     SearchToolPanel* b = TopBar;
-    std::vector<wxWindow*> controls = {
-        b->SearchCtrl,        Results,           b->BuddhawajOnly,  b->SearchButton,      b->VolumesRadio,
-        b->LanguagesComboBox, b->ReadButton,     b->CheckBox,       b->BackwardButton,    b->ForwardButton,
-        b->StarButton,        b->NotesButton,    b->ExportButton,   b->ImportButton,      b->AccountButton,
-        b->SettingButton,     b->PaliDictButton, b->ThaiDictButton, b->EnglishDictButton, b->SearchAndCompareButton,
-        b->ThemeComboBox,     SortingRadioBox,   HistoryList,       FilterCtrl,           DeleteButton};
+    std::vector<wxWindow*> controls = {b->SearchCtrl,
+                                       Results,
+                                       b->BuddhawajOnly,
+                                       b->SearchButton,
+                                       b->VolumesRadio,
+                                       b->AboutButton,
+                                       b->LanguagesComboBox,
+                                       b->ReadButton,
+                                       b->CheckBox,
+                                       b->BackwardButton,
+                                       b->ForwardButton,
+                                       b->StarButton,
+                                       b->NotesButton,
+                                       b->ExportButton,
+                                       b->ImportButton,
+                                       b->AccountButton,
+                                       b->SettingButton,
+                                       b->PaliDictButton,
+                                       b->ThaiDictButton,
+                                       b->EnglishDictButton,
+                                       b->SearchAndCompareButton,
+                                       b->ThemeComboBox,
+                                       SortingRadioBox,
+                                       HistoryList,
+                                       FilterCtrl,
+                                       DeleteButton};
     for (wxWindow* w : {static_cast<wxWindow*>(b->NikhahitButton), static_cast<wxWindow*>(b->ThothanButton),
                         static_cast<wxWindow*>(b->YoyingButton)})
         controls.push_back(w);
     for (wxButton* letter : b->RomanButtons) controls.push_back(letter);
     controls.push_back(b->FontsButton);
-    controls.push_back(b->AboutButton);
     return controls;
 }
 bool View::BuddhawajTicked() const { return TopBar->BuddhawajOnly->IsChecked(); }
