@@ -738,6 +738,73 @@ TEST(SmallScreen, EveryDialogFitsTheScreen) {
     EXPECT_TRUE(finished);
 }
 
+// The strip of the screen below a control where the toolkit puts its tool tip.
+wxImage BelowThe(wxWindow* control) {
+    wxPoint at = control->GetScreenRect().GetBottomLeft();
+    wxRect screen = wxDisplay(0u).GetGeometry();
+    wxRect strip = wxRect(at.x - 200, at.y, 400, 60).Intersect(screen);
+    for (int i = 0; i < 5; ++i) {
+        wxYield();
+        wxMilliSleep(20);
+    }
+    return test::GrabScreen(strip);
+}
+
+// A tool tip shows over the About button; once the button's click has opened the About dialog,
+// moving the pointer over the button again brings no tool tip over the dialog.
+TEST(SmallScreen, NoToolTipComesBackOverADialogJustOpened) {
+    if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    StartOptions options;
+    options.automaticPatchCheck = false;
+    wxImage quiet;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(search, nullptr);
+        wxWindow* about = search->TopBar->AboutButton;
+        auto hover = [](int ticks) { return [ticks, n = 0]() mutable { return ++n > ticks; }; };
+        script.steps = {
+            {[] {}, [search] { return HasFocus(search->TopBar->SearchCtrl); }},
+            {[about, &quiet] {
+                 wxUIActionSimulator mouse;
+                 mouse.MouseMove(about->GetScreenRect().GetPosition() + wxPoint(6, 6));
+                 wxYield();
+                 quiet = BelowThe(about);
+                 mouse.MouseMove(about->GetScreenRect().GetPosition() + wxPoint(8, 8));
+             },
+             hover(30)},
+            // The tool tip shows: what the test looks for is there to be seen.
+            {[about, &quiet] {
+                 EXPECT_GT(ChangedShare(quiet, BelowThe(about)), 0.05) << "no tool tip over the button";
+             },
+             [] { return true; }},
+            {[] { wxUIActionSimulator().MouseClick(); }, [] { return FindTopLevel<wxDialog>() != nullptr; }},
+            {[about, &quiet] {
+                 quiet = BelowThe(about);
+                 wxUIActionSimulator mouse;
+                 mouse.MouseMove(wxGetMousePosition() + wxPoint(1, 1));
+             },
+             hover(30)},
+            {[about, &quiet] {
+                 Shot("tool-tip-over-dialog");
+                 EXPECT_LT(ChangedShare(quiet, BelowThe(about)), 0.02) << "a tool tip came back over the dialog";
+                 if (auto* dialog = FindTopLevel<wxDialog>()) dialog->EndModal(wxID_OK);
+             },
+             [] { return FindTopLevel<wxDialog>() == nullptr; }},
+        };
+        script.finish = [&] {
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
 TEST(SmallScreen, ABookmarkOpensFromTheManagerAndANoteIsDeletedFromItsManager) {
     if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
     test::TempDir home;

@@ -33,6 +33,7 @@
 #include "ui/search/presenter.h"
 #include "ui/texts.h"
 #include "ui/updates/dialogs.h"
+#include "ui/widgets/quiet_tooltips.h"
 
 #ifdef __WXOSX__
 #include <unistd.h>
@@ -297,6 +298,7 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     // Workers hand their results to the UI thread through the event queue.
     SetUiPoster([](std::function<void()> call) { PostToUi(std::move(call)); });
     wxInitAllImageHandlers();
+    QuietToolTipsBehindNewWindows();
     RegisterMemoryImages(cat.RESOURCES_DIR);
     RegisterPrivateFonts(cat.FONTS_DIR);
 
