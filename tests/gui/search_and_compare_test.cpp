@@ -5,10 +5,13 @@
 
 #include <cstdlib>
 
+#include <wx/dialog.h>
+
 #include "core/catalogue/catalogue.h"
 #include "core/compare/matching.h"
 #include "gui_support.h"
 #include "test_support.h"
+#include "top_level_windows.h"
 #include "ui/compare/view.h"
 #include "ui/read/view.h"
 #include "ui/run/app.h"
@@ -140,6 +143,74 @@ TEST(SearchAndCompareWindow, PairsDoubleClickSearchTwiceAndCloseMidSearch) {
              }},
         };
         script.finish = [&frame, &finished] {
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+// The share of pixels that differ between two pictures of the same size (all when the sizes differ).
+double ChangedShare(const wxImage& a, const wxImage& b) {
+    if (a.GetSize() != b.GetSize() || a.GetWidth() * a.GetHeight() == 0) return 1;
+    const unsigned char *p = a.GetData(), *q = b.GetData();
+    int pixels = a.GetWidth() * a.GetHeight(), changed = 0;
+    for (int i = 0; i < pixels; ++i)
+        if (std::abs(p[3 * i] - q[3 * i]) + std::abs(p[3 * i + 1] - q[3 * i + 1]) +
+                std::abs(p[3 * i + 2] - q[3 * i + 2]) >
+            30)
+            ++changed;
+    return double(changed) / pixels;
+}
+
+// What the screen shows of a rectangle after pending drawing.
+wxImage ScreenAfterDrawing(const wxRect& rect) {
+    for (int i = 0; i < 10; ++i) {
+        wxYield();
+        wxMilliSleep(20);
+    }
+    return test::GrabScreen(rect);
+}
+
+// A dialog opened from the main window while the floating window lies where the dialog comes is
+// seen whole: hiding the floating window changes nothing of it. Closed, the window floats again.
+TEST(SearchAndCompareWindow, ADialogComesOverTheFloatingWindow) {
+    if (!test::WindowManagerRuns(std::getenv("DISPLAY"))) GTEST_SKIP() << "needs a window manager";
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    StartOptions options;
+    options.automaticPatchCheck = false;
+    wxImage seen;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
+        ASSERT_TRUE(search && presenter);
+        auto window = [search] { return search->CompareWindow(); };
+        auto settle = [](int ticks) { return [ticks, n = 0]() mutable { return ++n > ticks; }; };
+        script.steps = {
+            {[search] { Click(static_cast<wxButton*>(search->TopBar->SearchAndCompareButton)); },
+             [window] { return window() && window()->IsShown(); }},
+            {[&frame, presenter] { frame.CallAfter([presenter] { presenter->ShowAboutDialog(); }); },
+             [] { return test::FindTopLevel<wxDialog>() != nullptr; }},
+            // The floating window moved onto the dialog.
+            {[window] { window()->Move(test::FindTopLevel<wxDialog>()->GetPosition()); }, settle(10)},
+            {[window, &seen] {
+                 wxRect dialog = test::FindTopLevel<wxDialog>()->GetScreenRect();
+                 seen = ScreenAfterDrawing(dialog);
+                 window()->Hide();
+                 EXPECT_LT(ChangedShare(seen, ScreenAfterDrawing(dialog)), 0.02)
+                     << "the floating window covered the dialog";
+                 window()->Show();
+                 test::FindTopLevel<wxDialog>()->EndModal(wxID_OK);
+             },
+             [] { return test::FindTopLevel<wxDialog>() == nullptr; }},
+            {[window] { EXPECT_TRUE(window()->HasFlag(wxSTAY_ON_TOP)); }, [] { return true; }},
+        };
+        script.finish = [&] {
             finished = true;
             frame.Close();
         };

@@ -33,6 +33,7 @@
 #include "ui/search/presenter.h"
 #include "ui/texts.h"
 #include "ui/updates/dialogs.h"
+#include "ui/widgets/modal_over_floating.h"
 #include "ui/widgets/quiet_tooltips.h"
 
 #ifdef __WXOSX__
@@ -299,6 +300,7 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     SetUiPoster([](std::function<void()> call) { PostToUi(std::move(call)); });
     wxInitAllImageHandlers();
     QuietToolTipsBehindNewWindows();
+    KeepModalDialogsOverFloatingWindows();
     RegisterMemoryImages(cat.RESOURCES_DIR);
     RegisterPrivateFonts(cat.FONTS_DIR);
 
