@@ -346,6 +346,18 @@ TEST(SearchWindow, StandInEditionsSaySoInTheChoiceTheEmptyResultAndTheTitle) {
                      return read && read->MainPanel->IsShownOnScreen() &&
                             read->MainPanel->TitleHtml.find("ข้อความบาลีแทนคำแปล") != std::string::npos;
                  }},
+                // The reading window's compare choice marks the stand-ins too.
+                {[&frame] {
+                     auto* read = dynamic_cast<pv::ui::read::View*>(frame.GetNotebook()->GetPage(1));
+                     wxComboBox* compare = read->ToolPanel->CompareComboBox;
+                     const int thai = Cat().ComparePositionOfCode("thai"), pali = Cat().ComparePositionOfCode("pali");
+                     EXPECT_TRUE(compare->GetString(unsigned(thai)).EndsWith(" *"))
+                         << compare->GetString(unsigned(thai));
+                     EXPECT_FALSE(compare->GetString(unsigned(pali)).EndsWith(" *"))
+                         << compare->GetString(unsigned(pali));
+                     EXPECT_NE(compare->GetToolTipText().Find(wxString::FromUTF8("ไม่มีคำแปล")), wxNOT_FOUND);
+                 },
+                 [] { return true; }},
             };
         },
         [&] { reading.reset(); });

@@ -18,6 +18,7 @@
 #include "ui/ui_constants.h"
 #include "ui/widgets/images.h"
 #include "ui/widgets/plain_links.h"
+#include "ui/widgets/stand_in_marks.h"
 #include "ui/widgets/standard_clipboard.h"
 
 namespace pv::ui::read {
@@ -74,8 +75,12 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource) : wxPanel(
     paging->Add(ForwardButton, 0, wxALIGN_CENTER_VERTICAL);
 
     auto* compare = box("เทียบเคียงกับ");
-    CompareComboBox = ReadOnlyChoice(compare->GetStaticBox(),
-                                     dataSource ? dataSource->GetCompareChoices() : std::vector<std::string>{});
+    bool standIns = false;
+    CompareComboBox = ReadOnlyChoice(
+        compare->GetStaticBox(), MarkStandIns(
+                                     dataSource ? dataSource->GetCompareChoices() : std::vector<std::string>{},
+                                     [](int position) { return Cat().CodeOfComparePosition(position); }, &standIns));
+    if (standIns) CompareComboBox->SetToolTip(U(STAND_IN_TIP));
     compare->Add(CompareComboBox, 0, wxALIGN_CENTER_VERTICAL);
 
     auto* tools = box("เครื่องมือ");
@@ -493,7 +498,9 @@ ReferencesWindow::ReferencesWindow(wxWindow* parent, Presenter* delegate)
     DrawLinksWithoutUnderline(this);
     ChooseEdition = [this]() -> std::optional<int> {
         wxArrayString choices;
-        for (const auto& name : Cat().VISIBLE_COMPARE_CHOICES) choices.Add(U(name));
+        for (const auto& name :
+             MarkStandIns(Cat().VISIBLE_COMPARE_CHOICES, [](int at) { return Cat().CodeOfComparePosition(at); }))
+            choices.Add(U(name));
         wxSingleChoiceDialog dialog(this, U("พระไตรปิฎก"), U("เทียบเคียง"), choices);
         dialog.SetSize(250, 280);
         dialog.Centre();

@@ -15,16 +15,9 @@
 #include "ui/search/presenter.h"
 #include "ui/search/view_helpers.h"
 #include "ui/widgets/images.h"
+#include "ui/widgets/stand_in_marks.h"
 
 namespace pv::ui::search {
-
-namespace {
-// The mark of an edition whose text here stands in for its translation, and what it means.
-constexpr const char* STAND_IN_MARK = " *";
-constexpr const char* STAND_IN_TIP =
-    "* ชุดข้อมูลนี้ไม่มีคำแปลของฉบับที่มีเครื่องหมายนี้ ข้อความที่เก็บไว้คือบาลีอักษรไทยของตอนเดียวกัน "
-    "(ค้นด้วยคำบาลี)";
-}  // namespace
 
 using namespace detail;
 
@@ -41,13 +34,11 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font) : wxPanel
     EnableBuddhawaj(false);
     // Editions whose translation this data set holds only as a stand-in are marked, and the
     // choice's tool tip says what the mark means.
-    wxArrayString langs;
     bool standIns = false;
-    for (std::size_t i = 0; i < Cat().VISIBLE_LANGS.size(); ++i) {
-        const bool standIn = Cat().IsStandIn(Cat().CodeOfLangPosition(int(i)));
-        standIns = standIns || standIn;
-        langs.Add(U(Cat().VISIBLE_LANGS[i] + (standIn ? std::string(STAND_IN_MARK) : std::string())));
-    }
+    wxArrayString langs;
+    for (const auto& name : MarkStandIns(
+             Cat().VISIBLE_LANGS, [](int position) { return Cat().CodeOfLangPosition(position); }, &standIns))
+        langs.Add(U(name));
     auto* langBox = new wxStaticBoxSizer(wxVERTICAL, this, U("เลือก"));
     LanguagesComboBox = new wxComboBox(langBox->GetStaticBox(), wxID_ANY, langs[0], wxDefaultPosition, wxDefaultSize,
                                        langs, wxCB_READONLY);
