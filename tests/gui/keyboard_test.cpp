@@ -738,6 +738,54 @@ TEST(SmallScreen, EveryDialogFitsTheScreen) {
     EXPECT_TRUE(finished);
 }
 
+// On the small screen, the Roman letters of a Roman-script edition fit inside their box, each
+// letter drawn on its button.
+TEST(SmallScreen, TheRomanLettersFitTheirBox) {
+    if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    StartOptions options;
+    options.automaticPatchCheck = false;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
+        ASSERT_TRUE(search && presenter);
+        script.steps = {
+            {[presenter] { presenter->ChooseEdition("romanct"); },
+             [search] { return search->TopBar->RomanButtons.back()->IsShownOnScreen(); }},
+            {[search] {
+                 Shot("roman-letters");
+                 const auto& buttons = search->TopBar->RomanButtons;
+                 for (wxButton* button : buttons) {
+                     // Dark pixels: the letter is drawn.
+                     wxImage shown = Grab(button);
+                     int dark = 0;
+                     for (int i = 0; i < shown.GetWidth() * shown.GetHeight(); ++i)
+                         if (shown.GetData()[3 * i] < 100) ++dark;
+                     EXPECT_GT(dark, 5) << "a letter button shows no letter at " << button->GetScreenRect().x;
+                 }
+                 // The box draws its frame along its edges: the buttons lie inside it.
+                 wxWindow* box = buttons.front()->GetParent();
+                 for (wxButton* button : buttons) {
+                     EXPECT_GE(button->GetPosition().x, 3) << "a letter button over the box's left edge";
+                     EXPECT_LE(button->GetRect().GetRight(), box->GetSize().x - 3)
+                         << "a letter button over the box's right edge";
+                 }
+             },
+             [] { return true; }},
+        };
+        script.finish = [&] {
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
 // The strip of the screen below a control where the toolkit puts its tool tip.
 wxImage BelowThe(wxWindow* control) {
     wxPoint at = control->GetScreenRect().GetBottomLeft();

@@ -63,10 +63,10 @@ void Interactor::Install(Presenter& p, View& view) {
     button(bar->NikhahitButton, [&p] { p.InputSpecialCharacter(NIKHAHIT_CHAR); });
     button(bar->ThothanButton, [&p] { p.InputSpecialCharacter(THOTHAN_CHAR); });
     button(bar->YoyingButton, [&p] { p.InputSpecialCharacter(YOYING_CHAR); });
-    for (wxButton* letter : bar->RomanButtons) {
-        wxString text = letter->GetLabel();
+    for (std::size_t i = 0; i < bar->RomanButtons.size(); ++i) {
+        wxString text = wxString::FromUTF8(SearchToolPanel::RomanLetters()[i]);
         char32_t character = text.empty() ? U' ' : char32_t(text[0].GetValue());
-        button(letter, [&p, character] { p.InputSpecialCharacter(character); });
+        button(bar->RomanButtons[i], [&p, character] { p.InputSpecialCharacter(character); });
     }
     // Alt+Left and Alt+Right show the previous and next result page, as their buttons do.
     view.Bind(wxEVT_CHAR_HOOK, [&p, bar](wxKeyEvent& event) {

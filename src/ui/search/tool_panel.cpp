@@ -14,6 +14,7 @@
 #include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
 #include "ui/search/view_helpers.h"
+#include "ui/widgets/focus_mark.h"
 #include "ui/widgets/images.h"
 #include "ui/widgets/stand_in_marks.h"
 
@@ -57,14 +58,18 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font) : wxPanel
     YoyingButton = ImageButton(special->GetStaticBox(), YOYING_IMAGE, 16);
     for (wxWindow* b : {NikhahitButton, ThothanButton, YoyingButton})
         special->Add(b, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);
+    // The box's frame is drawn inside the box's edge, where its first and last buttons would lie.
+    special->AddSpacer(4);
     for (const auto& letter : RomanLetters()) {
-        auto* button =
-            new wxButton(special->GetStaticBox(), wxID_ANY, U(letter), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+        auto* button = new wxBitmapButton(special->GetStaticBox(), wxID_ANY, LetterImage(letter, 16, *wxBLACK),
+                                          wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE);
+        MarkFocus(button);
         button->SetToolTip(U("ใส่อักษร " + letter));
         button->Hide();
         RomanButtons.push_back(button);
         special->Add(button, 0, wxALIGN_CENTER_VERTICAL);
     }
+    special->AddSpacer(4);
     special_ = special;
     // The box is as wide as its title: the three small buttons alone would clip it.
     special->SetMinSize(wxSize(special->GetStaticBox()->GetTextExtent(T("Special characters")).x + 24, -1));

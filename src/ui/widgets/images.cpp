@@ -1,5 +1,8 @@
 #include "ui/widgets/images.h"
 
+#include <algorithm>
+
+#include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/tooltip.h>
 
@@ -22,6 +25,38 @@ wxBitmap SolidImage(const char* file, int size, const wxColour& colour) {
     unsigned char* rgb = image.GetData();
     const int pixels = image.GetWidth() * image.GetHeight();
     for (int i = 0; i < pixels; ++i) {
+        rgb[3 * i] = colour.Red();
+        rgb[3 * i + 1] = colour.Green();
+        rgb[3 * i + 2] = colour.Blue();
+    }
+    return wxBitmap(image);
+}
+
+wxBitmap LetterImage(const std::string& letter, int height, const wxColour& colour) {
+    const wxString text = wxString::FromUTF8(letter);
+    wxFont font(wxFontInfo(wxSize(0, height)).Family(wxFONTFAMILY_SWISS));
+    wxBitmap measure(1, 1);
+    wxMemoryDC probe(measure);
+    probe.SetFont(font);
+    const wxSize extent = probe.GetTextExtent(text);
+    probe.SelectObject(wxNullBitmap);
+    const int width = std::max(height * 2 / 3, extent.x + 2);
+    // Black on white, then the darkness of each pixel becomes the opacity of the colour.
+    wxBitmap canvas(width, height, 24);
+    {
+        wxMemoryDC dc(canvas);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetFont(font);
+        dc.SetTextForeground(*wxBLACK);
+        dc.DrawText(text, (width - extent.x) / 2, (height - extent.y) / 2);
+    }
+    wxImage image = canvas.ConvertToImage();
+    image.InitAlpha();
+    unsigned char* rgb = image.GetData();
+    unsigned char* alpha = image.GetAlpha();
+    for (int i = 0; i < width * height; ++i) {
+        alpha[i] = static_cast<unsigned char>(255 - rgb[3 * i]);
         rgb[3 * i] = colour.Red();
         rgb[3 * i + 1] = colour.Green();
         rgb[3 * i + 2] = colour.Blue();

@@ -19,6 +19,11 @@ wxColour PageTurnColour();
 // A borderless page-turn button (LEFT_IMAGE, RIGHT_IMAGE) in that colour, 32 pixels.
 wxBitmapButton* PageTurnButton(wxWindow* parent, const char* file, const std::string& tip = {});
 
+// A letter (UTF-8) drawn in `colour` on a transparent ground, `height` pixels high and as wide
+// as the letter needs: a button showing it is as small as the image buttons beside it, where a
+// text button would need the height of the toolkit's text buttons.
+wxBitmap LetterImage(const std::string& letter, int height, const wxColour& colour);
+
 // A borderless button showing the image, with a tooltip (UTF-8) when one is given.
 wxBitmapButton* ResourceImageButton(wxWindow* parent, const char* file, int size = 0, const std::string& tip = {});
 
