@@ -786,16 +786,77 @@ TEST(SmallScreen, TheRomanLettersFitTheirBox) {
     EXPECT_TRUE(finished);
 }
 
-// The strip of the screen below a control where the toolkit puts its tool tip.
-wxImage BelowThe(wxWindow* control) {
-    wxPoint at = control->GetScreenRect().GetBottomLeft();
+// The strip of the screen below a point where the toolkit puts a tool tip for the pointer there.
+wxImage Below(const wxPoint& at) {
     wxRect screen = wxDisplay(0u).GetGeometry();
-    wxRect strip = wxRect(at.x - 200, at.y, 400, 60).Intersect(screen);
+    wxRect strip = wxRect(at.x - 200, at.y + 4, 400, 60).Intersect(screen);
     for (int i = 0; i < 5; ++i) {
         wxYield();
         wxMilliSleep(20);
     }
     return test::GrabScreen(strip);
+}
+
+// The strip below a control, where its tool tip comes.
+wxImage BelowThe(wxWindow* control) { return Below(control->GetScreenRect().GetBottomLeft() - wxPoint(0, 4)); }
+
+// On the small screen the book list cuts long names off: the name under the pointer shows whole
+// in a tool tip.
+TEST(SmallScreen, ABookNameCutOffShowsWholeInAToolTip) {
+    if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    StartOptions options;
+    options.automaticPatchCheck = false;
+    wxImage quiet;
+    wxString cut;
+    wxPoint pointer;
+    options.onShown = [&](ParentFrame& frame) {
+        auto hover = [](int ticks) { return [ticks, n = 0]() mutable { return ++n > ticks; }; };
+        auto list = [&frame] { return dynamic_cast<wxListBox*>(ReadView(frame)->BookListPane->BookList); };
+        script.steps = {
+            {[&frame] { frame.Read({.code = "thai", .volume = 1, .page = 3, .showBookList = true}); },
+             [&frame, list] { return ReadView(frame) && list() && list()->IsShownOnScreen(); }},
+            {[list, &quiet, &cut, &pointer] {
+                 wxListBox* books = list();
+                 // The first line on screen wider than the list.
+                 for (int y = 2; y < books->GetClientSize().y && cut.empty(); y += 4) {
+                     int line = books->HitTest(wxPoint(20, y));
+                     if (line == wxNOT_FOUND) continue;
+                     wxString text = books->GetString(unsigned(line));
+                     if (books->GetTextExtent(text).x > books->GetClientSize().x) {
+                         cut = text;
+                         pointer = books->ClientToScreen(wxPoint(22, y + 1));
+                         quiet = Below(pointer);
+                         wxUIActionSimulator mouse;
+                         mouse.MouseMove(books->ClientToScreen(wxPoint(20, y)));
+                         wxYield();
+                         mouse.MouseMove(pointer);
+                     }
+                 }
+                 ASSERT_FALSE(cut.empty()) << "no book name is cut off at this size";
+             },
+             hover(30)},
+            {[&frame, list, &cut, &quiet, &pointer] {
+                 Shot("book-name-tool-tip");
+                 EXPECT_GT(ChangedShare(quiet, Below(pointer)), 0.05) << "no tool tip under the pointer";
+                 EXPECT_EQ(list()->GetToolTipText(), cut);
+                 // The pointer off the list again: its tool tip goes.
+                 wxUIActionSimulator().MouseMove(ReadView(frame)->MainPanel->Body()->GetScreenRect().GetBottomRight() -
+                                                 wxPoint(20, 20));
+             },
+             hover(10)},
+        };
+        script.finish = [&] {
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
 }
 
 // A tool tip shows over the About button; once the button's click has opened the About dialog,

@@ -14,6 +14,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
 #include "ui/texts.h"
+#include "ui/widgets/line_tips.h"
 
 namespace pv::ui::compare {
 
@@ -193,13 +194,7 @@ void SearchAndCompareWindow::BindControls() {
         e.Skip();
         SizeColumns();
     });
-    // A line wider than the list is read whole from its tooltip.
-    history_->wxEvtHandler::Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
-        e.Skip();
-        int line = history_->HitTest(e.GetPosition());
-        wxString tip = line == wxNOT_FOUND ? wxString() : history_->GetString(unsigned(line));
-        if (history_->GetToolTipText() != tip) history_->SetToolTip(tip);
-    });
+    ShowCutLinesInToolTip(history_);
     // Back in use: floating over the other windows again.
     wxEvtHandler::Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
         e.Skip();

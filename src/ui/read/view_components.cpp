@@ -10,6 +10,7 @@
 #include "ui/appearance.h"
 #include "ui/read/presenter.h"
 #include "ui/texts.h"
+#include "ui/widgets/line_tips.h"
 
 namespace pv::ui::read {
 
@@ -35,6 +36,7 @@ wxWindow* ViewComponents::MakeBookList(wxWindow* parent, Presenter& presenter, c
     font.SetPointSize(12);
 #endif
     list->SetFont(font);
+    ShowCutLinesInToolTip(list);
     if (!entries.empty()) list->SetSelection(0);
     return list;
 }

@@ -1,0 +1,13 @@
+// A list narrower than its lines cuts them off at its edge; the line under the pointer is then
+// read whole from the list's tool tip.
+#pragma once
+
+#include <wx/listbox.h>
+
+namespace pv::ui {
+
+// The tool tip of `list` is the line under the pointer when that line is wider than the list,
+// and none otherwise.
+void ShowCutLinesInToolTip(wxListBox* list);
+
+}  // namespace pv::ui
