@@ -123,14 +123,17 @@ TEST_F(Dictionaries, PaliEnglishLowersCapitals) {
     EXPECT_EQ(english->EntryOf({"ñāṇa", 0}), "ñāṇa\n\nknowledge");
 }
 
-// Several rows of one head word (the Pali–English "dhamma" has seven): each listed line shows its
-// own row, in the Thai dictionary too; a line without an identity finds the first row.
-TEST_F(Dictionaries, ListedRowsKeepTheirIdentity) {
+// Several rows of one head word (the Pali–English "dhamma" has seven): they are listed together,
+// the longest (the main article) first; each listed line shows its own row, and in the
+// Pali–English list the first words of its entry beside the head word. A line without an
+// identity finds the first row.
+TEST_F(Dictionaries, ListedRowsKeepTheirIdentityTheMainArticleFirst) {
     struct Case {
         Kind kind;
         const char* file;
         std::string head;
-    } cases[] = {{Kind::PaliEnglish, ENGLISH_DICT_DB, "dhamma"}, {Kind::Thai, THAI_DICT_DB, "ธรรม"}};
+        bool glossed;
+    } cases[] = {{Kind::PaliEnglish, ENGLISH_DICT_DB, "dhamma", true}, {Kind::Thai, THAI_DICT_DB, "ธรรม", false}};
     for (const auto& c : cases) {
         test::TempDir dir;
         auto dictionary = Dictionary::Open(c.kind, MakeDictionary(dir.Path(), c.file,
@@ -139,13 +142,34 @@ TEST_F(Dictionaries, ListedRowsKeepTheirIdentity) {
                                                                    {"8", c.head, "the main article"},
                                                                    {"9", c.head, "a third"}}));
         auto found = dictionary->LookUp(c.head);
-        ASSERT_EQ(found.words, (std::vector<HeadWord>{{c.head, 3}, {c.head + "ka", 5}, {c.head, 8}, {c.head, 9}}));
-        EXPECT_EQ(dictionary->EntryOf(found.words[0]), c.head + "\n\nin the comb.");
-        EXPECT_EQ(dictionary->EntryOf(found.words[2]), c.head + "\n\nthe main article");
-        EXPECT_EQ(dictionary->EntryOf(found.words[3]), c.head + "\n\na third");
+        auto gloss = [&c](const char* text) { return c.glossed ? std::string(text) : std::string(); };
+        ASSERT_EQ(found.words, (std::vector<HeadWord>{{c.head, 8, gloss("the main article")},
+                                                      {c.head, 3, gloss("in the comb.")},
+                                                      {c.head, 9, gloss("a third")},
+                                                      {c.head + "ka", 5, gloss("other")}}))
+            << c.head;
+        EXPECT_EQ(ListText(found.words[0]), c.glossed ? c.head + "  – the main article" : c.head);
+        EXPECT_EQ(dictionary->EntryOf(found.words[0]), c.head + "\n\nthe main article");
+        EXPECT_EQ(dictionary->EntryOf(found.words[1]), c.head + "\n\nin the comb.");
+        EXPECT_EQ(dictionary->EntryOf(found.words[2]), c.head + "\n\na third");
         EXPECT_EQ(dictionary->EntryOf({c.head, 0}), c.head + "\n\nin the comb.");
         EXPECT_EQ(dictionary->EntryOf({c.head, 42}), std::nullopt);
     }
+}
+
+// An entry's first words are cut between words, never inside one.
+TEST(DictionaryGloss, FirstWordsCutBetweenWords) {
+    struct Case {
+        const char* text;
+        std::size_t length;
+        const char* gloss;
+    } cases[] = {
+        {"(m. & rarely nt.) [Ved. dharma & dharman", 24, "(m. & rarely nt.) [Ved.…"},
+        {"  short\n text ", 40, "short text"},
+        {"onewordlongerthanthelimit and more", 10, "onewordlongerthanthelimit…"},
+        {"", 40, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FirstWords(c.text, c.length), c.gloss) << c.text;
 }
 
 TEST_F(Dictionaries, PaliEnglishReadsThaiScriptAsRoman) {

@@ -32,6 +32,12 @@ std::vector<std::string> Heads(const std::vector<pv::dict::HeadWord>& words) {
     return heads;
 }
 
+std::vector<std::string> Lines(const std::vector<pv::dict::HeadWord>& words) {
+    std::vector<std::string> lines;
+    for (const auto& w : words) lines.push_back(pv::dict::ListText(w));
+    return lines;
+}
+
 std::vector<std::string> ListedLines(wxListCtrl* list) {
     std::vector<std::string> lines;
     for (long i = 0; i < list->GetItemCount(); ++i) lines.push_back(list->GetItemText(i).utf8_string());
@@ -98,7 +104,7 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
             ASSERT_FALSE(expected.words.empty()) << c.word;
             Type(window, c.word);
             EXPECT_EQ(Heads(window->Words()), Heads(expected.words));
-            EXPECT_EQ(ListedLines(window->WordList), Heads(expected.words));
+            EXPECT_EQ(ListedLines(window->WordList), Lines(expected.words));
             ListEvent(window->WordList, wxEVT_LIST_ITEM_SELECTED, 0);
             EXPECT_EQ(window->Content(), dictionary->EntryOf(expected.words[0]).value_or("?"));
             // A double click looks the chosen word up anew.
@@ -127,6 +133,19 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
         // Capitals are looked up in lower case.
         Type(english, "ÑĀ");
         EXPECT_EQ(Heads(english->Words()), Heads(english->Dictionary().LookUp("ñā").words));
+
+        // The seven "dhamma" entries of the full dictionary come together, the main article
+        // (the longest) first, each line with its own first words.
+        if (std::getenv("POTHIVAN_FULL_DATA_DIR")) {
+            Type(english, "dhamma");
+            std::vector<std::string> lines = ListedLines(english->WordList), dhamma;
+            for (const auto& line : lines)
+                if (line.rfind("dhamma  ", 0) == 0) dhamma.push_back(line);
+            ASSERT_EQ(dhamma.size(), 7u);
+            EXPECT_EQ(lines.front(), dhamma.front());
+            EXPECT_EQ(dhamma.front().rfind("dhamma  \u2013 (m. & rarely nt.) [Ved.", 0), 0u) << dhamma.front();
+            EXPECT_EQ(std::set<std::string>(dhamma.begin(), dhamma.end()).size(), 7u) << "two lines read the same";
+        }
 
         // The font button: a cancelled choice changes nothing; a chosen font is stored and set,
         // and the search box starts empty again.
@@ -313,7 +332,7 @@ TEST(DictWindows, ReadingWindowSelectionIsLookedUp) {
         body->ProcessWindowEvent(up);
         EXPECT_EQ(english->Input(), word);
         EXPECT_EQ(Heads(english->Words()), Heads(english->Dictionary().LookUp(word).words));
-        EXPECT_EQ(ListedLines(english->WordList), Heads(english->Words()));
+        EXPECT_EQ(ListedLines(english->WordList), Lines(english->Words()));
         finished = true;
         frame.CallAfter([&frame] { frame.Close(); });
     };

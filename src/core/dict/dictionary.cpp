@@ -1,5 +1,8 @@
 #include "core/dict/dictionary.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include <charconv>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -129,7 +132,30 @@ public:
 protected:
     const char* Table() const override { return table_.c_str(); }
     std::vector<std::string> Statements() const override { return {prefix_, exact_, byId_}; }
-    HeadWord ListLine(const Row& row) const override { return {At(row, 0), Identity(At(row, 2))}; }
+    HeadWord ListLine(const Row& row) const override {
+        return {At(row, 0), Identity(At(row, 2)),
+                GetKind() == Kind::PaliEnglish ? FirstWords(At(row, 1)) : std::string()};
+    }
+    // The entries of one head word come together where its first one was found, the longest
+    // (the main article, of which the others are parts or side senses) first.
+    void ArrangeRows(std::vector<Row>& rows) const override {
+        std::vector<Row> arranged;
+        arranged.reserve(rows.size());
+        std::vector<bool> taken(rows.size(), false);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (taken[i]) continue;
+            const std::size_t from = arranged.size();
+            const std::string head = At(rows[i], 0);
+            for (std::size_t j = i; j < rows.size(); ++j)
+                if (!taken[j] && At(rows[j], 0) == head) {
+                    taken[j] = true;
+                    arranged.push_back(std::move(rows[j]));
+                }
+            std::stable_sort(arranged.begin() + long(from), arranged.end(),
+                             [](const Row& a, const Row& b) { return At(a, 1).size() > At(b, 1).size(); });
+        }
+        rows = std::move(arranged);
+    }
     std::string SearchText(const std::string& text) const override {
         if (GetKind() != Kind::PaliEnglish) return text;
         // A word selected on a Thai-script page is looked up in the romanised head words.
@@ -141,6 +167,28 @@ private:
 };
 
 }  // namespace
+
+std::string ListText(const HeadWord& word) { return word.gloss.empty() ? word.head : word.head + "  – " + word.gloss; }
+
+std::string FirstWords(std::string_view text, std::size_t length) {
+    std::string out;
+    std::size_t i = 0;
+    bool cut = false;
+    while (i < text.size()) {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        std::size_t end = i;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+        if (end == i) break;
+        if (!out.empty() && out.size() + 1 + (end - i) > length) {
+            cut = true;
+            break;
+        }
+        if (!out.empty()) out += ' ';
+        out.append(text.substr(i, end - i));
+        i = end;
+    }
+    return cut ? out + "…" : out;
+}
 
 std::string LowerPali(std::string_view text) {
     std::u32string u = ToU32(text);
@@ -312,6 +360,7 @@ Lookup Dictionary::LookUp(std::string_view text) {
         rows = LookupDictSQLite(SearchText(word), std::nullopt, true);
     }
     if (rows.empty()) return {{}, word + "\n\n" + WORD_NOT_FOUND};
+    ArrangeRows(rows);
     Lookup found;
     for (const auto& row : rows) found.words.push_back(ListLine(row));
     return found;

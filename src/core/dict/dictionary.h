@@ -45,8 +45,17 @@ public:
 struct HeadWord {
     std::string head;
     long long id = 0;
+    // The first words of the entry, where one head word has several entries that the list must
+    // tell apart (the Pali–English dictionary); empty elsewhere.
+    std::string gloss = {};
     bool operator==(const HeadWord&) const = default;
 };
+
+// The line the head-word list shows: the head word, and its gloss beside it.
+std::string ListText(const HeadWord& word);
+// The first words of an entry's text, at most about `length` bytes, cut between words ("…" where
+// it was cut).
+std::string FirstWords(std::string_view text, std::size_t length = 40);
 
 // A row: its columns as text, in table order; NULL is empty.
 using Row = std::vector<std::string>;
@@ -118,6 +127,8 @@ protected:
     // The search text of a typed text (the Pali–English lower case), and the list line of a row.
     virtual std::string SearchText(const std::string& text) const { return text; }
     virtual HeadWord ListLine(const Row& row) const { return {row.at(0), 0}; }
+    // The found rows in the order they are listed (as the database gives them by default).
+    virtual void ArrangeRows(std::vector<Row>&) const {}
     // Runs a prepared statement with the values bound in order; throws DictionaryError.
     using Value = std::variant<std::string, long long>;
     std::vector<Row> Query(const std::string& sql, const std::vector<Value>& values);

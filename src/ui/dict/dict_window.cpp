@@ -202,7 +202,7 @@ void DictWindow::OnTextEntered() {
         return;
     }
     words_ = std::move(found.words);
-    for (std::size_t i = 0; i < words_.size(); ++i) WordList->InsertItem(long(i), U(words_[i].head));
+    for (std::size_t i = 0; i < words_.size(); ++i) WordList->InsertItem(long(i), U(pv::dict::ListText(words_[i])));
     if (found.content) SetContent(*found.content);
 }
 
