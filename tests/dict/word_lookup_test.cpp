@@ -49,7 +49,10 @@ const char* const DEFINITIONS = R"(export const DEF_PALI={
  "B": "a nt|nt||cakk|cakka 1",
  "C": "a nt|nt|pa+√vatt+ana|pavattan|pavattana",
  "D": "āsi aor|aor|a+√kar+ttha|!ak|akattha 1",
- "E": "a masc|masc|\n√kar+a|kar|kara"
+ "E": "a masc|masc|\n√kar+a|kar|kara",
+ "F": "a nt|nt||sukh|sukha",
+ "G": "a nt|nt||sukhad|sukhad",
+ "H": "a masc|masc||hamm|hamma"
 })";
 
 // meaning | meaning not yet checked | literal meaning
@@ -67,7 +70,10 @@ const char* const MEANINGS = R"(export const DEF_LANG={
  "B": "wheel||",
  "C": "setting in motion||turning forward",
  "D": "you did||",
- "E": "doing||"
+ "E": "doing||",
+ "F": "happiness||",
+ "G": "giver of happiness||",
+ "H": "a made-up word||"
 })";
 
 // The index of forms found in the texts: "dhammassa" is attested for the neuter only.
@@ -134,7 +140,7 @@ protected:
 };
 
 TEST_F(WordLookupTest, BuildsDefinitionsAndBothSpellingsOfForms) {
-    EXPECT_EQ(report_.definitions, 14);
+    EXPECT_EQ(report_.definitions, 17);
     SQLite::Database db((out_ / DPD_DB).string());
     auto count = [&](const std::string& form) {
         SQLite::Statement q(db, "SELECT COUNT(*) FROM form WHERE form = ?");
@@ -196,8 +202,18 @@ TEST_F(WordLookupTest, CliticAndSandhiSplits) {
         {"kusalākusalā", {"kusala kusala 1", "akusalā akusala"}},
         {"cakkappavattanaṁ", {"cakka cakka 1", "pavattanaṁ pavattana"}},
         {"kusalacakkassa", {"kusala kusala 1", "cakkassa cakka 1"}},
+        // Two clitics: dhammañ-c-eva.
+        {"dhammañceva", {"dhammaṁ dhamma 1.12", "dhammaṁ dhamma 1.01", "ca ca 1", "eva eva"}},
+        // The longest first member (sukhad-) leaves a tail that only the inflection patterns make
+        // (hammassa); the split whose parts are found in the texts or are dictionary words wins.
+        {"sukhadhammassa", {"sukha sukha", "dhammassa dhamma 1.12", "dhammassa dhamma 1.01"}},
+        // Without such a split, the made-up tail still gives an answer.
+        {"sukhadhammo", {"sukhad sukhad", "hammo hamma"}},
     };
     for (const auto& c : cases) EXPECT_EQ(Found(c.word), c.found) << c.word;
+    // A compound's parts are marked as a guess; a word with clitics cut off is not.
+    for (const auto& d : lookup_->LookUp("kusalacakkassa")) EXPECT_TRUE(d.guess) << d.form;
+    for (const auto& d : lookup_->LookUp("dhammañceva")) EXPECT_FALSE(d.guess) << d.form;
 }
 
 TEST(WordLookupData, MissingOrDamagedDatabaseSaysSo) {

@@ -3,6 +3,8 @@
 // close it. The look-up reads a small database made here for the page's first word.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <cstdlib>
@@ -29,17 +31,19 @@ View* ReadView(ParentFrame& frame) {
     return nullptr;
 }
 
-// A dpd.sqlite in which `form` belongs to one definition.
-void WriteLookup(const std::filesystem::path& file, const std::string& form) {
+// A dpd.sqlite in which `form` belongs to `definitions` definitions ("testlemma 1", ...).
+void WriteLookup(const std::filesystem::path& file, const std::string& form, int definitions = 1) {
     std::filesystem::remove(file);
     SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db.exec(pv::dict::DPD_SCHEMA);
-    db.exec(
-        "INSERT INTO definition VALUES (1, '1', 'testlemma 1', 'masc', 'a masc', 'test+construction', "
-        "'testlemm', 'test meaning', '', 1)");
-    SQLite::Statement insert(db, "INSERT INTO form VALUES (?, 1, 1)");
-    insert.bind(1, form);
-    insert.exec();
+    for (int id = 1; id <= definitions; ++id) {
+        db.exec("INSERT INTO definition VALUES (" + std::to_string(id) + ", '" + std::to_string(id) + "', 'testlemma " +
+                std::to_string(id) + "', 'masc', 'a masc', 'test+construction', 'testlemm', 'test meaning', '', 1)");
+        SQLite::Statement insert(db, "INSERT INTO form VALUES (?, ?, 1)");
+        insert.bind(1, form);
+        insert.bind(2, id);
+        insert.exec();
+    }
 }
 
 // A point of the body's window over the middle of the characters [begin, end), where the
@@ -153,6 +157,77 @@ TEST(WordPopup, ClickAWordSeeItsLemmaAndMeaning) {
                  MouseEvent(body, wxEVT_LEFT_UP, wxPoint(body->GetClientSize().x - 2, body->GetClientSize().y - 2));
              },
              [] { return ShownPopup() == nullptr; }},
+        };
+        script.finish = [&frame, &finished] {
+            finished = true;
+            UseWordLookup(nullptr);
+            frame.Close();
+        };
+        script.Run();
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+// A long answer for a word below the page's middle, where the screen has too little room under
+// it: the pop-up stays within the page, covering neither the reading toolbar above the page nor
+// the status bar below it, shortened to the room there is.
+TEST(WordPopup, APopupStaysWithinThePage) {
+    test::TempDir home, data;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    wxRichTextCtrl* body = nullptr;
+    wxPoint over;
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        auto window = frame.Read({.code = "pali", .volume = 1, .page = 1});
+        script.steps = {
+            {[] {},
+             [&] {
+                 View* view = ReadView(frame);
+                 if (!view || !view->MainPanel || view->MainPanel->Body()->GetValue().IsEmpty()) return false;
+                 body = view->MainPanel->Body();
+                 // A word a little below the middle of the page in view.
+                 const std::wstring wide = body->GetValue().ToStdWstring();
+                 const std::u32string text(wide.begin(), wide.end());
+                 long begin = 0, end = 0;
+                 const wxSize client = body->GetClientSize();
+                 for (int y = client.y * 3 / 5; y < client.y - body->GetCharHeight() && end - begin < 3;
+                      y += body->GetCharHeight() / 2)
+                     for (int x = 20; x < client.x - 20 && end - begin < 3; x += 25) {
+                         long hit = -1;
+                         if (body->HitTest(wxPoint(x, y), &hit) != wxTE_HT_ON_TEXT || hit < 0 ||
+                             hit >= long(text.size()))
+                             continue;
+                         std::tie(begin, end) = WordAround(text, hit);
+                     }
+                 if (end - begin < 3) return false;
+                 std::u32string word = text.substr(std::size_t(begin), std::size_t(end - begin));
+                 WriteLookup(data / pv::dict::DPD_DB,
+                             pv::dict::Clean(wxString(std::wstring(word.begin(), word.end())).utf8_string()).word, 12);
+                 UseWordLookup(pv::dict::WordLookup::Open(data / pv::dict::DPD_DB));
+                 auto point = PointOver(body, begin, end);
+                 if (point) over = *point;
+                 return point.has_value();
+             }},
+            {[&] {
+                 body->SetFocus();
+                 MouseEvent(body, wxEVT_LEFT_DOWN, over);
+                 MouseEvent(body, wxEVT_LEFT_UP, over);
+             },
+             [&] {
+                 WordPopup* popup = ShownPopup();
+                 if (!popup) {
+                     body->SetFocus();
+                     MouseEvent(body, wxEVT_LEFT_UP, over);
+                     return false;
+                 }
+                 const wxRect shown = popup->GetScreenRect(), page = body->GetScreenRect();
+                 EXPECT_TRUE(page.Contains(shown)) << "out of the page";
+                 EXPECT_FALSE(shown.Intersects(ReadView(frame)->ToolPanel->GetScreenRect())) << "over the toolbar";
+                 return true;
+             }},
         };
         script.finish = [&frame, &finished] {
             finished = true;

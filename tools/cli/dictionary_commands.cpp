@@ -41,12 +41,15 @@ int RunLookup(const Invocation& in) {
         std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     };
     print({{"rows", found.size()}});
-    for (const auto& d : found)
-        print({{"form", d.form},
-               {"lemma", d.lemma},
-               {"pos", d.pos},
-               {"construction", d.construction},
-               {"meaning", d.meaning}});
+    for (const auto& d : found) {
+        nlohmann::ordered_json line = {{"form", d.form},
+                                       {"lemma", d.lemma},
+                                       {"pos", d.pos},
+                                       {"construction", d.construction},
+                                       {"meaning", d.meaning}};
+        if (d.guess) line["guess"] = true;
+        print(line);
+    }
     return 0;
 }
 

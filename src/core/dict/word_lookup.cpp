@@ -125,6 +125,8 @@ std::unique_ptr<WordLookup> WordLookup::Open(const fs::path& database) {
         // Probes jump all over the form index: read it through a memory map, not a read per page.
         lookup->db_->exec("PRAGMA mmap_size = 268435456");
         lookup->known_ = std::make_unique<SQLite::Statement>(*lookup->db_, "SELECT 1 FROM form WHERE form = ? LIMIT 1");
+        lookup->attested_ = std::make_unique<SQLite::Statement>(
+            *lookup->db_, "SELECT 1 FROM form WHERE form = ? AND attested = 1 LIMIT 1");
         lookup->lemma_ = std::make_unique<SQLite::Statement>(*lookup->db_, "SELECT 1 FROM lemma WHERE word = ?");
         lookup->definitions_ = std::make_unique<SQLite::Statement>(
             *lookup->db_,
@@ -132,6 +134,7 @@ std::unique_ptr<WordLookup> WordLookup::Open(const fs::path& database) {
             "d.id = f.definition WHERE f.form = ? ORDER BY f.attested DESC, d.checked DESC, d.id");
     } catch (const std::exception& e) {
         lookup->known_.reset();
+        lookup->attested_.reset();
         lookup->lemma_.reset();
         lookup->definitions_.reset();
         lookup->db_.reset();
@@ -164,7 +167,13 @@ bool WordLookup::Probe(SQLite::Statement& statement, const std::string& text,
 
 bool WordLookup::Known(const std::string& form) { return Probe(*known_, form, probed_); }
 
+bool WordLookup::Attested(const std::string& form) { return Probe(*attested_, form, probedAttested_); }
+
 bool WordLookup::IsLemma(const std::string& word) { return Probe(*lemma_, word, probedLemmas_); }
+
+bool WordLookup::Takes(const std::string& form, bool attestedOnly) {
+    return attestedOnly ? (Attested(form) || IsLemma(form)) : Known(form);
+}
 
 std::vector<WordDefinition> WordLookup::Definitions(const std::string& form) {
     std::vector<WordDefinition> found;
@@ -185,29 +194,25 @@ std::vector<WordDefinition> WordLookup::Definitions(const std::string& form) {
     return found;
 }
 
-std::vector<WordDefinition> WordLookup::FirstKnown(const std::vector<std::u32string>& spellings) {
+std::vector<WordDefinition> WordLookup::FirstKnown(const std::vector<std::u32string>& spellings, bool attestedOnly) {
     for (const auto& s : spellings)
-        if (std::string form = ToUtf8(s); Known(form)) return Definitions(form);
+        if (std::string form = ToUtf8(s); Takes(form, attestedOnly) && Known(form)) return Definitions(form);
     return {};
 }
 
-std::vector<WordDefinition> WordLookup::Resolve(const std::u32string& word, bool quotedTi, int depth) {
+std::vector<WordDefinition> WordLookup::Resolve(const std::u32string& word, bool quotedTi, int depth,
+                                                bool attestedOnly) {
     if (word.empty()) return {};
     // A compound's tail is met again at every junction tried before it: resolve it once.
     std::u32string key = word;
-    key += char32_t(U'0' + depth + (quotedTi ? 10 : 0));
+    key += char32_t(U'0' + depth + (quotedTi ? 10 : 0) + (attestedOnly ? 20 : 0));
     if (unresolved_.count(key)) return {};
-    auto found = ResolveOnce(word, quotedTi, depth);
+    auto found = ResolveOnce(word, quotedTi, depth, attestedOnly);
     if (found.empty()) unresolved_.insert(std::move(key));
     return found;
 }
 
-std::vector<WordDefinition> WordLookup::ResolveOnce(const std::u32string& word, bool quotedTi, int depth) {
-    // The word as it stands (and, before a quoted "ti", its stem as written before the quote).
-    std::vector<std::u32string> whole = quotedTi ? StemSpellings(word) : std::vector<std::u32string>{word};
-    if (auto found = FirstKnown(whole); !found.empty()) return found;
-
-    // A "ti" or a clitic joined without a quote mark: the stem's definitions, then the clitic's.
+std::vector<WordDefinition> WordLookup::SplitClitic(const std::u32string& word, int clitics, bool attestedOnly) {
     struct Clitic {
         std::u32string_view written;
         const char* lemmaForm;
@@ -221,14 +226,28 @@ std::vector<WordDefinition> WordLookup::ResolveOnce(const std::u32string& word, 
         // A clitic that begins with a vowel takes the stem's last vowel: tath-eva, c-eva.
         if (std::u32string_view(U"ae").find(clitic.written[0]) != std::u32string_view::npos)
             for (char32_t v : std::u32string_view(U"aāoei")) spellings.push_back(stem + v);
-        if (auto found = FirstKnown(spellings); !found.empty()) {
-            if (auto own = Definitions(clitic.lemmaForm); !own.empty()) {
-                own.front().form = ToUtf8(clitic.written);
-                found.push_back(own.front());
-            }
-            return found;
+        auto found = FirstKnown(spellings, attestedOnly);
+        // The stem may end in a clitic of its own: dhammañca-eva, written dhammañceva.
+        for (std::size_t i = 0; found.empty() && clitics > 1 && i < spellings.size(); ++i)
+            found = SplitClitic(spellings[i], clitics - 1, attestedOnly);
+        if (found.empty()) continue;
+        if (auto own = Definitions(clitic.lemmaForm); !own.empty()) {
+            own.front().form = ToUtf8(clitic.written);
+            found.push_back(own.front());
         }
+        return found;
     }
+    return {};
+}
+
+std::vector<WordDefinition> WordLookup::ResolveOnce(const std::u32string& word, bool quotedTi, int depth,
+                                                    bool attestedOnly) {
+    // The word as it stands (and, before a quoted "ti", its stem as written before the quote).
+    std::vector<std::u32string> whole = quotedTi ? StemSpellings(word) : std::vector<std::u32string>{word};
+    if (auto found = FirstKnown(whole, attestedOnly); !found.empty()) return found;
+
+    // A "ti" or a clitic joined without a quote mark: the stem's definitions, then the clitic's.
+    if (auto found = SplitClitic(word, 2, attestedOnly); !found.empty()) return found;
 
     // A compound: the longest first member, then the rest resolved the same way. A first member
     // stands in its dictionary form (kusala-), so those are tried before any inflected form. At
@@ -246,11 +265,12 @@ std::vector<WordDefinition> WordLookup::ResolveOnce(const std::u32string& word, 
             }
             for (const auto& [head, tail] : tries) {
                 const std::string member = ToUtf8(head);
-                if (lemmas ? !IsLemma(member) : !Known(member)) continue;
-                auto found = Resolve(tail, false, depth - 1);
+                if (lemmas ? !IsLemma(member) : !(Takes(member, attestedOnly) && Known(member))) continue;
+                auto found = Resolve(tail, false, depth - 1, attestedOnly);
                 if (found.empty()) continue;
                 auto all = Definitions(member);
                 all.insert(all.end(), found.begin(), found.end());
+                for (auto& d : all) d.guess = true;
                 return all;
             }
         }
@@ -262,10 +282,17 @@ std::vector<WordDefinition> WordLookup::LookUp(std::string_view asOnPage) {
     if (!db_) return {};
     CleanWord clean = Clean(asOnPage);
     probed_.clear();
+    probedAttested_.clear();
     probedLemmas_.clear();
     unresolved_.clear();
     probes_ = 0;
-    return Resolve(ToU32(clean.word), clean.quotedTi, 3);
+    // A form the dictionary knows whole (a clitic or two cut off) before any compound split; then
+    // splits whose parts are all found in the texts or are dictionary words, before those with
+    // parts that only the inflection patterns make.
+    const std::u32string word = ToU32(clean.word);
+    if (auto found = Resolve(word, clean.quotedTi, 0, false); !found.empty()) return found;
+    if (auto found = Resolve(word, clean.quotedTi, 3, true); !found.empty()) return found;
+    return Resolve(word, clean.quotedTi, 3, false);
 }
 
 }  // namespace pv::dict

@@ -52,6 +52,8 @@ std::string WithDotBelow(std::string_view text);
 // ("dhamma 1.01"), part of speech, construction and meaning.
 struct WordDefinition {
     std::string form, lemma, pos, construction, meaning;
+    // A part of a compound that the look-up split at a junction it guessed: the reader is told.
+    bool guess = false;
     bool operator==(const WordDefinition&) const = default;
 };
 
@@ -86,21 +88,27 @@ public:
 private:
     explicit WordLookup(std::filesystem::path path);
     bool Known(const std::string& form);
+    bool Attested(const std::string& form);
     bool IsLemma(const std::string& word);
+    // A compound member or part: in the first pass one found in the texts or a dictionary word;
+    // in the second any form the inflection patterns make.
+    bool Takes(const std::string& form, bool attestedOnly);
     bool Probe(SQLite::Statement& statement, const std::string& text, std::unordered_map<std::string, bool>& seen);
     std::vector<WordDefinition> Definitions(const std::string& form);
     // The definitions of a whole word, of its stem once a "ti" or clitic is cut off, or of the
     // parts of a compound (depth: how many more junctions may be split).
-    std::vector<WordDefinition> Resolve(const std::u32string& word, bool quotedTi, int depth);
-    std::vector<WordDefinition> ResolveOnce(const std::u32string& word, bool quotedTi, int depth);
-    std::vector<WordDefinition> FirstKnown(const std::vector<std::u32string>& spellings);
+    std::vector<WordDefinition> Resolve(const std::u32string& word, bool quotedTi, int depth, bool attestedOnly);
+    std::vector<WordDefinition> ResolveOnce(const std::u32string& word, bool quotedTi, int depth, bool attestedOnly);
+    // A "ti" or a clitic joined to a stem, itself perhaps with a clitic (dhammañ-c-eva).
+    std::vector<WordDefinition> SplitClitic(const std::u32string& word, int clitics, bool attestedOnly);
+    std::vector<WordDefinition> FirstKnown(const std::vector<std::u32string>& spellings, bool attestedOnly = false);
 
     std::filesystem::path path_;
     std::string problem_;
     std::unique_ptr<SQLite::Database> db_;
-    std::unique_ptr<SQLite::Statement> known_, lemma_, definitions_;
+    std::unique_ptr<SQLite::Statement> known_, attested_, lemma_, definitions_;
     // Answers of the current look-up: a compound is probed at many junctions.
-    std::unordered_map<std::string, bool> probed_, probedLemmas_;
+    std::unordered_map<std::string, bool> probed_, probedAttested_, probedLemmas_;
     std::unordered_set<std::u32string> unresolved_;
     int probes_ = 0;
 };

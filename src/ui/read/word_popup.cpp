@@ -66,6 +66,9 @@ std::string DefinitionsHtml(const std::string& word, const std::vector<pv::dict:
     } else if (found.empty()) {
         html += "<p><b>" + Escape(word) + "</b><br>ไม่พบคำนี้</p>";
     } else {
+        // A compound split at junctions the look-up guessed: the reader weighs the parts.
+        if (std::any_of(found.begin(), found.end(), [](const auto& d) { return d.guess; }))
+            html += "<p><font color=\"#A05A00\">" + Escape(std::string(SPLIT_GUESS_NOTE)) + "</font></p>";
         std::string form;
         for (const auto& d : found) {
             if (d.form != form) {
@@ -124,7 +127,7 @@ WordPopup::WordPopup(wxWindow* parent) : wxPopupWindow(parent, wxBORDER_SIMPLE) 
     });
 }
 
-void WordPopup::ShowWord(const std::string& word, const wxPoint& screen, int lineHeight) {
+void WordPopup::ShowWord(const std::string& word, const wxPoint& screen, int lineHeight, const wxRect& within) {
     pv::dict::WordLookup& lookup = SharedWordLookup();
     std::vector<pv::dict::WordDefinition> found;
     std::string problem = lookup.Problem();
@@ -146,16 +149,21 @@ void WordPopup::ShowWord(const std::string& word, const wxPoint& screen, int lin
     if (auto* cell = view_->GetInternalRepresentation()) height = cell->GetHeight() + FromDIP(6);
     height = std::min(height, FromDIP(POPUP_MAX_HEIGHT));
 
-    // Beside the word: below its line, or above it when there is no room below; moved left to
-    // stay on the screen. Placed and sized in one step (GTK may drop a move that comes apart
-    // from a resize).
+    // Beside the word, within the page: below its line, or above it when there is more room
+    // there, shortened (it scrolls) to the room there is; moved left to stay on the screen.
+    // Placed and sized in one step (GTK may drop a move that comes apart from a resize).
     const wxSize border = GetSize() - GetClientSize();
-    const wxSize size(width + border.x, height + border.y);
     const int display = wxDisplay::GetFromPoint(screen);
-    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetGeometry();
-    wxPoint at(screen.x - FromDIP(12), screen.y + lineHeight / 2 + FromDIP(4));
-    if (at.y + size.y > area.GetBottom() && screen.y - lineHeight / 2 - size.y > area.GetTop())
-        at.y = screen.y - lineHeight / 2 - FromDIP(4) - size.y;
+    wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetGeometry();
+    if (!within.IsEmpty() && area.Intersects(within)) area = area.Intersect(within);
+    const int gap = FromDIP(4);
+    const int below = area.GetBottom() - (screen.y + lineHeight / 2 + gap);
+    const int above = (screen.y - lineHeight / 2 - gap) - area.GetTop();
+    const bool under = below >= height + border.y || below >= above;
+    const int room = std::max(FromDIP(60), under ? below : above);
+    const wxSize size(width + border.x, std::min(height + border.y, room));
+    wxPoint at(screen.x - FromDIP(12),
+               under ? screen.y + lineHeight / 2 + gap : screen.y - lineHeight / 2 - gap - size.y);
     at.x = std::max(area.GetLeft(), std::min(at.x, area.GetRight() - size.x));
     SetSize(wxRect(at, size));
     Layout();
@@ -304,7 +312,8 @@ private:
             popup_ = new WordPopup(body_);
             popup_->Bind(wxEVT_DESTROY, &WordPopupController::OnPopupDestroyed, this);
         }
-        popup_->ShowWord(wxString(w).utf8_string(), body_->ClientToScreen(client), body_->GetCharHeight());
+        popup_->ShowWord(wxString(w).utf8_string(), body_->ClientToScreen(client), body_->GetCharHeight(),
+                         body_->GetScreenRect());
         if (!filter_) {
             filter_ = std::make_unique<ClickElsewhere>(body_, popup_);
             wxEvtHandler::AddFilter(filter_.get());

@@ -23,6 +23,9 @@ namespace pv::ui::read {
 // The window's name, for finding it (tests).
 inline constexpr const char* WORD_POPUP_NAME = "pothivan-word-popup";
 
+// Said above the definitions of a compound split at junctions the look-up guessed.
+inline constexpr const char* SPLIT_GUESS_NOTE = "แยกคำประสมโดยการคาดคะเน ส่วนที่แยกอาจไม่ถูกต้อง";
+
 // The HTML body of a look-up's answer for a word: each definition, or why there is none.
 std::string DefinitionsHtml(const std::string& word, const std::vector<pv::dict::WordDefinition>& found,
                             const std::string& problem);
@@ -39,7 +42,9 @@ public:
     explicit WordPopup(wxWindow* parent);
     // Shows the look-up of `word` with its top left at `screen` (moved to stay on the screen;
     // above the word when there is no room below: `lineHeight` is the word's line).
-    void ShowWord(const std::string& word, const wxPoint& screen, int lineHeight);
+    // `within`: the screen area the pop-up keeps to (the page it is shown over), so that it covers
+    // neither the window's toolbar nor its status bar; the display when empty.
+    void ShowWord(const std::string& word, const wxPoint& screen, int lineHeight, const wxRect& within = {});
     void Close();
     // What the pop-up shows (tests).
     const std::string& Html() const { return html_; }
