@@ -93,6 +93,11 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
                 EXPECT_EQ(window->SearchBox->GetFont().GetPointSize(), 22);
             } else if (c.kind == Kind::Thai) {
                 EXPECT_EQ(window->Content(), "\nกรุณาป้อนคำที่ต้องการค้นหา");
+                // The button's tip, once the pointer has come over it, names the same word list.
+                wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+                enter.SetEventObject(c.button);
+                c.button->ProcessWindowEvent(enter);
+                EXPECT_EQ(c.button->GetToolTipText(), window->GetTitle());
                 EXPECT_EQ(window->SearchBox->GetHint(), "");
                 EXPECT_EQ(window->SearchBox->GetFont().GetPointSize(), 22);
             } else {

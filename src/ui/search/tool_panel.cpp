@@ -8,6 +8,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
+#include "core/dict/dictionary.h"
 #include "core/utils/appearance_store.h"
 #include "core/utils/thai_text.h"
 #include "ui/appearance.h"
@@ -91,6 +92,15 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font) : wxPanel
     NotesButton = ImageButton(this, NOTES_IMAGE, 32, "ค้นหาบันทึกข้อความเพิ่มเติม", false);
     PaliDictButton = ImageButton(this, PALI_DICT_IMAGE, 32, "พจนานุกรมบาลี-ไทย", false);
     ThaiDictButton = ImageButton(this, THAI_DICT_IMAGE, 32, "พจนานุกรม ภาษาไทย ฉบับราชบัณฑิตยสถาน", false);
+    // The tip names what the installed word list holds, as its window's title does (read when
+    // the pointer first comes over the button, not at start).
+    ThaiDictButton->Bind(wxEVT_ENTER_WINDOW, [this, named = false](wxMouseEvent& e) mutable {
+        e.Skip();
+        if (named) return;
+        named = true;
+        if (auto title = pv::dict::Dictionary::OpenInstalled(pv::dict::Kind::Thai)->Title(); title && !title->empty())
+            ThaiDictButton->SetToolTip(U(*title));
+    });
     EnglishDictButton = ImageButton(this, ENGLISH_DICT_IMAGE, 32, "พจนานุกรมบาลี-อังกฤษ", false);
     SearchAndCompareButton = ImageButton(this, SEARCH_AND_COMPARE_IMAGE, 32, "ค้นหาพร้อมจับคู่เลขข้อ", false);
     auto* themeBox = new wxStaticBoxSizer(wxVERTICAL, this, U("สีพื้นหลัง"));
