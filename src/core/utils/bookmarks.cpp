@@ -11,6 +11,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "core/db/schema.h"
 #include "core/db/user_database.h"
 
 #include "core/catalogue/catalogue.h"
@@ -66,11 +67,6 @@ BookmarkRow RowOf(SQLite::Statement& q) {
     return row;
 }
 
-bool TableExists(SQLite::Database& db, const std::string& code) {
-    SQLite::Statement q(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
-    q.bind(1, code);
-    return q.executeStep();
-}
 }  // namespace
 
 BookmarkStore::BookmarkStore(fs::path database, std::string code)
@@ -81,7 +77,7 @@ std::vector<BookmarkRow> BookmarkStore::Children(long long folderId, bool byPosi
     std::error_code ec;
     if (!fs::exists(database_, ec)) return rows;
     SQLite::Database db = pv::db::OpenUserDatabase(database_, SQLite::OPEN_READONLY);
-    if (!TableExists(db, code_)) return rows;
+    if (!db::HasTable(db, code_)) return rows;
     SQLite::Statement q(db, std::string("SELECT ") + COLUMNS + " FROM " + table_ + " WHERE parent_id = ?" +
                                 (byPosition ? " ORDER BY volume, page" : " ORDER BY ROWID"));
     q.bind(1, static_cast<int64_t>(folderId));
@@ -109,7 +105,7 @@ std::optional<BookmarkRow> BookmarkStore::Find(long long id) const {
     std::error_code ec;
     if (!fs::exists(database_, ec)) return std::nullopt;
     SQLite::Database db = pv::db::OpenUserDatabase(database_, SQLite::OPEN_READONLY);
-    if (!TableExists(db, code_)) return std::nullopt;
+    if (!db::HasTable(db, code_)) return std::nullopt;
     SQLite::Statement q(db, std::string("SELECT ") + COLUMNS + " FROM " + table_ + " WHERE ROWID = ?");
     q.bind(1, static_cast<int64_t>(id));
     if (!q.executeStep()) return std::nullopt;
@@ -121,7 +117,7 @@ std::vector<std::pair<long long, std::string>> BookmarkStore::FolderPaths() cons
     std::error_code ec;
     if (fs::exists(database_, ec)) {
         SQLite::Database db = pv::db::OpenUserDatabase(database_, SQLite::OPEN_READONLY);
-        if (TableExists(db, code_)) {
+        if (db::HasTable(db, code_)) {
             SQLite::Statement q(
                 db, std::string("SELECT ") + COLUMNS + " FROM " + table_ + " WHERE volume = 0 ORDER BY ROWID");
             while (q.executeStep()) folders.push_back(RowOf(q));

@@ -13,6 +13,7 @@
 #include "core/errors/uncaught.h"
 #include "core/utils/bookmarks.h"
 #include "core/utils/file_io.h"
+#include "core/utils/strings.h"
 #include "core/utils/thai_text.h"
 
 namespace pv {
@@ -23,24 +24,11 @@ UserDatabaseError::UserDatabaseError(const fs::path& file, const std::string& re
     : std::runtime_error(reason + ": " + file.string()), file_(file) {}
 
 namespace {
-constexpr const char* BLANKS = " \t\r\n\v\f";
-
-std::string_view Trim(std::string_view s) {
-    auto first = s.find_first_not_of(BLANKS);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(BLANKS) - first + 1);
-}
-
-std::string_view TrimRight(std::string_view s) {
-    auto last = s.find_last_not_of(BLANKS);
-    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
-}
-
 std::vector<std::string_view> Words(std::string_view s) {
     std::vector<std::string_view> words;
     std::size_t at = 0;
-    while ((at = s.find_first_not_of(BLANKS, at)) != std::string_view::npos) {
-        auto end = s.find_first_of(BLANKS, at);
+    while ((at = s.find_first_not_of(WHITE_SPACE, at)) != std::string_view::npos) {
+        auto end = s.find_first_of(WHITE_SPACE, at);
         if (end == std::string_view::npos) end = s.size();
         words.push_back(s.substr(at, end - at));
         at = end;
@@ -124,11 +112,12 @@ int ConvertLegacyFavFile(SQLite::Database& db, const std::string& code, const fs
 }  // namespace
 
 std::optional<LegacyFavEntry> ParseLegacyFavLine(std::string_view line) {
-    std::string_view right = TrimRight(line);
+    const std::string right = TrimRight(line);
     if (right.empty()) return std::nullopt;
     LegacyFavEntry entry;
     entry.depth = static_cast<int>(std::count(right.begin(), right.end(), '\t'));
-    std::string_view text = Trim(right);
+    const std::string trimmed = Trim(right);
+    std::string_view text = trimmed;
     if (text.front() == '~') {
         auto first = text.find_first_not_of('~');
         if (first == std::string_view::npos) {
@@ -150,7 +139,7 @@ std::optional<LegacyFavEntry> ParseLegacyFavLine(std::string_view line) {
     if (!volume || !page || *volume <= 0) return std::nullopt;
     entry.volume = *volume;
     entry.page = *page;
-    entry.note = std::string(Trim(text.substr(colon + 1)));
+    entry.note = Trim(text.substr(colon + 1));
     return entry;
 }
 
