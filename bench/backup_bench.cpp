@@ -27,9 +27,9 @@
 #include "core/compare/compare_history.h"
 #include "core/db/object_mapper.h"
 #include "core/search/history.h"
-#include "core/utils/bookmarks.h"
+#include "core/userdata/bookmarks.h"
+#include "core/userdata/user_databases.h"
 #include "core/utils/file_io.h"
-#include "core/utils/user_databases.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

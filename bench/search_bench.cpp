@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     for (const auto& edition : pv::Editions()) {
         if (!edition.Searched()) continue;
         std::string keywords = edition.romanScript ? "dhamma" : "ธมฺม";
-        auto worker = pv::search::MakeSearchThread(edition.Code(), keywords, {}, {}, false);
+        auto worker = pv::search::MakeSearchJob(edition.Code(), keywords, {}, {}, false);
         std::size_t found = 0;
         double fast = MedianOf(3, [&] { found = worker->Run(LikeOperator::Fast).size(); });
         double plain = MedianOf(3, [&] { worker->Run(LikeOperator::Sqlite); });

@@ -11,9 +11,9 @@
 
 #include "core/catalogue/constants.h"
 #include "core/catalogue/editions.h"
-#include "core/utils/bookmarks.h"
+#include "core/userdata/bookmarks.h"
+#include "core/userdata/user_databases.h"
 #include "core/utils/file_io.h"
-#include "core/utils/user_databases.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -158,7 +158,8 @@ int main(int argc, char** argv) {
             auto step = std::make_shared<std::size_t>(0);
             auto after = [=, &frame]() {
                 PrintTimes("real clicks, release sent to pop-up painted", watch->times);
-                if (watch->missing) std::printf("real clicks with no pop-up painted within a second: %d\n", watch->missing);
+                if (watch->missing)
+                    std::printf("real clicks with no pop-up painted within a second: %d\n", watch->missing);
                 delete watch;
                 // Once the window has settled, the pop-up of the third word stays open for the
                 // screenshot.

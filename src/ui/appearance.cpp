@@ -6,7 +6,7 @@
 #include <wx/textctrl.h>
 
 #include "core/catalogue/catalogue.h"
-#include "core/utils/appearance_store.h"
+#include "core/userdata/appearance_store.h"
 #include "ui/ui_constants.h"
 
 namespace pv::ui {

@@ -1,5 +1,5 @@
 // Appearance settings in toolkit terms: fonts, theme colours, painting a window tree, and the
-// main window's stored rectangle. The files themselves are handled by utils/appearance_store.
+// main window's stored rectangle. The files themselves are handled by userdata/appearance_store.
 #pragma once
 
 #include <filesystem>
@@ -11,7 +11,7 @@
 #include <wx/gdicmn.h>
 #include <wx/window.h>
 
-#include "core/utils/appearance_store.h"
+#include "core/userdata/appearance_store.h"
 
 namespace pv::ui {
 

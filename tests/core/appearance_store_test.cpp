@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/catalogue/catalogue.h"
-#include "core/utils/appearance_store.h"
+#include "core/userdata/appearance_store.h"
+#include "core/userdata/session_store.h"
 #include "core/utils/file_io.h"
-#include "core/utils/session_store.h"
 #include "test_support.h"
 
 namespace pv {

@@ -25,8 +25,8 @@
 #include "core/compare/compare_history.h"
 #include "core/errors/uncaught.h"
 #include "core/search/history.h"
-#include "core/utils/bookmarks.h"
-#include "core/utils/user_databases.h"
+#include "core/userdata/bookmarks.h"
+#include "core/userdata/user_databases.h"
 #include "core/utils/utf8.h"
 #include "test_support.h"
 

@@ -3,8 +3,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "core/catalogue/constants.h"
-#include "core/utils/bookmarks.h"
-#include "core/utils/user_databases.h"
+#include "core/userdata/bookmarks.h"
+#include "core/userdata/user_databases.h"
 #include "test_support.h"
 
 namespace pv {

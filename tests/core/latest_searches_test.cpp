@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/utils/latest_searches.h"
+#include "core/userdata/latest_searches.h"
 #include "test_support.h"
 
 namespace pv {

@@ -8,9 +8,9 @@
 #include "core/catalogue/catalogue.h"
 #include "core/db/user_database.h"
 #include "core/search/history.h"
-#include "core/utils/bookmarks.h"
-#include "core/utils/user_data_dir.h"
-#include "core/utils/user_databases.h"
+#include "core/userdata/bookmarks.h"
+#include "core/userdata/user_data_dir.h"
+#include "core/userdata/user_databases.h"
 #include "test_support.h"
 
 namespace pv {

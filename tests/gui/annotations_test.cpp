@@ -8,7 +8,7 @@
 #include "core/annotations/marks.h"
 #include "core/annotations/notes.h"
 #include "core/catalogue/catalogue.h"
-#include "core/utils/appearance_store.h"
+#include "core/userdata/appearance_store.h"
 #include "gui_support.h"
 #include "test_support.h"
 #include "ui/appearance.h"

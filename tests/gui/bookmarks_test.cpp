@@ -6,8 +6,8 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/db/user_database.h"
-#include "core/utils/bookmarks.h"
-#include "core/utils/user_databases.h"
+#include "core/userdata/bookmarks.h"
+#include "core/userdata/user_databases.h"
 #include "gui_support.h"
 #include "test_support.h"
 #include "ui/dialogs/bookmark_dialogs.h"

@@ -9,7 +9,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/constants.h"
-#include "core/utils/appearance_store.h"
+#include "core/userdata/appearance_store.h"
 #include "gui_support.h"
 #include "test_support.h"
 #include "ui/dict/dict_window.h"

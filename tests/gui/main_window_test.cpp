@@ -19,7 +19,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/errors/uncaught.h"
 #include "core/threads/worker_group.h"
-#include "core/utils/appearance_store.h"
+#include "core/userdata/appearance_store.h"
 #include "gui_support.h"
 #include "test_support.h"
 #include "ui/appearance.h"

@@ -6,7 +6,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/read/text_clusters.h"
-#include "core/utils/appearance_store.h"
+#include "core/userdata/appearance_store.h"
 #include "core/utils/utf8.h"
 #include "gui_support.h"
 #include "test_support.h"

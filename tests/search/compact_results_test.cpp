@@ -9,7 +9,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/constants.h"
 #include "core/search/edition_models.h"
-#include "core/search/search_thread.h"
+#include "core/search/search_job.h"
 #include "demo_data.h"
 #include "test_support.h"
 

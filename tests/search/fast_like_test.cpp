@@ -9,7 +9,7 @@
 
 #include "core/catalogue/database_layouts.h"
 #include "core/search/fast_like.h"
-#include "core/search/search_thread.h"
+#include "core/search/search_job.h"
 #include "demo_data.h"
 #include "test_support.h"
 
@@ -117,7 +117,7 @@ int ExpectSameResults(const std::vector<std::string>& codes, const std::vector<Q
     for (const auto& code : codes)
         for (const auto& c : cases) {
             if (c.buddhawaj && LayoutOf(code).Position("buddhawaj") < 0) continue;
-            auto worker = MakeSearchThread(code, c.keywords, c.volumes, {}, c.buddhawaj);
+            auto worker = MakeSearchJob(code, c.keywords, c.volumes, {}, c.buddhawaj);
             auto plain = worker->Run(LikeOperator::Sqlite);
             auto fast = worker->Run(LikeOperator::Fast);
             EXPECT_EQ(PagesOf(fast), PagesOf(plain)) << code << " «" << c.keywords << "»";
@@ -217,7 +217,7 @@ TEST(FastLike, WorkersGiveThePlainStatementsPagesOnLatinText) {
     EXPECT_GT(ExpectSameResults({"romanct"}, cases), 10);
     // A few answers spelt out: the comparison above cannot pass by both sides being wrong alike.
     auto pagesOf = [](const char* keywords) {
-        return PagesOf(MakeSearchThread("romanct", keywords, {}, {}, false)->Run());
+        return PagesOf(MakeSearchJob("romanct", keywords, {}, {}, false)->Run());
     };
     EXPECT_EQ(pagesOf("DHAMMA"), (Pages{{"2", "2"}, {"1", "4"}}));  // not dhammā, nor after a NUL
     EXPECT_EQ(pagesOf("a_b"), (Pages{{"2", "1"}, {"1", "3"}}));
@@ -239,9 +239,9 @@ TEST(FastLike, APerUserPatchedCopyIsTheDatabaseSearched) {
         db.exec("UPDATE main SET content = content || ' ปจฺจตฺตํ' WHERE volume = 1 AND page = 2");
     }
     for (auto like : {LikeOperator::Fast, LikeOperator::Sqlite}) {
-        EXPECT_EQ(PagesOf(MakeSearchThread("pali", "ปจฺจตฺตํ", {}, {}, false)->Run(like)), (Pages{{"1", "2"}}));
-        EXPECT_EQ(PagesOf(MakeSearchThread("pali", "~ปจฺจตฺตํ", {0}, {}, false)->Run(like)).size() + 1,
-                  PagesOf(MakeSearchThread("pali", "|", {0}, {}, false)->Run(like)).size());
+        EXPECT_EQ(PagesOf(MakeSearchJob("pali", "ปจฺจตฺตํ", {}, {}, false)->Run(like)), (Pages{{"1", "2"}}));
+        EXPECT_EQ(PagesOf(MakeSearchJob("pali", "~ปจฺจตฺตํ", {0}, {}, false)->Run(like)).size() + 1,
+                  PagesOf(MakeSearchJob("pali", "|", {0}, {}, false)->Run(like)).size());
     }
 }
 

@@ -14,10 +14,10 @@
 #include "core/search/result_links.h"
 #include "core/threads/ui_post.h"
 #include "core/threads/worker_group.h"
-#include "core/utils/bookmarks.h"
+#include "core/userdata/bookmarks.h"
+#include "core/userdata/user_data_dir.h"
+#include "core/userdata/user_databases.h"
 #include "core/utils/thai_text.h"
-#include "core/utils/user_data_dir.h"
-#include "core/utils/user_databases.h"
 #include "demo_data.h"
 #include "test_support.h"
 #include "ui/account/dialogs.h"
@@ -165,7 +165,7 @@ struct FakeHost : SearchHost {
     // The release check's manifest source; counts its fetches.
     std::optional<pv::updates::ReleaseManifest> release;
     std::shared_ptr<std::atomic<int>> fetches = std::make_shared<std::atomic<int>>(0);
-    pv::updates::CheckNewUpdateThread::Fetch ReleaseManifestSource() override {
+    pv::updates::ReleaseCheck::Fetch ReleaseManifestSource() override {
         if (!release) return {};
         return [m = *release, n = fetches] {
             ++*n;

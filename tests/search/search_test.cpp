@@ -180,7 +180,7 @@ TEST_F(SearchData, WorkersReadEveryRecordLayout) {
     // Every edition's worker over the demo set: records carry the layout's keys.
     for (const char* code : {"thai", "pali", "palinew", "thaidv", "thaimm", "thaimc", "thaimc2", "thaims", "palimc",
                              "thaipb", "thaivn", "thaibt", "romanct"}) {
-        auto worker = MakeSearchThread(code, std::string(code) == "romanct" ? "dhamma" : "ธมฺม", {}, {}, false);
+        auto worker = MakeSearchJob(code, std::string(code) == "romanct" ? "dhamma" : "ธมฺม", {}, {}, false);
         ASSERT_TRUE(worker) << code;
         auto results = worker->Run();
         ASSERT_FALSE(results.empty()) << code;
@@ -192,16 +192,16 @@ TEST_F(SearchData, WorkersReadEveryRecordLayout) {
             << code;
     }
     // Volume selection and the words of the Buddha.
-    auto v9 = MakeSearchThread("pali", "|", {8}, {}, false)->Run();
+    auto v9 = MakeSearchJob("pali", "|", {8}, {}, false)->Run();
     ASSERT_FALSE(v9.empty());
     for (const auto& r : v9) EXPECT_EQ(r.volume, "9");
-    auto all = MakeSearchThread("thaidv", "ธมฺม", {}, {}, false)->Run();
-    auto spoken = MakeSearchThread("thaidv", "ธมฺม", {}, {}, true)->Run();
+    auto all = MakeSearchJob("thaidv", "ธมฺม", {}, {}, false)->Run();
+    auto spoken = MakeSearchJob("thaidv", "ธมฺม", {}, {}, true)->Run();
     EXPECT_LT(spoken.size(), all.size());
-    EXPECT_TRUE(MakeSearchThread("pali", "~", {}, {}, false)->Run().empty());
+    EXPECT_TRUE(MakeSearchJob("pali", "~", {}, {}, false)->Run().empty());
     // Latin letters match regardless of case.
-    EXPECT_EQ(MakeSearchThread("romanct", "DHAMMA", {}, {}, false)->Run().size(),
-              MakeSearchThread("romanct", "dhamma", {}, {}, false)->Run().size());
+    EXPECT_EQ(MakeSearchJob("romanct", "DHAMMA", {}, {}, false)->Run().size(),
+              MakeSearchJob("romanct", "dhamma", {}, {}, false)->Run().size());
 }
 
 TEST_F(SearchData, AFailedSearchTellsTheDelegate) {
@@ -273,7 +273,7 @@ TEST_F(SearchData, EditionModels) {
     EXPECT_EQ(dynamic_cast<PaliSiamSearchModel*>(model.get()) != nullptr, true);
     // Pali: search on standard letters, history key and keywords in Pali forms.
     auto pali = SearchModelCreator::CreateForCode({}, "pali");
-    auto worker = pali->CreateSearchThread("ธมฺม\uF711", {}, false);
+    auto worker = pali->CreateSearchJob("ธมฺม\uF711", {}, false);
     EXPECT_EQ(worker->Keywords(), "ธมฺมํ");
     EXPECT_EQ(pali->ConvertSpecialCharacters("ธมฺมํ"), "ธมฺม\uF711");
     // Sections and colours.

@@ -110,7 +110,7 @@ struct Recorder : ReleaseCheckDelegate {
 
 TEST(ReleaseCheckThread, PostsOnlyAManifest) {
     auto recorder = std::make_shared<Recorder>();
-    CheckNewUpdateThread(recorder, [] { return ReleaseManifest{"9.0", {}}; }).Start();
+    ReleaseCheck(recorder, [] { return ReleaseManifest{"9.0", {}}; }).Start();
     auto future = recorder->seen.get_future();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(future.get(), "9.0");
@@ -118,7 +118,7 @@ TEST(ReleaseCheckThread, PostsOnlyAManifest) {
     // No manifest, no call.
     auto silent = std::make_shared<Recorder>();
     std::promise<void> ran2;
-    CheckNewUpdateThread(silent, [&ran2] {
+    ReleaseCheck(silent, [&ran2] {
         ran2.set_value();
         return std::optional<ReleaseManifest>();
     }).Start();

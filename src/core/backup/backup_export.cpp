@@ -14,8 +14,8 @@
 #include "core/db/database_copy.h"
 #include "core/db/user_database.h"
 #include "core/errors/uncaught.h"
+#include "core/userdata/user_databases.h"
 #include "core/utils/file_io.h"
-#include "core/utils/user_databases.h"
 #include "core/utils/utf8.h"
 
 namespace pv::backup {

@@ -18,9 +18,9 @@
 #include "core/db/schema.h"
 #include "core/errors/uncaught.h"
 #include "core/search/history.h"
+#include "core/userdata/user_databases.h"
 #include "core/utils/file_io.h"
 #include "core/utils/strings.h"
-#include "core/utils/user_databases.h"
 
 namespace pv::backup {
 

@@ -8,8 +8,8 @@
 #include "core/annotations/notes.h"
 #include "core/backup/import_stage.h"
 #include "core/catalogue/constants.h"
+#include "core/userdata/user_databases.h"
 #include "core/utils/json_depth.h"
-#include "core/utils/user_databases.h"
 
 namespace pv::backup {
 

@@ -9,8 +9,8 @@
 #include "core/compare/compare_history.h"
 #include "core/db/schema.h"
 #include "core/db/user_database.h"
-#include "core/utils/bookmarks.h"
-#include "core/utils/user_databases.h"
+#include "core/userdata/bookmarks.h"
+#include "core/userdata/user_databases.h"
 
 namespace pv::backup {
 

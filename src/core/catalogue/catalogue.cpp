@@ -12,9 +12,9 @@
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
-#include "core/utils/appearance_store.h"
+#include "core/userdata/appearance_store.h"
+#include "core/userdata/user_data_dir.h"
 #include "core/utils/strings.h"
-#include "core/utils/user_data_dir.h"
 
 namespace pv {
 

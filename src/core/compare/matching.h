@@ -12,7 +12,7 @@
 
 #include "core/compare/compare_history.h"
 #include "core/read/engine.h"
-#include "core/search/search_thread.h"
+#include "core/search/search_job.h"
 
 namespace pv::read {
 class Model;

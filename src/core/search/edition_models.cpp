@@ -15,23 +15,23 @@ std::string PaliSiamSearchModel::Keywords() const { return ConvertToPaliSearch(T
 std::string PaliSiamSearchModel::ConvertSpecialCharacters(const std::string& text) const {
     return ConvertToPaliSearch(text, true);
 }
-std::unique_ptr<SearchThread> PaliSiamSearchModel::CreateSearchThread(const std::string& keywords,
-                                                                      std::vector<int> volumes, bool) {
-    return MakeSearchThread(Code(), ConvertToThaiSearch(keywords, true), std::move(volumes), Delegate, false);
+std::unique_ptr<SearchJob> PaliSiamSearchModel::CreateSearchJob(const std::string& keywords, std::vector<int> volumes,
+                                                                bool) {
+    return MakeSearchJob(Code(), ConvertToThaiSearch(keywords, true), std::move(volumes), Delegate, false);
 }
-std::shared_ptr<DisplayThread> PaliSiamSearchModel::CreateDisplayThread(std::pair<int, int> mark, int current) {
+std::shared_ptr<ExcerptJob> PaliSiamSearchModel::CreateExcerptJob(std::pair<int, int> mark, int current) {
     std::vector<ResultRecord> range(Results.begin() + mark.first, Results.begin() + mark.second);
-    return std::make_shared<PaliSiamDisplayThread>(std::move(range), TypedKeywords(), Delegate, mark, current, Cache());
+    return std::make_shared<PaliSiamExcerptJob>(std::move(range), TypedKeywords(), Delegate, mark, current, Cache());
 }
 
 std::string ThaiDorvanSearchModel::GetEntry(int n, int volume, int page) const {
     return ArabicToThai(n) + ". พุทธวจนปิฎก เล่มที่ " + ArabicToThai(volume) + " " + Tr("Page") + " " + ArabicToThai(page);
 }
 
-std::shared_ptr<DisplayThread> PaliMahaChulaSearchModel::CreateDisplayThread(std::pair<int, int> mark, int current) {
+std::shared_ptr<ExcerptJob> PaliMahaChulaSearchModel::CreateExcerptJob(std::pair<int, int> mark, int current) {
     std::vector<ResultRecord> range(Results.begin() + mark.first, Results.begin() + mark.second);
-    return std::make_shared<PaliMahaChulaDisplayThread>(std::move(range), TypedKeywords(), Delegate, mark, current,
-                                                        Cache());
+    return std::make_shared<PaliMahaChulaExcerptJob>(std::move(range), TypedKeywords(), Delegate, mark, current,
+                                                     Cache());
 }
 
 std::string ScriptSearchModel::GetBookName(int volume) const {
@@ -40,9 +40,9 @@ std::string ScriptSearchModel::GetBookName(int volume) const {
     return it == titles.end() ? std::string() : it->second[1];
 }
 
-std::shared_ptr<DisplayThread> BookSearchModel::CreateDisplayThread(std::pair<int, int> mark, int current) {
+std::shared_ptr<ExcerptJob> BookSearchModel::CreateExcerptJob(std::pair<int, int> mark, int current) {
     std::vector<ResultRecord> range(Results.begin() + mark.first, Results.begin() + mark.second);
-    return std::make_shared<BookDisplayThread>(std::move(range), TypedKeywords(), Delegate, mark, current, Cache());
+    return std::make_shared<BookExcerptJob>(std::move(range), TypedKeywords(), Delegate, mark, current, Cache());
 }
 std::string BookSearchModel::GetEntry(int n, int volume, int page) const {
     return ArabicToThai(n) + ". " + EscapeHtml(GetBookName(volume)) + " " + Tr("Page") + " " + ArabicToThai(page);

@@ -17,9 +17,9 @@ public:
     using Model::Model;
     std::string Keywords() const override;
     std::string ConvertSpecialCharacters(const std::string& text) const override;
-    std::unique_ptr<SearchThread> CreateSearchThread(const std::string& keywords, std::vector<int> volumes,
-                                                     bool buddhawaj) override;
-    std::shared_ptr<DisplayThread> CreateDisplayThread(std::pair<int, int> mark, int current) override;
+    std::unique_ptr<SearchJob> CreateSearchJob(const std::string& keywords, std::vector<int> volumes,
+                                               bool buddhawaj) override;
+    std::shared_ptr<ExcerptJob> CreateExcerptJob(std::pair<int, int> mark, int current) override;
 };
 
 class ThaiDorvanSearchModel : public Model {
@@ -33,7 +33,7 @@ protected:
 class PaliMahaChulaSearchModel : public Model {
 public:
     using Model::Model;
-    std::shared_ptr<DisplayThread> CreateDisplayThread(std::pair<int, int> mark, int current) override;
+    std::shared_ptr<ExcerptJob> CreateExcerptJob(std::pair<int, int> mark, int current) override;
 };
 
 // Book names from the titles of the Roman script edition.
@@ -48,7 +48,7 @@ class BookSearchModel : public Model {
 public:
     using Model::Model;
     bool HasVolumeSelection() const override { return false; }
-    std::shared_ptr<DisplayThread> CreateDisplayThread(std::pair<int, int> mark, int current) override;
+    std::shared_ptr<ExcerptJob> CreateExcerptJob(std::pair<int, int> mark, int current) override;
 
 protected:
     std::string GetEntry(int n, int volume, int page) const override;

@@ -11,7 +11,7 @@
 #include "core/search/query.h"
 #include "core/search/result_links.h"
 #include "core/threads/ui_post.h"
-#include "core/utils/appearance_store.h"
+#include "core/userdata/appearance_store.h"
 #include "core/utils/thai_text.h"
 
 namespace pv::search {
@@ -76,9 +76,8 @@ bool DisplayCache::Store(int generation, const std::string& key, std::vector<Dis
 
 // Display workers ---------------------------------------------------------------------------
 
-DisplayThread::DisplayThread(std::vector<ResultRecord> results, std::string keywords,
-                             std::weak_ptr<ModelDelegate> delegate, std::pair<int, int> mark, int current,
-                             std::shared_ptr<DisplayCache> cache)
+ExcerptJob::ExcerptJob(std::vector<ResultRecord> results, std::string keywords, std::weak_ptr<ModelDelegate> delegate,
+                       std::pair<int, int> mark, int current, std::shared_ptr<DisplayCache> cache)
     : results_(std::move(results)),
       keywords_(std::move(keywords)),
       delegate_(std::move(delegate)),
@@ -87,24 +86,23 @@ DisplayThread::DisplayThread(std::vector<ResultRecord> results, std::string keyw
       cache_(std::move(cache)),
       generation_(cache_->Generation()) {}
 
-DisplayItem DisplayThread::ProcessResult(int number, const ResultRecord& r, const std::string& excerpts) const {
+DisplayItem ExcerptJob::ProcessResult(int number, const ResultRecord& r, const std::string& excerpts) const {
     return {number, r.volume, r.page, r.items, excerpts};
 }
 
-std::string PaliSiamDisplayThread::ProcessExcerpts(const std::string& excerpts) const {
+std::string PaliSiamExcerptJob::ProcessExcerpts(const std::string& excerpts) const {
     return ConvertToThaiSearch(excerpts, true);
 }
 
-DisplayItem BookDisplayThread::ProcessResult(int number, const ResultRecord& r, const std::string& excerpts) const {
+DisplayItem BookExcerptJob::ProcessResult(int number, const ResultRecord& r, const std::string& excerpts) const {
     return {number, r.volume, r.page, "0", excerpts};
 }
 
-std::vector<DisplayItem> DisplayThread::MakeItems(const std::function<void(int)>& progress) const {
+std::vector<DisplayItem> ExcerptJob::MakeItems(const std::function<void(int)>& progress) const {
     return MakeItems(Request(), progress);
 }
 
-std::vector<DisplayItem> DisplayThread::MakeItems(const Request& request,
-                                                  const std::function<void(int)>& progress) const {
+std::vector<DisplayItem> ExcerptJob::MakeItems(const Request& request, const std::function<void(int)>& progress) const {
     Highlighter highlighter(HighlightTerms(keywords_));
     MyHtmlFormatter formatter("font", "size=\"4\" color=\"purple\"");
     std::vector<DisplayItem> items;
@@ -119,7 +117,7 @@ std::vector<DisplayItem> DisplayThread::MakeItems(const Request& request,
     return items;
 }
 
-void DisplayThread::Run(const std::shared_ptr<Request>& request) const {
+void ExcerptJob::Run(const std::shared_ptr<Request>& request) const {
     auto delegate = delegate_;
     // A page that is no longer the model's current request changes nothing on screen: not the
     // page, not the gauge, not the status bar.
@@ -141,8 +139,7 @@ void DisplayThread::Run(const std::shared_ptr<Request>& request) const {
     post([key, current](ModelDelegate& d) { d.DisplayDidFinish(key, current); });
 }
 
-void DisplayThread::Start(std::shared_ptr<DisplayThread> worker, WorkerGroup& workers,
-                          std::shared_ptr<Request> request) {
+void ExcerptJob::Start(std::shared_ptr<ExcerptJob> worker, WorkerGroup& workers, std::shared_ptr<Request> request) {
     if (!request) request = std::make_shared<Request>();
     workers.Start([worker, request] { worker->Run(request); });
 }
@@ -178,8 +175,8 @@ void Model::StartNewSearch(const std::string& keywords) {
     cache_->Reset();
 }
 
-std::unique_ptr<SearchThread> Model::MakeWorker(const std::string& keywords, bool buddhawaj) {
-    return CreateSearchThread(keywords, Mode == MODE_ALL ? Volumes : SelectedVolumes, buddhawaj);
+std::unique_ptr<SearchJob> Model::MakeWorker(const std::string& keywords, bool buddhawaj) {
+    return CreateSearchJob(keywords, Mode == MODE_ALL ? Volumes : SelectedVolumes, buddhawaj);
 }
 
 void Model::Search(const std::string& keywords, bool buddhawaj) {
@@ -196,9 +193,9 @@ void Model::Search(const std::string& keywords, bool buddhawaj) {
     }
 }
 
-std::unique_ptr<SearchThread> Model::CreateSearchThread(const std::string& keywords, std::vector<int> volumes,
-                                                        bool buddhawaj) {
-    return MakeSearchThread(Code(), keywords, std::move(volumes), Delegate, buddhawaj && HasBuddhawaj());
+std::unique_ptr<SearchJob> Model::CreateSearchJob(const std::string& keywords, std::vector<int> volumes,
+                                                  bool buddhawaj) {
+    return MakeSearchJob(Code(), keywords, std::move(volumes), Delegate, buddhawaj && HasBuddhawaj());
 }
 
 bool Model::HasBuddhawaj() const { return EditionOf(Code()).buddhawaj; }
@@ -215,9 +212,9 @@ std::string Model::NotFoundMessage() const {
     return "<div align=\"center\"><h2>" + text + "</h2></div>";
 }
 
-std::shared_ptr<DisplayThread> Model::CreateDisplayThread(std::pair<int, int> mark, int current) {
+std::shared_ptr<ExcerptJob> Model::CreateExcerptJob(std::pair<int, int> mark, int current) {
     std::vector<ResultRecord> range(Results.begin() + mark.first, Results.begin() + mark.second);
-    return std::make_shared<DisplayThread>(std::move(range), keywords_, Delegate, mark, current, cache_);
+    return std::make_shared<ExcerptJob>(std::move(range), keywords_, Delegate, mark, current, cache_);
 }
 
 std::pair<int, int> Model::GetMark(int current) const {
@@ -238,7 +235,7 @@ void Model::Display(int current) {
         currentPagination_ = current;
         if (auto d = Delegate.lock()) d->SaveScrollPosition(0);
     }
-    DisplayThread::Start(CreateDisplayThread(GetMark(current), current), workers_, displays_.Next());
+    ExcerptJob::Start(CreateExcerptJob(GetMark(current), current), workers_, displays_.Next());
     if (!Contains(visited_, current)) visited_.push_back(current);
     SaveHistory(Code());
 }
@@ -246,7 +243,7 @@ void Model::Display(int current) {
 void Model::DisplayNow(int current) {
     if (Results.empty() || current < 1 || current > GetPages()) return;
     currentPagination_ = current;
-    auto worker = CreateDisplayThread(GetMark(current), current);
+    auto worker = CreateExcerptJob(GetMark(current), current);
     if (!cache_->Has(PageKey(GetMark(current))))
         cache_->Store(cache_->Generation(), PageKey(GetMark(current)), worker->MakeItems());
     if (!Contains(visited_, current)) visited_.push_back(current);

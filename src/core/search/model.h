@@ -14,8 +14,8 @@
 
 #include "core/catalogue/constants.h"
 #include "core/search/history.h"
+#include "core/search/search_job.h"
 #include "core/search/search_options.h"
-#include "core/search/search_thread.h"
 #include "core/threads/worker_group.h"
 
 namespace pv::search {
@@ -59,11 +59,11 @@ private:
 class Model;
 
 // Makes the excerpts of one result page.
-class DisplayThread {
+class ExcerptJob {
 public:
-    DisplayThread(std::vector<ResultRecord> results, std::string keywords, std::weak_ptr<ModelDelegate> delegate,
-                  std::pair<int, int> mark, int current, std::shared_ptr<DisplayCache> cache);
-    virtual ~DisplayThread() = default;
+    ExcerptJob(std::vector<ResultRecord> results, std::string keywords, std::weak_ptr<ModelDelegate> delegate,
+               std::pair<int, int> mark, int current, std::shared_ptr<DisplayCache> cache);
+    virtual ~ExcerptJob() = default;
 
     virtual std::string ProcessExcerpts(const std::string& excerpts) const { return excerpts; }
     virtual DisplayItem ProcessResult(int number, const ResultRecord& record, const std::string& excerpts) const;
@@ -75,7 +75,7 @@ public:
     // are dropped once `request` is cancelled (a newer page of the model, or the model gone).
     void Run(const std::shared_ptr<Request>& request) const;
     // Run on a thread of `workers`.
-    static void Start(std::shared_ptr<DisplayThread> worker, WorkerGroup& workers, std::shared_ptr<Request> request);
+    static void Start(std::shared_ptr<ExcerptJob> worker, WorkerGroup& workers, std::shared_ptr<Request> request);
 
 private:
     std::vector<ResultRecord> results_;  // the mark's range
@@ -87,16 +87,16 @@ private:
     int generation_;
 };
 
-class PaliSiamDisplayThread : public DisplayThread {
+class PaliSiamExcerptJob : public ExcerptJob {
 public:
-    using DisplayThread::DisplayThread;
+    using ExcerptJob::ExcerptJob;
     std::string ProcessExcerpts(const std::string& excerpts) const override;
 };
-using PaliMahaChulaDisplayThread = PaliSiamDisplayThread;
+using PaliMahaChulaExcerptJob = PaliSiamExcerptJob;
 // Editions without item numbers show the items as "0".
-class BookDisplayThread : public DisplayThread {
+class BookExcerptJob : public ExcerptJob {
 public:
-    using DisplayThread::DisplayThread;
+    using ExcerptJob::ExcerptJob;
     DisplayItem ProcessResult(int number, const ResultRecord& record, const std::string& excerpts) const override;
 };
 
@@ -139,7 +139,7 @@ public:
     // Step 1 of a search without its worker: keeps the keywords, empties marks and cache.
     void StartNewSearch(const std::string& keywords);
     // The worker that Search would start, for the volumes of the current mode.
-    std::unique_ptr<SearchThread> MakeWorker(const std::string& keywords, bool buddhawaj);
+    std::unique_ptr<SearchJob> MakeWorker(const std::string& keywords, bool buddhawaj);
     void Display(int current);
     void DisplayNext() { Display(currentPagination_ + 1); }
     void DisplayPrevious() { Display(currentPagination_ - 1); }
@@ -160,9 +160,9 @@ public:
     std::string NotFoundMessage() const;
 
     // Edition hooks.
-    virtual std::unique_ptr<SearchThread> CreateSearchThread(const std::string& keywords, std::vector<int> volumes,
-                                                             bool buddhawaj);
-    virtual std::shared_ptr<DisplayThread> CreateDisplayThread(std::pair<int, int> mark, int current);
+    virtual std::unique_ptr<SearchJob> CreateSearchJob(const std::string& keywords, std::vector<int> volumes,
+                                                       bool buddhawaj);
+    virtual std::shared_ptr<ExcerptJob> CreateExcerptJob(std::pair<int, int> mark, int current);
     // From the edition table.
     virtual int GetSectionBoundary(int position) const;
     virtual std::string SectionName(int index) const;

@@ -122,10 +122,10 @@ std::optional<std::string> ChooseDownload(const std::map<std::string, std::strin
     return it->second;
 }
 
-CheckNewUpdateThread::CheckNewUpdateThread(std::weak_ptr<ReleaseCheckDelegate> delegate, Fetch fetch)
+ReleaseCheck::ReleaseCheck(std::weak_ptr<ReleaseCheckDelegate> delegate, Fetch fetch)
     : delegate_(std::move(delegate)), fetch_(std::move(fetch)) {}
 
-void CheckNewUpdateThread::Start() {
+void ReleaseCheck::Start() {
     Fetch fetch = fetch_;
     if (!fetch) {
         const Catalogue& cat = Cat();

@@ -62,10 +62,10 @@ public:
 
 // Fetches the manifest on a worker and, when there is one and the delegate still exists, posts
 // CheckNewUpdateDidFinish to the user-interface thread.
-class CheckNewUpdateThread {
+class ReleaseCheck {
 public:
     using Fetch = std::function<std::optional<ReleaseManifest>()>;
-    CheckNewUpdateThread(std::weak_ptr<ReleaseCheckDelegate> delegate, Fetch fetch = {});
+    ReleaseCheck(std::weak_ptr<ReleaseCheckDelegate> delegate, Fetch fetch = {});
     void Start();
 
 private:

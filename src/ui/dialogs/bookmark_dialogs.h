@@ -16,7 +16,7 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
-#include "core/utils/bookmarks.h"
+#include "core/userdata/bookmarks.h"
 
 namespace pv::ui {
 

@@ -11,7 +11,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/constants.h"
-#include "core/utils/appearance_store.h"
+#include "core/userdata/appearance_store.h"
 #include "core/utils/utf8.h"
 #include "ui/appearance.h"
 #include "ui/dict/dpd_tab.h"

@@ -8,7 +8,7 @@
 #include "core/read/page_markup.h"
 #include "core/read/references.h"
 #include "core/read/text_clusters.h"
-#include "core/utils/appearance_store.h"
+#include "core/userdata/appearance_store.h"
 #include "core/utils/utf8.h"
 #include "ui/appearance.h"
 #include "ui/read/context_menu.h"

@@ -15,7 +15,7 @@
 #include "core/catalogue/i18n.h"
 #include "core/errors/uncaught.h"
 #include "core/read/page_markup.h"
-#include "core/utils/appearance_store.h"
+#include "core/userdata/appearance_store.h"
 #include "core/utils/thai_text.h"
 #include "ui/appearance.h"
 #include "ui/dialogs/annotation_dialogs.h"

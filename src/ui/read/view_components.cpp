@@ -6,7 +6,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/constants.h"
 #include "core/read/page_markup.h"
-#include "core/utils/appearance_store.h"
+#include "core/userdata/appearance_store.h"
 #include "ui/appearance.h"
 #include "ui/read/presenter.h"
 #include "ui/texts.h"

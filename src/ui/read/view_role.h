@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/read/page_export.h"
-#include "core/utils/appearance_store.h"
-#include "core/utils/bookmarks.h"
+#include "core/userdata/appearance_store.h"
+#include "core/userdata/bookmarks.h"
 #include "ui/dict/dict_windows.h"
 
 namespace pv::ui::read {

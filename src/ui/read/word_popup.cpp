@@ -8,7 +8,7 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/sizer.h>
 
-#include "core/utils/word_popup_setting.h"
+#include "core/userdata/word_popup_setting.h"
 #include "ui/texts.h"
 
 namespace pv::ui::read {

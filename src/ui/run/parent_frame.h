@@ -18,7 +18,7 @@
 #include "core/updates/background.h"
 #include "core/updates/patcher.h"
 #include "core/updates/release.h"
-#include "core/utils/session_store.h"
+#include "core/userdata/session_store.h"
 #include "ui/run/read_registry.h"
 #include "ui/run/window_roles.h"
 #include "ui/search/presenter.h"
@@ -45,8 +45,8 @@ struct ParentFrameServices {
     ReadWindowFactory makeReadWindow;      // absent: reading is not available yet
     PatchCheck checkPatches;               // absent: no patch checks
     ShowUpdates showUpdates;
-    ShowMessage showMessage;                                // absent: wxMessageBox
-    pv::updates::CheckNewUpdateThread::Fetch fetchRelease;  // absent: no release check
+    ShowMessage showMessage;                        // absent: wxMessageBox
+    pv::updates::ReleaseCheck::Fetch fetchRelease;  // absent: no release check
 };
 
 // A page to read in a reading window of its edition, and how it opens.
@@ -117,7 +117,7 @@ public:
                                .keywords = keywords},
                               {.code = code2, .volume = volume2, .page = page2, .keywords = keywords2}) != nullptr;
     }
-    pv::updates::CheckNewUpdateThread::Fetch ReleaseManifestSource() override { return services_.fetchRelease; }
+    pv::updates::ReleaseCheck::Fetch ReleaseManifestSource() override { return services_.fetchRelease; }
 
     // Starts the automatic patch check, 3000 ms from now.
     void StartAutomaticPatchCheck();

@@ -15,10 +15,10 @@
 #include "core/search/highlighter.h"
 #include "core/search/result_links.h"
 #include "core/threads/ui_post.h"
-#include "core/utils/appearance_store.h"
+#include "core/userdata/appearance_store.h"
+#include "core/userdata/user_data_dir.h"
+#include "core/userdata/user_databases.h"
 #include "core/utils/thai_text.h"
-#include "core/utils/user_data_dir.h"
-#include "core/utils/user_databases.h"
 #include "ui/account/dialogs.h"
 #include "ui/dialogs/bookmark_dialogs.h"
 #include "ui/read/note_panel.h"
@@ -185,7 +185,7 @@ void Presenter::CheckNewUpdate() {
     auto fetch = host_.ReleaseManifestSource();
     if (!fetch) return;
     if (!releaseDelegate_) releaseDelegate_ = std::make_shared<ReleaseDelegateProxy>(*this);
-    pv::updates::CheckNewUpdateThread(releaseDelegate_, std::move(fetch)).Start();
+    pv::updates::ReleaseCheck(releaseDelegate_, std::move(fetch)).Start();
 }
 
 void Presenter::CheckNewUpdateDidFinish(const pv::updates::ReleaseManifest& manifest) {

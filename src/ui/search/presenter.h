@@ -39,7 +39,7 @@ public:
         return false;
     }
     // Where the release check gets the newest release's manifest; empty: no release check.
-    virtual pv::updates::CheckNewUpdateThread::Fetch ReleaseManifestSource() { return {}; }
+    virtual pv::updates::ReleaseCheck::Fetch ReleaseManifestSource() { return {}; }
 };
 
 class Presenter : public SearchWindowRole,

@@ -22,7 +22,7 @@
 #include <wx/srchctrl.h>
 #include <wx/timer.h>
 
-#include "core/utils/latest_searches.h"
+#include "core/userdata/latest_searches.h"
 #include "ui/compare/view.h"
 #include "ui/search/view_role.h"
 #include "ui/widgets/aui_base_frame.h"

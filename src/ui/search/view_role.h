@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/utils/appearance_store.h"
+#include "core/userdata/appearance_store.h"
 #include "ui/compare/view_role.h"
 #include "ui/dict/dict_windows.h"
 #include "ui/read/view_role.h"

@@ -8,7 +8,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
-#include "core/utils/appearance_store.h"
+#include "core/userdata/appearance_store.h"
 #include "core/utils/thai_text.h"
 #include "ui/appearance.h"
 #include "ui/run/parent_frame.h"

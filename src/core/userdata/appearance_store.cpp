@@ -1,4 +1,4 @@
-#include "core/utils/appearance_store.h"
+#include "core/userdata/appearance_store.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "core/utils/bookmarks.h"
+#include "core/userdata/bookmarks.h"
 
 #include <algorithm>
 #include <deque>
@@ -15,8 +15,8 @@
 #include "core/db/user_database.h"
 
 #include "core/catalogue/catalogue.h"
+#include "core/userdata/user_databases.h"
 #include "core/utils/thai_text.h"
-#include "core/utils/user_databases.h"
 
 namespace pv {
 

@@ -1,4 +1,4 @@
-#include "core/utils/session_store.h"
+#include "core/userdata/session_store.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "core/utils/user_databases.h"
+#include "core/userdata/user_databases.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,7 +11,7 @@
 #include "core/db/schema.h"
 #include "core/db/user_database.h"
 #include "core/errors/uncaught.h"
-#include "core/utils/bookmarks.h"
+#include "core/userdata/bookmarks.h"
 #include "core/utils/file_io.h"
 #include "core/utils/strings.h"
 #include "core/utils/thai_text.h"

@@ -1,6 +1,6 @@
-#include "core/utils/word_popup_setting.h"
+#include "core/userdata/word_popup_setting.h"
 
-#include "core/utils/appearance_store.h"
+#include "core/userdata/appearance_store.h"
 #include "core/utils/file_io.h"
 #include "core/utils/strings.h"
 

@@ -1,4 +1,4 @@
-#include "core/utils/user_data_dir.h"
+#include "core/userdata/user_data_dir.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "core/search/search_thread.h"
+#include "core/search/search_job.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,8 +19,8 @@
 
 namespace pv::search {
 
-SearchThread::SearchThread(std::string code, std::string keywords, std::vector<int> volumes,
-                           std::weak_ptr<SearchDelegate> delegate, bool buddhawaj)
+SearchJob::SearchJob(std::string code, std::string keywords, std::vector<int> volumes,
+                     std::weak_ptr<SearchDelegate> delegate, bool buddhawaj)
     : code_(std::move(code)),
       keywords_(std::move(keywords)),
       volumes_(std::move(volumes)),
@@ -33,12 +33,12 @@ SearchThread::SearchThread(std::string code, std::string keywords, std::vector<i
     bookTerms_ = EditionOf(code_).searchForm == SearchForm::BookTerms;
 }
 
-Statement SearchThread::PrepareStatement(const std::vector<std::string>& terms) const {
+Statement SearchJob::PrepareStatement(const std::vector<std::string>& terms) const {
     if (bookTerms_) return PrepareFiveBooksStatement(terms);
     return search::PrepareStatement(TableName(), terms, volumes_, buddhawaj_);
 }
 
-ResultRecord SearchThread::ProcessResult(SQLite::Statement& row) const {
+ResultRecord SearchJob::ProcessResult(SQLite::Statement& row) const {
     const auto& columns = columns_;
     ResultRecord r;
     for (int i = 0; i < int(columns.size()) && i < row.getColumnCount(); ++i) {
@@ -92,7 +92,7 @@ std::string DescribeSearchFailure(const std::string& message) {
     return message;
 }
 
-std::vector<ResultRecord> SearchThread::Run(LikeOperator like, RecordContent content) const {
+std::vector<ResultRecord> SearchJob::Run(LikeOperator like, RecordContent content) const {
     SQLite::Database db = Open(Database(), like);
     return Run(db, nullptr, content, like);
 }
@@ -120,8 +120,8 @@ void Bind(SQLite::Statement& query, const std::vector<SqlArgument>& arguments) {
 }
 }  // namespace
 
-std::vector<ResultRecord> SearchThread::Run(SQLite::Database& db, const Request* request, RecordContent content,
-                                            LikeOperator like) const {
+std::vector<ResultRecord> SearchJob::Run(SQLite::Database& db, const Request* request, RecordContent content,
+                                         LikeOperator like) const {
     StopOnCancel(db, request);
     const auto terms = SplitTerms(keywords_);
     Statement statement = PrepareStatement(terms);
@@ -280,7 +280,7 @@ std::vector<std::string> ContentsOf(const std::vector<ResultRecord>& records) {
     return contents;
 }
 
-void SearchThread::RunAndNotify(const std::shared_ptr<Request>& request) const {
+void SearchJob::RunAndNotify(const std::shared_ptr<Request>& request) const {
     auto delegate = delegate_;
     std::string keywords = keywords_;
     // Every notification is dropped when the request was cancelled meanwhile (a newer search of
@@ -309,19 +309,18 @@ void SearchThread::RunAndNotify(const std::shared_ptr<Request>& request) const {
     post([keywords, shared](SearchDelegate& d) { d.SearchDidFinish(*shared, keywords); });
 }
 
-void SearchThread::Start(WorkerGroup& workers, std::shared_ptr<Request> request) {
+void SearchJob::Start(WorkerGroup& workers, std::shared_ptr<Request> request) {
     // The worker keeps its own copy of its inputs (keywords, volumes, database path, layout).
-    auto self = std::make_shared<const SearchThread>(*this);
+    auto self = std::make_shared<const SearchJob>(*this);
     if (!request) request = std::make_shared<Request>();
     workers.Start([self, request] { self->RunAndNotify(request); });
 }
 
-std::unique_ptr<SearchThread> MakeSearchThread(const std::string& code, std::string keywords, std::vector<int> volumes,
-                                               std::weak_ptr<SearchDelegate> delegate, bool buddhawaj) {
+std::unique_ptr<SearchJob> MakeSearchJob(const std::string& code, std::string keywords, std::vector<int> volumes,
+                                         std::weak_ptr<SearchDelegate> delegate, bool buddhawaj) {
     const Edition* edition = FindEdition(code);
     if (!edition || !edition->Searched()) return nullptr;
-    return std::make_unique<SearchThread>(code, std::move(keywords), std::move(volumes), std::move(delegate),
-                                          buddhawaj);
+    return std::make_unique<SearchJob>(code, std::move(keywords), std::move(volumes), std::move(delegate), buddhawaj);
 }
 
 }  // namespace pv::search

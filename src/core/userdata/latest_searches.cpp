@@ -1,4 +1,4 @@
-#include "core/utils/latest_searches.h"
+#include "core/userdata/latest_searches.h"
 
 #include <algorithm>
 

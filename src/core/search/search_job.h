@@ -58,13 +58,13 @@ enum class RecordContent { Whole, Compact };
 
 // The worker of any edition: its database, record layout and statement form come from the
 // edition table.
-class SearchThread {
+class SearchJob {
 public:
     // The database path and record layout of the edition are taken here, on the thread that
     // makes the worker: the worker reads no global while it runs. Throws std::out_of_range for
     // an unknown code.
-    SearchThread(std::string code, std::string keywords, std::vector<int> volumes,
-                 std::weak_ptr<SearchDelegate> delegate, bool buddhawaj = false);
+    SearchJob(std::string code, std::string keywords, std::vector<int> volumes, std::weak_ptr<SearchDelegate> delegate,
+              bool buddhawaj = false);
 
     const std::string& Code() const { return code_; }
     const std::string& Database() const { return database_; }
@@ -102,7 +102,7 @@ private:
 std::string DescribeSearchFailure(const std::string& message);
 
 // The worker of an edition code; nullptr for a code that is unknown or not searched.
-std::unique_ptr<SearchThread> MakeSearchThread(const std::string& code, std::string keywords, std::vector<int> volumes,
-                                               std::weak_ptr<SearchDelegate> delegate, bool buddhawaj);
+std::unique_ptr<SearchJob> MakeSearchJob(const std::string& code, std::string keywords, std::vector<int> volumes,
+                                         std::weak_ptr<SearchDelegate> delegate, bool buddhawaj);
 
 }  // namespace pv::search
