@@ -154,10 +154,9 @@ struct FakeView : SearchViewRole {
 struct FakeHost : SearchHost {
     std::vector<std::string> reads, missing;
     bool shows = true;  // whether a reading window shows the page
-    bool ReadPage(const std::string& code, int volume, int page, int, bool highlight, bool, bool,
-                  const std::optional<std::string>& keywords) override {
-        reads.push_back(code + " " + std::to_string(volume) + "/" + std::to_string(page) + " " +
-                        (highlight ? keywords.value_or("") : "-"));
+    bool ReadPage(const ReadRequest& request) override {
+        reads.push_back(request.code + " " + std::to_string(request.volume) + "/" + std::to_string(request.page) + " " +
+                        (request.highlight ? request.keywords.value_or("") : "-"));
         return shows;
     }
     void ReadWindowClosed(const std::string&, const ReadWindowRole*) override {}
@@ -242,10 +241,10 @@ TEST_F(SearchPresenter, ResultPagesButtonsAndHistory) {
     // Opening a result goes to the main window with the keywords; it counts as read only once a
     // reading window shows its page.
     host_.shows = false;
-    presenter_->Read("thai", 1, 2, 4);
+    presenter_->Read({.code = "thai", .volume = 1, .page = 2, .highlight = true}, 4);
     EXPECT_TRUE(presenter_->Model().ReadItems().empty());
     host_.shows = true;
-    presenter_->Read("thai", 1, 2, 3);
+    presenter_->Read({.code = "thai", .volume = 1, .page = 2, .highlight = true}, 3);
     ASSERT_EQ(host_.reads.size(), 2u);
     EXPECT_EQ(host_.reads[1], "thai 1/2 ธมฺม");
     EXPECT_EQ(presenter_->Model().ReadItems(), std::vector<int>{3});

@@ -8,13 +8,13 @@
 
 namespace pv::cli {
 
-void LoadCatalogue(const Invocation& in, bool tables, bool userDataFromOption) {
+void LoadCatalogue(const Invocation& in, CatalogueNeeds needs) {
     CatalogueOptions options;
     if (in.data) options.resourcesDir = *in.data;
-    options.loadTables = tables;
+    options.loadTables = needs.tables;
     // A command reads only the tables it uses: its first output does not wait for the rest.
     options.tablesOnFirstUse = true;
-    if (userDataFromOption && in.userDir) options.dataPath = std::filesystem::absolute(*in.userDir);
+    if (needs.userDir && in.userDir) options.dataPath = std::filesystem::absolute(*in.userDir);
     SetCatalogue(Catalogue::Load(options));
     SetUpMessageCatalogueOnFirstUse(Cat().RESOURCES_DIR);
 }

@@ -10,7 +10,7 @@
 namespace pv::cli {
 
 int RunDict(const Invocation& in) {
-    LoadCatalogue(in, true, false);
+    LoadCatalogue(in, {.tables = true});
     const std::string &code = in.words[1], &word = in.words[2];
     auto kind = dict::KindOfName(code);
     if (!kind) throw UsageError("CODE: not a dictionary: '" + code + "' (pali-thai, thai or pali-english)");
@@ -33,7 +33,7 @@ int RunDict(const Invocation& in) {
 
 int RunLookup(const Invocation& in) {
     // The word look-up reads its own database, none of the resource tables.
-    LoadCatalogue(in, false, false);
+    LoadCatalogue(in, {});
     auto lookup = dict::WordLookup::OpenInstalled();
     if (!lookup->Problem().empty()) throw std::runtime_error("word look-up is not installed: " + lookup->Problem());
     auto found = lookup->LookUp(in.words[1]);

@@ -5,9 +5,13 @@
 
 namespace pv::cli {
 
-// The catalogue for a subcommand: --data, and --user-dir as the user data folder when
-// `userDataFromOption`; `tables`: the resource tables, each read when first used.
-void LoadCatalogue(const Invocation& in, bool tables, bool userDataFromOption);
+// What a subcommand needs of the catalogue besides --data: the resource tables (each read when
+// first used), and --user-dir as the user data folder.
+struct CatalogueNeeds {
+    bool tables = false;
+    bool userDir = false;
+};
+void LoadCatalogue(const Invocation& in, CatalogueNeeds needs);
 
 // Reading (reading_commands.cpp).
 int RunPage(const Invocation& in);

@@ -22,7 +22,7 @@ void CheckVolume(read::Model& model, int volume, const std::string& name) {
 }  // namespace
 
 int RunPage(const Invocation& in) {
-    LoadCatalogue(in, true, false);
+    LoadCatalogue(in, {.tables = true});
     const auto& args = in.words;
     int volume = Number(args[2], "VOLUME"), page = Number(args[3], "PAGE");
     read::Model model(args[1]);
@@ -43,7 +43,7 @@ int RunPage(const Invocation& in) {
 
 int RunPrintOrSave(const Invocation& in) {
     // The same document and text as the reading window's print and save.
-    LoadCatalogue(in, true, false);
+    LoadCatalogue(in, {.tables = true});
     const auto& args = in.words;
     const bool print = args[0] == "print";
     int volume = Number(args[2], "VOLUME"), first = Number(args[3], "FIRST"), last = Number(args[4], "LAST");
@@ -71,7 +71,7 @@ int RunPrintOrSave(const Invocation& in) {
 }
 
 int RunCompare(const Invocation& in) {
-    LoadCatalogue(in, true, false);
+    LoadCatalogue(in, {.tables = true});
     const auto& args = in.words;
     int volume = Number(args[2], "VOLUME"), page = Number(args[3], "PAGE"), item = Number(args[4], "ITEM");
     read::Model model(args[1]);

@@ -45,7 +45,7 @@ void AppendNumberList(std::string& out, std::string_view words) {
 }  // namespace
 
 int RunSearch(const Invocation& in) {
-    LoadCatalogue(in, true, false);
+    LoadCatalogue(in, {.tables = true});
     const auto& args = in.words;
     auto model = search::SearchModelCreator::CreateForCode({}, args[1]);
     if (!model) throw std::invalid_argument("no search for edition " + args[1]);
@@ -101,7 +101,7 @@ int RunSearch(const Invocation& in) {
 }
 
 int RunSearchCompare(const Invocation& in) {
-    LoadCatalogue(in, true, false);
+    LoadCatalogue(in, {.tables = true});
     const std::string &code1 = in.words[1], &text1 = in.words[2], &code2 = in.words[3], &text2 = in.words[4];
     for (auto [code, name] : {std::pair{&code1, "EDITION1"}, std::pair{&code2, "EDITION2"}})
         if (!search::SearchModelCreator::CreateForCode({}, *code))

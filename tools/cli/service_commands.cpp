@@ -11,13 +11,13 @@
 namespace pv::cli {
 
 int RunServices(const Invocation& in) {
-    LoadCatalogue(in, false, true);
+    LoadCatalogue(in, {.userDir = true});
     if (in.accountUrl || in.downloadUrl) {
         ServiceSettings settings = LoadServiceSettings(Cat().CONFIG_PATH);
         if (in.accountUrl) settings.accountUrl = TrimServiceUrl(*in.accountUrl);
         if (in.downloadUrl) settings.downloadUrl = TrimServiceUrl(*in.downloadUrl);
         SaveServiceSettings(Cat().CONFIG_PATH, settings);
-        LoadCatalogue(in, false, true);  // the addresses now in use
+        LoadCatalogue(in, {.userDir = true});  // the addresses now in use
     }
     const Catalogue& cat = Cat();
     std::cout << nlohmann::json{{"account_url", cat.ACCOUNT_BASE_URL},

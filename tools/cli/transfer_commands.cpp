@@ -51,7 +51,7 @@ int RunReleaseCheck(const Catalogue& cat) {
 // per-user copies in the databases folder of the user data folder.
 int RunUpdate(const Invocation& in) {
     namespace up = updates;
-    LoadCatalogue(in, false, true);
+    LoadCatalogue(in, {.userDir = true});
     const Catalogue& cat = Cat();
     const std::string& command = in.words[1];
     if (command == "release") return RunReleaseCheck(cat);
@@ -85,7 +85,7 @@ int RunUpdate(const Invocation& in) {
 // export / import: the search window's backup commands on the user data folder.
 int RunBackup(const Invocation& in) {
     namespace bk = backup;
-    LoadCatalogue(in, false, true);
+    LoadCatalogue(in, {.userDir = true});
     const std::string &command = in.words[0], &file = in.words[1];
     const std::filesystem::path dataDir = Cat().DATA_PATH;
     auto dump = [](const nlohmann::json& j) {

@@ -19,6 +19,7 @@
 #include "core/updates/patcher.h"
 #include "core/updates/release.h"
 #include "core/userdata/session_store.h"
+#include "ui/read/read_request.h"
 #include "ui/run/read_registry.h"
 #include "ui/run/window_roles.h"
 #include "ui/search/presenter.h"
@@ -49,25 +50,6 @@ struct ParentFrameServices {
     pv::updates::ReleaseCheck::Fetch fetchRelease;  // absent: no release check
 };
 
-// A page to read in a reading window of its edition, and how it opens.
-struct ReadRequest {
-    std::string code{};
-    int volume = 0, page = 0, section = 0;
-    // Highlights keywords in the page: those given, else the search window's current ones.
-    bool highlight = false;
-    bool showBookList = false;
-    // A new reading window even when one of the edition is open.
-    bool newWindow = false;
-    std::optional<std::string> keywords{};
-};
-
-// The page of the compare panel that ReadAndCompare adds beside the page read.
-struct ComparePage {
-    std::string code{};
-    int volume = 0, page = 0;
-    std::optional<std::string> keywords{};
-};
-
 class ParentFrame : public wxAuiMDIParentFrame, public search::SearchHost {
 public:
     explicit ParentFrame(ParentFrameServices services);
@@ -86,18 +68,9 @@ public:
     void OnReadWindowClose(const std::string& code, const ReadWindowRole* presenter);
 
     // SearchHost: what the search window asks of the main window.
-    bool ReadPage(const std::string& code, int volume, int page, int section, bool shouldHighlight, bool showBookList,
-                  bool shouldOpenNewWindow, const std::optional<std::string>& keywords) override {
+    bool ReadPage(const ReadRequest& request) override {
         bool shown = false;
-        Read({.code = code,
-              .volume = volume,
-              .page = page,
-              .section = section,
-              .highlight = shouldHighlight,
-              .showBookList = showBookList,
-              .newWindow = shouldOpenNewWindow,
-              .keywords = keywords},
-             &shown);
+        Read(request, &shown);
         return shown;
     }
     void ReadWindowClosed(const std::string& code, const ReadWindowRole* presenter) override {

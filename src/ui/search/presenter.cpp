@@ -338,7 +338,7 @@ void Presenter::OpenResultLink(const std::string& link, int scrollPosition) {
         break;
     case Kind::Read:
         SaveScrollPosition(scrollPosition);
-        Read(parsed->code, parsed->volume, parsed->page, parsed->number);
+        Read({.code = parsed->code, .volume = parsed->volume, .page = parsed->page, .highlight = true}, parsed->number);
         break;
     case Kind::Note:
         SaveScrollPosition(scrollPosition);
@@ -388,14 +388,14 @@ void Presenter::HistoryDidFail(SearchModel* model) {
 }
 
 void Presenter::OpenBook(int volume, int page, std::optional<std::string> code) {
-    Read(code ? *code : Code(), volume, page, 0, 1, false, true);
+    Read({.code = code ? *code : Code(), .volume = volume, .page = page, .section = 1, .showBookList = true}, 0);
 }
 
-void Presenter::Read(const std::string& code, int volume, int page, int idx, int section, bool shouldHighlight,
-                     bool showBookList) {
+void Presenter::Read(ReadRequest page, int idx) {
+    page.newWindow = openNewWindow_;
+    page.keywords = CurrentKeywords();
     // A result counts as read only when a reading window really shows its page.
-    if (host_.ReadPage(code, volume, page, section, shouldHighlight, showBookList, openNewWindow_, CurrentKeywords()))
-        Model().Read(code, volume, page, idx);
+    if (host_.ReadPage(page)) Model().Read(page.code, page.volume, page.page, idx);
 }
 
 void Presenter::SetOpenNewWindow(bool flag) {

@@ -15,6 +15,7 @@
 #include "core/updates/release.h"
 #include "ui/compare/view_role.h"
 #include "ui/read/presenter.h"
+#include "ui/read/read_request.h"
 #include "ui/run/window_roles.h"
 #include "ui/search/view_role.h"
 
@@ -27,8 +28,7 @@ class SearchHost {
 public:
     virtual ~SearchHost() = default;
     // Shows a page in a reading window; true when a reading window shows it.
-    virtual bool ReadPage(const std::string& code, int volume, int page, int section, bool shouldHighlight,
-                          bool showBookList, bool shouldOpenNewWindow, const std::optional<std::string>& keywords) = 0;
+    virtual bool ReadPage(const ReadRequest& request) = 0;
     virtual void ReadWindowClosed(const std::string& code, const ReadWindowRole* presenter) = 0;
     virtual void ShowNotAvailable(const std::string& feature) = 0;
     // Opens a new reading window on the first page with the second in a compare panel beside it;
@@ -73,8 +73,9 @@ public:
     bool Search(std::optional<std::string> keywords = std::nullopt, std::optional<std::string> code = std::nullopt,
                 bool refreshHistoryList = true);
     void OpenBook(int volume = 1, int page = 0, std::optional<std::string> code = std::nullopt);
-    void Read(const std::string& code, int volume, int page, int idx, int section = 0, bool shouldHighlight = true,
-              bool showBookList = false);
+    // Reads the page of result `idx` (0: not a result); the window opens as the search window's
+    // box says, with the current keywords.
+    void Read(ReadRequest page, int idx);
     void ShowResults(int current);
     void NextPagination();
     void PreviousPagination();
