@@ -25,7 +25,6 @@
 #include "ui/read/edition_panel.h"
 #include "ui/read/note_panel.h"
 #include "ui/read/presenter.h"
-#include "ui/run/parent_frame.h"
 #include "ui/texts.h"
 #include "ui/ui_constants.h"
 #include "ui/widgets/images.h"
@@ -36,7 +35,11 @@ namespace pv::ui::read {
 
 namespace {
 
-ParentFrame* Frame(const wxAuiMDIChildFrame* child) { return dynamic_cast<ParentFrame*>(child->GetMDIParentFrame()); }
+// The main window's tabs, which this window is one of.
+wxAuiNotebook* Tabs(const wxAuiMDIChildFrame* child) {
+    wxAuiMDIParentFrame* parent = child->GetMDIParentFrame();
+    return parent ? parent->GetNotebook() : nullptr;
+}
 
 const char* BOOK_LIST_PANE = "BookList";
 const char* TOOL_PANE = "Tool";
@@ -346,17 +349,15 @@ void View::BookmarkThisPage(const PanelId& panel) {
 }
 
 int View::TabPosition() const {
-    auto* frame = Frame(this);
-    auto* notebook = frame ? frame->GetNotebook() : nullptr;
+    auto* notebook = Tabs(this);
     for (std::size_t i = 0; notebook && i < notebook->GetPageCount(); ++i)
         if (notebook->GetPage(i) == this) return int(i);
     return -1;
 }
 
 void View::BringToFront() {
-    if (auto* frame = Frame(this)) {
-        auto* notebook = frame->GetNotebook();
-        int page = notebook ? notebook->GetPageIndex(this) : wxNOT_FOUND;
+    if (auto* notebook = Tabs(this)) {
+        int page = notebook->GetPageIndex(this);
         if (page != wxNOT_FOUND) notebook->SetSelection(std::size_t(page));
     }
     Activate();

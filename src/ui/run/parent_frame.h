@@ -23,6 +23,7 @@
 #include "ui/run/read_registry.h"
 #include "ui/run/window_roles.h"
 #include "ui/search/presenter.h"
+#include "ui/widgets/tab_host.h"
 
 namespace pv::ui {
 
@@ -50,7 +51,7 @@ struct ParentFrameServices {
     pv::updates::ReleaseCheck::Fetch fetchRelease;  // absent: no release check
 };
 
-class ParentFrame : public wxAuiMDIParentFrame, public search::SearchHost {
+class ParentFrame : public wxAuiMDIParentFrame, public search::SearchHost, public TabHost {
 public:
     explicit ParentFrame(ParentFrameServices services);
     ~ParentFrame() override;
@@ -58,6 +59,8 @@ public:
     SearchWindowRole* Presenter() const { return presenter_.get(); }
     wxStatusBar* StatusBar() const { return statusBar_; }
     wxGauge* ProgressBar() const { return gauge_; }
+    // TabHost
+    void ShowProgress(int percent) override { gauge_->SetValue(percent); }
     const ReadRegistry& Registry() const { return registry_; }
 
     // Opens the page in the edition's first reading window (or a new one); `shown` tells whether

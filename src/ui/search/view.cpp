@@ -20,7 +20,6 @@
 #include "ui/dialogs/bookmark_dialogs.h"
 #include "ui/dialogs/user_data_dir_dialog.h"
 #include "ui/dict/dict_window.h"
-#include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
 #include "ui/search/view_helpers.h"
 #include "ui/updates/dialogs.h"
@@ -33,7 +32,7 @@ using namespace detail;
 
 // View ---------------------------------------------------------------------------------------
 
-View::View(wxAuiMDIParentFrame* parent) : AuiBaseFrame(parent, T("Search")) {
+View::View(wxAuiMDIParentFrame* parent, TabHost& host) : AuiBaseFrame(parent, T("Search")), host_(host) {
     SetBackgroundColour(wxColour(237, 237, 237));
     // The results show a frame while they hold the keyboard focus.
     auto* resultsFrame = new FocusFrame(this);
@@ -137,9 +136,7 @@ void View::SetPage(const std::string& html) {
     Results->SetPage(U(html));
 }
 
-void View::SetProgress(int percent) {
-    if (auto* frame = Frame(this)) frame->ProgressBar()->SetValue(std::clamp(percent, 0, 100));
-}
+void View::SetProgress(int percent) { host_.ShowProgress(std::clamp(percent, 0, 100)); }
 
 void View::SetStatusText(const std::string& text, int field) {
     // A search changes the status fields several times within a few milliseconds, and each

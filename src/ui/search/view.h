@@ -26,6 +26,7 @@
 #include "ui/compare/view.h"
 #include "ui/search/view_role.h"
 #include "ui/widgets/aui_base_frame.h"
+#include "ui/widgets/tab_host.h"
 
 namespace pv::ui::search {
 
@@ -118,7 +119,7 @@ private:
 
 class View : public AuiBaseFrame, public SearchViewRole {
 public:
-    explicit View(wxAuiMDIParentFrame* parent);
+    View(wxAuiMDIParentFrame* parent, TabHost& host);
 
     void SetDelegate(Presenter* presenter);
     wxFont Font;
@@ -209,6 +210,7 @@ public:
 private:
     void OnClose(wxCloseEvent& event);
     wxPanel* MakeHistoryPane();
+    TabHost& host_;
     bool closeAllowed_ = false;
     std::map<int, std::string> pendingStatus_;  // status texts waiting for the idle UI thread
     bool statusPosted_ = false;

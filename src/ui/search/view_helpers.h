@@ -9,7 +9,6 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
-#include "ui/run/parent_frame.h"
 #include "ui/texts.h"
 #include "ui/widgets/focus_mark.h"
 
@@ -36,7 +35,5 @@ inline void SetResultFonts(wxHtmlWindow* html, const wxFont& font) {
     if (!font.IsOk()) return;
     html->SetStandardFonts(font.GetPointSize(), font.GetFaceName());
 }
-
-inline ParentFrame* Frame(wxAuiMDIChildFrame* child) { return dynamic_cast<ParentFrame*>(child->GetMDIParentFrame()); }
 
 }  // namespace pv::ui::search::detail

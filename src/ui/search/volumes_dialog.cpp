@@ -11,7 +11,6 @@
 #include "core/userdata/appearance_store.h"
 #include "core/utils/thai_text.h"
 #include "ui/appearance.h"
-#include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
 #include "ui/search/view_helpers.h"
 #include "ui/widgets/keyboard.h"
