@@ -19,6 +19,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include "ui/dict/word_definitions.h"
 #include "ui/read/presenter.h"
 #include "ui/read/view.h"
 #include "ui/read/word_popup.h"
@@ -99,8 +100,8 @@ int main(int argc, char** argv) {
         auto* later = new wxTimer();
         later->Bind(wxEVT_TIMER, [&, later](wxTimerEvent&) {
             later->Stop();
-            if (!pv::ui::read::SharedWordLookup().Problem().empty()) {
-                std::fprintf(stderr, "%s\n", pv::ui::read::SharedWordLookup().Problem().c_str());
+            if (!pv::ui::dict::SharedWordLookup().Problem().empty()) {
+                std::fprintf(stderr, "%s\n", pv::ui::dict::SharedWordLookup().Problem().c_str());
                 frame.Close();
                 return;
             }
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
             // The look-up alone, for comparison.
             for (int i = 0; i < 5 && !points.empty(); ++i) {
                 auto start = Clock::now();
-                pv::ui::read::SharedWordLookup().LookUp("ธมฺมสฺส");
+                pv::ui::dict::SharedWordLookup().LookUp("ธมฺมสฺส");
                 lookups.push_back(Ms(start, Clock::now()));
             }
             if (shown.size() < 2) {

@@ -14,6 +14,7 @@
 #include "test_support.h"
 #include "ui/dict/dict_window.h"
 #include "ui/dict/dpd_tab.h"
+#include "ui/dict/word_definitions.h"
 #include "ui/read/view.h"
 #include "ui/read/word_popup.h"
 #include "ui/run/app.h"
@@ -107,7 +108,7 @@ TEST(WordPopup, ClickAWordSeeItsLemmaAndMeaning) {
                  std::string form =
                      pv::dict::Clean(wxString(std::wstring(word.begin(), word.end())).utf8_string()).word;
                  WriteLookup(data / pv::dict::DPD_DB, form);
-                 UseWordLookup(pv::dict::WordLookup::Open(data / pv::dict::DPD_DB));
+                 dict::UseWordLookup(pv::dict::WordLookup::Open(data / pv::dict::DPD_DB));
                  auto point = PointOver(body, begin, end);  // once the page is laid out
                  if (point) over = *point;
                  return point.has_value();
@@ -160,13 +161,23 @@ TEST(WordPopup, ClickAWordSeeItsLemmaAndMeaning) {
         };
         script.finish = [&frame, &finished] {
             finished = true;
-            UseWordLookup(nullptr);
+            dict::UseWordLookup(nullptr);
             frame.Close();
         };
         script.Run();
     };
     EXPECT_EQ(test::RunApp(options), 0);
     EXPECT_TRUE(finished);
+}
+
+// The parts of a compound split at a guessed junction are shown under a note saying so; a word
+// found whole has none.
+TEST(WordPopup, AGuessedSplitSaysSo) {
+    const pv::dict::WordDefinition whole{"dhammaṁ", "dhamma 1", "masc", "", "nature"};
+    pv::dict::WordDefinition part = whole;
+    part.guess = true;
+    EXPECT_NE(dict::DefinitionsHtml("dhammaṁ", {part}, "").find(dict::SPLIT_GUESS_NOTE), std::string::npos);
+    EXPECT_EQ(dict::DefinitionsHtml("dhammaṁ", {whole}, "").find(dict::SPLIT_GUESS_NOTE), std::string::npos);
 }
 
 // A long answer for a word below the page's middle, where the screen has too little room under
@@ -206,7 +217,7 @@ TEST(WordPopup, APopupStaysWithinThePage) {
                  std::u32string word = text.substr(std::size_t(begin), std::size_t(end - begin));
                  WriteLookup(data / pv::dict::DPD_DB,
                              pv::dict::Clean(wxString(std::wstring(word.begin(), word.end())).utf8_string()).word, 12);
-                 UseWordLookup(pv::dict::WordLookup::Open(data / pv::dict::DPD_DB));
+                 dict::UseWordLookup(pv::dict::WordLookup::Open(data / pv::dict::DPD_DB));
                  auto point = PointOver(body, begin, end);
                  if (point) over = *point;
                  return point.has_value();
@@ -231,7 +242,7 @@ TEST(WordPopup, APopupStaysWithinThePage) {
         };
         script.finish = [&frame, &finished] {
             finished = true;
-            UseWordLookup(nullptr);
+            dict::UseWordLookup(nullptr);
             frame.Close();
         };
         script.Run();
@@ -249,7 +260,7 @@ TEST(WordPopup, DpdTabOfThePaliEnglishWindow) {
     bool finished = false;
     StartOptions options;
     options.onShown = [&](ParentFrame& frame) {
-        UseWordLookup(pv::dict::WordLookup::Open(data / pv::dict::DPD_DB));
+        dict::UseWordLookup(pv::dict::WordLookup::Open(data / pv::dict::DPD_DB));
         auto* window =
             dynamic_cast<dict::EnglishDictWindow*>(dict::CreateDictWindow(&frame, dict::Kind::PaliEnglish, [] {}));
         ASSERT_TRUE(window && window->Dpd);
@@ -268,7 +279,7 @@ TEST(WordPopup, DpdTabOfThePaliEnglishWindow) {
         EXPECT_EQ(window->Dpd->Html().find("testlemma"), std::string::npos);
         EXPECT_FALSE(window->Dpd->Found());
         window->CloseWindow();
-        UseWordLookup(nullptr);
+        dict::UseWordLookup(nullptr);
         finished = true;
         frame.Close();
     };

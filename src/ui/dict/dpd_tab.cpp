@@ -2,7 +2,7 @@
 
 #include "core/dict/word_lookup.h"
 #include "core/utils/strings.h"
-#include "ui/read/word_popup.h"
+#include "ui/dict/word_definitions.h"
 
 namespace pv::ui::dict {
 
@@ -12,7 +12,7 @@ DpdTab::DpdTab(wxNotebook* notebook, std::size_t page) : wxHtmlWindow(notebook),
 
 void DpdTab::ShowWord(const std::string& text, bool bringForward) {
     const std::string word = Trim(text);
-    auto& lookup = read::SharedWordLookup();
+    auto& lookup = SharedWordLookup();
     std::vector<pv::dict::WordDefinition> found;
     std::string problem = lookup.Problem();
     try {
@@ -22,7 +22,7 @@ void DpdTab::ShowWord(const std::string& text, bool bringForward) {
     }
     found_ = !found.empty();
     html_ = "<html><body>";
-    if (!word.empty() || !problem.empty()) html_ += read::DefinitionsHtml(pv::dict::Clean(word).word, found, problem);
+    if (!word.empty() || !problem.empty()) html_ += DefinitionsHtml(pv::dict::Clean(word).word, found, problem);
     html_ += "<hr><font size=\"-1\" color=\"#666666\">Digital Pāḷi Dictionary (DPD), CC BY-NC 4.0</font></body></html>";
     SetPage(wxString::FromUTF8(html_));
     if (bringForward && found_) notebook_->SetSelection(page_);

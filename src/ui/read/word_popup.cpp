@@ -9,6 +9,7 @@
 #include <wx/sizer.h>
 
 #include "core/userdata/word_popup_setting.h"
+#include "ui/dict/word_definitions.h"
 #include "ui/texts.h"
 
 namespace pv::ui::read {
@@ -16,21 +17,6 @@ namespace pv::ui::read {
 namespace {
 
 constexpr int POPUP_WIDTH = 440, POPUP_MAX_HEIGHT = 340, HOVER_DELAY_MS = 450;
-
-std::string Escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '&')
-            out += "&amp;";
-        else
-            out += c;
-    }
-    return out;
-}
 
 bool IsWordChar(char32_t c) {
     if (c >= 0x0E01 && c <= 0x0E3A) return c != 0x0E2F;  // not ฯ
@@ -58,54 +44,14 @@ std::pair<long, long> WordAround(const std::u32string& text, long at) {
     return {begin, end};
 }
 
-std::string DefinitionsHtml(const std::string& word, const std::vector<pv::dict::WordDefinition>& found,
-                            const std::string& problem) {
-    std::string html;
-    if (!problem.empty()) {
-        html += "<p>" + Escape(problem) + "</p>";
-    } else if (found.empty()) {
-        html += "<p><b>" + Escape(word) + "</b><br>ไม่พบคำนี้</p>";
-    } else {
-        // A compound split at junctions the look-up guessed: the reader weighs the parts.
-        if (std::any_of(found.begin(), found.end(), [](const auto& d) { return d.guess; }))
-            html += "<p><font color=\"#A05A00\">" + Escape(std::string(SPLIT_GUESS_NOTE)) + "</font></p>";
-        std::string form;
-        for (const auto& d : found) {
-            if (d.form != form) {
-                form = d.form;
-                html += "<p><font color=\"#7A4A00\"><b>" + Escape(form) + "</b></font></p>";
-            }
-            html += "<p><b>" + Escape(d.lemma) + "</b> <i>" + Escape(d.pos) + "</i>";
-            if (!d.construction.empty()) html += "<br><font color=\"#555555\">" + Escape(d.construction) + "</font>";
-            if (!d.meaning.empty()) html += "<br>" + Escape(d.meaning);
-            html += "</p>";
-        }
-    }
-    return html;
-}
-
 std::string WordPopupHtml(const std::string& word, const std::vector<pv::dict::WordDefinition>& found,
                           const std::string& problem, bool hover) {
-    std::string html = "<html><body bgcolor=\"#FFFDF5\">" + DefinitionsHtml(word, found, problem);
+    std::string html = "<html><body bgcolor=\"#FFFDF5\">" + dict::DefinitionsHtml(word, found, problem);
     html += "<hr><font size=\"-1\" color=\"#666666\">Digital Pāḷi Dictionary (CC BY-NC 4.0) &nbsp; เปิดเมื่อ: ";
     html += hover ? "<a href=\"trigger:click\">คลิก</a> | <b>ชี้</b>" : "<b>คลิก</b> | <a href=\"trigger:hover\">ชี้</a>";
     html += "</font></body></html>";
     return html;
 }
-
-namespace {
-std::unique_ptr<pv::dict::WordLookup>& Shared() {
-    static std::unique_ptr<pv::dict::WordLookup> lookup;
-    return lookup;
-}
-}  // namespace
-
-pv::dict::WordLookup& SharedWordLookup() {
-    if (!Shared()) Shared() = pv::dict::WordLookup::OpenInstalled();
-    return *Shared();
-}
-
-void UseWordLookup(std::unique_ptr<pv::dict::WordLookup> lookup) { Shared() = std::move(lookup); }
 
 WordPopup::WordPopup(wxWindow* parent) : wxPopupWindow(parent, wxBORDER_SIMPLE) {
     SetName(WORD_POPUP_NAME);
@@ -128,7 +74,7 @@ WordPopup::WordPopup(wxWindow* parent) : wxPopupWindow(parent, wxBORDER_SIMPLE) 
 }
 
 void WordPopup::ShowWord(const std::string& word, const wxPoint& screen, int lineHeight, const wxRect& within) {
-    pv::dict::WordLookup& lookup = SharedWordLookup();
+    pv::dict::WordLookup& lookup = dict::SharedWordLookup();
     std::vector<pv::dict::WordDefinition> found;
     std::string problem = lookup.Problem();
     try {

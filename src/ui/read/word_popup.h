@@ -23,12 +23,6 @@ namespace pv::ui::read {
 // The window's name, for finding it (tests).
 inline constexpr const char* WORD_POPUP_NAME = "pothivan-word-popup";
 
-// Said above the definitions of a compound split at junctions the look-up guessed.
-inline constexpr const char* SPLIT_GUESS_NOTE = "แยกคำประสมโดยการคาดคะเน ส่วนที่แยกอาจไม่ถูกต้อง";
-
-// The HTML body of a look-up's answer for a word: each definition, or why there is none.
-std::string DefinitionsHtml(const std::string& word, const std::vector<pv::dict::WordDefinition>& found,
-                            const std::string& problem);
 // The pop-up's page: the definitions, the credit and the choice of click or hover.
 std::string WordPopupHtml(const std::string& word, const std::vector<pv::dict::WordDefinition>& found,
                           const std::string& problem, bool hover);
@@ -58,10 +52,5 @@ private:
 
 // Binds the pop-up to a panel's body; lives as long as the body.
 void AttachWordPopup(wxRichTextCtrl* body);
-
-// The look-up the pop-ups and the DPD tab share, opened on first use (UI thread only).
-pv::dict::WordLookup& SharedWordLookup();
-// Replaces it (tests: a small database of their own).
-void UseWordLookup(std::unique_ptr<pv::dict::WordLookup> lookup);
 
 }  // namespace pv::ui::read

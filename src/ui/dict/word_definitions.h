@@ -1,0 +1,25 @@
+// What the word look-up answers, as the word pop-up and the DPD tab of the Pali-English window
+// show it, and the one look-up both use.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/dict/word_lookup.h"
+
+namespace pv::ui::dict {
+
+// Said above the definitions of a compound split at junctions the look-up guessed.
+inline constexpr const char* SPLIT_GUESS_NOTE = "แยกคำประสมโดยการคาดคะเน ส่วนที่แยกอาจไม่ถูกต้อง";
+
+// The HTML body of a look-up's answer for a word: each definition, or why there is none.
+std::string DefinitionsHtml(const std::string& word, const std::vector<pv::dict::WordDefinition>& found,
+                            const std::string& problem);
+
+// The look-up the pop-ups and the DPD tab share, opened on first use (UI thread only).
+pv::dict::WordLookup& SharedWordLookup();
+// Replaces it (tests: a small database of their own).
+void UseWordLookup(std::unique_ptr<pv::dict::WordLookup> lookup);
+
+}  // namespace pv::ui::dict
