@@ -6,9 +6,9 @@
 #include "core/catalogue/catalogue.h"
 #include "core/errors/uncaught.h"
 #include "core/read/model.h"
-#include "ui/read/note_panel.h"
 #include "ui/texts.h"
 #include "ui/widgets/keyboard.h"
+#include "ui/widgets/note_files.h"
 
 namespace pv::ui {
 
@@ -54,7 +54,7 @@ NoteManagerDialog::NoteManagerDialog(wxWindow* parent, const std::optional<std::
     ReadButton->Disable();
     DeleteButton = new wxButton(this, wxID_ANY, U("ลบ"));
     DeleteButton->Disable();
-    pv::ui::read::RegisterNoteFileHandler();
+    RegisterNoteFileHandler();
     Preview = new wxRichTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                  wxRE_MULTILINE | wxRE_READONLY);
 
@@ -114,7 +114,7 @@ void NoteManagerDialog::Select(int position) {
     auto rows = Rows();
     if (position < 0 || position >= int(rows.size())) return;
     // A missing or unreadable file leaves the preview empty.
-    if (!pv::ui::read::LoadNoteFile(*Preview, rows[std::size_t(position)].filename)) Preview->Clear();
+    if (!LoadNoteFile(*Preview, rows[std::size_t(position)].filename)) Preview->Clear();
 }
 
 void NoteManagerDialog::Read() {

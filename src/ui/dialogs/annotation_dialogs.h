@@ -17,15 +17,13 @@
 
 #include "core/annotations/marks.h"
 #include "core/annotations/notes.h"
-#include "ui/read/view_role.h"
+#include "ui/dialogs/chosen_page.h"
 
 namespace pv::read {
 class Model;
 }
 
 namespace pv::ui {
-
-using read::ChosenPage;
 
 class NoteManagerDialog : public wxDialog {
 public:

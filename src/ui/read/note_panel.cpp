@@ -13,6 +13,7 @@
 #include "ui/read/presenter.h"
 #include "ui/texts.h"
 #include "ui/widgets/images.h"
+#include "ui/widgets/note_files.h"
 
 namespace pv::ui::read {
 
@@ -25,38 +26,6 @@ wxRichTextRange RangeOrCaret(wxRichTextCtrl& editor) {
     return wxRichTextRange(at, at + 1);
 }
 }  // namespace
-
-void RegisterNoteFileHandler() {
-    if (!wxRichTextBuffer::FindHandler(wxRICHTEXT_TYPE_XML)) wxRichTextBuffer::AddHandler(new wxRichTextXMLHandler);
-}
-
-bool LoadNoteFile(wxRichTextCtrl& editor, const std::filesystem::path& file) {
-    RegisterNoteFileHandler();
-    editor.SelectAll();
-    editor.DeleteSelection();
-    editor.EndAllStyles();
-    editor.Clear();
-    bool loaded = true;
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec)) {
-        loaded = editor.LoadFile(U(file.string()), wxRICHTEXT_TYPE_XML);
-        if (!loaded) editor.Clear();
-    }
-    editor.SetFilename(U(file.string()));
-    editor.DiscardEdits();
-    return loaded;
-}
-
-void SaveNoteFile(wxRichTextCtrl& editor) {
-    RegisterNoteFileHandler();
-    wxMemoryOutputStream out;
-    if (!editor.GetBuffer().SaveFile(out, wxRICHTEXT_TYPE_XML))
-        throw std::runtime_error("cannot write the note as rich text");
-    std::string bytes(std::size_t(out.GetSize()), '\0');
-    out.CopyTo(bytes.data(), bytes.size());
-    WriteFileAtomically(std::filesystem::path(editor.GetFilename().utf8_string()), bytes);
-    editor.DiscardEdits();
-}
 
 void IndentNote(wxRichTextCtrl& editor, int delta) {
     wxRichTextAttr attr;

@@ -15,16 +15,6 @@ namespace pv::ui::read {
 
 class Presenter;
 
-// Registers the rich-text XML handler with the rich-text buffer, once.
-void RegisterNoteFileHandler();
-
-// Empties the editor, remembers the file as its file name and loads the file when it exists.
-// False when an existing file could not be loaded (the editor is then empty).
-bool LoadNoteFile(wxRichTextCtrl& editor, const std::filesystem::path& file);
-// Writes the editor's content to its remembered file as rich-text XML, through a temporary file
-// and a rename; throws std::runtime_error when it cannot.
-void SaveNoteFile(wxRichTextCtrl& editor);
-
 // The indent step in tenths of a millimetre.
 inline constexpr int NOTE_INDENT_STEP = 100;
 // Changes the left indent of the selection, or of the caret's paragraph, by `delta`; an indent

@@ -29,6 +29,7 @@
 #include "ui/ui_constants.h"
 #include "ui/widgets/images.h"
 #include "ui/widgets/keyboard.h"
+#include "ui/widgets/note_files.h"
 #include "ui/widgets/simple_font_dialog.h"
 
 namespace pv::ui::read {

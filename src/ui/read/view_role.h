@@ -10,16 +10,12 @@
 #include "core/read/page_export.h"
 #include "core/userdata/appearance_store.h"
 #include "core/userdata/bookmarks.h"
+#include "ui/dialogs/chosen_page.h"
 #include "ui/dict/dict_windows.h"
 
 namespace pv::ui::read {
 
-// A page chosen in the notes or marks dialog.
-struct ChosenPage {
-    int volume = 0, page = 0;
-    std::string code;
-    bool operator==(const ChosenPage&) const = default;
-};
+using pv::ui::ChosenPage;
 
 struct PanelId {
     std::optional<std::string> code;

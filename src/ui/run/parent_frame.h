@@ -21,9 +21,9 @@
 #include "core/userdata/session_store.h"
 #include "ui/read/read_request.h"
 #include "ui/run/read_registry.h"
-#include "ui/run/window_roles.h"
 #include "ui/search/presenter.h"
 #include "ui/widgets/tab_host.h"
+#include "ui/window_roles.h"
 
 namespace pv::ui {
 

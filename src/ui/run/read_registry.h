@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/run/window_roles.h"
+#include "ui/window_roles.h"
 
 namespace pv::ui {
 

@@ -21,8 +21,8 @@
 #include "core/utils/thai_text.h"
 #include "ui/account/dialogs.h"
 #include "ui/dialogs/bookmark_dialogs.h"
-#include "ui/read/note_panel.h"
 #include "ui/ui_constants.h"
+#include "ui/widgets/note_files.h"
 
 namespace pv::ui::search {
 
@@ -79,7 +79,7 @@ Presenter::Presenter(SearchHost& host, SearchViewRole& view)
     : host_(host), view_(view), dicts_([&view](dict::Kind kind, std::function<void()> gone) {
           return view.CreateDictWindow(kind, std::move(gone));
       }) {
-    read::RegisterNoteFileHandler();
+    RegisterNoteFileHandler();
     ModelAt(0);
     // The first edition's options, as choosing it would set them.
     view_.EnableBuddhawaj(Model().HasBuddhawaj());

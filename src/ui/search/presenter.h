@@ -16,8 +16,8 @@
 #include "ui/compare/view_role.h"
 #include "ui/read/presenter.h"
 #include "ui/read/read_request.h"
-#include "ui/run/window_roles.h"
 #include "ui/search/view_role.h"
+#include "ui/window_roles.h"
 
 class wxMenu;
 
