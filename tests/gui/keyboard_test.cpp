@@ -378,26 +378,7 @@ TEST(SmallScreen, TabVisitsTheControlsInOrderAndCtrlTabSwitchesTabs) {
 }
 
 // What the screen shows of a window now, after pending drawing.
-wxImage Grab(wxWindow* window) {
-    for (int i = 0; i < 5; ++i) {
-        wxYield();
-        wxMilliSleep(20);
-    }
-    return test::GrabScreen(window->GetScreenRect());
-}
-
-// The share of pixels that differ between two pictures of the same size.
-double ChangedShare(const wxImage& a, const wxImage& b) {
-    if (a.GetSize() != b.GetSize() || a.GetWidth() * a.GetHeight() == 0) return 0;
-    const unsigned char *p = a.GetData(), *q = b.GetData();
-    int pixels = a.GetWidth() * a.GetHeight(), changed = 0;
-    for (int i = 0; i < pixels; ++i)
-        if (std::abs(p[3 * i] - q[3 * i]) + std::abs(p[3 * i + 1] - q[3 * i + 1]) +
-                std::abs(p[3 * i + 2] - q[3 * i + 2]) >
-            30)
-            ++changed;
-    return double(changed) / pixels;
-}
+wxImage Grab(wxWindow* window) { return test::GrabScreenAfterDrawing(window->GetScreenRect()); }
 
 // Yields to the toolkit until `condition` holds, for up to `tries` times 20 ms.
 bool WaitFor(const std::function<bool()>& condition, int tries = 100) {
@@ -423,10 +404,10 @@ int CheckFocusMarks(const std::vector<wxWindow*>& controls, wxWindow* elsewhere)
         button->SetFocus();
         EXPECT_TRUE(WaitFor([button] { return HasFocus(button); }));
         wxImage during = Grab(button);
-        EXPECT_GT(ChangedShare(before, during), 0.2) << "no focus mark on " << button->GetToolTipText();
+        EXPECT_GT(test::ChangedShare(before, during), 0.2) << "no focus mark on " << button->GetToolTipText();
         elsewhere->SetFocus();
         EXPECT_TRUE(WaitFor([elsewhere] { return HasFocus(elsewhere); }));
-        EXPECT_LT(ChangedShare(before, Grab(button)), 0.02) << "focus mark left on " << button->GetToolTipText();
+        EXPECT_LT(test::ChangedShare(before, Grab(button)), 0.02) << "focus mark left on " << button->GetToolTipText();
     }
     return checked;
 }
@@ -469,12 +450,12 @@ TEST(SmallScreen, ImageButtonsShowTheFocus) {
                  EXPECT_TRUE(WaitFor([button] { return HasFocus(button); }));
                  // The pointer off the button, which would light it.
                  mouse.MouseMove(view->MainPanel->Body()->GetScreenRect().GetBottomRight() - wxPoint(20, 20));
-                 EXPECT_LT(ChangedShare(before, Grab(button)), 0.02) << "a clicked button marked";
+                 EXPECT_LT(test::ChangedShare(before, Grab(button)), 0.02) << "a clicked button marked";
                  wxWindow* next = view->ToolPanel->DecreaseFontButton;
                  wxImage nextBefore = Grab(next);
                  wxUIActionSimulator().Char(WXK_TAB);
                  EXPECT_TRUE(WaitFor([next] { return HasFocus(next); }));
-                 EXPECT_GT(ChangedShare(nextBefore, Grab(next)), 0.2) << "no mark after Tab";
+                 EXPECT_GT(test::ChangedShare(nextBefore, Grab(next)), 0.2) << "no mark after Tab";
              },
              [] { return true; }},
             // Back in the search tab, Tab from the search box reaches the results, which show a
@@ -489,10 +470,10 @@ TEST(SmallScreen, ImageButtonsShowTheFocus) {
                  wxImage before = topRows();
                  wxUIActionSimulator().Char(WXK_TAB);
                  EXPECT_TRUE(WaitFor([results] { return HasFocus(results); }));
-                 EXPECT_GT(ChangedShare(before, topRows()), 0.9) << "no frame round the focused results";
+                 EXPECT_GT(test::ChangedShare(before, topRows()), 0.9) << "no frame round the focused results";
                  wxUIActionSimulator().Char(WXK_TAB);
                  EXPECT_TRUE(WaitFor([results] { return !HasFocus(results); }));
-                 EXPECT_LT(ChangedShare(before, topRows()), 0.02) << "the frame stays after the focus left";
+                 EXPECT_LT(test::ChangedShare(before, topRows()), 0.02) << "the frame stays after the focus left";
              },
              [] { return true; }},
         };
@@ -789,12 +770,7 @@ TEST(SmallScreen, TheRomanLettersFitTheirBox) {
 // The strip of the screen below a point where the toolkit puts a tool tip for the pointer there.
 wxImage Below(const wxPoint& at) {
     wxRect screen = wxDisplay(0u).GetGeometry();
-    wxRect strip = wxRect(at.x - 200, at.y + 4, 400, 60).Intersect(screen);
-    for (int i = 0; i < 5; ++i) {
-        wxYield();
-        wxMilliSleep(20);
-    }
-    return test::GrabScreen(strip);
+    return test::GrabScreenAfterDrawing(wxRect(at.x - 200, at.y + 4, 400, 60).Intersect(screen));
 }
 
 // The strip below a control, where its tool tip comes.
@@ -841,7 +817,7 @@ TEST(SmallScreen, ABookNameCutOffShowsWholeInAToolTip) {
              hover(30)},
             {[&frame, list, &cut, &quiet, &pointer] {
                  Shot("book-name-tool-tip");
-                 EXPECT_GT(ChangedShare(quiet, Below(pointer)), 0.05) << "no tool tip under the pointer";
+                 EXPECT_GT(test::ChangedShare(quiet, Below(pointer)), 0.05) << "no tool tip under the pointer";
                  EXPECT_EQ(list()->GetToolTipText(), cut);
                  // The pointer off the list again: its tool tip goes.
                  wxUIActionSimulator().MouseMove(ReadView(frame)->MainPanel->Body()->GetScreenRect().GetBottomRight() -
@@ -887,7 +863,7 @@ TEST(SmallScreen, NoToolTipComesBackOverADialogJustOpened) {
              hover(30)},
             // The tool tip shows: what the test looks for is there to be seen.
             {[about, &quiet] {
-                 EXPECT_GT(ChangedShare(quiet, BelowThe(about)), 0.05) << "no tool tip over the button";
+                 EXPECT_GT(test::ChangedShare(quiet, BelowThe(about)), 0.05) << "no tool tip over the button";
              },
              [] { return true; }},
             {[] { wxUIActionSimulator().MouseClick(); }, [] { return FindTopLevel<wxDialog>() != nullptr; }},
@@ -899,7 +875,7 @@ TEST(SmallScreen, NoToolTipComesBackOverADialogJustOpened) {
              hover(30)},
             {[about, &quiet] {
                  Shot("tool-tip-over-dialog");
-                 EXPECT_LT(ChangedShare(quiet, BelowThe(about)), 0.02) << "a tool tip came back over the dialog";
+                 EXPECT_LT(test::ChangedShare(quiet, BelowThe(about)), 0.02) << "a tool tip came back over the dialog";
                  if (auto* dialog = FindTopLevel<wxDialog>()) dialog->EndModal(wxID_OK);
              },
              [] { return FindTopLevel<wxDialog>() == nullptr; }},

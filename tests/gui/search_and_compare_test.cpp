@@ -152,28 +152,6 @@ TEST(SearchAndCompareWindow, PairsDoubleClickSearchTwiceAndCloseMidSearch) {
     EXPECT_TRUE(finished);
 }
 
-// The share of pixels that differ between two pictures of the same size (all when the sizes differ).
-double ChangedShare(const wxImage& a, const wxImage& b) {
-    if (a.GetSize() != b.GetSize() || a.GetWidth() * a.GetHeight() == 0) return 1;
-    const unsigned char *p = a.GetData(), *q = b.GetData();
-    int pixels = a.GetWidth() * a.GetHeight(), changed = 0;
-    for (int i = 0; i < pixels; ++i)
-        if (std::abs(p[3 * i] - q[3 * i]) + std::abs(p[3 * i + 1] - q[3 * i + 1]) +
-                std::abs(p[3 * i + 2] - q[3 * i + 2]) >
-            30)
-            ++changed;
-    return double(changed) / pixels;
-}
-
-// What the screen shows of a rectangle after pending drawing.
-wxImage ScreenAfterDrawing(const wxRect& rect) {
-    for (int i = 0; i < 10; ++i) {
-        wxYield();
-        wxMilliSleep(20);
-    }
-    return test::GrabScreen(rect);
-}
-
 // A dialog opened from the main window while the floating window lies where the dialog comes is
 // seen whole: hiding the floating window changes nothing of it. Closed, the window floats again.
 TEST(SearchAndCompareWindow, ADialogComesOverTheFloatingWindow) {
@@ -200,9 +178,9 @@ TEST(SearchAndCompareWindow, ADialogComesOverTheFloatingWindow) {
             {[window] { window()->Move(test::FindTopLevel<wxDialog>()->GetPosition()); }, settle(10)},
             {[window, &seen] {
                  wxRect dialog = test::FindTopLevel<wxDialog>()->GetScreenRect();
-                 seen = ScreenAfterDrawing(dialog);
+                 seen = test::GrabScreenAfterDrawing(dialog);
                  window()->Hide();
-                 EXPECT_LT(ChangedShare(seen, ScreenAfterDrawing(dialog)), 0.02)
+                 EXPECT_LT(test::ChangedShare(seen, test::GrabScreenAfterDrawing(dialog)), 0.02)
                      << "the floating window covered the dialog";
                  window()->Show();
                  test::FindTopLevel<wxDialog>()->EndModal(wxID_OK);

@@ -1,5 +1,11 @@
 #include "top_level_windows.h"
 
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/utils.h>
+
 // Xlib's names (Window, Display, None...) stay in this file.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -69,6 +75,29 @@ wxImage GrabScreen(const wxRect& rect) {
     }
     XCloseDisplay(display);
     return picture;
+}
+
+wxImage GrabScreenAfterDrawing(const wxRect& rect) {
+    for (int i = 0; i < 5; ++i) {
+        wxYield();
+        wxMilliSleep(20);
+    }
+    return GrabScreen(rect);
+}
+
+double ChangedShare(const wxImage& a, const wxImage& b) {
+    if (a.GetSize() != b.GetSize() || a.GetWidth() * a.GetHeight() == 0) {
+        ADD_FAILURE() << "pictures of different sizes compared";
+        return 0;
+    }
+    const unsigned char *p = a.GetData(), *q = b.GetData();
+    int pixels = a.GetWidth() * a.GetHeight(), changed = 0;
+    for (int i = 0; i < pixels; ++i)
+        if (std::abs(p[3 * i] - q[3 * i]) + std::abs(p[3 * i + 1] - q[3 * i + 1]) +
+                std::abs(p[3 * i + 2] - q[3 * i + 2]) >
+            30)
+            ++changed;
+    return double(changed) / pixels;
 }
 
 }  // namespace pv::test

@@ -22,5 +22,11 @@ bool WindowManagerRuns(const char* displayName);
 
 // What the display shows in a rectangle of its root window (an empty image when it cannot).
 wxImage GrabScreen(const wxRect& rect);
+// The same, once the toolkit has drawn what is pending.
+wxImage GrabScreenAfterDrawing(const wxRect& rect);
+
+// The share of pixels that differ between two pictures of the same size; a test failure (and 0)
+// when their sizes differ.
+double ChangedShare(const wxImage& a, const wxImage& b);
 
 }  // namespace pv::test
