@@ -166,6 +166,21 @@ TEST(ReadWindow, TypedJumpsFindAndFontSteps) {
         EXPECT_EQ(view->BookListPane->InputPage->GetValue(), wxString::Format("%d", shownPage));
         EXPECT_TRUE(frame.StatusBar()->GetStatusText(0).StartsWith(U("เล่มที่ ๙๙ ไม่มีในฉบับนี้ ฉบับนี้มีเล่มที่ ๑ ถึง ")))
             << frame.StatusBar()->GetStatusText(0);
+        // The same typed into the page field and entered: the page stays, its header too, and the
+        // status bar says the same; a text that is no number opens nothing.
+        frame.StatusBar()->SetStatusText("", 0);
+        for (const char* typed : {"99v", "๙๙v", "abc"}) {
+            view->BookListPane->InputPage->ChangeValue(wxString::FromUTF8(typed));
+            wxCommandEvent enter(wxEVT_TEXT_ENTER, view->BookListPane->InputPage->GetId());
+            enter.SetEventObject(view->BookListPane->InputPage);
+            view->BookListPane->InputPage->ProcessWindowEvent(enter);
+            EXPECT_EQ(presenter->CurrentVolume(), 1) << typed;
+            EXPECT_EQ(presenter->CurrentPage(), shownPage) << typed;
+            EXPECT_EQ(body->GetValue(), text) << typed;
+            EXPECT_TRUE(view->ToolPanel->BackwardButton->IsEnabled() == (shownPage > 1)) << typed;
+        }
+        EXPECT_TRUE(frame.StatusBar()->GetStatusText(0).StartsWith(U("เล่มที่ ๙๙ ไม่มีในฉบับนี้")))
+            << frame.StatusBar()->GetStatusText(0);
 
         // Control+F opens the find dialog of the panel.
         Type(body, 'f', true);

@@ -62,9 +62,7 @@ void Interactor::Install(Presenter& presenter, View& view) {
     }
 
     // The jump fields act on the main panel while the user types.
-    auto jumpToPage = [p, books](wxCommandEvent&) {
-        p->JumpToPage(pv::read::ParseWholeNumber(books->InputPage->GetValue().utf8_string()).value_or(0));
-    };
+    auto jumpToPage = [p, books](wxCommandEvent&) { p->JumpToTypedPage(books->InputPage->GetValue().utf8_string()); };
     books->InputPage->Bind(wxEVT_TEXT, jumpToPage);
     books->InputPage->Bind(wxEVT_TEXT_ENTER, jumpToPage);
     auto jumpToItem = [p, books](wxCommandEvent&) { p->JumpToItem(books->InputItem->GetValue().utf8_string()); };

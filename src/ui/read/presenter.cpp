@@ -384,6 +384,20 @@ void Presenter::OpenDict(dict::Kind kind) {
     if (auto* window = dicts_.Open(kind)) window->SetInput(FirstLine(view_.GetStringSelection(FocusedPanel())));
 }
 
+void Presenter::JumpToTypedPage(const std::string& text) {
+    std::string typed = Trim(text);
+    if (typed.empty()) return JumpToPage(0);
+    // A volume: digits, then v (or อ, the same key on a Thai layout).
+    for (const std::string& v : {std::string("v"), std::string("V"), std::string("\u0E2D")}) {
+        if (typed.size() > v.size() && typed.compare(typed.size() - v.size(), v.size(), v) == 0) {
+            if (auto volume = pv::read::ParseWholeNumber(typed.substr(0, typed.size() - v.size())))
+                Guarded([&] { OpenBook(*volume, 1, {.selectInBookList = true, .focus = false}); });
+            return;
+        }
+    }
+    if (auto page = pv::read::ParseWholeNumber(typed)) JumpToPage(*page);
+}
+
 void Presenter::JumpToPage(int page, const std::optional<std::string>& code, int index) {
     Guarded([&] {
         if (!code) {

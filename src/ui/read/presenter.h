@@ -82,6 +82,9 @@ public:
     void Backward();
     void HandleBookSelection(const BookSelection& selection);
     void HandleTextSelection(const std::string& text, const std::optional<std::string>& code, int index);
+    // What the page field holds: a page number (Thai or Arabic digits), or a volume as the page's
+    // keys take one (99v); anything else opens nothing.
+    void JumpToTypedPage(const std::string& text);
     void JumpToPage(int page, const std::optional<std::string>& code = std::nullopt, int index = 1);
     void JumpToItem(const std::string& text, const std::optional<std::string>& code = std::nullopt, int index = 1);
     void CompareTo(int position);
