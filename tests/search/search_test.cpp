@@ -99,6 +99,12 @@ TEST(Highlighter, TokensAndFormatter) {
     const std::string split = "ก" + std::string(65, '.') + " วทติ ก";
     EXPECT_EQ(Highlighter({"ก"}).Excerpts(split, MyHtmlFormatter("b")),
               "<b  class=\"match term0\">ก</b>...วทติ <b  class=\"match term0\">ก</b>");
+    // A match that runs across a fragment's end ("ภควา" from 67 to 71, the boundary at 70): the
+    // next fragment begins at the next word, not at the match's tail ("า จ").
+    const std::string across = std::string(66, '.') + " ภควา จ " + std::string(20, '.') + " ภควา";
+    EXPECT_EQ(Highlighter({"ภควา"}).Excerpts(across, MyHtmlFormatter("b")),
+              std::string(66, '.') + " <b  class=\"match term0\">ภควา</b>...จ " + std::string(20, '.') +
+                  " <b  class=\"match term0\">ภควา</b>");
     const std::string roman = "dhamma" + std::string(62, '.') + " aññamaññassa dhamma";
     EXPECT_EQ(Highlighter({"dhamma"}).Excerpts(roman, MyHtmlFormatter("b")),
               "<b  class=\"match term0\">dhamma</b>...aññamaññassa <b  class=\"match term0\">dhamma</b>");

@@ -104,9 +104,17 @@ std::vector<Fragment> Highlighter::Fragments(const std::u32string& text) const {
     std::size_t shownBefore = 0;
     for (auto& [index, f] : byIndex) {
         std::size_t start = f.start;
-        const std::size_t reach = std::max(start > WORD_REACH ? start - WORD_REACH : 0, shownBefore);
-        while (start > reach && !isSpace(text[start - 1])) --start;
-        if (start == 0 || isSpace(text[start - 1])) f.start = start;
+        if (start < shownBefore) {
+            // The fragment before ends in a match that runs into this one (ภควา across the
+            // boundary): this one begins at the next word after that match, not inside it.
+            start = shownBefore;
+            while (start < f.matches.front().start && !isSpace(text[start - 1])) ++start;
+            f.start = start;
+        } else {
+            const std::size_t reach = std::max(start > WORD_REACH ? start - WORD_REACH : 0, shownBefore);
+            while (start > reach && !isSpace(text[start - 1])) --start;
+            if (start == 0 || isSpace(text[start - 1])) f.start = start;
+        }
         shownBefore = f.matches.back().end;
     }
     // Score: distinct terms, then matches; the best few, shown in text order.
