@@ -226,14 +226,15 @@ TEST_F(Dictionaries, PaliThaiEntryText) {
                              "\n\nคำแปล (อังกฤษ): knowledge"
                              "\n\nที่มา: ต้นฉบับ";
     auto found = pali->LookUp(YOYING + "า");
-    ASSERT_EQ(found.words, (std::vector<HeadWord>{{YOYING + "าณ", 7}}));
+    ASSERT_EQ(found.words, (std::vector<HeadWord>{{YOYING + "าณ", 7, "ความรู้"}}));
     EXPECT_EQ(pali->EntryOf(found.words[0]), full);
-    // Two rows of one head word: each line finds its own row; without an identity the first.
+    // Two rows of one head word, the longer meaning first, each with its first words: each line
+    // finds its own row; without an identity the first.
     found = pali->LookUp("ธมฺม");
-    ASSERT_EQ(found.words, (std::vector<HeadWord>{{"ธมฺม", 8}, {"ธมฺม", 9}}));
+    ASSERT_EQ(found.words, (std::vector<HeadWord>{{"ธมฺม", 9, "คำสอน"}, {"ธมฺม", 8, "ธรรม"}}));
     // No English line and no empty line for a missing translation; blank fields are left out.
-    EXPECT_EQ(pali->EntryOf(found.words[0]), "ธมฺม\n\nคำแปล: ธรรม\nอักษรโรมัน: dhamma");
-    EXPECT_EQ(pali->EntryOf(found.words[1]), "ธมฺม\n\nคำแปล: คำสอน\n\nที่มา: ที่มา ๒");
+    EXPECT_EQ(pali->EntryOf(found.words[1]), "ธมฺม\n\nคำแปล: ธรรม\nอักษรโรมัน: dhamma");
+    EXPECT_EQ(pali->EntryOf(found.words[0]), "ธมฺม\n\nคำแปล: คำสอน\n\nที่มา: ที่มา ๒");
     EXPECT_EQ(pali->EntryOf({"ธมฺม", 0}), "ธมฺม\n\nคำแปล: ธรรม\nอักษรโรมัน: dhamma");
     // A row with nothing but its head word (NULL columns), and a row that is gone.
     EXPECT_EQ(pali->EntryOf({"ปญฺญา", 10}), "ปญฺญา\n");

@@ -150,6 +150,13 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
             EXPECT_EQ(lines.front(), dhamma.front());
             EXPECT_EQ(dhamma.front().rfind("dhamma  \u2013 (m. & rarely nt.) [Ved.", 0), 0u) << dhamma.front();
             EXPECT_EQ(std::set<std::string>(dhamma.begin(), dhamma.end()).size(), 7u) << "two lines read the same";
+            // The Pali–Thai list likewise, its meanings being the same English ones.
+            auto* paliThai = dynamic_cast<DictWindow*>(presenter->DictWindows().Window(Kind::PaliThai));
+            ASSERT_NE(paliThai, nullptr);
+            Type(paliThai, "ธมฺม");
+            lines = ListedLines(paliThai->WordList);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.front().rfind("ธมฺม  \u2013 (m. & rarely nt.) [Ved.", 0), 0u) << lines.front();
         }
 
         // The font button: a cancelled choice changes nothing; a chosen font is stored and set,

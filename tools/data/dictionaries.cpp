@@ -194,11 +194,9 @@ void WritePaliThai(const std::vector<Entry>& entries, const std::string& source,
     long id = 0;
     for (const auto& e : entries) {
         std::string thai = RomanToThai(e.head);
-        std::string english = e.definition.size() > 600 ? e.definition.substr(0, 600) : e.definition;
-        // Keep whole UTF-8 characters at the cut.
-        while (!english.empty() && (static_cast<unsigned char>(english.back()) & 0xC0) == 0x80) english.pop_back();
-        if (!english.empty() && static_cast<unsigned char>(english.back()) >= 0xC0) english.pop_back();
-        db.Row({++id, ConvertToPaliSearch(thai, true), "", "", "", "", "", "", thai, "", e.head, english, source});
+        // The whole English entry: the list puts a head word's main (longest) article first.
+        db.Row({++id, ConvertToPaliSearch(thai, true), "", "", "", "", "", "", thai, "", e.head, e.definition,
+                source});
     }
     // No Thai meanings are available to us: the window says so until they exist.
     db.Describe(pv::dict::INFO_TABLE, {{"notice", "พจนานุกรมนี้ยังมีเฉพาะความหมายภาษาอังกฤษ ยังไม่มีความหมายภาษาไทย"}});

@@ -59,6 +59,27 @@ long long Identity(const std::string& text) {
     return ec == std::errc() && end == text.data() + text.size() ? id : 0;
 }
 
+// The entries of one head word come together where its first one was found, the longest (the
+// main article, of which the others are parts or side senses) first.
+void ByHeadMainFirst(std::vector<Row>& rows, std::size_t headColumn, std::size_t (*length)(const Row&)) {
+    std::vector<Row> arranged;
+    arranged.reserve(rows.size());
+    std::vector<bool> taken(rows.size(), false);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (taken[i]) continue;
+        const std::size_t from = arranged.size();
+        const std::string head = At(rows[i], headColumn);
+        for (std::size_t j = i; j < rows.size(); ++j)
+            if (!taken[j] && At(rows[j], headColumn) == head) {
+                taken[j] = true;
+                arranged.push_back(std::move(rows[j]));
+            }
+        std::stable_sort(arranged.begin() + long(from), arranged.end(),
+                         [length](const Row& a, const Row& b) { return length(a) > length(b); });
+    }
+    rows = std::move(arranged);
+}
+
 // The Pali–Thai dictionary: table p2t, every column read by position.
 class PaliThaiDictionary : public Dictionary {
 public:
@@ -92,7 +113,14 @@ public:
 protected:
     const char* Table() const override { return "p2t"; }
     std::vector<std::string> Statements() const override { return {prefix_, byId_, byHead_}; }
-    HeadWord ListLine(const Row& row) const override { return {At(row, 1), Identity(At(row, 0))}; }
+    // The meaning's first words beside the head word (Thai where there is one, else English).
+    HeadWord ListLine(const Row& row) const override {
+        const std::string& thai = At(row, 2);
+        return {At(row, 1), Identity(At(row, 0)), FirstWords(Trim(thai).empty() ? At(row, 11) : thai)};
+    }
+    void ArrangeRows(std::vector<Row>& rows) const override {
+        ByHeadMainFirst(rows, 1, [](const Row& row) { return At(row, 2).size() + At(row, 11).size(); });
+    }
 
 private:
     const std::string prefix_ =
@@ -136,25 +164,8 @@ protected:
         return {At(row, 0), Identity(At(row, 2)),
                 GetKind() == Kind::PaliEnglish ? FirstWords(At(row, 1)) : std::string()};
     }
-    // The entries of one head word come together where its first one was found, the longest
-    // (the main article, of which the others are parts or side senses) first.
     void ArrangeRows(std::vector<Row>& rows) const override {
-        std::vector<Row> arranged;
-        arranged.reserve(rows.size());
-        std::vector<bool> taken(rows.size(), false);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (taken[i]) continue;
-            const std::size_t from = arranged.size();
-            const std::string head = At(rows[i], 0);
-            for (std::size_t j = i; j < rows.size(); ++j)
-                if (!taken[j] && At(rows[j], 0) == head) {
-                    taken[j] = true;
-                    arranged.push_back(std::move(rows[j]));
-                }
-            std::stable_sort(arranged.begin() + long(from), arranged.end(),
-                             [](const Row& a, const Row& b) { return At(a, 1).size() > At(b, 1).size(); });
-        }
-        rows = std::move(arranged);
+        ByHeadMainFirst(rows, 0, [](const Row& row) { return At(row, 1).size(); });
     }
     std::string SearchText(const std::string& text) const override {
         if (GetKind() != Kind::PaliEnglish) return text;
