@@ -11,6 +11,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
+#include "core/updates/check_failure.h"
 #include "core/updates/patcher.h"
 #include "gui_support.h"
 #include "patch_server.h"
@@ -161,8 +162,9 @@ TEST_F(Updates, ManualCheckSaysWhetherAllIsCurrentOrWhyItCouldNotCheck) {
         if (c.reason.empty()) {
             EXPECT_EQ(text, c.message);
         } else {
-            EXPECT_TRUE(text.starts_with(c.message + "\nสาเหตุ: " + c.reason + "\n(")) << text;
-            EXPECT_NE(text.find(c.detail), std::string::npos) << text;
+            // In Thai only; the English detail is in the error log.
+            EXPECT_EQ(text, c.message + "\nสาเหตุ: " + c.reason + "\n" + pv::updates::DETAIL_IN_LOG);
+            EXPECT_NE(test::ReadText(Cat().ERROR_LOG_PATH).find(c.detail), std::string::npos);
         }
         EXPECT_EQ(messages_[0].title, U("Pothivan — อัปเดตฐานข้อมูล"));
     }
@@ -390,6 +392,10 @@ TEST_F(Updates, ReleaseAndAboutDialogs) {
                      auto* dialog = FindTopLevel<AboutDialog>();
                      ASSERT_TRUE(ok && dialog);
                      EXPECT_EQ(dialog->GetTitle(), U(Tr("About Pothivan")));
+                     // Its button reads Thai.
+                     auto* okButton = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_OK));
+                     ASSERT_NE(okButton, nullptr);
+                     EXPECT_EQ(okButton->GetLabel(), U("ตกลง"));
                      Screenshot("about");
                      aboutSeen = true;
                      dialog->EndModal(wxID_OK);

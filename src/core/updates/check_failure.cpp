@@ -22,7 +22,7 @@ std::string ThaiCheckFailure(const std::string& problem) {
     } else {
         reason = "รายการอัปเดตที่ได้รับไม่ถูกต้อง";
     }
-    return reason + "\n(" + problem + ")";
+    return reason;
 }
 
 }  // namespace pv::updates

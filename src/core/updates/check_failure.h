@@ -7,7 +7,9 @@
 namespace pv::updates {
 
 // The reason in Thai (unreachable service, missing index, a reply that is not an index, a
-// timeout), then the technical detail on a line of its own in brackets, for whoever reports it.
+// timeout). The technical detail, in English, goes to the error log for whoever reports it.
 std::string ThaiCheckFailure(const std::string& problem);
+// Said under the reason: where the detail is.
+inline constexpr const char* DETAIL_IN_LOG = "รายละเอียดทางเทคนิคบันทึกไว้ในไฟล์บันทึกข้อผิดพลาด (error.log)";
 
 }  // namespace pv::updates

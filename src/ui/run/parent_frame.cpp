@@ -234,8 +234,10 @@ void ParentFrame::ShowPatchCheck(const PatchCheckResult& result) {
     if (!result.problem.empty() || result.pending.empty()) {
         // A check that could not be made is not news that all is current.
         const bool failed = !result.problem.empty();
+        if (failed) LogNote("The database update check failed: " + result.problem);
         wxString message =
-            failed ? U(std::string(CHECK_FAILED) + "\nสาเหตุ: " + pv::updates::ThaiCheckFailure(result.problem))
+            failed ? U(std::string(CHECK_FAILED) + "\nสาเหตุ: " + pv::updates::ThaiCheckFailure(result.problem) + "\n" +
+                       pv::updates::DETAIL_IN_LOG)
                    : U("ฐานข้อมูลทั้งหมดเป็นเวอร์ชันล่าสุดแล้ว");
         wxString title = U(updates::MSGBOX_TITLE);
         // The box belongs to the main window: the check ends before any dialog opens.

@@ -191,7 +191,7 @@ AboutDialog::AboutDialog(wxWindow* parent) : wxDialog(parent, wxID_ANY, T("About
         0, wxALIGN_CENTER_VERTICAL);
     bottom->AddStretchSpacer();
     bottom->AddSpacer(20);
-    auto* ok = new wxButton(this, wxID_OK, "OK");
+    auto* ok = new wxButton(this, wxID_OK, T("OK"));
     ok->SetDefault();
     bottom->Add(ok, 0, wxALIGN_CENTER_VERTICAL);
     top->Add(bottom, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 15);
