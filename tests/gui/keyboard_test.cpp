@@ -835,6 +835,51 @@ TEST(SmallScreen, ABookNameCutOffShowsWholeInAToolTip) {
     EXPECT_TRUE(finished);
 }
 
+// Escape closes the managers (their search box has the focus, and would only empty itself) and the
+// search-and-compare window, as it closes the other dialogs.
+TEST(SmallScreen, EscapeClosesTheManagersAndTheSearchAndCompareWindow) {
+    if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    StartOptions options;
+    options.automaticPatchCheck = false;
+    std::optional<std::optional<read::ChosenPage>> chosen;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(search, nullptr);
+        auto escape = [] { wxUIActionSimulator().Char(WXK_ESCAPE); };
+        script.steps = {
+            {[&frame] { frame.Read({.code = "thai", .volume = 1, .page = 3}); },
+             [&frame] { return ReadView(frame) && HasFocus(ReadView(frame)->MainPanel->Body()); }},
+            // The marks manager, its search box focused.
+            {[&frame, &chosen] {
+                 frame.CallAfter([&frame, &chosen] { chosen = ReadView(frame)->ShowMarkManager({}, "thai"); });
+             },
+             [] { return FindTopLevel<MarkManagerDialog>() != nullptr; }},
+            {escape, [&chosen] { return FindTopLevel<MarkManagerDialog>() == nullptr && chosen.has_value(); }},
+            {[&frame, &chosen] {
+                 EXPECT_FALSE(chosen->has_value());
+                 chosen.reset();
+                 frame.CallAfter([&frame, &chosen] { chosen = ReadView(frame)->ShowNoteManager({}, "thai"); });
+             },
+             [] { return FindTopLevel<NoteManagerDialog>() != nullptr; }},
+            {escape, [&chosen] { return FindTopLevel<NoteManagerDialog>() == nullptr && chosen.has_value(); }},
+            {[search] { test::Click(static_cast<wxButton*>(search->TopBar->SearchAndCompareButton)); },
+             [search] { return search->CompareWindow() && HasFocus(search->CompareWindow()); }},
+            {escape, [search] { return !search->CompareWindow() || !search->CompareWindow()->IsShown(); }},
+        };
+        script.finish = [&] {
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
 // A tool tip shows over the About button; once the button's click has opened the About dialog,
 // moving the pointer over the button again brings no tool tip over the dialog.
 TEST(SmallScreen, NoToolTipComesBackOverADialogJustOpened) {

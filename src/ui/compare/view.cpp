@@ -14,6 +14,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
 #include "ui/texts.h"
+#include "ui/widgets/keyboard.h"
 #include "ui/widgets/line_tips.h"
 
 namespace pv::ui::compare {
@@ -75,6 +76,8 @@ SearchAndCompareWindow::SearchAndCompareWindow(wxWindow* parent, SearchAndCompar
     presenter_ = std::make_unique<Presenter>(*this, host);
     presenter_->ShowStartChoices();
     BindControls();
+    // Escape closes it, as it closes the dictionary windows and the dialogs.
+    CloseOnEscape(this);
     Centre();
 }
 

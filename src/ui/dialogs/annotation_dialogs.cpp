@@ -47,6 +47,7 @@ NoteManagerDialog::NoteManagerDialog(wxWindow* parent, const std::optional<std::
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       code_(code) {
     SetBackgroundColour(*wxWHITE);
+    CloseOnEscape(this);
     SearchBox = new wxSearchCtrl(this, wxID_ANY);
     UseTahoma(SearchBox);
     List = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
@@ -154,6 +155,7 @@ MarkManagerDialog::MarkManagerDialog(wxWindow* parent, const std::string& code, 
       model_(model),
       code_(code) {
     SetBackgroundColour(*wxWHITE);
+    CloseOnEscape(this);
     SearchBox = new wxSearchCtrl(this, wxID_ANY);
     UseTahoma(SearchBox);
     List = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);

@@ -17,6 +17,7 @@
 #include "ui/dict/dpd_tab.h"
 #include "ui/texts.h"
 #include "ui/widgets/images.h"
+#include "ui/widgets/keyboard.h"
 #include "ui/widgets/simple_font_dialog.h"
 
 namespace pv::ui::dict {
@@ -55,13 +56,7 @@ void DictWindow::Forget() {
 void DictWindow::Setup() {
     SetBackgroundColour(BACKGROUND);
     // Escape closes the window, as it closes the program's dialogs.
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE) {
-            Close();
-            return;
-        }
-        event.Skip();
-    });
+    CloseOnEscape(this);
     wxIcon icon;
     if (icon.LoadFile(U((Cat().RESOURCES_DIR / DICT_ICON).string()), wxBITMAP_TYPE_ICO)) SetIcon(icon);
 

@@ -79,6 +79,17 @@ void SetTabOrder(wxWindow* scope, TabControls controls) {
     });
 }
 
+void CloseOnEscape(wxTopLevelWindow* window) {
+    window->Bind(wxEVT_CHAR_HOOK, [window](wxKeyEvent& event) {
+        if (event.GetKeyCode() != WXK_ESCAPE || event.GetModifiers() != wxMOD_NONE) return event.Skip();
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog && dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+        else
+            window->Close();
+    });
+}
+
 void FocusWhenShown(wxTopLevelWindow* window, wxWindow* first) {
     window->Bind(wxEVT_SHOW, [window, first](wxShowEvent& event) {
         event.Skip();

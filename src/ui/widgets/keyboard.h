@@ -29,6 +29,11 @@ wxWindow* NextInTabOrder(const std::vector<wxWindow*>& controls, wxWindow* focus
 // it: a 1024 x 600 screen shows every dialog whole.
 void KeepOnScreen(wxTopLevelWindow* window);
 
+// Escape (without modifiers) anywhere in the window closes it: a modal dialog ends with
+// wxID_CANCEL. Taken before the control with the focus sees the key: a search box would only
+// empty itself.
+void CloseOnEscape(wxTopLevelWindow* window);
+
 // When the window is shown, it is raised (a window manager makes it the active window; without
 // one the toolkit gives it the keyboard) and `first` takes the focus.
 void FocusWhenShown(wxTopLevelWindow* window, wxWindow* first);
