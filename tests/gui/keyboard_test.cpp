@@ -835,9 +835,9 @@ TEST(SmallScreen, ABookNameCutOffShowsWholeInAToolTip) {
     EXPECT_TRUE(finished);
 }
 
-// Escape closes the managers (their search box has the focus, and would only empty itself) and the
-// search-and-compare window, as it closes the other dialogs.
-TEST(SmallScreen, EscapeClosesTheManagersAndTheSearchAndCompareWindow) {
+// Escape closes the managers (their search box has the focus, and would only empty itself), as it
+// closes the other dialogs.
+TEST(SmallScreen, EscapeClosesTheManagers) {
     if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
     test::TempDir home;
     test::UseTemporaryHome(home);
@@ -847,8 +847,6 @@ TEST(SmallScreen, EscapeClosesTheManagersAndTheSearchAndCompareWindow) {
     options.automaticPatchCheck = false;
     std::optional<std::optional<read::ChosenPage>> chosen;
     options.onShown = [&](ParentFrame& frame) {
-        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
-        ASSERT_NE(search, nullptr);
         auto escape = [] { wxUIActionSimulator().Char(WXK_ESCAPE); };
         script.steps = {
             {[&frame] { frame.Read({.code = "thai", .volume = 1, .page = 3}); },
@@ -866,10 +864,53 @@ TEST(SmallScreen, EscapeClosesTheManagersAndTheSearchAndCompareWindow) {
              },
              [] { return FindTopLevel<NoteManagerDialog>() != nullptr; }},
             {escape, [&chosen] { return FindTopLevel<NoteManagerDialog>() == nullptr && chosen.has_value(); }},
-            {[search] { test::Click(static_cast<wxButton*>(search->TopBar->SearchAndCompareButton)); },
-             [search] { return search->CompareWindow() && HasFocus(search->CompareWindow()); }},
-            {escape, [search] { return !search->CompareWindow() || !search->CompareWindow()->IsShown(); }},
         };
+        script.finish = [&] {
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+// Each dictionary window opened from the search window takes typing at once: its search box has
+// the keyboard focus; Escape closes it again, and the search-and-compare window too. (Run in a
+// process of its own: their list headers.)
+TEST(SmallScreen, TheFloatingWindowsTakeTypingAndCloseWithEscape) {
+    if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    StartOptions options;
+    options.automaticPatchCheck = false;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
+        ASSERT_TRUE(search && presenter);
+        script.steps = {{[] {}, [search] { return HasFocus(search->TopBar->SearchCtrl); }}};
+        const std::pair<wxWindow*, pv::dict::Kind> windows[] = {
+            {search->TopBar->EnglishDictButton, pv::dict::Kind::PaliEnglish},
+            {search->TopBar->PaliDictButton, pv::dict::Kind::PaliThai},
+            {search->TopBar->ThaiDictButton, pv::dict::Kind::Thai}};
+        for (const auto& [button, kind] : windows) {
+            auto window = [presenter, kind] {
+                return dynamic_cast<dict::DictWindow*>(presenter->DictWindows().Window(kind));
+            };
+            script.steps.push_back({[button] { test::Click(static_cast<wxButton*>(button)); },
+                                    [window] { return window() && HasFocus(window()->SearchBox); }});
+            script.steps.push_back({[] { wxUIActionSimulator().Text("ab"); },
+                                    [window] { return window()->SearchBox->GetValue() == "ab"; }});
+            script.steps.push_back(
+                {[] { wxUIActionSimulator().Char(WXK_ESCAPE); }, [window] { return window() == nullptr; }});
+        }
+        script.steps.push_back(
+            {[search] { test::Click(static_cast<wxButton*>(search->TopBar->SearchAndCompareButton)); },
+             [search] { return search->CompareWindow() && HasFocus(search->CompareWindow()); }});
+        script.steps.push_back({[] { wxUIActionSimulator().Char(WXK_ESCAPE); },
+                                [search] { return !search->CompareWindow() || !search->CompareWindow()->IsShown(); }});
         script.finish = [&] {
             finished = true;
             frame.Close();

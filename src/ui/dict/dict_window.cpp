@@ -172,8 +172,14 @@ std::string DictWindow::Input() const { return SearchBox->GetValue().utf8_string
 
 void DictWindow::ShowAndRaise() {
     if (IsIconized()) Iconize(false);
+    if (IsShown()) {
+        Raise();
+        SearchBox->SetFocus();
+        return;
+    }
+    // Typing goes to the search box at once: focused once the window is up.
+    FocusWhenShown(this, SearchBox);
     Show();
-    Raise();
 }
 
 void DictWindow::CloseWindow() {
