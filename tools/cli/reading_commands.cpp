@@ -7,6 +7,7 @@
 #include "core/read/model.h"
 #include "core/read/page_export.h"
 #include "core/utils/file_io.h"
+#include "core/utils/thai_text.h"
 #include "operations.h"
 
 namespace pv::cli {
@@ -34,9 +35,11 @@ int RunPage(const Invocation& in) {
                           {"items", model.GetItems(volume, page)},
                           {"section", section},
                           {"formatter", model.GetFormatter(volume, page)},
-                          {"title", title},
-                          {"subtitle", subtitle},
-                          {"text", model.GetPage(volume, page)}};
+                          // In standard letters, as every text that leaves the program: the private-use
+                          // forms are for the program's own font on screen.
+                          {"title", ToStandardLetters(title)},
+                          {"subtitle", ToStandardLetters(subtitle)},
+                          {"text", ToStandardLetters(model.GetPage(volume, page))}};
     std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return 0;
 }
