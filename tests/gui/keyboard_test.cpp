@@ -895,7 +895,9 @@ TEST(SmallScreen, TheFloatingWindowsTakeTypingAndCloseWithEscape) {
             {search->TopBar->EnglishDictButton, pv::dict::Kind::PaliEnglish},
             {search->TopBar->PaliDictButton, pv::dict::Kind::PaliThai},
             {search->TopBar->ThaiDictButton, pv::dict::Kind::Thai}};
-        for (const auto& [button, kind] : windows) {
+        for (const auto& opener : windows) {
+            wxWindow* button = opener.first;
+            const pv::dict::Kind kind = opener.second;
             auto window = [presenter, kind] {
                 return dynamic_cast<dict::DictWindow*>(presenter->DictWindows().Window(kind));
             };

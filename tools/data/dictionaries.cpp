@@ -195,8 +195,7 @@ void WritePaliThai(const std::vector<Entry>& entries, const std::string& source,
     for (const auto& e : entries) {
         std::string thai = RomanToThai(e.head);
         // The whole English entry: the list puts a head word's main (longest) article first.
-        db.Row({++id, ConvertToPaliSearch(thai, true), "", "", "", "", "", "", thai, "", e.head, e.definition,
-                source});
+        db.Row({++id, ConvertToPaliSearch(thai, true), "", "", "", "", "", "", thai, "", e.head, e.definition, source});
     }
     // No Thai meanings are available to us: the window says so until they exist.
     db.Describe(pv::dict::INFO_TABLE, {{"notice", "พจนานุกรมนี้ยังมีเฉพาะความหมายภาษาอังกฤษ ยังไม่มีความหมายภาษาไทย"}});
