@@ -25,39 +25,39 @@ int main(int argc, char** argv) {
 
     auto started = Clock::now();
     for (int page = 1; page <= pages; ++page)
-        pv::notes::WriteXmlNoteFile(notesDir, db, 1 + page / 100, page, "thai",
-                                    "ธมฺม note of page " + std::to_string(page));
+        pv::annotations::WriteXmlNoteFile(notesDir, db, 1 + page / 100, page, "thai",
+                                          "ธมฺม note of page " + std::to_string(page));
     double append = Ms(started);
     // A second, longer text on every page: the file is parsed and the note grows.
     started = Clock::now();
     for (int page = 1; page <= pages; ++page)
-        pv::notes::WriteXmlNoteFile(notesDir, db, 1 + page / 100, page, "thai", "a second line\nand a third");
+        pv::annotations::WriteXmlNoteFile(notesDir, db, 1 + page / 100, page, "thai", "a second line\nand a third");
     double appendAgain = Ms(started);
     started = Clock::now();
-    for (int i = 0; i < 3; ++i) pv::notes::WriteXmlNoteFile(notesDir, db, 1, 1, "thai", "note of page");
+    for (int i = 0; i < 3; ++i) pv::annotations::WriteXmlNoteFile(notesDir, db, 1, 1, "thai", "note of page");
     double untouched = Ms(started) / 3;
 
-    pv::notes::NoteStore store(db);
+    pv::annotations::NoteStore store(db);
     started = Clock::now();
     for (int page = 1; page <= 100; ++page) store.SaveText(1, page, "thai", "f", "edited text " + std::to_string(page));
     double save = Ms(started) / 100;
 
     started = Clock::now();
-    auto lines = pv::notes::NoteListItems(store.GetNotes(std::nullopt, ""), true);
+    auto lines = pv::annotations::NoteListItems(store.GetNotes(std::nullopt, ""), true);
     double list = Ms(started);
     started = Clock::now();
-    auto filtered = pv::notes::NoteListItems(store.GetNotes(std::string("thai"), "second"), false);
+    auto filtered = pv::annotations::NoteListItems(store.GetNotes(std::string("thai"), "second"), false);
     double filter = Ms(started);
 
-    pv::marks::MarkSteps steps;
+    pv::annotations::MarkSteps steps;
     for (int i = 0; i < 20; ++i) steps.push_back({i % 4 != 3, i * 40, i * 40 + 60, "#99CCFF"});
     started = Clock::now();
     for (int page = 1; page <= pages; ++page)
-        pv::marks::SaveMarkSteps(pv::marks::MarkFilePath(marksDir, "thai", 1 + page / 100, page), steps);
+        pv::annotations::SaveMarkSteps(pv::annotations::MarkFilePath(marksDir, "thai", 1 + page / 100, page), steps);
     double markSave = Ms(started);
     std::string pageText(2000, 'a');
     started = Clock::now();
-    auto markLines = pv::marks::MarkManagerLines(marksDir, "thai", [&](int, int) { return pageText; });
+    auto markLines = pv::annotations::MarkManagerLines(marksDir, "thai", [&](int, int) { return pageText; });
     double markList = Ms(started);
 
     std::printf("note append, new page:        %8.3f ms each (%d pages)\n", append / pages, pages);

@@ -95,7 +95,7 @@ void FillRange(const fs::path& data, int first, int last) {
     }
     fs::create_directories(data / pv::MARKS_DIR / "thai");
     for (const auto& [f, steps] : files)
-        pv::WriteFileAtomically(pv::marks::MarkFilePath(data / pv::MARKS_DIR, "thai", 1, 1 + f), steps.dump());
+        pv::WriteFileAtomically(pv::annotations::MarkFilePath(data / pv::MARKS_DIR, "thai", 1, 1 + f), steps.dump());
 }
 
 void MergeAtScale(const fs::path& work, int rows) {
@@ -146,13 +146,14 @@ int main(int argc, char** argv) {
     pv::CreateFavDatabase(data / "fav.sqlite", data / pv::BOOKMARKS_DIR, pv::CODES);
     pv::BookmarkStore thai(data / "fav.sqlite", "thai");
     long long folder = 0;
-    pv::marks::MarkSteps steps = {{true, 5, 40, "#99CCFF"}, {false, 10, 20, "yellow"}};
+    pv::annotations::MarkSteps steps = {{true, 5, 40, "#99CCFF"}, {false, 10, 20, "yellow"}};
     pv::compare::CompareHistoryStore compare((data / "data.sqlite").string());
     for (int page = 1; page <= pages; ++page) {
         int volume = 1 + page / 100;
-        pv::notes::WriteXmlNoteFile(data / pv::NOTES_DIR, data / "note.sqlite", volume, page, "thai",
-                                    "ธมฺม note of page " + std::to_string(page));
-        pv::marks::SaveMarkSteps(pv::marks::MarkFilePath(data / pv::MARKS_DIR, "thai", volume, page), steps);
+        pv::annotations::WriteXmlNoteFile(data / pv::NOTES_DIR, data / "note.sqlite", volume, page, "thai",
+                                          "ธมฺม note of page " + std::to_string(page));
+        pv::annotations::SaveMarkSteps(pv::annotations::MarkFilePath(data / pv::MARKS_DIR, "thai", volume, page),
+                                       steps);
         pv::backup::ImportHistory(data / "data.sqlite",
                                   {"คำ " + std::to_string(page), page, "thai", "1,2", "3", "1", ""});
         if (page % 20 == 1) folder = thai.AddFolder("folder " + std::to_string(page), 0);

@@ -15,38 +15,39 @@
 namespace pv {
 namespace {
 
-using marks::MarkStep;
-using marks::MarkSteps;
-using notes::NoteRow;
+using annotations::MarkStep;
+using annotations::MarkSteps;
+using annotations::NoteRow;
 
 TEST(NoteFiles, PathsAndPlainText) {
-    EXPECT_EQ(notes::NoteFilePath("n", "thai", 3, 12), std::filesystem::path("n/thai/03-0012.xml"));
-    EXPECT_EQ(notes::NoteFilePath("n", "thai", 123, 12345), std::filesystem::path("n/thai/123-12345.xml"));
+    EXPECT_EQ(annotations::NoteFilePath("n", "thai", 3, 12), std::filesystem::path("n/thai/03-0012.xml"));
+    EXPECT_EQ(annotations::NoteFilePath("n", "thai", 123, 12345), std::filesystem::path("n/thai/123-12345.xml"));
     // Paragraphs end in a line break; empty text elements count as empty; the control's quotes
     // around a text with an outer space are not part of it.
     const char* xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><richtext version=\"1.0.0.0\" xmlns=\"http://www.wxwidgets.org\">"
         "<paragraphlayout><paragraph><text>ธมฺม</text><text> one</text></paragraph><paragraph><text/></paragraph>"
         "<paragraph><text>\" spaced \"</text></paragraph></paragraphlayout></richtext>";
-    EXPECT_EQ(notes::NotePlainText(xml), "ธมฺม one\n\n spaced \n");
-    EXPECT_EQ(notes::NotePlainText(XML_NOTE_TEMPLATE), "");
-    EXPECT_THROW(notes::NotePlainText("<richtext><paragraphlayout>"), std::runtime_error);
+    EXPECT_EQ(annotations::NotePlainText(xml), "ธมฺม one\n\n spaced \n");
+    EXPECT_EQ(annotations::NotePlainText(XML_NOTE_TEMPLATE), "");
+    EXPECT_THROW(annotations::NotePlainText("<richtext><paragraphlayout>"), std::runtime_error);
 }
 
 TEST(NoteFiles, PlaceOfANoteFile) {
-    auto place = notes::ParseNoteFilePath(notes::NoteFilePath("n", "thaimc2", 123, 45));
+    auto place = annotations::ParseNoteFilePath(annotations::NoteFilePath("n", "thaimc2", 123, 45));
     ASSERT_TRUE(place);
     EXPECT_EQ(place->code, "thaimc2");
     EXPECT_EQ(place->volume, 123);
     EXPECT_EQ(place->page, 45);
     for (const char* bad : {"n/thai/3-0012.xml", "n/thai/03-012.xml", "n/thai/03-0012.json", "n/Thai/03-0012.xml",
                             "n/thai/0a-0012.xml", "03-0012.xml"})
-        EXPECT_FALSE(notes::ParseNoteFilePath(bad)) << bad;
+        EXPECT_FALSE(annotations::ParseNoteFilePath(bad)) << bad;
 }
 
 TEST(NoteFiles, SafeCodes) {
-    for (const char* code : {"thai", "thaimc2", "romanct"}) EXPECT_TRUE(notes::IsSafeCode(code)) << code;
-    for (const char* code : {"", "..", "../x", "a/b", "Thai", "a b"}) EXPECT_FALSE(notes::IsSafeCode(code)) << code;
+    for (const char* code : {"thai", "thaimc2", "romanct"}) EXPECT_TRUE(annotations::IsSafeCode(code)) << code;
+    for (const char* code : {"", "..", "../x", "a/b", "Thai", "a b"})
+        EXPECT_FALSE(annotations::IsSafeCode(code)) << code;
 }
 
 class NoteStoreTest : public testing::Test {
@@ -54,10 +55,10 @@ protected:
     test::TempDir dir_;
     std::filesystem::path db_ = dir_ / "note.sqlite";
     std::filesystem::path notes_ = dir_ / "notes";
-    notes::NoteStore store_{db_};
+    annotations::NoteStore store_{db_};
 
     std::string FileText(int volume, int page, const std::string& code = "thai") {
-        return notes::NotePlainText(test::ReadText(notes::NoteFilePath(notes_, code, volume, page)));
+        return annotations::NotePlainText(test::ReadText(annotations::NoteFilePath(notes_, code, volume, page)));
     }
 };
 
@@ -90,15 +91,15 @@ TEST_F(NoteStoreTest, FilterAndOrder) {
 }
 
 TEST_F(NoteStoreTest, DeletingANoteRemovesItsFileAndRowOnly) {
-    ASSERT_TRUE(notes::WriteXmlNoteFile(notes_, db_, 1, 21, "thai", "หน้า ๒๑"));
-    ASSERT_TRUE(notes::WriteXmlNoteFile(notes_, db_, 1, 22, "thai", "หน้า ๒๒"));
-    notes::DeleteNote(notes_, db_, 1, 21, "thai");
-    EXPECT_FALSE(std::filesystem::exists(notes::NoteFilePath(notes_, "thai", 1, 21)));
+    ASSERT_TRUE(annotations::WriteXmlNoteFile(notes_, db_, 1, 21, "thai", "หน้า ๒๑"));
+    ASSERT_TRUE(annotations::WriteXmlNoteFile(notes_, db_, 1, 22, "thai", "หน้า ๒๒"));
+    annotations::DeleteNote(notes_, db_, 1, 21, "thai");
+    EXPECT_FALSE(std::filesystem::exists(annotations::NoteFilePath(notes_, "thai", 1, 21)));
     EXPECT_FALSE(store_.Find(1, 21, "thai"));
-    EXPECT_TRUE(std::filesystem::exists(notes::NoteFilePath(notes_, "thai", 1, 22)));
+    EXPECT_TRUE(std::filesystem::exists(annotations::NoteFilePath(notes_, "thai", 1, 22)));
     EXPECT_TRUE(store_.Find(1, 22, "thai"));
     // A code that could leave the notes folder touches nothing.
-    notes::DeleteNote(notes_, db_, 1, 22, "../thai");
+    annotations::DeleteNote(notes_, db_, 1, 22, "../thai");
     EXPECT_TRUE(store_.Find(1, 22, "thai"));
 }
 
@@ -108,49 +109,49 @@ TEST(NoteList, Lines) {
     std::vector<NoteRow> rows = {{1, 3, 12, "thai", "", thirty},
                                  {2, 10, 5, "pali", "", twentyFour},
                                  {3, 1, 1, "thai", "", "abcdefghijklmnopqrstuvwxy"}};
-    auto one = notes::NoteListItems(rows, false);
+    auto one = annotations::NoteListItems(rows, false);
     ASSERT_EQ(one.size(), 3u);
     // The numbers take two columns and become Thai digits, with the text after the first 25 characters cut.
     EXPECT_EQ(one[0], " เล่มที่  ๓ หน้าที่ ๑๒ : abcdefghijklmnopqrstuvwxy...");
     EXPECT_EQ(one[1], " เล่มที่ ๑๐ หน้าที่  ๕ : " + twentyFour);
     EXPECT_EQ(one[2], " เล่มที่  ๑ หน้าที่  ๑ : abcdefghijklmnopqrstuvwxy...");
-    auto all = notes::NoteListItems(rows, true);
+    auto all = annotations::NoteListItems(rows, true);
     EXPECT_EQ(all[0], ShortName("thai") + " เล่มที่  ๓ หน้าที่ ๑๒ : abcdefghijklmnopqrstuvwxy...");
     EXPECT_EQ(all[1].rfind(ShortName("pali") + " เล่มที่", 0), 0u);
     // A row of an unknown edition still lists.
-    EXPECT_EQ(notes::NoteListItems({{4, 1, 1, "zz", "", "x"}}, true)[0], "zz เล่มที่  ๑ หน้าที่  ๑ : x");
+    EXPECT_EQ(annotations::NoteListItems({{4, 1, 1, "zz", "", "x"}}, true)[0], "zz เล่มที่  ๑ หน้าที่  ๑ : x");
 }
 
 TEST_F(NoteStoreTest, AppendMakesTheFileFromTheTemplateAndTheRow) {
-    ASSERT_TRUE(notes::WriteXmlNoteFile(notes_, db_, 3, 12, "thai", "first line\n\nthird"));
+    ASSERT_TRUE(annotations::WriteXmlNoteFile(notes_, db_, 3, 12, "thai", "first line\n\nthird"));
     // An empty line is a paragraph with one space.
     EXPECT_EQ(FileText(3, 12), "first line\n \nthird\n");
-    std::string xml = test::ReadText(notes::NoteFilePath(notes_, "thai", 3, 12));
+    std::string xml = test::ReadText(annotations::NoteFilePath(notes_, "thai", 3, 12));
     EXPECT_NE(xml.find("fontface=\"Lucida Grande\""), std::string::npos);
     auto row = store_.Find(3, 12, "thai");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->text, "first line\n\nthird");
-    EXPECT_EQ(row->filename, notes::NoteFilePath(notes_, "thai", 3, 12).string());
+    EXPECT_EQ(row->filename, annotations::NoteFilePath(notes_, "thai", 3, 12).string());
 
     // A second text is appended after what the file held.
-    ASSERT_TRUE(notes::WriteXmlNoteFile(notes_, db_, 3, 12, "thai", "more"));
+    ASSERT_TRUE(annotations::WriteXmlNoteFile(notes_, db_, 3, 12, "thai", "more"));
     EXPECT_EQ(FileText(3, 12), "first line\n \nthird\nmore\n");
     EXPECT_EQ(store_.Find(3, 12, "thai")->text, "first line\n \nthird\n\nmore");
     EXPECT_EQ(store_.GetNotes("thai").size(), 1u);
 }
 
 TEST_F(NoteStoreTest, AppendOfTextTheNoteHoldsChangesNothing) {
-    ASSERT_TRUE(notes::WriteXmlNoteFile(notes_, db_, 1, 2, "pali", "the longer line"));
+    ASSERT_TRUE(annotations::WriteXmlNoteFile(notes_, db_, 1, 2, "pali", "the longer line"));
     store_.SaveText(1, 2, "pali", "x", "edited row");
-    std::string before = test::ReadText(notes::NoteFilePath(notes_, "pali", 1, 2));
+    std::string before = test::ReadText(annotations::NoteFilePath(notes_, "pali", 1, 2));
     // Inside a longer line, with white space around it: no duplicate, and the row stays.
-    EXPECT_FALSE(notes::WriteXmlNoteFile(notes_, db_, 1, 2, "pali", "  longer \n"));
-    EXPECT_EQ(test::ReadText(notes::NoteFilePath(notes_, "pali", 1, 2)), before);
+    EXPECT_FALSE(annotations::WriteXmlNoteFile(notes_, db_, 1, 2, "pali", "  longer \n"));
+    EXPECT_EQ(test::ReadText(annotations::NoteFilePath(notes_, "pali", 1, 2)), before);
     EXPECT_EQ(store_.Find(1, 2, "pali")->text, "edited row");
 
     // Without a row, the file's plain text becomes the row.
     store_.SaveText(1, 2, "pali", "x", "");
-    EXPECT_FALSE(notes::WriteXmlNoteFile(notes_, db_, 1, 2, "pali", "longer"));
+    EXPECT_FALSE(annotations::WriteXmlNoteFile(notes_, db_, 1, 2, "pali", "longer"));
     ASSERT_TRUE(store_.Find(1, 2, "pali"));
     EXPECT_EQ(store_.Find(1, 2, "pali")->text, "the longer line\n");
 }
@@ -160,16 +161,17 @@ TEST_F(NoteStoreTest, AppendRefusesWhatItCannotPlace) {
         int volume, page;
         std::string code, text;
     } cases[] = {{0, 1, "thai", "x"}, {1, 0, "thai", "x"}, {1, 1, "thai", ""}, {1, 1, "", "x"}, {1, 1, "../x", "x"}};
-    for (const auto& c : cases) EXPECT_FALSE(notes::WriteXmlNoteFile(notes_, db_, c.volume, c.page, c.code, c.text));
+    for (const auto& c : cases)
+        EXPECT_FALSE(annotations::WriteXmlNoteFile(notes_, db_, c.volume, c.page, c.code, c.text));
     EXPECT_FALSE(std::filesystem::exists(notes_ / "x"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "x"));
     EXPECT_TRUE(store_.GetNotes(std::nullopt).empty());
 
     // A note file that cannot be read is kept as it is.
-    auto file = notes::NoteFilePath(notes_, "thai", 4, 4);
+    auto file = annotations::NoteFilePath(notes_, "thai", 4, 4);
     std::filesystem::create_directories(file.parent_path());
     test::WriteText(file, "<richtext><paragraphlayout><paragraph>");
-    EXPECT_THROW(notes::WriteXmlNoteFile(notes_, db_, 4, 4, "thai", "x"), std::runtime_error);
+    EXPECT_THROW(annotations::WriteXmlNoteFile(notes_, db_, 4, 4, "thai", "x"), std::runtime_error);
     EXPECT_EQ(test::ReadText(file), "<richtext><paragraphlayout><paragraph>");
 }
 
@@ -178,7 +180,7 @@ TEST_F(NoteStoreTest, AppendsFromSeveralThreadsAllArrive) {
     for (int page = 1; page <= 4; ++page)
         workers.emplace_back([this, page] {
             for (int i = 0; i < 3; ++i)
-                notes::WriteXmlNoteFile(notes_, db_, 1, page, "thai", "note " + std::to_string(i));
+                annotations::WriteXmlNoteFile(notes_, db_, 1, page, "thai", "note " + std::to_string(i));
         });
     for (auto& w : workers) w.join();
     auto rows = store_.GetNotes("thai");
@@ -187,20 +189,21 @@ TEST_F(NoteStoreTest, AppendsFromSeveralThreadsAllArrive) {
 }
 
 TEST(MarkFiles, StepsReadAndWritten) {
-    EXPECT_EQ(marks::MarkKey("thai", 3, 12), "thai-03-0012");
-    EXPECT_EQ(marks::MarkFilePath("m", "pali", 3, 12), std::filesystem::path("m/pali/03-0012.json"));
-    auto steps = marks::ParseMarkSteps(R"([[true,1,4,"#99CCFF"],[false,2,3,"yellow"],[true,5,9],["bad"],7])");
+    EXPECT_EQ(annotations::MarkKey("thai", 3, 12), "thai-03-0012");
+    EXPECT_EQ(annotations::MarkFilePath("m", "pali", 3, 12), std::filesystem::path("m/pali/03-0012.json"));
+    auto steps = annotations::ParseMarkSteps(R"([[true,1,4,"#99CCFF"],[false,2,3,"yellow"],[true,5,9],["bad"],7])");
     EXPECT_EQ(steps, (MarkSteps{{true, 1, 4, "#99CCFF"}, {false, 2, 3, "yellow"}, {true, 5, 9, "yellow"}}));
-    EXPECT_EQ(marks::ParseMarkSteps(marks::MarkStepsJson(steps)), steps);
-    for (const char* bad : {"", "{}", "[[true,1", "\"text\""}) EXPECT_TRUE(marks::ParseMarkSteps(bad).empty()) << bad;
+    EXPECT_EQ(annotations::ParseMarkSteps(annotations::MarkStepsJson(steps)), steps);
+    for (const char* bad : {"", "{}", "[[true,1", "\"text\""})
+        EXPECT_TRUE(annotations::ParseMarkSteps(bad).empty()) << bad;
 
     test::TempDir dir;
-    auto file = marks::MarkFilePath(dir.Path(), "thai", 1, 1);
-    marks::SaveMarkSteps(file, steps);
-    EXPECT_EQ(marks::LoadMarkSteps(file), steps);
-    marks::SaveMarkSteps(file, {});
+    auto file = annotations::MarkFilePath(dir.Path(), "thai", 1, 1);
+    annotations::SaveMarkSteps(file, steps);
+    EXPECT_EQ(annotations::LoadMarkSteps(file), steps);
+    annotations::SaveMarkSteps(file, {});
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_TRUE(marks::LoadMarkSteps(file).empty());
+    EXPECT_TRUE(annotations::LoadMarkSteps(file).empty());
 }
 
 TEST(MarkManager, UnmarkStepsTrimTheMarksBeforeThem) {
@@ -219,21 +222,22 @@ TEST(MarkManager, UnmarkStepsTrimTheMarksBeforeThem) {
          {{true, 0, 4, "#FF9999"}, {false, 2, 9}, {true, 6, 8}},
          {{true, 6, 8}, {true, 0, 2, "#FF9999"}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(marks::SurvivingMarks(c.steps), c.surviving) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(annotations::SurvivingMarks(c.steps), c.surviving) << c.name;
 }
 
 TEST(MarkManager, LinesOfAnEdition) {
-    EXPECT_EQ(marks::ParseMarkFileName("03-0012.json"), std::make_pair(3, 12));
+    EXPECT_EQ(annotations::ParseMarkFileName("03-0012.json"), std::make_pair(3, 12));
     for (const char* name : {"103-0012.json", "03-012.json", "03-0012.xml", "a3-0012.json", "03-0012.json.tmp"})
-        EXPECT_FALSE(marks::ParseMarkFileName(name)) << name;
+        EXPECT_FALSE(annotations::ParseMarkFileName(name)) << name;
 
     test::TempDir dir;
-    EXPECT_TRUE(marks::MarkManagerLines(dir.Path(), "thai", [](int, int) { return ""; }).empty());
+    EXPECT_TRUE(annotations::MarkManagerLines(dir.Path(), "thai", [](int, int) { return ""; }).empty());
     EXPECT_TRUE(std::filesystem::is_directory(dir / "thai"));
-    marks::SaveMarkSteps(marks::MarkFilePath(dir.Path(), "thai", 2, 15), {{true, 0, 3}, {false, 1, 2}, {true, 5, 99}});
-    marks::SaveMarkSteps(dir / "thai" / "102-0001.json", {{true, 0, 3}});
+    annotations::SaveMarkSteps(annotations::MarkFilePath(dir.Path(), "thai", 2, 15),
+                               {{true, 0, 3}, {false, 1, 2}, {true, 5, 99}});
+    annotations::SaveMarkSteps(dir / "thai" / "102-0001.json", {{true, 0, 3}});
     test::WriteText(dir / "thai" / "02-0016.json", "not json");
-    auto lines = marks::MarkManagerLines(dir.Path(), "thai", [](int volume, int page) {
+    auto lines = annotations::MarkManagerLines(dir.Path(), "thai", [](int volume, int page) {
         return volume == 2 && page == 15 ? std::string("ธมฺม abc") : std::string("wrong page");
     });
     ASSERT_EQ(lines.size(), 2u);
@@ -242,18 +246,18 @@ TEST(MarkManager, LinesOfAnEdition) {
     EXPECT_EQ(lines[1].line, "เล่มที่ ๒ หน้าที่ ๑๕ : ธมฺ");
     EXPECT_EQ(lines[1].volume, 2);
     EXPECT_EQ(lines[1].page, 15);
-    EXPECT_EQ(marks::FilterMarkLines(lines, "  abc ").size(), 1u);
-    EXPECT_EQ(marks::FilterMarkLines(lines, "๑๕").size(), 2u);
-    EXPECT_TRUE(marks::FilterMarkLines(lines, "15").empty());
-    EXPECT_EQ(marks::FilterMarkLines(lines, " ").size(), 2u);
+    EXPECT_EQ(annotations::FilterMarkLines(lines, "  abc ").size(), 1u);
+    EXPECT_EQ(annotations::FilterMarkLines(lines, "๑๕").size(), 2u);
+    EXPECT_TRUE(annotations::FilterMarkLines(lines, "15").empty());
+    EXPECT_EQ(annotations::FilterMarkLines(lines, " ").size(), 2u);
 
     // Deleting a listed mark leaves the others; deleting the last one removes the page's file.
-    marks::DeleteMark(dir.Path(), "thai", lines[1]);
-    auto left = marks::MarkManagerLines(dir.Path(), "thai", [](int, int) { return std::string("ธมฺม abc"); });
+    annotations::DeleteMark(dir.Path(), "thai", lines[1]);
+    auto left = annotations::MarkManagerLines(dir.Path(), "thai", [](int, int) { return std::string("ธมฺม abc"); });
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].line, "เล่มที่ ๒ หน้าที่ ๑๕ : abc");
-    marks::DeleteMark(dir.Path(), "thai", left[0]);
-    EXPECT_FALSE(std::filesystem::exists(marks::MarkFilePath(dir.Path(), "thai", 2, 15)));
+    annotations::DeleteMark(dir.Path(), "thai", left[0]);
+    EXPECT_FALSE(std::filesystem::exists(annotations::MarkFilePath(dir.Path(), "thai", 2, 15)));
 }
 
 }  // namespace

@@ -113,9 +113,10 @@ protected:
         history.AddReadCell(entry.id, {2, 0});
         history.Create("a", "b", "pali", "thai", 0, 0, 0);
 
-        notes::WriteXmlNoteFile(data / NOTES_DIR, data / "note.sqlite", 1, 12, "thai", "บันทึกหน้า ๑๒\nบรรทัดสอง");
-        notes::WriteXmlNoteFile(data / NOTES_DIR, data / "note.sqlite", 3, 4, "pali", "note on pali");
-        marks::SaveMarkSteps(marks::MarkFilePath(data / MARKS_DIR, "thai", 1, 12), {{true, 5, 10, "#99CCFF"}});
+        annotations::WriteXmlNoteFile(data / NOTES_DIR, data / "note.sqlite", 1, 12, "thai", "บันทึกหน้า ๑๒\nบรรทัดสอง");
+        annotations::WriteXmlNoteFile(data / NOTES_DIR, data / "note.sqlite", 3, 4, "pali", "note on pali");
+        annotations::SaveMarkSteps(annotations::MarkFilePath(data / MARKS_DIR, "thai", 1, 12),
+                                   {{true, 5, 10, "#99CCFF"}});
 
         CreateFavDatabase(data / "fav.sqlite", data / BOOKMARKS_DIR, CODES);
         BookmarkStore thai(data / "fav.sqlite", "thai");
@@ -253,7 +254,8 @@ TEST_F(BackupTest, RestoreIntoAFreshDirectoryKeepsEveryBookmarkInItsFolder) {
     EXPECT_EQ(row->read, "3,5");
     EXPECT_EQ(row->notes, "3|ดี|2");
     EXPECT_EQ(ReadText(fresh / "notes/thai/01-0012.xml"), ReadText(data_ / "notes/thai/01-0012.xml"));
-    EXPECT_EQ(marks::LoadMarkSteps(fresh / "marks/thai/01-0012.json"), (marks::MarkSteps{{true, 5, 10, "#99CCFF"}}));
+    EXPECT_EQ(annotations::LoadMarkSteps(fresh / "marks/thai/01-0012.json"),
+              (annotations::MarkSteps{{true, 5, 10, "#99CCFF"}}));
     EXPECT_EQ(ReadText(fresh / "config/theme.cfg"), "1");
     EXPECT_FALSE(fs::exists(fresh / "config/account.cfg"));
     EXPECT_TRUE(fs::exists(fresh / "imported_old_user_data"));
@@ -277,8 +279,8 @@ TEST_F(BackupTest, MergeKeepsLocalRowsAndJoinsTwinFolders) {
     CreateFavDatabase(other / "fav.sqlite", other / BOOKMARKS_DIR, CODES);
     BookmarkStore thai(other / "fav.sqlite", "thai");
     thai.Save("mine", 5, 5, thai.AddFolder("นอก", 0));
-    notes::WriteXmlNoteFile(other / NOTES_DIR, other / "note.sqlite", 1, 12, "thai", "ของฉันเอง");
-    marks::SaveMarkSteps(marks::MarkFilePath(other / MARKS_DIR, "thai", 1, 12), {{true, 1, 2, "yellow"}});
+    annotations::WriteXmlNoteFile(other / NOTES_DIR, other / "note.sqlite", 1, 12, "thai", "ของฉันเอง");
+    annotations::SaveMarkSteps(annotations::MarkFilePath(other / MARKS_DIR, "thai", 1, 12), {{true, 1, 2, "yellow"}});
 
     ImportSummary summary;
     backup::ImportPCData(archive, other, summary);
@@ -295,11 +297,11 @@ TEST_F(BackupTest, MergeKeepsLocalRowsAndJoinsTwinFolders) {
               "นอก [เล่มที่ ๕ หน้าที่ ๕ : mine, ใน [เล่มที่ ๒ หน้าที่ ๗ : deep], เล่มที่ ๑ หน้าที่ ๓ : ], "
               "เล่มที่ ๙ หน้าที่ ๑ : top");
     // A page noted and marked on both sides loses nothing of either.
-    std::string note = notes::NotePlainText(ReadText(other / "notes/thai/01-0012.xml"));
+    std::string note = annotations::NotePlainText(ReadText(other / "notes/thai/01-0012.xml"));
     EXPECT_NE(note.find("ของฉันเอง"), std::string::npos);
     EXPECT_NE(note.find("บันทึกหน้า ๑๒"), std::string::npos);
-    EXPECT_EQ(marks::LoadMarkSteps(other / "marks/thai/01-0012.json"),
-              (marks::MarkSteps{{true, 1, 2, "yellow"}, {true, 5, 10, "#99CCFF"}}));
+    EXPECT_EQ(annotations::LoadMarkSteps(other / "marks/thai/01-0012.json"),
+              (annotations::MarkSteps{{true, 1, 2, "yellow"}, {true, 5, 10, "#99CCFF"}}));
 
     // A second import of the same archive adds nothing more.
     auto counts = Counts(other);
@@ -700,7 +702,8 @@ TEST_F(BackupTest, ACancelledImportLeavesTheFolderAsItWas) {
     fs::path other = root_ / "other";
     FillDataDir(other);
     for (int i = 0; i < 50; ++i)
-        notes::WriteXmlNoteFile(other / NOTES_DIR, other / "note.sqlite", 2, i + 1, "thai", "n " + std::to_string(i));
+        annotations::WriteXmlNoteFile(other / NOTES_DIR, other / "note.sqlite", 2, i + 1, "thai",
+                                      "n " + std::to_string(i));
     fs::path archive = root_ / "backup.pvz";
     backup::BuildBackupZip(other, archive);
     FillDataDir(data_);
@@ -995,12 +998,13 @@ TEST_F(PhoneImportTest, IosBackupTwiceAddsNothingTheSecondTime) {
     EXPECT_EQ(first.kind, "ios");
     EXPECT_EQ(first.notes, 1);
     EXPECT_EQ(first.marks, 3);
-    EXPECT_EQ(notes::NotePlainText(ReadText(data_ / "notes/thai/01-0005.xml")), "จากไอโฟน\n");
+    EXPECT_EQ(annotations::NotePlainText(ReadText(data_ / "notes/thai/01-0005.xml")), "จากไอโฟน\n");
     EXPECT_FALSE(fs::exists(data_ / "notes/thaidv"));
     EXPECT_FALSE(fs::exists(data_ / "notes/pali/01-0008.xml"));
-    EXPECT_EQ(marks::LoadMarkSteps(data_ / "marks/thai/01-0005.json"),
-              (marks::MarkSteps{{true, 0, 4, "#2DF487"}, {true, 4, 9, "#010203"}}));
-    EXPECT_EQ(marks::LoadMarkSteps(data_ / "marks/pali/02-0003.json"), (marks::MarkSteps{{true, 1, 2, "yellow"}}));
+    EXPECT_EQ(annotations::LoadMarkSteps(data_ / "marks/thai/01-0005.json"),
+              (annotations::MarkSteps{{true, 0, 4, "#2DF487"}, {true, 4, 9, "#010203"}}));
+    EXPECT_EQ(annotations::LoadMarkSteps(data_ / "marks/pali/02-0003.json"),
+              (annotations::MarkSteps{{true, 1, 2, "yellow"}}));
 
     auto files = Snapshot(data_);
     ImportSummary second;
@@ -1044,7 +1048,7 @@ TEST(PhoneHighlightColours, Rules) {
 
 TEST_F(PhoneImportTest, MarkStepsAreAddedOncePerRangeAndForeignFilesAreKept) {
     fs::path marks = data_ / MARKS_DIR;
-    fs::path file = marks::MarkFilePath(marks, "thai", 2, 3);
+    fs::path file = annotations::MarkFilePath(marks, "thai", 2, 3);
     fs::create_directories(file.parent_path());
     WriteText(file, R"([[false,5,9,"yellow"],[true,1,2],"kept as it is"])");
     // The same range as an unmark step: not added.
@@ -1053,7 +1057,7 @@ TEST_F(PhoneImportTest, MarkStepsAreAddedOncePerRangeAndForeignFilesAreKept) {
     EXPECT_EQ(nlohmann::json::parse(ReadText(file)),
               nlohmann::json::parse(R"([[false,5,9,"yellow"],[true,1,2],"kept as it is",[true,9,12,"#123456"]])"));
     // A file that is not a list stays as it is.
-    fs::path broken = marks::MarkFilePath(marks, "thai", 2, 4);
+    fs::path broken = annotations::MarkFilePath(marks, "thai", 2, 4);
     WriteText(broken, "{not json");
     EXPECT_THROW(backup::AppendPCMark(marks, "thai", 2, 4, 1, 2, "yellow"), std::runtime_error);
     EXPECT_EQ(ReadText(broken), "{not json");
@@ -1072,7 +1076,7 @@ TEST_F(PhoneImportTest, AndroidFavouritesIgnoreTheBuildsEditions) {
     auto summary = backup::ImportBackupFile(file, data_);
     EXPECT_EQ(summary.kind, "android");
     EXPECT_EQ(summary.notes, 1);
-    EXPECT_EQ(notes::NotePlainText(ReadText(data_ / "notes/thaidv/01-0002.xml")), "ดีวี\n");
+    EXPECT_EQ(annotations::NotePlainText(ReadText(data_ / "notes/thaidv/01-0002.xml")), "ดีวี\n");
 }
 
 TEST_F(PhoneImportTest, ChoiceByEndingAndMemberCount) {
@@ -1121,9 +1125,9 @@ TEST_F(PhoneImportTest, ControlCharactersAndImpossiblePagesNeverSplitAFileFromIt
     backup::ImportIOSData(file, data_, summary, NoThaidv);
     EXPECT_EQ(summary.notes, 1);
     EXPECT_EQ(summary.marks, 0);
-    std::string plain = notes::NotePlainText(ReadText(data_ / "notes/thai/01-0002.xml"));
+    std::string plain = annotations::NotePlainText(ReadText(data_ / "notes/thai/01-0002.xml"));
     EXPECT_EQ(plain, "beforeafter\n");
-    auto row = notes::NoteStore(data_ / "note.sqlite").Find(1, 2, "thai");
+    auto row = annotations::NoteStore(data_ / "note.sqlite").Find(1, 2, "thai");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->text + "\n", plain);
     EXPECT_EQ(Count(data_ / "note.sqlite", "SELECT count(*) FROM Note"), 1);
@@ -1134,7 +1138,7 @@ TEST_F(PhoneImportTest, ControlCharactersAndImpossiblePagesNeverSplitAFileFromIt
 
 TEST_F(PhoneImportTest, AFailedPhoneImportChangesNothing) {
     fs::create_directories(data_);
-    notes::WriteXmlNoteFile(data_ / NOTES_DIR, data_ / "note.sqlite", 1, 1, "thai", "mine");
+    annotations::WriteXmlNoteFile(data_ / NOTES_DIR, data_ / "note.sqlite", 1, 1, "thai", "mine");
     SQLite::Database((data_ / "note.sqlite").string(), SQLite::OPEN_READWRITE).exec("PRAGMA user_version = 99");
     auto before = Snapshot(data_);
     fs::path file = root_ / "ios.json";

@@ -71,9 +71,9 @@ TEST(Annotations, ANoteUnderAPageIsSavedKeptWithItsPageAndListed) {
         EXPECT_TRUE(editor->IsModified());
         Click(notes->SaveButton);
         EXPECT_FALSE(editor->IsModified());
-        auto file = notes::NoteFilePath(Cat().NOTES_PATH, "thai", 1, 2);
+        auto file = annotations::NoteFilePath(Cat().NOTES_PATH, "thai", 1, 2);
         ASSERT_TRUE(std::filesystem::exists(file));
-        EXPECT_EQ(notes::NotePlainText(test::ReadText(file)), text + "\n");
+        EXPECT_EQ(annotations::NotePlainText(test::ReadText(file)), text + "\n");
 
         // Another page has no note; back on the page, the note is there.
         presenter->Forward();
@@ -165,7 +165,7 @@ TEST(Annotations, AMarkSavedIsPaintedWhenThePageIsOpenedAgain) {
                  Click(panel->MarkButton);
                  EXPECT_EQ(BackgroundAt(panel->Body(), 4), wxColour("yellow"));
                  Click(panel->SaveMarksButton);
-                 EXPECT_TRUE(std::filesystem::exists(marks::MarkFilePath(Cat().MARKS_PATH, "thai", 1, 2)));
+                 EXPECT_TRUE(std::filesystem::exists(annotations::MarkFilePath(Cat().MARKS_PATH, "thai", 1, 2)));
              },
              [view] {
                  ReadPanel* panel = view()->MainPanel;
@@ -199,7 +199,7 @@ TEST(Annotations, AMarkSavedIsPaintedWhenThePageIsOpenedAgain) {
                      std::system(("import -window root " + std::string(shot)).c_str());
                  v->AnswerYesNo = [](const std::string&) { return true; };
                  Click(v->MainPanel->ClearMarksButton);
-                 EXPECT_FALSE(std::filesystem::exists(marks::MarkFilePath(Cat().MARKS_PATH, "thai", 1, 2)));
+                 EXPECT_FALSE(std::filesystem::exists(annotations::MarkFilePath(Cat().MARKS_PATH, "thai", 1, 2)));
                  EXPECT_EQ(BackgroundAt(body, 4), LoadThemeBackgroundColour(READ));
              },
              [] { return true; }},

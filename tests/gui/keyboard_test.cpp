@@ -1050,7 +1050,7 @@ TEST(SmallScreen, ABookmarkOpensFromTheManagerAndANoteIsDeletedFromItsManager) {
         EXPECT_EQ(top[1].Label(), BookmarkLabel(1, 5, "abc"));
 
         // A note of page 21 lists as a page, and Delete deletes it.
-        ASSERT_TRUE(notes::WriteXmlNoteFile(Cat().NOTES_PATH, Cat().NOTE_DB, 1, 21, "thai", "บันทึกหน้า ๒๑"));
+        ASSERT_TRUE(annotations::WriteXmlNoteFile(Cat().NOTES_PATH, Cat().NOTE_DB, 1, 21, "thai", "บันทึกหน้า ๒๑"));
         Poll(
             [] {
                 auto* dialog = FindTopLevel<NoteManagerDialog>();
@@ -1078,8 +1078,8 @@ TEST(SmallScreen, ABookmarkOpensFromTheManagerAndANoteIsDeletedFromItsManager) {
                      });
             });
         presenter->ShowNotesManager();
-        EXPECT_FALSE(notes::NoteStore(Cat().NOTE_DB).Find(1, 21, "thai"));
-        EXPECT_FALSE(std::filesystem::exists(notes::NoteFilePath(Cat().NOTES_PATH, "thai", 1, 21)));
+        EXPECT_FALSE(annotations::NoteStore(Cat().NOTE_DB).Find(1, 21, "thai"));
+        EXPECT_FALSE(std::filesystem::exists(annotations::NoteFilePath(Cat().NOTES_PATH, "thai", 1, 21)));
         finished = true;
         frame.CallAfter([&frame] { frame.Close(); });
     };

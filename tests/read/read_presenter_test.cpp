@@ -783,13 +783,13 @@ TEST_F(ReadPresenterAnnotations, MarksAreKeptOnlyWhenSavedAndReplayedOnTheirPage
     presenter_->UnmarkText(main, 1);
     EXPECT_TRUE(presenter_->HasMarkText(main, 1));
     EXPECT_FALSE(presenter_->HasSavedMark(main, 1));
-    auto file = marks::MarkFilePath(Cat().MARKS_PATH, "thai", 1, 3);
+    auto file = annotations::MarkFilePath(Cat().MARKS_PATH, "thai", 1, 3);
     EXPECT_FALSE(std::filesystem::exists(file));
 
     presenter_->SaveMarkedText(main, 1);
     ASSERT_TRUE(presenter_->HasSavedMark(main, 1));
-    marks::MarkSteps saved{{true, 2, 9, "#99CCFF"}, {false, 4, 6, "yellow"}};
-    EXPECT_EQ(marks::LoadMarkSteps(file), saved);
+    annotations::MarkSteps saved{{true, 2, 9, "#99CCFF"}, {false, 4, 6, "yellow"}};
+    EXPECT_EQ(annotations::LoadMarkSteps(file), saved);
 
     // A mark made after the save is gone once the page is left.
     view_.selectionRange = {20, 30};
@@ -836,18 +836,19 @@ TEST_F(ReadPresenterAnnotations, ComparePanelsKeepTheirOwnEditionsMarks) {
     view_.selectionRange = {1, 3};
     presenter_->MarkText(std::string("pali"), index);
     presenter_->SaveMarkedText(std::string("pali"), index);
-    EXPECT_TRUE(std::filesystem::exists(marks::MarkFilePath(Cat().MARKS_PATH, "pali", 1, 2)));
+    EXPECT_TRUE(std::filesystem::exists(annotations::MarkFilePath(Cat().MARKS_PATH, "pali", 1, 2)));
     EXPECT_FALSE(presenter_->HasMarkText(std::nullopt, 1));
-    EXPECT_EQ(view_.noteFiles[MakeKey("pali", index)], notes::NoteFilePath(Cat().NOTES_PATH, "pali", 1, 2).string());
+    EXPECT_EQ(view_.noteFiles[MakeKey("pali", index)],
+              annotations::NoteFilePath(Cat().NOTES_PATH, "pali", 1, 2).string());
 }
 
 TEST_F(ReadPresenterAnnotations, SavedNotesAreMirroredAndAnEmptyNoteIsRemoved) {
     const std::optional<std::string> main;
     ASSERT_TRUE(presenter_->OpenBook(2, 4));
-    auto file = notes::NoteFilePath(Cat().NOTES_PATH, "thai", 2, 4).string();
+    auto file = annotations::NoteFilePath(Cat().NOTES_PATH, "thai", 2, 4).string();
     EXPECT_EQ(view_.noteFiles["main"], file);
     EXPECT_TRUE(std::filesystem::is_directory(Cat().NOTES_PATH / "thai"));
-    notes::NoteStore store(Cat().NOTE_DB);
+    annotations::NoteStore store(Cat().NOTE_DB);
     view_.noteText = "a note";
     presenter_->SaveNoteText(main, 1);
     view_.noteText = "a better note";
@@ -864,7 +865,7 @@ TEST_F(ReadPresenterAnnotations, SavedNotesAreMirroredAndAnEmptyNoteIsRemoved) {
 
 TEST_F(ReadPresenterAnnotations, UnsavedNoteEditsAreKeptWithTheirPage) {
     ASSERT_TRUE(presenter_->OpenBook(1, 3));
-    notes::NoteStore store(Cat().NOTE_DB);
+    annotations::NoteStore store(Cat().NOTE_DB);
     // Turning the page saves the typed note to the page it was typed on.
     view_.noteModified = true;
     view_.noteText = "typed on page 3";

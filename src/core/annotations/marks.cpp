@@ -11,7 +11,7 @@
 #include "core/utils/thai_text.h"
 #include "core/utils/utf8.h"
 
-namespace pv::marks {
+namespace pv::annotations {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -142,4 +142,4 @@ std::vector<MarkLine> FilterMarkLines(const std::vector<MarkLine>& lines, const 
     return out;
 }
 
-}  // namespace pv::marks
+}  // namespace pv::annotations

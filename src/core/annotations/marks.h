@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pv::marks {
+namespace pv::annotations {
 
 inline constexpr const char* DEFAULT_MARK_COLOUR = "yellow";
 
@@ -59,4 +59,4 @@ void DeleteMark(const std::filesystem::path& marksDir, const std::string& code, 
 // The lines containing the filter with surrounding white space removed (all for an empty filter).
 std::vector<MarkLine> FilterMarkLines(const std::vector<MarkLine>& lines, const std::string& filter);
 
-}  // namespace pv::marks
+}  // namespace pv::annotations

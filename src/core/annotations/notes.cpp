@@ -17,7 +17,7 @@
 #include "core/utils/thai_text.h"
 #include "core/utils/utf8.h"
 
-namespace pv::notes {
+namespace pv::annotations {
 
 namespace fs = std::filesystem;
 
@@ -310,4 +310,4 @@ bool WriteXmlNoteFile(const fs::path& notesDir, const fs::path& noteDb, int volu
     return append;
 }
 
-}  // namespace pv::notes
+}  // namespace pv::annotations

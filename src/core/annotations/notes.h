@@ -13,7 +13,7 @@
 
 #include "core/db/object_mapper.h"
 
-namespace pv::notes {
+namespace pv::annotations {
 
 const db::Entity& NoteEntity();
 
@@ -97,4 +97,4 @@ void DeleteNote(const std::filesystem::path& notesDir, const std::filesystem::pa
 bool WriteXmlNoteFile(const std::filesystem::path& notesDir, const std::filesystem::path& noteDb, int volume, int page,
                       const std::string& code, const std::string& text);
 
-}  // namespace pv::notes
+}  // namespace pv::annotations

@@ -22,7 +22,7 @@ bool IsAccountFile(const std::string& name) { return name.rfind(ACCOUNT_FILE, 0)
 bool IsServicesFile(const std::string& name) { return name.rfind(SERVICES_FILE_NAME, 0) == 0; }
 
 bool TakesAFolderPlace(const std::vector<std::string>& parts) {
-    return parts.size() == 2 && (parts[0] == NOTES_DIR || parts[0] == MARKS_DIR) && notes::IsSafeCode(parts[1]);
+    return parts.size() == 2 && (parts[0] == NOTES_DIR || parts[0] == MARKS_DIR) && annotations::IsSafeCode(parts[1]);
 }
 
 bool NamesAFile(const std::string& name) {

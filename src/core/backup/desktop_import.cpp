@@ -55,14 +55,14 @@ void CheckReadable(const fs::path& file, const std::string& name) {
 
 bool IsMarkFile(const fs::path& relative) {
     auto parts = std::vector<fs::path>(relative.begin(), relative.end());
-    return parts.size() == 3 && parts[0] == MARKS_DIR && notes::IsSafeCode(parts[1].string()) &&
-           marks::ParseMarkFileName(parts[2].string());
+    return parts.size() == 3 && parts[0] == MARKS_DIR && annotations::IsSafeCode(parts[1].string()) &&
+           annotations::ParseMarkFileName(parts[2].string());
 }
 
-std::optional<notes::NotePlace> NotePage(const fs::path& relative) {
+std::optional<annotations::NotePlace> NotePage(const fs::path& relative) {
     auto parts = std::vector<fs::path>(relative.begin(), relative.end());
     if (parts.size() != 3 || parts[0] != NOTES_DIR) return std::nullopt;
-    return notes::ParseNoteFilePath(relative);
+    return annotations::ParseNoteFilePath(relative);
 }
 
 bool SameContent(const fs::path& file, const std::optional<std::string>& content) {
@@ -173,7 +173,7 @@ void ImportPCDataUnchecked(const fs::path& archive, const fs::path& dataDir, Imp
     }
     for (const auto& [name, file] : databases) CheckReadable(file, name);
     std::vector<search::HistoryRow> history;
-    std::vector<notes::NoteRow> noteRows;
+    std::vector<annotations::NoteRow> noteRows;
     try {
         if (databases.count("data.sqlite")) {
             auto archived = db::OpenForeignDatabase(databases["data.sqlite"]);
@@ -181,7 +181,7 @@ void ImportPCDataUnchecked(const fs::path& archive, const fs::path& dataDir, Imp
         }
         if (databases.count("note.sqlite")) {
             auto archived = db::OpenForeignDatabase(databases["note.sqlite"]);
-            noteRows = notes::NoteStore::ReadAll(archived);
+            noteRows = annotations::NoteStore::ReadAll(archived);
         }
     } catch (const std::exception& e) {
         throw BackupError(Kind::NotABackup, std::string("the archive's databases cannot be read: ") + e.what());
@@ -201,7 +201,7 @@ void ImportPCDataUnchecked(const fs::path& archive, const fs::path& dataDir, Imp
         if (SameContent(file, stage.Read(relative))) continue;
         if (auto page = NotePage(relative)) {
             try {
-                std::string text = notes::NotePlainText(ReadWholeFile(file));
+                std::string text = annotations::NotePlainText(ReadWholeFile(file));
                 if (annotations.AppendNote(page->volume, page->page, page->code, text)) ++summary.notes;
             } catch (const std::exception& e) {
                 Problem(summary,
@@ -224,18 +224,19 @@ void ImportPCDataUnchecked(const fs::path& archive, const fs::path& dataDir, Imp
     for (const auto& row : noteRows) {
         if (++rowCount % 1024 == 0) progress.CheckCancel();
         if (row.text.empty() || row.volume < 1 || row.volume > 99 || row.page < 1 || row.page > 9999 ||
-            !notes::IsSafeCode(row.code))
+            !annotations::IsSafeCode(row.code))
             continue;
         if (row.text.size() > MAX_NOTE_FILE_BYTES) {
             Problem(summary, "a note of " + row.code + " " + std::to_string(row.volume) + "/" +
                                  std::to_string(row.page) + " in the archive is larger than any note; not imported");
             continue;
         }
-        auto current = stage.Read(notes::NoteFilePath(NOTES_DIR, row.code, row.volume, row.page));
+        auto current = stage.Read(annotations::NoteFilePath(NOTES_DIR, row.code, row.volume, row.page));
         bool holds = false;
         if (current) {
             try {
-                holds = Trim(notes::NotePlainText(*current)).find(Trim(NoteSafeText(row.text))) != std::string::npos;
+                holds =
+                    Trim(annotations::NotePlainText(*current)).find(Trim(NoteSafeText(row.text))) != std::string::npos;
             } catch (const std::exception&) {
                 // AppendNote reports the damaged file.
             }

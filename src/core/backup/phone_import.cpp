@@ -94,7 +94,7 @@ std::string Ending(const fs::path& file) {
 }  // namespace
 
 std::string ResolveIOSHighlightColor(int number, const json& palette) {
-    if (number < 1 || number > 15) return marks::DEFAULT_MARK_COLOUR;
+    if (number < 1 || number > 15) return annotations::DEFAULT_MARK_COLOUR;
     if (palette.is_array() && !palette.empty() && palette[0].is_object()) {
         std::string colour = TextOf(palette[0], ("highlight" + std::to_string(number)).c_str());
         if (!colour.empty()) return colour;
@@ -104,9 +104,9 @@ std::string ResolveIOSHighlightColor(int number, const json& palette) {
 
 bool AppendPCMark(const fs::path& marksDir, const std::string& code, int volume, int page, int start, int end,
                   const std::string& colour) {
-    if (!notes::IsSafeCode(code)) return false;
+    if (!annotations::IsSafeCode(code)) return false;
     fs::create_directories(marksDir / code);
-    const fs::path file = marks::MarkFilePath(marksDir, code, volume, page);
+    const fs::path file = annotations::MarkFilePath(marksDir, code, volume, page);
     json steps = json::array();
     std::error_code ec;
     if (fs::exists(file, ec)) {

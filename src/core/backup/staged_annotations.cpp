@@ -31,14 +31,14 @@ StagedAnnotations::StagedAnnotations(ImportStage& stage, std::function<void(cons
     : stage_(stage), problem_(std::move(problem)) {}
 
 StagedAnnotations::NotePage* StagedAnnotations::LoadNote(int volume, int page, const std::string& code) {
-    fs::path relative = notes::NoteFilePath(NOTES_DIR, code, volume, page);
+    fs::path relative = annotations::NoteFilePath(NOTES_DIR, code, volume, page);
     if (brokenNotes_.count(relative)) return nullptr;
     auto it = notes_.find(relative);
     if (it != notes_.end()) return &it->second;
     NotePage note;
     if (auto existing = stage_.Read(relative)) {
         try {
-            note.plain = notes::NotePlainText(*existing);
+            note.plain = annotations::NotePlainText(*existing);
         } catch (const std::exception& e) {
             brokenNotes_.insert(relative);
             problem_("note " + (stage_.DataDir() / relative).string() + " kept, nothing added to it: " + e.what());
@@ -51,17 +51,17 @@ StagedAnnotations::NotePage* StagedAnnotations::LoadNote(int volume, int page, c
 
 bool StagedAnnotations::AppendNote(int volume, int page, const std::string& code, const std::string& text) {
     // The file name holds two digits of volume and four of page: other numbers name no page.
-    if (volume < 1 || volume > 99 || page < 1 || page > 9999 || !notes::IsSafeCode(code)) return false;
+    if (volume < 1 || volume > 99 || page < 1 || page > 9999 || !annotations::IsSafeCode(code)) return false;
     std::string clean = NoteSafeText(text);
     if (clean.empty()) return false;
     NotePage* note = LoadNote(volume, page, code);
     if (!note) return false;
     std::optional<std::string> existing;
     if (!note->xml.empty()) existing = note->xml;
-    notes::NoteAppend change;
+    annotations::NoteAppend change;
     try {
-        change = notes::AppendToNoteXml(
-            existing, (stage_.DataDir() / notes::NoteFilePath(NOTES_DIR, code, volume, page)).string(), clean);
+        change = annotations::AppendToNoteXml(
+            existing, (stage_.DataDir() / annotations::NoteFilePath(NOTES_DIR, code, volume, page)).string(), clean);
     } catch (const std::exception& e) {
         problem_(std::string("note not imported: ") + e.what());
         return false;
@@ -75,7 +75,7 @@ bool StagedAnnotations::AppendNote(int volume, int page, const std::string& code
 }
 
 void StagedAnnotations::MirrorNote(int volume, int page, const std::string& code) {
-    if (volume < 1 || volume > 99 || page < 1 || page > 9999 || !notes::IsSafeCode(code)) return;
+    if (volume < 1 || volume > 99 || page < 1 || page > 9999 || !annotations::IsSafeCode(code)) return;
     NotePage* note = LoadNote(volume, page, code);
     if (note && !note->xml.empty()) note->touched = true;
 }
@@ -104,8 +104,8 @@ StagedAnnotations::MarkPage* StagedAnnotations::LoadMark(const fs::path& relativ
 }
 
 bool StagedAnnotations::AppendMark(int volume, int page, const std::string& code, const json& step) {
-    if (volume < 1 || volume > 99 || page < 1 || page > 9999 || !notes::IsSafeCode(code)) return false;
-    MarkPage* mark = LoadMark(marks::MarkFilePath(MARKS_DIR, code, volume, page));
+    if (volume < 1 || volume > 99 || page < 1 || page > 9999 || !annotations::IsSafeCode(code)) return false;
+    MarkPage* mark = LoadMark(annotations::MarkFilePath(MARKS_DIR, code, volume, page));
     if (!mark) return false;
     std::pair<double, double> range{step[1].get<double>(), step[2].get<double>()};
     if (mark->ranges.count(range)) return false;
@@ -156,14 +156,14 @@ void StagedAnnotations::Flush() {
     std::error_code ec;
     bool fresh = !fs::exists(noteDb, ec);
     SQLite::Database db(noteDb.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    db.exec(notes::NoteEntity().CreateSql());
+    db.exec(annotations::NoteEntity().CreateSql());
     if (fresh) db.exec("PRAGMA user_version = " + std::to_string(NOTE_DB_VERSION));
-    std::vector<notes::NoteStore::Merge> merges;
+    std::vector<annotations::NoteStore::Merge> merges;
     for (const auto& [relative, note] : notes_) {
         if (!note.touched) continue;
-        auto place = notes::ParseNoteFilePath(relative);
+        auto place = annotations::ParseNoteFilePath(relative);
         if (!place) continue;
-        notes::NoteRow row;
+        annotations::NoteRow row;
         row.volume = place->volume;
         row.page = place->page;
         row.code = place->code;
@@ -171,7 +171,7 @@ void StagedAnnotations::Flush() {
         row.text = note.plain;
         merges.push_back({std::move(row), note.changed});
     }
-    const int changes = notes::NoteStore::MergeInto(db, merges);
+    const int changes = annotations::NoteStore::MergeInto(db, merges);
     // A database that gains nothing stays as it is, byte for byte.
     if (changes == 0) stage_.DiscardDatabase("note.sqlite");
 }

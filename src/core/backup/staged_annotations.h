@@ -30,7 +30,7 @@ public:
     // `problem` gets the entries that are skipped (a local file that cannot be parsed stays).
     StagedAnnotations(ImportStage& stage, std::function<void(const std::string&)> problem);
 
-    // Appends text to the page note (see notes::WriteXmlNoteFile); true when the note gained it.
+    // Appends text to the page note (see annotations::WriteXmlNoteFile); true when the note gained it.
     // Characters that a note file cannot hold (NUL and other control characters) are dropped
     // first, so the file and its Note row hold the same text.
     bool AppendNote(int volume, int page, const std::string& code, const std::string& text);

@@ -91,9 +91,9 @@ NoteManagerDialog::NoteManagerDialog(wxWindow* parent, const std::optional<std::
     FocusWhenShown(this, SearchBox);
 }
 
-std::vector<notes::NoteRow> NoteManagerDialog::Rows() const {
+std::vector<annotations::NoteRow> NoteManagerDialog::Rows() const {
     try {
-        return notes::NoteStore(Cat().NOTE_DB).GetNotes(code_, SearchBox->GetValue().utf8_string());
+        return annotations::NoteStore(Cat().NOTE_DB).GetNotes(code_, SearchBox->GetValue().utf8_string());
     } catch (...) {
         ReportCurrentException();
         return {};
@@ -102,7 +102,7 @@ std::vector<notes::NoteRow> NoteManagerDialog::Rows() const {
 
 void NoteManagerDialog::Filter(const std::string& text) {
     if (SearchBox->GetValue().utf8_string() != text) SearchBox->ChangeValue(U(text));
-    Fill(List, notes::NoteListItems(Rows(), !code_));
+    Fill(List, annotations::NoteListItems(Rows(), !code_));
     ReadButton->Disable();
     Preview->Clear();
 }
@@ -137,7 +137,7 @@ void NoteManagerDialog::DeleteSelected() {
     if (!Confirm(this, AnswerConfirm, "คุณต้องการลบบันทึกข้อความของหน้านี้หรือไม่?")) return;
     const auto& row = rows[std::size_t(position)];
     try {
-        notes::DeleteNote(Cat().NOTES_PATH, Cat().NOTE_DB, row.volume, row.page, row.code);
+        annotations::DeleteNote(Cat().NOTES_PATH, Cat().NOTE_DB, row.volume, row.page, row.code);
     } catch (const std::exception& e) {
         ReportCurrentException();
         wxMessageBox(U(std::string("ลบบันทึกไม่สำเร็จ\n\n") + e.what()), U("พบข้อผิดพลาด"), wxOK | wxICON_ERROR, this);
@@ -196,8 +196,8 @@ MarkManagerDialog::MarkManagerDialog(wxWindow* parent, const std::string& code, 
 void MarkManagerDialog::LoadLines() {
     try {
         if (model_.Code() != code_) model_.SetCode(code_);
-        lines_ = marks::MarkManagerLines(Cat().MARKS_PATH, code_,
-                                         [this](int volume, int page) { return model_.GetPage(volume, page); });
+        lines_ = annotations::MarkManagerLines(Cat().MARKS_PATH, code_,
+                                               [this](int volume, int page) { return model_.GetPage(volume, page); });
     } catch (...) {
         ReportCurrentException();
     }
@@ -208,7 +208,7 @@ void MarkManagerDialog::DeleteSelected() {
     if (position < 0 || position >= int(shown_.size())) return;
     if (!Confirm(this, AnswerConfirm, "คุณต้องการลบการระบายสีข้อความนี้หรือไม่?")) return;
     try {
-        marks::DeleteMark(Cat().MARKS_PATH, code_, shown_[std::size_t(position)]);
+        annotations::DeleteMark(Cat().MARKS_PATH, code_, shown_[std::size_t(position)]);
     } catch (const std::exception& e) {
         ReportCurrentException();
         wxMessageBox(U(std::string("ลบไม่สำเร็จ\n\n") + e.what()), U("พบข้อผิดพลาด"), wxOK | wxICON_ERROR, this);
@@ -225,7 +225,7 @@ void MarkManagerDialog::DeleteSelected() {
 
 void MarkManagerDialog::Filter(const std::string& text) {
     if (SearchBox->GetValue().utf8_string() != text) SearchBox->ChangeValue(U(text));
-    shown_ = marks::FilterMarkLines(lines_, text);
+    shown_ = annotations::FilterMarkLines(lines_, text);
     std::vector<std::string> lines;
     for (const auto& l : shown_) lines.push_back(l.line);
     Fill(List, lines);

@@ -47,7 +47,7 @@ public:
     void DeleteSelected();
 
 private:
-    std::vector<notes::NoteRow> Rows() const;
+    std::vector<annotations::NoteRow> Rows() const;
 
     std::optional<std::string> code_;
 };
@@ -67,13 +67,13 @@ public:
     void Read();
     // Takes the selected mark off its page, after asking.
     void DeleteSelected();
-    const std::vector<marks::MarkLine>& Shown() const { return shown_; }
+    const std::vector<annotations::MarkLine>& Shown() const { return shown_; }
 
 private:
     pv::read::Model& model_;
     void LoadLines();
     std::string code_;
-    std::vector<marks::MarkLine> lines_, shown_;
+    std::vector<annotations::MarkLine> lines_, shown_;
 };
 
 // A remark on a search result with its state: 0 none, 1 a cross, 2 a tick.

@@ -712,10 +712,10 @@ void Presenter::OpenBookmarkPage(int volume, int page, const std::optional<std::
 void Presenter::LoadNoteText(int volume, int page, const PanelId& panel) {
     KeepUnsavedNote(panel);
     std::string edition = EditionOf(panel);
-    if (!pv::notes::IsSafeCode(edition)) return;
+    if (!pv::annotations::IsSafeCode(edition)) return;
     std::error_code ec;
     std::filesystem::create_directories(Cat().NOTES_PATH / edition, ec);
-    view_.LoadNote(panel, pv::notes::NoteFilePath(Cat().NOTES_PATH, edition, volume, page).string());
+    view_.LoadNote(panel, pv::annotations::NoteFilePath(Cat().NOTES_PATH, edition, volume, page).string());
 }
 
 void Presenter::SaveNoteText(const std::optional<std::string>& code, int index) {
@@ -726,7 +726,8 @@ void Presenter::SaveNoteText(const std::optional<std::string>& code, int index) 
         auto saved = view_.SaveNote(panel);
         if (!saved) return;
         auto [file, text] = *saved;
-        pv::notes::NoteStore(Cat().NOTE_DB).SaveText(position->first, position->second, EditionOf(panel), file, text);
+        pv::annotations::NoteStore(Cat().NOTE_DB)
+            .SaveText(position->first, position->second, EditionOf(panel), file, text);
     });
 }
 
@@ -735,9 +736,9 @@ void Presenter::KeepUnsavedNote(const PanelId& panel) {
     Guarded([&] {
         auto saved = view_.SaveNote(panel);
         if (!saved) return;
-        auto place = pv::notes::ParseNoteFilePath(saved->first);
+        auto place = pv::annotations::ParseNoteFilePath(saved->first);
         if (!place) return;
-        pv::notes::NoteStore(Cat().NOTE_DB)
+        pv::annotations::NoteStore(Cat().NOTE_DB)
             .SaveText(place->volume, place->page, place->code, saved->first, saved->second);
     });
 }
@@ -766,7 +767,7 @@ void Presenter::OpenChosenPage(const std::optional<ChosenPage>& chosen) {
 // --- marks ---------------------------------------------------------------------------------------
 
 std::string Presenter::MarkKey(const std::optional<std::string>& code, int volume, int page) const {
-    return pv::marks::MarkKey(code ? *code : code_, volume, page);
+    return pv::annotations::MarkKey(code ? *code : code_, volume, page);
 }
 
 std::optional<std::string> Presenter::CurrentMarkKey(const PanelId& panel) const {
@@ -778,17 +779,17 @@ std::optional<std::string> Presenter::CurrentMarkKey(const PanelId& panel) const
 std::optional<std::string> Presenter::CurrentMarkFilename(const PanelId& panel) const {
     auto position = PositionOf(panel);
     std::string edition = EditionOf(panel);
-    if (!position || !pv::notes::IsSafeCode(edition)) return std::nullopt;
-    return pv::marks::MarkFilePath(Cat().MARKS_PATH, edition, position->first, position->second).string();
+    if (!position || !pv::annotations::IsSafeCode(edition)) return std::nullopt;
+    return pv::annotations::MarkFilePath(Cat().MARKS_PATH, edition, position->first, position->second).string();
 }
 
 void Presenter::LoadMarks(int volume, int page, const PanelId& panel) {
     std::string edition = EditionOf(panel);
-    if (!pv::notes::IsSafeCode(edition)) return;
+    if (!pv::annotations::IsSafeCode(edition)) return;
     std::error_code ec;
     std::filesystem::create_directories(Cat().MARKS_PATH / edition, ec);
     marks_[MarkKey(panel.code, volume, page)] =
-        pv::marks::LoadMarkSteps(pv::marks::MarkFilePath(Cat().MARKS_PATH, edition, volume, page));
+        pv::annotations::LoadMarkSteps(pv::annotations::MarkFilePath(Cat().MARKS_PATH, edition, volume, page));
     ReplayMarks(panel);
 }
 
@@ -811,7 +812,7 @@ void Presenter::MarkText(const std::optional<std::string>& code, int index, bool
     auto key = CurrentMarkKey(panel);
     if (!key) return;
     auto [start, end] = mark ? view_.MarkText(panel, std::nullopt, colour) : view_.UnmarkText(panel, std::nullopt);
-    marks_[*key].push_back({mark, start, end, mark ? colour : std::string(pv::marks::DEFAULT_MARK_COLOUR)});
+    marks_[*key].push_back({mark, start, end, mark ? colour : std::string(pv::annotations::DEFAULT_MARK_COLOUR)});
 }
 
 void Presenter::SaveMarkedText(const std::optional<std::string>& code, int index) {
@@ -821,7 +822,7 @@ void Presenter::SaveMarkedText(const std::optional<std::string>& code, int index
         auto file = CurrentMarkFilename(panel);
         if (!key || !file) return;
         auto steps = marks_.find(*key);
-        pv::marks::SaveMarkSteps(*file, steps == marks_.end() ? pv::marks::MarkSteps{} : steps->second);
+        pv::annotations::SaveMarkSteps(*file, steps == marks_.end() ? pv::annotations::MarkSteps{} : steps->second);
     });
 }
 

@@ -142,7 +142,7 @@ public:
     void ShowNotesManager();
     // Marks of the panels' pages: made in memory, written by SaveMarkedText.
     void MarkText(const std::optional<std::string>& code, int index, bool mark = true,
-                  const std::string& colour = pv::marks::DEFAULT_MARK_COLOUR);
+                  const std::string& colour = pv::annotations::DEFAULT_MARK_COLOUR);
     void UnmarkText(const std::optional<std::string>& code, int index) { MarkText(code, index, false); }
     void SaveMarkedText(const std::optional<std::string>& code, int index);
     void ClearMarkedText(const std::optional<std::string>& code, int index);
@@ -216,7 +216,7 @@ private:
     std::optional<std::string> CurrentMarkFilename(const PanelId& panel) const;
     void OpenChosenPage(const std::optional<ChosenPage>& chosen);
     // Mark key -> the steps made on that page, shared by the panels showing it.
-    std::map<std::string, pv::marks::MarkSteps> marks_;
+    std::map<std::string, pv::annotations::MarkSteps> marks_;
 
     void OpenDict(dict::Kind kind);
     // Closes and forgets the three dictionary windows.

@@ -268,7 +268,7 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     }
     if (!db::FindUnusable(cat.NOTE_DB)) {
         try {
-            db::CreateMissingTables(cat.NOTE_DB, {pv::notes::NoteEntity()});
+            db::CreateMissingTables(cat.NOTE_DB, {pv::annotations::NoteEntity()});
         } catch (const std::exception& e) {
             markFile(cat.NOTE_DB, e.what());
         }

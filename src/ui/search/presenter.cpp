@@ -231,7 +231,7 @@ void Presenter::ShowNotesManager() {
 
 bool Presenter::WriteXmlNoteFile(int volume, int page, const std::string& code, const std::string& text) {
     try {
-        return pv::notes::WriteXmlNoteFile(Cat().NOTES_PATH, Cat().NOTE_DB, volume, page, code, text);
+        return pv::annotations::WriteXmlNoteFile(Cat().NOTES_PATH, Cat().NOTE_DB, volume, page, code, text);
     } catch (...) {
         ReportCurrentException();
         return false;

@@ -99,7 +99,7 @@ public:
     void TakeNote(const std::string& code, int volume, int page, int idx);
     // The notes dialog of all editions; the chosen page opens like a book.
     void ShowNotesManager();
-    // Appends plain text to a page note (see pv::notes::WriteXmlNoteFile); false when the note
+    // Appends plain text to a page note (see pv::annotations::WriteXmlNoteFile); false when the note
     // was not written, failures logged.
     bool WriteXmlNoteFile(int volume, int page, const std::string& code, const std::string& text);
     // A link of a result page (search/result_links.h): another page, a result, a result's note.
