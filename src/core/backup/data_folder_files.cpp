@@ -5,12 +5,13 @@
 #include "core/backup/import_stage.h"
 #include "core/catalogue/constants.h"
 #include "core/catalogue/service_settings.h"
+#include "core/userdata/user_database_files.h"
 
 namespace pv::backup {
 
 namespace fs = std::filesystem;
 
-const std::set<std::string> MERGED_DATABASES = {"data.sqlite", "note.sqlite", "fav.sqlite"};
+const std::set<std::string> MERGED_DATABASES = {HISTORY_DB_FILE, NOTE_DB_FILE, FAV_DB_FILE};
 const std::set<std::string> UNPACKED_FOLDERS = {NOTES_DIR, MARKS_DIR, CONFIG_DIR, BOOKMARKS_DIR};
 
 bool IsDatabaseCompanion(const std::string& name) {

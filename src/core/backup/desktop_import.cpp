@@ -18,6 +18,7 @@
 #include "core/db/schema.h"
 #include "core/errors/uncaught.h"
 #include "core/search/history.h"
+#include "core/userdata/user_database_files.h"
 #include "core/userdata/user_databases.h"
 #include "core/utils/file_io.h"
 #include "core/utils/strings.h"
@@ -175,12 +176,12 @@ void ImportPCDataUnchecked(const fs::path& archive, const fs::path& dataDir, Imp
     std::vector<search::HistoryRow> history;
     std::vector<annotations::NoteRow> noteRows;
     try {
-        if (databases.count("data.sqlite")) {
-            auto archived = db::OpenForeignDatabase(databases["data.sqlite"]);
+        if (databases.count(HISTORY_DB_FILE)) {
+            auto archived = db::OpenForeignDatabase(databases[HISTORY_DB_FILE]);
             history = search::HistoryStore::ReadAll(archived);
         }
-        if (databases.count("note.sqlite")) {
-            auto archived = db::OpenForeignDatabase(databases["note.sqlite"]);
+        if (databases.count(NOTE_DB_FILE)) {
+            auto archived = db::OpenForeignDatabase(databases[NOTE_DB_FILE]);
             noteRows = annotations::NoteStore::ReadAll(archived);
         }
     } catch (const std::exception& e) {
@@ -249,26 +250,26 @@ void ImportPCDataUnchecked(const fs::path& archive, const fs::path& dataDir, Imp
     annotations.Flush();
     progress.Report(55);
 
-    if (databases.count("data.sqlite")) {
-        const fs::path dataDb = stage.Database("data.sqlite", DATA_DB_VERSION);
+    if (databases.count(HISTORY_DB_FILE)) {
+        const fs::path dataDb = stage.Database(HISTORY_DB_FILE, DATA_DB_VERSION);
         summary.history += MergeHistory(history, dataDb, progress);
         progress.Report(65);
-        auto [entriesAdded, cellsAdded] = MergeCompareHistory(databases["data.sqlite"], dataDb, progress);
+        auto [entriesAdded, cellsAdded] = MergeCompareHistory(databases[HISTORY_DB_FILE], dataDb, progress);
         summary.compareEntries += entriesAdded;
         summary.compareReadItems += cellsAdded;
         // A database that gains nothing stays as it is, byte for byte.
-        if (summary.history + entriesAdded + cellsAdded == 0) stage.DiscardDatabase("data.sqlite");
+        if (summary.history + entriesAdded + cellsAdded == 0) stage.DiscardDatabase(HISTORY_DB_FILE);
     }
     progress.Report(75);
-    if (databases.count("fav.sqlite")) {
-        const fs::path favDb = stage.Database("fav.sqlite", FAV_DB_VERSION);
+    if (databases.count(FAV_DB_FILE)) {
+        const fs::path favDb = stage.Database(FAV_DB_FILE, FAV_DB_VERSION);
         try {
-            int added = MergeFavorites(databases["fav.sqlite"], favDb, progress);
+            int added = MergeFavorites(databases[FAV_DB_FILE], favDb, progress);
             summary.bookmarks += added;
-            if (added == 0) stage.DiscardDatabase("fav.sqlite");
+            if (added == 0) stage.DiscardDatabase(FAV_DB_FILE);
         } catch (const BackupError& e) {
             if (e.GetKind() == Kind::Cancelled) throw;
-            stage.DiscardDatabase("fav.sqlite");
+            stage.DiscardDatabase(FAV_DB_FILE);
             Problem(summary, std::string("bookmarks not imported: ") + e.what());
         } catch (const std::exception& e) {
             // The data folder that cannot take the bookmarks (a full disk, a read-only file) fails
@@ -276,7 +277,7 @@ void ImportPCDataUnchecked(const fs::path& archive, const fs::path& dataDir, Imp
             if (IsWriteFailure(e))
                 throw BackupError(Kind::Other,
                                   std::string("the bookmarks cannot be written; nothing imported: ") + e.what());
-            stage.DiscardDatabase("fav.sqlite");
+            stage.DiscardDatabase(FAV_DB_FILE);
             Problem(summary, std::string("bookmarks not imported: ") + e.what());
         }
     }

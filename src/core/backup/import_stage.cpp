@@ -15,6 +15,7 @@
 #include "core/backup/backup_archive.h"
 #include "core/db/database_copy.h"
 #include "core/errors/uncaught.h"
+#include "core/userdata/user_database_files.h"
 #include "core/utils/file_io.h"
 
 namespace pv::backup {
@@ -278,7 +279,7 @@ void ImportStage::DiscardDatabase(const std::string& name) {
 
 void ImportStage::Commit() {
     // A staged database is checked before it can replace the user's.
-    for (const std::string name : {"data.sqlite", "note.sqlite", "fav.sqlite"}) {
+    for (const std::string name : {HISTORY_DB_FILE, NOTE_DB_FILE, FAV_DB_FILE}) {
         if (!staged_.count(name)) continue;
         std::error_code ec;
         if (!fs::exists(Staged(name), ec)) {

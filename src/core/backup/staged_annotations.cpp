@@ -8,6 +8,7 @@
 #include "core/annotations/notes.h"
 #include "core/backup/import_stage.h"
 #include "core/catalogue/constants.h"
+#include "core/userdata/user_database_files.h"
 #include "core/userdata/user_databases.h"
 #include "core/utils/json_depth.h"
 
@@ -152,7 +153,7 @@ void StagedAnnotations::Flush() {
         rows = rows || note.touched;
     }
     if (!rows) return;
-    const fs::path noteDb = stage_.Database("note.sqlite", NOTE_DB_VERSION);
+    const fs::path noteDb = stage_.Database(NOTE_DB_FILE, NOTE_DB_VERSION);
     std::error_code ec;
     bool fresh = !fs::exists(noteDb, ec);
     SQLite::Database db(noteDb.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -173,7 +174,7 @@ void StagedAnnotations::Flush() {
     }
     const int changes = annotations::NoteStore::MergeInto(db, merges);
     // A database that gains nothing stays as it is, byte for byte.
-    if (changes == 0) stage_.DiscardDatabase("note.sqlite");
+    if (changes == 0) stage_.DiscardDatabase(NOTE_DB_FILE);
 }
 
 }  // namespace pv::backup

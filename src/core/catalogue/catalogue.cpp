@@ -14,6 +14,7 @@
 
 #include "core/userdata/appearance_store.h"
 #include "core/userdata/user_data_dir.h"
+#include "core/userdata/user_database_files.h"
 #include "core/utils/strings.h"
 
 namespace pv {
@@ -119,9 +120,9 @@ void Catalogue::SetPaths(const fs::path& dataPath, const fs::path& logPath) {
 #else
     VIRTURE_STORE.clear();  // no redirected store outside Windows
 #endif
-    DATA_DB = DATA_PATH / "data.sqlite";
-    NOTE_DB = DATA_PATH / "note.sqlite";
-    FAV_DB = DATA_PATH / "fav.sqlite";
+    DATA_DB = DATA_PATH / HISTORY_DB_FILE;
+    NOTE_DB = DATA_PATH / NOTE_DB_FILE;
+    FAV_DB = DATA_PATH / FAV_DB_FILE;
     USER_DB_DIR = DATA_PATH / USER_DB_DIR_NAME;
     NOTES_PATH = DATA_PATH / NOTES_DIR;
     MARKS_PATH = DATA_PATH / MARKS_DIR;
