@@ -358,6 +358,26 @@ TEST(SearchWindow, StandInEditionsSaySoInTheChoiceTheEmptyResultAndTheTitle) {
                      EXPECT_NE(compare->GetToolTipText().Find(wxString::FromUTF8("ไม่มีคำแปล")), wxNOT_FOUND);
                  },
                  [] { return true; }},
+                // A compare panel of the stand-in, half the window wide: its title line wraps, and
+                // the label shows every line of it.
+                {[&reading, &frame] {
+                     reading.reset();
+                     reading = frame.ReadAndCompare({.code = "pali", .volume = 1, .page = 3, .newWindow = true},
+                                                    {.code = "thai", .volume = 1, .page = 3});
+                 },
+                 [&frame] {
+                     for (std::size_t i = 0; i < frame.GetNotebook()->GetPageCount(); ++i) {
+                         auto* read = dynamic_cast<pv::ui::read::View*>(frame.GetNotebook()->GetPage(i));
+                         if (!read || read->ComparePanels().empty()) continue;
+                         pv::ui::read::ReadPanel* panel = read->ComparePanels().begin()->second;
+                         if (!panel->IsShownOnScreen() ||
+                             panel->TitleHtml.find("ข้อความบาลีแทนคำแปล") == std::string::npos)
+                             return false;
+                         const wxHtmlContainerCell* lines = panel->Title()->GetInternalRepresentation();
+                         return lines && lines->GetHeight() <= panel->Title()->GetClientSize().y;
+                     }
+                     return false;
+                 }},
             };
         },
         [&] { reading.reset(); });

@@ -203,6 +203,11 @@ void ReadPanel::MakeControls(bool smallScreen) {
 }
 
 void ReadPanel::LayOut() {
+    // The title's wrap follows the panel's width.
+    title_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter([this] { FitTitle(); });
+    });
     sizer_ = new wxBoxSizer(wxVERTICAL);
     int titleFlags = wxLEFT | wxRIGHT;
 #ifdef __WXMSW__
@@ -456,6 +461,19 @@ void ReadPanel::SetBody(const std::string& text, bool focus) {
 void ReadPanel::SetTitles(const std::string& title, const std::string& subtitle) {
     TitleHtml = pv::read::TitleHtml(title, subtitle, smallScreen_, LoadThemeBackgroundHex(READ));
     title_->SetPage(U(TitleHtml));
+    FitTitle();
+}
+
+void ReadPanel::FitTitle() {
+    // A narrow panel (a compare panel, half the window) wraps a long title line: the label grows
+    // to show it whole instead of hiding its second line.
+    const int lines = smallScreen_ ? 29 : 58;
+    const wxHtmlContainerCell* cell = title_->GetInternalRepresentation();
+    const int wanted = std::max(lines, cell ? cell->GetHeight() + 2 : lines);
+    if (title_->GetMinSize().y == wanted) return;
+    title_->SetMinSize(wxSize(10, wanted));
+    title_->SetSize(-1, wanted);
+    Layout();
 }
 
 void ReadPanel::SetPageNumber(std::optional<int> number) {

@@ -91,6 +91,8 @@ protected:
     void AddUnderBody(wxWindow* window);
 
 private:
+    // The title label as tall as its lines, at least the height it was made with.
+    void FitTitle();
     void MakeControls(bool smallScreen);
     void LayOut();
     void BindEvents();
