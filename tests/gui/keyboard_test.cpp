@@ -723,13 +723,7 @@ TEST(SmallScreen, EveryDialogFitsTheScreen) {
 // letter drawn on its button.
 TEST(SmallScreen, TheRomanLettersFitTheirBox) {
     if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
-    test::TempDir home;
-    test::UseTemporaryHome(home);
-    Script script;
-    bool finished = false;
-    StartOptions options;
-    options.automaticPatchCheck = false;
-    options.onShown = [&](ParentFrame& frame) {
+    test::RunScripted([&](ParentFrame& frame, Script& script) {
         auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
         auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
         ASSERT_TRUE(search && presenter);
@@ -757,14 +751,7 @@ TEST(SmallScreen, TheRomanLettersFitTheirBox) {
              },
              [] { return true; }},
         };
-        script.finish = [&] {
-            finished = true;
-            frame.Close();
-        };
-        script.Run();
-    };
-    EXPECT_EQ(test::RunApp(options), 0);
-    EXPECT_TRUE(finished);
+    });
 }
 
 // The strip of the screen below a point where the toolkit puts a tool tip for the pointer there.
@@ -780,16 +767,10 @@ wxImage BelowThe(wxWindow* control) { return Below(control->GetScreenRect().GetB
 // in a tool tip.
 TEST(SmallScreen, ABookNameCutOffShowsWholeInAToolTip) {
     if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
-    test::TempDir home;
-    test::UseTemporaryHome(home);
-    Script script;
-    bool finished = false;
-    StartOptions options;
-    options.automaticPatchCheck = false;
     wxImage quiet;
     wxString cut;
     wxPoint pointer;
-    options.onShown = [&](ParentFrame& frame) {
+    test::RunScripted([&](ParentFrame& frame, Script& script) {
         auto hover = [](int ticks) { return [ticks, n = 0]() mutable { return ++n > ticks; }; };
         auto list = [&frame] { return dynamic_cast<wxListBox*>(ReadView(frame)->BookListPane->BookList); };
         script.steps = {
@@ -825,28 +806,15 @@ TEST(SmallScreen, ABookNameCutOffShowsWholeInAToolTip) {
              },
              hover(10)},
         };
-        script.finish = [&] {
-            finished = true;
-            frame.Close();
-        };
-        script.Run();
-    };
-    EXPECT_EQ(test::RunApp(options), 0);
-    EXPECT_TRUE(finished);
+    });
 }
 
 // Escape closes the managers (their search box has the focus, and would only empty itself), as it
 // closes the other dialogs.
 TEST(SmallScreen, EscapeClosesTheManagers) {
     if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
-    test::TempDir home;
-    test::UseTemporaryHome(home);
-    Script script;
-    bool finished = false;
-    StartOptions options;
-    options.automaticPatchCheck = false;
     std::optional<std::optional<read::ChosenPage>> chosen;
-    options.onShown = [&](ParentFrame& frame) {
+    test::RunScripted([&](ParentFrame& frame, Script& script) {
         auto escape = [] { wxUIActionSimulator().Char(WXK_ESCAPE); };
         script.steps = {
             {[&frame] { frame.Read({.code = "thai", .volume = 1, .page = 3}); },
@@ -865,14 +833,7 @@ TEST(SmallScreen, EscapeClosesTheManagers) {
              [] { return FindTopLevel<NoteManagerDialog>() != nullptr; }},
             {escape, [&chosen] { return FindTopLevel<NoteManagerDialog>() == nullptr && chosen.has_value(); }},
         };
-        script.finish = [&] {
-            finished = true;
-            frame.Close();
-        };
-        script.Run();
-    };
-    EXPECT_EQ(test::RunApp(options), 0);
-    EXPECT_TRUE(finished);
+    });
 }
 
 // Each dictionary window opened from the search window takes typing at once: its search box has
@@ -880,13 +841,7 @@ TEST(SmallScreen, EscapeClosesTheManagers) {
 // process of its own: their list headers.)
 TEST(SmallScreen, TheFloatingWindowsTakeTypingAndCloseWithEscape) {
     if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
-    test::TempDir home;
-    test::UseTemporaryHome(home);
-    Script script;
-    bool finished = false;
-    StartOptions options;
-    options.automaticPatchCheck = false;
-    options.onShown = [&](ParentFrame& frame) {
+    test::RunScripted([&](ParentFrame& frame, Script& script) {
         auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
         auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
         ASSERT_TRUE(search && presenter);
@@ -913,28 +868,15 @@ TEST(SmallScreen, TheFloatingWindowsTakeTypingAndCloseWithEscape) {
              [search] { return search->CompareWindow() && HasFocus(search->CompareWindow()); }});
         script.steps.push_back({[] { wxUIActionSimulator().Char(WXK_ESCAPE); },
                                 [search] { return !search->CompareWindow() || !search->CompareWindow()->IsShown(); }});
-        script.finish = [&] {
-            finished = true;
-            frame.Close();
-        };
-        script.Run();
-    };
-    EXPECT_EQ(test::RunApp(options), 0);
-    EXPECT_TRUE(finished);
+    });
 }
 
 // A tool tip shows over the About button; once the button's click has opened the About dialog,
 // moving the pointer over the button again brings no tool tip over the dialog.
 TEST(SmallScreen, NoToolTipComesBackOverADialogJustOpened) {
     if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
-    test::TempDir home;
-    test::UseTemporaryHome(home);
-    Script script;
-    bool finished = false;
-    StartOptions options;
-    options.automaticPatchCheck = false;
     wxImage quiet;
-    options.onShown = [&](ParentFrame& frame) {
+    test::RunScripted([&](ParentFrame& frame, Script& script) {
         auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
         ASSERT_NE(search, nullptr);
         wxWindow* about = search->TopBar->AboutButton;
@@ -968,14 +910,7 @@ TEST(SmallScreen, NoToolTipComesBackOverADialogJustOpened) {
              },
              [] { return FindTopLevel<wxDialog>() == nullptr; }},
         };
-        script.finish = [&] {
-            finished = true;
-            frame.Close();
-        };
-        script.Run();
-    };
-    EXPECT_EQ(test::RunApp(options), 0);
-    EXPECT_TRUE(finished);
+    });
 }
 
 TEST(SmallScreen, ABookmarkOpensFromTheManagerAndANoteIsDeletedFromItsManager) {
