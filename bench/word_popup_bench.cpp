@@ -53,6 +53,14 @@ std::vector<wxPoint> WordPoints(wxRichTextCtrl* body, std::size_t most) {
     return points;
 }
 
+// Escape on the page, which closes its pop-up.
+void PressEscape(wxWindow* body) {
+    wxKeyEvent escape(wxEVT_KEY_DOWN);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(body);
+    body->ProcessWindowEvent(escape);
+}
+
 // The time from a real click sent to the first paint of the pop-up's page after it.
 class PaintWatch : public wxEventFilter {
 public:
@@ -181,11 +189,8 @@ int main(int argc, char** argv) {
                     });
                     timer->StartOnce(800);
                 });
-                // Closed first (Escape), as a reader would before clicking the next word.
-                wxKeyEvent escape(wxEVT_KEY_DOWN);
-                escape.m_keyCode = WXK_ESCAPE;
-                escape.SetEventObject(body);
-                body->ProcessWindowEvent(escape);
+                // Closed first, as a reader would before clicking the next word.
+                PressEscape(body);
                 click->StartOnce(500);
             };
             const std::size_t realWords = std::min<std::size_t>(points.size(), 20);
@@ -203,10 +208,7 @@ int main(int argc, char** argv) {
                 }
                 wxUIActionSimulator sim;
                 if (*step % 3 == 0) {
-                    wxKeyEvent escape(wxEVT_KEY_DOWN);
-                    escape.m_keyCode = WXK_ESCAPE;
-                    escape.SetEventObject(body);
-                    body->ProcessWindowEvent(escape);
+                    PressEscape(body);
                     sim.MouseMove(body->ClientToScreen(points[word]));
                 } else if (*step % 3 == 1) {
                     sim.MouseDown();

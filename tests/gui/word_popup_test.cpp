@@ -59,6 +59,17 @@ std::optional<wxPoint> PointOver(wxRichTextCtrl* body, long begin, long end) {
     return at;
 }
 
+// Gives the word [begin, end) of the body's text a look-up of its own (`definitions` of them)
+// and finds a point over it, once the page is laid out; none when it cannot yet.
+std::optional<wxPoint> LookUpWordAt(wxRichTextCtrl* body, const std::u32string& text, long begin, long end,
+                                    const std::filesystem::path& data, int definitions = 1) {
+    std::u32string word = text.substr(std::size_t(begin), std::size_t(end - begin));
+    WriteLookup(data / pv::dict::DPD_DB,
+                pv::dict::Clean(wxString(std::wstring(word.begin(), word.end())).utf8_string()).word, definitions);
+    dict::UseWordLookup(pv::dict::WordLookup::Open(data / pv::dict::DPD_DB));
+    return PointOver(body, begin, end);
+}
+
 WordPopup* ShownPopup() {
     auto* popup = dynamic_cast<WordPopup*>(wxWindow::FindWindowByName(WORD_POPUP_NAME));
     return popup && popup->IsShown() ? popup : nullptr;
@@ -104,12 +115,7 @@ TEST(WordPopup, ClickAWordSeeItsLemmaAndMeaning) {
                      ++first;
                  auto [begin, end] = WordAround(text, first);
                  if (end - begin < 3) return false;
-                 std::u32string word = text.substr(std::size_t(begin), std::size_t(end - begin));
-                 std::string form =
-                     pv::dict::Clean(wxString(std::wstring(word.begin(), word.end())).utf8_string()).word;
-                 WriteLookup(data / pv::dict::DPD_DB, form);
-                 dict::UseWordLookup(pv::dict::WordLookup::Open(data / pv::dict::DPD_DB));
-                 auto point = PointOver(body, begin, end);  // once the page is laid out
+                 auto point = LookUpWordAt(body, text, begin, end, data.Path());
                  if (point) over = *point;
                  return point.has_value();
              }},
@@ -214,11 +220,7 @@ TEST(WordPopup, APopupStaysWithinThePage) {
                          std::tie(begin, end) = WordAround(text, hit);
                      }
                  if (end - begin < 3) return false;
-                 std::u32string word = text.substr(std::size_t(begin), std::size_t(end - begin));
-                 WriteLookup(data / pv::dict::DPD_DB,
-                             pv::dict::Clean(wxString(std::wstring(word.begin(), word.end())).utf8_string()).word, 12);
-                 dict::UseWordLookup(pv::dict::WordLookup::Open(data / pv::dict::DPD_DB));
-                 auto point = PointOver(body, begin, end);
+                 auto point = LookUpWordAt(body, text, begin, end, data.Path(), 12);
                  if (point) over = *point;
                  return point.has_value();
              }},
