@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> queries = {"ธมฺม", "นิพฺพาน", "|", "อนิจฺจา สงฺขารา", "ภว"};
     if (pv::EditionOf(code).romanScript) queries = {"dhamma", "nibbāna", "|", "aniccā saṅkhārā", "bh"};
     for (const auto& keywords : queries) {
-        auto model = pv::search::SearchModelCreator::CreateForCode({}, code);
+        auto model = pv::search::SearchModelCreator::CreateForCode({}, code, pv::UserDataPaths{});
         auto worker = model->MakeWorker(keywords, false);
         std::size_t found = 0, plainFound = 0;
         long peakBefore = PeakKb();

@@ -206,7 +206,7 @@ void MemorySection() {
     std::size_t results = 0;
     for (const auto& edition : pv::Editions()) {
         if (!edition.Searched()) continue;
-        auto model = pv::search::SearchModelCreator::CreateForCode({}, edition.Code());
+        auto model = pv::search::SearchModelCreator::CreateForCode({}, edition.Code(), pv::UserDataPaths{});
         if (!model) continue;
         model->StartNewSearch("|");
         // As the window keeps them: compact records, the page texts read for the page shown.

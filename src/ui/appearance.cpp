@@ -50,12 +50,12 @@ wxFont LoadReadingFont(const std::filesystem::path& path, const std::string& cod
     return font;
 }
 
-wxColour LoadThemeForegroundColour(const std::string& prefix) {
-    return wxColour(wxString::FromUTF8(LoadThemeForegroundHex(prefix)));
+wxColour LoadThemeForegroundColour(const std::filesystem::path& configDir, const std::string& prefix) {
+    return wxColour(wxString::FromUTF8(LoadThemeForegroundHex(configDir, prefix)));
 }
 
-wxColour LoadThemeBackgroundColour(const std::string& prefix) {
-    return wxColour(wxString::FromUTF8(LoadThemeBackgroundHex(prefix)));
+wxColour LoadThemeBackgroundColour(const std::filesystem::path& configDir, const std::string& prefix) {
+    return wxColour(wxString::FromUTF8(LoadThemeBackgroundHex(configDir, prefix)));
 }
 
 namespace {
@@ -81,9 +81,9 @@ void Paint(wxWindow* window, const wxColour& fg, const wxColour& bg) {
 }
 }  // namespace
 
-void ApplyTheme(wxWindow* window, const std::string& prefix) {
-    wxColour bg = LoadThemeBackgroundColour(prefix);
-    wxColour fg = LoadThemeForegroundColour(prefix);
+void ApplyTheme(wxWindow* window, const std::filesystem::path& configDir, const std::string& prefix) {
+    wxColour bg = LoadThemeBackgroundColour(configDir, prefix);
+    wxColour fg = LoadThemeForegroundColour(configDir, prefix);
     Paint(window, fg, bg);
 }
 
@@ -101,9 +101,5 @@ std::optional<wxRect> LoadWindowPosition(const std::filesystem::path& file) {
     if (!r) return std::nullopt;
     return wxRect(r->x, r->y, r->width, r->height);
 }
-
-void SaveSearchWindowPosition(wxWindow* view) { SaveWindowPosition(view, Cat().SEARCH_RECT); }
-
-std::optional<wxRect> LoadSearchWindowPosition() { return LoadWindowPosition(Cat().SEARCH_RECT); }
 
 }  // namespace pv::ui

@@ -30,16 +30,15 @@ wxFont LoadFont(const std::filesystem::path& path, const std::string& code = {})
 // page of Pali is legible before the user has chosen a font.
 wxFont LoadReadingFont(const std::filesystem::path& path, const std::string& code = {});
 
-wxColour LoadThemeForegroundColour(const std::string& prefix);
-wxColour LoadThemeBackgroundColour(const std::string& prefix);
+// The stored theme of the prefix in the configuration folder configDir.
+wxColour LoadThemeForegroundColour(const std::filesystem::path& configDir, const std::string& prefix);
+wxColour LoadThemeBackgroundColour(const std::filesystem::path& configDir, const std::string& prefix);
 // Paints the window and every window inside it in the stored theme of the prefix.
-void ApplyTheme(wxWindow* window, const std::string& prefix);
+void ApplyTheme(wxWindow* window, const std::filesystem::path& configDir, const std::string& prefix);
 
 // Size of the primary display.
 wxSize PrimaryDisplaySize();
 void SaveWindowPosition(wxWindow* view, const std::filesystem::path& file);
 std::optional<wxRect> LoadWindowPosition(const std::filesystem::path& file);
-void SaveSearchWindowPosition(wxWindow* view);
-std::optional<wxRect> LoadSearchWindowPosition();
 
 }  // namespace pv::ui

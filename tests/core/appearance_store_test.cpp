@@ -3,6 +3,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/userdata/appearance_store.h"
 #include "core/userdata/session_store.h"
+#include "core/userdata/user_data_paths.h"
 #include "core/utils/file_io.h"
 #include "test_support.h"
 
@@ -15,62 +16,61 @@ using test::WriteText;
 
 class AppearanceStore : public testing::Test {
 protected:
-    void SetUp() override { cat_ = &test::UseCatalogue(dir_.Path()); }
     TempDir dir_;
-    const Catalogue* cat_ = nullptr;
+    const UserDataPaths user_ = UserDataPaths::In(dir_ / "data", dir_ / "log");
 };
 
 TEST_F(AppearanceStore, ThemesAreStoredPerWindowKind) {
-    EXPECT_FALSE(std::filesystem::exists(cat_->CONFIG_PATH));
-    EXPECT_EQ(LoadTheme("search"), 0);
-    std::filesystem::create_directories(cat_->DATA_PATH);
-    SaveTheme(1, "search");
-    EXPECT_EQ(ReadText(cat_->CONFIG_PATH / "search_theme.cfg"), "1");
-    EXPECT_EQ(LoadTheme("search"), 1);
-    EXPECT_EQ(LoadTheme("read"), 0);
-    EXPECT_EQ(LoadThemeForegroundHex("search"), "#5E4933");
-    EXPECT_EQ(LoadThemeBackgroundHex("search"), "#F9EFD8");
-    EXPECT_EQ(LoadThemeBackgroundHex("read"), "#FFFFFF");
-    WriteText(cat_->CONFIG_PATH / "read_theme.cfg", " 1 ");
-    EXPECT_EQ(LoadTheme("read"), 1);
-    WriteText(cat_->CONFIG_PATH / "read_theme.cfg", "7");
-    EXPECT_EQ(LoadThemeForegroundHex("read"), "#000000");  // other indices look like theme 0
-    WriteText(cat_->CONFIG_PATH / "read_theme.cfg", "brown");
-    EXPECT_EQ(LoadTheme("read"), 0);
+    EXPECT_FALSE(std::filesystem::exists(user_.configDir));
+    EXPECT_EQ(LoadTheme(user_.configDir, "search"), 0);
+    std::filesystem::create_directories(user_.root);
+    SaveTheme(user_.configDir, 1, "search");
+    EXPECT_EQ(ReadText(user_.configDir / "search_theme.cfg"), "1");
+    EXPECT_EQ(LoadTheme(user_.configDir, "search"), 1);
+    EXPECT_EQ(LoadTheme(user_.configDir, "read"), 0);
+    EXPECT_EQ(LoadThemeForegroundHex(user_.configDir, "search"), "#5E4933");
+    EXPECT_EQ(LoadThemeBackgroundHex(user_.configDir, "search"), "#F9EFD8");
+    EXPECT_EQ(LoadThemeBackgroundHex(user_.configDir, "read"), "#FFFFFF");
+    WriteText(user_.configDir / "read_theme.cfg", " 1 ");
+    EXPECT_EQ(LoadTheme(user_.configDir, "read"), 1);
+    WriteText(user_.configDir / "read_theme.cfg", "7");
+    EXPECT_EQ(LoadThemeForegroundHex(user_.configDir, "read"), "#000000");  // other indices look like theme 0
+    WriteText(user_.configDir / "read_theme.cfg", "brown");
+    EXPECT_EQ(LoadTheme(user_.configDir, "read"), 0);
 }
 
 TEST_F(AppearanceStore, FontsPerEditionAndMalformedLines) {
-    std::filesystem::create_directories(cat_->DATA_PATH);
+    std::filesystem::create_directories(user_.root);
     FontSpec font{"Loma", 70, 90, 92, 30};
-    SaveFontSpec(font, cat_->READ_FONT, "thai");
-    EXPECT_EQ(ReadText(cat_->CONFIG_PATH / "font_read.cfg.thai"), "Loma,70,90,92,30");
-    EXPECT_EQ(LoadFontSpec(cat_->READ_FONT, "thai"), font);
-    EXPECT_FALSE(LoadFontSpec(cat_->READ_FONT, "pali"));
-    EXPECT_FALSE(LoadFontSpec(cat_->SEARCH_FONT));
+    SaveFontSpec(font, user_.readFont, "thai");
+    EXPECT_EQ(ReadText(user_.configDir / "font_read.cfg.thai"), "Loma,70,90,92,30");
+    EXPECT_EQ(LoadFontSpec(user_.readFont, "thai"), font);
+    EXPECT_FALSE(LoadFontSpec(user_.readFont, "pali"));
+    EXPECT_FALSE(LoadFontSpec(user_.searchFont));
 
-    SaveFontSpec({"Face, With Comma", 70, 90, 90, 12}, cat_->SEARCH_FONT);
-    EXPECT_FALSE(LoadFontSpec(cat_->SEARCH_FONT));  // six fields
+    SaveFontSpec({"Face, With Comma", 70, 90, 90, 12}, user_.searchFont);
+    EXPECT_FALSE(LoadFontSpec(user_.searchFont));  // six fields
 
-    WriteText(cat_->SEARCH_FONT, " Sans ,70,90,90,16\n");  // face untrimmed, numbers trimmed
-    ASSERT_TRUE(LoadFontSpec(cat_->SEARCH_FONT));
-    EXPECT_EQ(LoadFontSpec(cat_->SEARCH_FONT)->face, " Sans ");
-    EXPECT_EQ(LoadFontSpec(cat_->SEARCH_FONT)->pointSize, 16);
+    WriteText(user_.searchFont, " Sans ,70,90,90,16\n");  // face untrimmed, numbers trimmed
+    ASSERT_TRUE(LoadFontSpec(user_.searchFont));
+    EXPECT_EQ(LoadFontSpec(user_.searchFont)->face, " Sans ");
+    EXPECT_EQ(LoadFontSpec(user_.searchFont)->pointSize, 16);
     // Values the toolkit would refuse (an assertion at start, then pages without text) read as
     // no stored font, so the default font is used.
     for (const char* line :
          {"Sans,x,90,90,16", "Sans,70,90,90,99999999", "Sans,70,90,90,0", "Sans,70,90,-1,16", "Sans,70,90,3,16",
           "Sans,70,90,450,16", "Sans,70,90,1100,16", "Sans,70,91,400,16", "Sans,0,90,400,16", "Sans,70,90,90,-12"}) {
-        WriteText(cat_->SEARCH_FONT, line);
-        EXPECT_FALSE(LoadFontSpec(cat_->SEARCH_FONT)) << line;
+        WriteText(user_.searchFont, line);
+        EXPECT_FALSE(LoadFontSpec(user_.searchFont)) << line;
     }
     for (const char* line : {"Sans,70,90,92,16", "Sans,76,94,700,200", "Sans,74,93,100,4"}) {
-        WriteText(cat_->SEARCH_FONT, line);
-        EXPECT_TRUE(LoadFontSpec(cat_->SEARCH_FONT)) << line;
+        WriteText(user_.searchFont, line);
+        EXPECT_TRUE(LoadFontSpec(user_.searchFont)) << line;
     }
 }
 
 TEST_F(AppearanceStore, WindowRectangleResetRules) {
-    std::filesystem::create_directories(cat_->DATA_PATH);
+    std::filesystem::create_directories(user_.root);
     const Size display{1280, 800};
     const Rect reset{320, 200, 640, 400};
     struct Case {
@@ -97,38 +97,38 @@ TEST_F(AppearanceStore, WindowRectangleResetRules) {
         {{100, 60, 1180, 740}, display, Rect{100, 60, 1180, 740}},  // exactly up to the edges
     };
     for (const auto& c : cases) {
-        SaveWindowRect(c.saved, c.savedDisplay, cat_->SEARCH_RECT);
-        EXPECT_EQ(LoadWindowRect(cat_->SEARCH_RECT, display), c.expected) << c.saved.x << "," << c.saved.y;
+        SaveWindowRect(c.saved, c.savedDisplay, user_.searchRect);
+        EXPECT_EQ(LoadWindowRect(user_.searchRect, display), c.expected) << c.saved.x << "," << c.saved.y;
     }
     // On a small display the reset rectangle still has the usable minimum size.
-    SaveWindowRect({10, 30, 50, 50}, {800, 600}, cat_->SEARCH_RECT);
-    EXPECT_EQ(LoadWindowRect(cat_->SEARCH_RECT, {800, 600}), (Rect{80, 100, 640, 400}));
-    SaveWindowRect({10, 30, 50, 50}, {600, 300}, cat_->SEARCH_RECT);
-    EXPECT_EQ(LoadWindowRect(cat_->SEARCH_RECT, {600, 300}), (Rect{0, 0, 600, 300}));
-    SaveWindowRect({1, 30, 3, 4}, {5, 6}, cat_->SEARCH_RECT);
-    EXPECT_EQ(ReadText(cat_->SEARCH_RECT), "[[1, 30, 3, 4], [5, 6]]");
+    SaveWindowRect({10, 30, 50, 50}, {800, 600}, user_.searchRect);
+    EXPECT_EQ(LoadWindowRect(user_.searchRect, {800, 600}), (Rect{80, 100, 640, 400}));
+    SaveWindowRect({10, 30, 50, 50}, {600, 300}, user_.searchRect);
+    EXPECT_EQ(LoadWindowRect(user_.searchRect, {600, 300}), (Rect{0, 0, 600, 300}));
+    SaveWindowRect({1, 30, 3, 4}, {5, 6}, user_.searchRect);
+    EXPECT_EQ(ReadText(user_.searchRect), "[[1, 30, 3, 4], [5, 6]]");
 
     for (const char* bad :
          {"not json", "[[1, 2, 3], [1280, 800]]", "[[1, 2, 3, 4]]", "[[1, 2, \"3\", 4], [1280, 800]]", "{}"}) {
-        WriteText(cat_->SEARCH_RECT, bad);
-        EXPECT_FALSE(LoadWindowRect(cat_->SEARCH_RECT, display)) << bad;
+        WriteText(user_.searchRect, bad);
+        EXPECT_FALSE(LoadWindowRect(user_.searchRect, display)) << bad;
     }
-    WriteText(cat_->SEARCH_RECT, "[[1e20, -1e300, 1e20, 5e99], [1280, 800]]");  // beyond any int
-    EXPECT_EQ(LoadWindowRect(cat_->SEARCH_RECT, display), reset);
-    std::filesystem::remove(cat_->SEARCH_RECT);
-    EXPECT_FALSE(LoadWindowRect(cat_->SEARCH_RECT, display));
+    WriteText(user_.searchRect, "[[1e20, -1e300, 1e20, 5e99], [1280, 800]]");  // beyond any int
+    EXPECT_EQ(LoadWindowRect(user_.searchRect, display), reset);
+    std::filesystem::remove(user_.searchRect);
+    EXPECT_FALSE(LoadWindowRect(user_.searchRect, display));
 }
 
 TEST_F(AppearanceStore, NotePanelFlag) {
-    EXPECT_TRUE(LoadNoteStatus());
-    std::filesystem::create_directories(cat_->DATA_PATH);
-    SaveNoteStatus(false);
-    EXPECT_EQ(ReadText(cat_->NOTE_STATUS_CFG), "0");
-    EXPECT_FALSE(LoadNoteStatus());
-    WriteText(cat_->NOTE_STATUS_CFG, "1\n");
-    EXPECT_TRUE(LoadNoteStatus());
-    WriteText(cat_->NOTE_STATUS_CFG, "yes");
-    EXPECT_FALSE(LoadNoteStatus());
+    EXPECT_TRUE(LoadNoteStatus(user_.configDir));
+    std::filesystem::create_directories(user_.root);
+    SaveNoteStatus(user_.configDir, false);
+    EXPECT_EQ(ReadText(user_.noteStatusFile), "0");
+    EXPECT_FALSE(LoadNoteStatus(user_.configDir));
+    WriteText(user_.noteStatusFile, "1\n");
+    EXPECT_TRUE(LoadNoteStatus(user_.configDir));
+    WriteText(user_.noteStatusFile, "yes");
+    EXPECT_FALSE(LoadNoteStatus(user_.configDir));
 }
 
 TEST(SessionStore, EditionAndTabsComeBackAndDamageGivesNothing) {

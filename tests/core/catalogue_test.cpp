@@ -75,22 +75,24 @@ TEST(Catalogue, ServiceHostsAreSettings) {
 TEST(Catalogue, PathsLiveInTheUserDataAndLogFolders) {
     TempDir dir;
     const auto& cat = test::UseCatalogue(dir.Path());
-    EXPECT_EQ(cat.DATA_DB, dir / "data" / "data.sqlite");
-    EXPECT_EQ(cat.SEARCH_RECT, dir / "data" / "config" / "rect_search.cfg");
-    EXPECT_EQ(cat.LOG_FILE, dir / "data" / "config" / "history.log");
-    EXPECT_EQ(cat.ERROR_LOG_PATH, dir / "log" / "error.log");
+    const UserDataPaths user = UserDataPaths::In(dir / "data", dir / "log");
+    EXPECT_EQ(user.historyDb, dir / "data" / "data.sqlite");
+    EXPECT_EQ(user.searchRect, dir / "data" / "config" / "rect_search.cfg");
+    EXPECT_EQ(user.searchLog, dir / "data" / "config" / "history.log");
+    EXPECT_EQ(user.errorLog, dir / "log" / "error.log");
     EXPECT_EQ(cat.RESOURCES_DIR, dir / "resources");
 }
 
 TEST(Catalogue, ResolveDbPrefersThePatchedCopyButNeverForThaimc2) {
     TempDir dir;
     const auto& cat = test::UseCatalogue(dir.Path());
+    const auto copies = test::UserPaths().userDbDir;
     auto shipped = cat.RESOURCES_DIR / "thai.sqlite";
     EXPECT_EQ(cat.ResolveDb(shipped), shipped);
-    WriteText(cat.USER_DB_DIR / "thai.sqlite", "x");
-    WriteText(cat.USER_DB_DIR / "thaimc2.sqlite", "x");
-    EXPECT_EQ(cat.ResolveDb(shipped), cat.USER_DB_DIR / "thai.sqlite");
-    EXPECT_EQ(cat.DatabasePath("thai.sqlite"), cat.USER_DB_DIR / "thai.sqlite");
+    WriteText(copies / "thai.sqlite", "x");
+    WriteText(copies / "thaimc2.sqlite", "x");
+    EXPECT_EQ(cat.ResolveDb(shipped), copies / "thai.sqlite");
+    EXPECT_EQ(cat.DatabasePath("thai.sqlite"), copies / "thai.sqlite");
     EXPECT_EQ(cat.DatabasePath("thaimc2.sqlite"), cat.RESOURCES_DIR / "thaimc2.sqlite");
 }
 

@@ -11,20 +11,21 @@ namespace {
 TEST(ServiceSettings, SavedAddressesReplaceTheBuildsAtTheNextLoad) {
     test::TempDir dir;
     EXPECT_EQ(test::UseCatalogue(dir.Path()).ACCOUNT_BASE_URL, "https://account.pothivan.org");
-    SaveServiceSettings(Cat().CONFIG_PATH, {"https://acc.temple.example/", "http://127.0.0.1:8080"});
+    SaveServiceSettings(test::UserPaths().configDir, {"https://acc.temple.example/", "http://127.0.0.1:8080"});
     const Catalogue& after = test::UseCatalogue(dir.Path());
     EXPECT_EQ(after.ACCOUNT_BASE_URL, "https://acc.temple.example");
     EXPECT_EQ(after.ACCOUNT_SIGNUP_URL, "https://acc.temple.example/signup/");
     EXPECT_EQ(after.PATCH_INDEX_URL, "http://127.0.0.1:8080/data/pothivan/pc/patches/patches.toml");
     EXPECT_EQ(after.LATEST_INFO_FALLBACK_URL, "http://127.0.0.1:8080/data/pothivan/latest.json");
-    EXPECT_EQ(
-        std::filesystem::status(after.CONFIG_PATH / SERVICES_FILE_NAME).permissions() & std::filesystem::perms::all,
-        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(std::filesystem::status(test::UserPaths().configDir / SERVICES_FILE_NAME).permissions() &
+                  std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(ServiceSettings, UnsafeOrDamagedSettingsFallBackToTheBuildsAddresses) {
     test::TempDir dir;
-    const std::filesystem::path config = test::UseCatalogue(dir.Path()).CONFIG_PATH;
+    test::UseCatalogue(dir.Path());
+    const std::filesystem::path config = test::UserPaths().configDir;
     for (const std::string url : {"http://account.example.org", "ftp://x.example", "https://user@host.example",
                                   "https://a b.example", "javascript:alert(1)"})
         EXPECT_THROW(SaveServiceSettings(config, {url, ""}), std::invalid_argument) << url;

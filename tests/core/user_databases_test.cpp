@@ -345,27 +345,28 @@ TEST(UserDataFiles, LegacyDataIsBroughtOverOnceAndUpgraded) {
     TempDir root;
     test::UseTemporaryHome(root);
     const Catalogue& cat = test::UseCatalogue(root.Path());
-    fs::path old = cat.OLD_DATA_PATH;
+    const UserDataPaths& user = test::UserPaths();
+    fs::path old = user.oldDataDir;
     ASSERT_EQ(old, root / ".Pothivan");
     fs::create_directories(old);
     MakeDb(old / "data.sqlite", 1, {HISTORY6, ROW});
     WriteText(old / "marks" / "thai" / "01-0001.json", "[]");
     WriteText(old / "favs" / "thai.fav", "~A\n");
-    fs::create_directories(cat.DATA_PATH / "marks" / "thai");
-    WriteText(cat.DATA_PATH / "marks" / "thai" / "02-0002.json", "{}");  // an earlier interrupted copy
+    fs::create_directories(user.root / "marks" / "thai");
+    WriteText(user.root / "marks" / "thai" / "02-0002.json", "{}");  // an earlier interrupted copy
 
-    MoveOldUserData();
-    EXPECT_TRUE(fs::exists(cat.IMPORTED_MARK_FILE));
-    EXPECT_EQ(ReadUserVersion(cat.DATA_DB), DATA_DB_VERSION);
-    EXPECT_EQ(Columns(cat.DATA_DB, "History"), FULL);
-    EXPECT_EQ(ReadText(cat.DATA_PATH / "marks" / "thai" / "01-0001.json"), "[]");
-    EXPECT_EQ(ReadText(cat.DATA_PATH / "marks" / "thai" / "02-0002.json"), "{}");
+    MoveOldUserData(user, cat.BASE_DIR);
+    EXPECT_TRUE(fs::exists(user.importedMarkFile));
+    EXPECT_EQ(ReadUserVersion(user.historyDb), DATA_DB_VERSION);
+    EXPECT_EQ(Columns(user.historyDb, "History"), FULL);
+    EXPECT_EQ(ReadText(user.root / "marks" / "thai" / "01-0001.json"), "[]");
+    EXPECT_EQ(ReadText(user.root / "marks" / "thai" / "02-0002.json"), "{}");
     // fav.sqlite is made from the copied legacy file.
-    EXPECT_EQ(BookmarkStore(cat.FAV_DB, "thai").Children(0).size(), 1u);
+    EXPECT_EQ(BookmarkStore(user.favDb, "thai").Children(0).size(), 1u);
 
     WriteText(old / "config" / "theme.cfg", "1");
-    MoveOldUserData();
-    EXPECT_FALSE(fs::exists(cat.CONFIG_PATH / "theme.cfg"));
+    MoveOldUserData(user, cat.BASE_DIR);
+    EXPECT_FALSE(fs::exists(user.configDir / "theme.cfg"));
 }
 
 TEST(UserDataDir, TheLocationFileNamesTheFolderWhileItExists) {

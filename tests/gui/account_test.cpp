@@ -112,9 +112,9 @@ protected:
             cat.ACCOUNT_SIGNUP_URL = server_.BaseUrl() + "/signup/";
         };
         options.onShown = [&](ParentFrame& frame) {
-            dataDb_ = Cat().DATA_DB;
-            tokenFile_ = Cat().ACCOUNT_CFG;
-            errorLog_ = Cat().ERROR_LOG_PATH;
+            dataDb_ = test::AppUserPaths().historyDb;
+            tokenFile_ = test::AppUserPaths().accountFile;
+            errorLog_ = test::AppUserPaths().errorLog;
             script.steps.push_back({[] {},
                                     [&] {
                                         dialog = FindTopLevel<AccountDialog>();
@@ -272,10 +272,10 @@ TEST_F(AccountWindow, ServiceAddressFieldSavesTheAddressAndSignsInThere) {
                  dialog->ServiceField->SetValue("http://account.example.org");
                  Click(ButtonLabelled(dialog, "ใช้ที่อยู่นี้"));
                  EXPECT_TRUE(HasMessage("ที่อยู่บริการต้องขึ้นต้นด้วย https:// (http:// ใช้ได้กับเครื่องนี้เท่านั้น)"));
-                 EXPECT_FALSE(std::filesystem::exists(Cat().CONFIG_PATH / SERVICES_FILE_NAME));
+                 EXPECT_FALSE(std::filesystem::exists(test::AppUserPaths().configDir / SERVICES_FILE_NAME));
                  dialog->ServiceField->SetValue(U(other.BaseUrl() + "/"));
                  Click(ButtonLabelled(dialog, "ใช้ที่อยู่นี้"));
-                 EXPECT_EQ(LoadServiceSettings(Cat().CONFIG_PATH).accountUrl, other.BaseUrl());
+                 EXPECT_EQ(LoadServiceSettings(test::AppUserPaths().configDir).accountUrl, other.BaseUrl());
                  dialog->UsernameField->SetValue("nun");
                  dialog->PasswordField->SetValue("pw-2");
                  Click(ButtonLabelled(dialog, "เข้าสู่ระบบ"));

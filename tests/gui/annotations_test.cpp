@@ -71,7 +71,7 @@ TEST(Annotations, ANoteUnderAPageIsSavedKeptWithItsPageAndListed) {
         EXPECT_TRUE(editor->IsModified());
         Click(notes->SaveButton);
         EXPECT_FALSE(editor->IsModified());
-        auto file = annotations::NoteFilePath(Cat().NOTES_PATH, "thai", 1, 2);
+        auto file = annotations::NoteFilePath(test::AppUserPaths().notesDir, "thai", 1, 2);
         ASSERT_TRUE(std::filesystem::exists(file));
         EXPECT_EQ(annotations::NotePlainText(test::ReadText(file)), text + "\n");
 
@@ -84,7 +84,7 @@ TEST(Annotations, ANoteUnderAPageIsSavedKeptWithItsPageAndListed) {
         EXPECT_FALSE(editor->IsModified());
 
         {
-            NoteManagerDialog dialog(view, std::string("thai"));
+            NoteManagerDialog dialog(view, std::string("thai"), test::AppUserPaths());
             ASSERT_EQ(dialog.List->GetCount(), 1u);
             EXPECT_FALSE(dialog.ReadButton->IsEnabled());
             EXPECT_NE(dialog.List->GetString(0).utf8_string().find(" : ธมฺม note under a page"), std::string::npos);
@@ -133,7 +133,7 @@ TEST(Annotations, ANoteUnderAPageIsSavedKeptWithItsPageAndListed) {
         editor->Clear();
         editor->MarkDirty();
         Click(notes->SaveButton);
-        NoteManagerDialog dialog(view, std::nullopt);
+        NoteManagerDialog dialog(view, std::nullopt, test::AppUserPaths());
         ASSERT_EQ(dialog.List->GetCount(), 1u);
         EXPECT_NE(dialog.List->GetString(0).utf8_string().find("line one"), std::string::npos);
     };
@@ -165,7 +165,8 @@ TEST(Annotations, AMarkSavedIsPaintedWhenThePageIsOpenedAgain) {
                  Click(panel->MarkButton);
                  EXPECT_EQ(BackgroundAt(panel->Body(), 4), wxColour("yellow"));
                  Click(panel->SaveMarksButton);
-                 EXPECT_TRUE(std::filesystem::exists(annotations::MarkFilePath(Cat().MARKS_PATH, "thai", 1, 2)));
+                 EXPECT_TRUE(
+                     std::filesystem::exists(annotations::MarkFilePath(test::AppUserPaths().marksDir, "thai", 1, 2)));
              },
              [view] {
                  ReadPanel* panel = view()->MainPanel;
@@ -190,7 +191,7 @@ TEST(Annotations, AMarkSavedIsPaintedWhenThePageIsOpenedAgain) {
                  wxRichTextCtrl* body = v->MainPanel->Body();
                  {
                      pv::read::Model model("thai");
-                     MarkManagerDialog dialog(v, "thai", model);
+                     MarkManagerDialog dialog(v, "thai", model, test::AppUserPaths());
                      ASSERT_EQ(dialog.List->GetCount(), 1u);
                      EXPECT_NE(dialog.List->GetString(0).utf8_string().find(body->GetRange(3, 8).utf8_string()),
                                std::string::npos);
@@ -199,8 +200,9 @@ TEST(Annotations, AMarkSavedIsPaintedWhenThePageIsOpenedAgain) {
                      std::system(("import -window root " + std::string(shot)).c_str());
                  v->AnswerYesNo = [](const std::string&) { return true; };
                  Click(v->MainPanel->ClearMarksButton);
-                 EXPECT_FALSE(std::filesystem::exists(annotations::MarkFilePath(Cat().MARKS_PATH, "thai", 1, 2)));
-                 EXPECT_EQ(BackgroundAt(body, 4), LoadThemeBackgroundColour(READ));
+                 EXPECT_FALSE(
+                     std::filesystem::exists(annotations::MarkFilePath(test::AppUserPaths().marksDir, "thai", 1, 2)));
+                 EXPECT_EQ(BackgroundAt(body, 4), LoadThemeBackgroundColour(test::AppUserPaths().configDir, READ));
              },
              [] { return true; }},
         };

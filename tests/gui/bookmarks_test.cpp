@@ -69,8 +69,8 @@ TEST(Bookmarks, BookmarkAPageIntoAFolderAndOpenItFromTheStarMenus) {
     bool finished = false;
     StartOptions options;
     options.onShown = [&](ParentFrame& frame) {
-        EXPECT_EQ(Cat().DATA_PATH, dataDir);
-        EXPECT_EQ(ReadUserVersion(Cat().DATA_DB), DATA_DB_VERSION);
+        EXPECT_EQ(test::AppUserPaths().root, dataDir);
+        EXPECT_EQ(ReadUserVersion(test::AppUserPaths().historyDb), DATA_DB_VERSION);
         auto window = frame.Read({.code = "thai", .volume = 1, .page = 1});
         auto* presenter = dynamic_cast<read::Presenter*>(window.get());
         ASSERT_NE(presenter, nullptr);
@@ -105,7 +105,7 @@ TEST(Bookmarks, BookmarkAPageIntoAFolderAndOpenItFromTheStarMenus) {
                  dialog->EndModal(wxID_OK);
              });
         EXPECT_TRUE(Pick(*popup, "จัดการคั่นหน้า"));
-        auto folders = BookmarksOf("thai").FolderPaths();
+        auto folders = BookmarksOf(test::AppUserPaths(), "thai").FolderPaths();
         ASSERT_EQ(folders.size(), 1u);
         EXPECT_EQ(folders[0].second, "พระสูตร");
 
@@ -126,7 +126,7 @@ TEST(Bookmarks, BookmarkAPageIntoAFolderAndOpenItFromTheStarMenus) {
              });
         EXPECT_TRUE(Pick(*popup, "คั่นหน้านี้"));
         const std::string label = BookmarkLabel(1, page, "ศีล");
-        auto inFolder = BookmarksOf("thai").Children(folders[0].first);
+        auto inFolder = BookmarksOf(test::AppUserPaths(), "thai").Children(folders[0].first);
         ASSERT_EQ(inFolder.size(), 1u);
         EXPECT_EQ(inFolder[0].Label(), label);
 
@@ -178,13 +178,13 @@ TEST(Bookmarks, ManagerFolderAndDataDirectoryDialogs) {
     bool finished = false;
     StartOptions options;
     options.onShown = [&](ParentFrame& frame) {
-        BookmarkStore store = BookmarksOf("pali");
+        BookmarkStore store = BookmarksOf(test::AppUserPaths(), "pali");
         long long outer = store.AddFolder("นอก", 0);
         long long inner = store.AddFolder("ใน", outer);
         long long deep = store.Save("ลึก", 2, 7, inner);
         long long top = store.Save("บน", 9, 1, 0);
         {
-            BookmarkManagerDialog dialog(&frame, "pali");
+            BookmarkManagerDialog dialog(&frame, BookmarksOf(test::AppUserPaths(), "pali"));
             EXPECT_EQ(dialog.GetSize(), wxSize(600, 400));
             // Folders first (by volume, then page), everything expanded.
             EXPECT_EQ(TreeOutline(dialog.Tree, dialog.Tree->GetRootItem()),
@@ -239,7 +239,7 @@ TEST(Bookmarks, ManagerFolderAndDataDirectoryDialogs) {
             long long a = store.AddFolder("ก", 0);
             store.AddFolder("ข", a);
             store.Save("not a folder", 1, 1, a);
-            BookmarkFolderDialog dialog(&frame, "pali");
+            BookmarkFolderDialog dialog(&frame, BookmarksOf(test::AppUserPaths(), "pali"));
             EXPECT_EQ(dialog.GetTitle(), U("เลือกกลุ่ม"));
             EXPECT_EQ(dialog.Tree->GetItemText(dialog.Tree->GetRootItem()), U("หลัก"));
             EXPECT_EQ(TreeOutline(dialog.Tree, dialog.Tree->GetRootItem()), "ก[ข]");
@@ -258,13 +258,13 @@ TEST(Bookmarks, ManagerFolderAndDataDirectoryDialogs) {
             EXPECT_EQ(dialog.GetValue(), std::optional<long long>(a));
         }
         {
-            DialogTexts texts{{"path", Cat().DATA_PATH.string()}};
+            DialogTexts texts{{"path", test::AppUserPaths().root.string()}};
             DialogValues values{{"copy", 0}};
             SettingUserDataDirDialog dialog(&frame, texts, values);
             EXPECT_EQ(dialog.GetTitle(), U("โปรดเลือกตำแหน่งเก็บข้อมูลใหม่"));
             EXPECT_EQ(dialog.GetSize(), wxSize(600, 150));
             ASSERT_TRUE(dialog.TransferDataToWindow());
-            EXPECT_EQ(dialog.PathText->GetValue().utf8_string(), Cat().DATA_PATH.string());
+            EXPECT_EQ(dialog.PathText->GetValue().utf8_string(), test::AppUserPaths().root.string());
             EXPECT_FALSE(dialog.CopyCheckBox->GetValue());
             // A blank field is refused with the message and turns pink.
             int refusals = 0;

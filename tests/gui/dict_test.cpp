@@ -172,13 +172,13 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
         test::Click(thai->FontsButton);
         EXPECT_TRUE(hidden);
         EXPECT_TRUE(thai->IsShown());
-        EXPECT_FALSE(LoadFontSpec(Cat().DICT_FONT));
+        EXPECT_FALSE(LoadFontSpec(test::AppUserPaths().dictFont));
         EXPECT_EQ(thai->Input(), "กร");
         thai->AnswerFont = [](const wxFont&) {
             return std::optional<wxFont>(wxFont(30, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
         };
         test::Click(thai->FontsButton);
-        auto stored = LoadFontSpec(Cat().DICT_FONT);
+        auto stored = LoadFontSpec(test::AppUserPaths().dictFont);
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->pointSize, 30);
         EXPECT_EQ(thai->ContentBox->GetFont().GetPointSize(), 30);
@@ -221,13 +221,13 @@ TEST(DictWindows, AnUnusableDatabaseIsExplainedInTheWindow) {
         auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
         ASSERT_TRUE(view && presenter);
         // Per-user copies replace the shipped files: one without its table, one that is no database.
-        std::filesystem::create_directories(Cat().USER_DB_DIR);
+        std::filesystem::create_directories(test::AppUserPaths().userDbDir);
         {
-            SQLite::Database db((Cat().USER_DB_DIR / PALI_DICT_DB).string(),
+            SQLite::Database db((test::AppUserPaths().userDbDir / PALI_DICT_DB).string(),
                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
             db.exec("CREATE TABLE other (x TEXT)");
         }
-        test::WriteText(Cat().USER_DB_DIR / THAI_DICT_DB, std::string(2048, 'x'));
+        test::WriteText(test::AppUserPaths().userDbDir / THAI_DICT_DB, std::string(2048, 'x'));
         const std::pair<wxButton*, Kind> cases[] = {{view->TopBar->PaliDictButton, Kind::PaliThai},
                                                     {view->TopBar->ThaiDictButton, Kind::Thai}};
         for (const auto& [button, kind] : cases) {
@@ -235,7 +235,8 @@ TEST(DictWindows, AnUnusableDatabaseIsExplainedInTheWindow) {
             auto* window = dynamic_cast<DictWindow*>(presenter->DictWindows().Window(kind));
             ASSERT_NE(window, nullptr);
             const std::string problem = window->Dictionary().Problem();
-            EXPECT_NE(problem.find((Cat().USER_DB_DIR / pv::dict::DatabaseFile(kind)).string()), std::string::npos)
+            EXPECT_NE(problem.find((test::AppUserPaths().userDbDir / pv::dict::DatabaseFile(kind)).string()),
+                      std::string::npos)
                 << problem;
             EXPECT_EQ(window->Content(), problem);
             Type(window, "ก");

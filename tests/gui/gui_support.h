@@ -58,7 +58,8 @@ inline void StayOffTheNetwork(ui::StartOptions& options) {
     options.adjustServices = [previous](ui::ParentFrameServices& services) {
         services.fetchRelease = {};
         services.checkPatches = [](std::function<void(ui::PatchCheckResult)> done) {
-            updates::CheckWithReason(std::move(done), {}, "http://127.0.0.1:1/patches.toml");
+            updates::CheckWithReason(std::move(done), test::AppUserPaths().userDbDir, {},
+                                     "http://127.0.0.1:1/patches.toml");
         };
         if (previous) previous(services);
     };

@@ -565,8 +565,8 @@ TEST(SmallScreen, EveryDialogFitsTheScreen) {
         ASSERT_NE(references, nullptr);
         frame.GetNotebook()->SetSelection(0);
         pv::read::Model readModel("thai");
-        long long bookmark = BookmarksOf("thai").Save("ศีล", 1, 5, 0);
-        AccountServices account = DefaultAccountServices();
+        long long bookmark = BookmarksOf(test::AppUserPaths(), "thai").Save("ศีล", 1, 5, 0);
+        AccountServices account = DefaultAccountServices(test::AppUserPaths());
         // A closed port: the backup list's request fails at once, and its error is answered here.
         account.client = std::make_shared<pv::account::AccountClient>("http://127.0.0.1:1", account.store);
         auto showMessage = AccountUi::ShowMessage;
@@ -586,19 +586,26 @@ TEST(SmallScreen, EveryDialogFitsTheScreen) {
                 dialog->ShowModal();
             };
         };
-        cases.push_back(
-            {"notes manager", modal([&frame] { return std::make_unique<NoteManagerDialog>(&frame, std::nullopt); })});
-        cases.push_back({"mark manager", modal([&frame, &readModel] {
-                             return std::make_unique<MarkManagerDialog>(&frame, "thai", readModel);
+        cases.push_back({"notes manager", modal([&frame] {
+                             return std::make_unique<NoteManagerDialog>(&frame, std::nullopt, test::AppUserPaths());
                          })});
-        cases.push_back(
-            {"bookmark manager", modal([&frame] { return std::make_unique<BookmarkManagerDialog>(&frame, "thai"); })});
-        cases.push_back(
-            {"bookmark dialog", modal([&frame] { return std::make_unique<BookmarkDialog>(&frame, "thai"); })});
-        cases.push_back(
-            {"folder dialog", modal([&frame] { return std::make_unique<BookmarkFolderDialog>(&frame, "thai"); })});
+        cases.push_back({"mark manager", modal([&frame, &readModel] {
+                             return std::make_unique<MarkManagerDialog>(&frame, "thai", readModel,
+                                                                        test::AppUserPaths());
+                         })});
+        cases.push_back({"bookmark manager", modal([&frame] {
+                             return std::make_unique<BookmarkManagerDialog>(&frame,
+                                                                            BookmarksOf(test::AppUserPaths(), "thai"));
+                         })});
+        cases.push_back({"bookmark dialog", modal([&frame] {
+                             return std::make_unique<BookmarkDialog>(&frame, BookmarksOf(test::AppUserPaths(), "thai"));
+                         })});
+        cases.push_back({"folder dialog", modal([&frame] {
+                             return std::make_unique<BookmarkFolderDialog>(&frame,
+                                                                           BookmarksOf(test::AppUserPaths(), "thai"));
+                         })});
         cases.push_back({"bookmark rename", [&frame, bookmark] {
-                             BookmarkManagerDialog manager(&frame, "thai");
+                             BookmarkManagerDialog manager(&frame, BookmarksOf(test::AppUserPaths(), "thai"));
                              ASSERT_TRUE(manager.SelectRow(bookmark));
                              manager.EditSelected();
                          }});
@@ -639,7 +646,8 @@ TEST(SmallScreen, EveryDialogFitsTheScreen) {
                              updates::PendingList pending;
                              for (const char* key : {"thai", "pali", "thaimm", "thaimc", "thaiwn", "thaipb", "romanct"})
                                  pending.push_back({key, {std::string(key) + ".db", {}}, {}});
-                             return std::make_unique<updates::UpdatesDialog>(&frame, pending);
+                             return std::make_unique<updates::UpdatesDialog>(&frame, pending,
+                                                                             test::AppUserPaths().userDbDir);
                          })});
         cases.push_back({"account, signed out",
                          modal([&frame, account] { return std::make_unique<AccountDialog>(&frame, account); })});
@@ -921,8 +929,8 @@ TEST(SmallScreen, ABookmarkOpensFromTheManagerAndANoteIsDeletedFromItsManager) {
     StartOptions options;
     options.automaticPatchCheck = false;
     options.onShown = [&](ParentFrame& frame) {
-        long long folder = BookmarksOf("thai").AddFolder("พระสูตร", 0);
-        BookmarksOf("thai").Save("ศีล", 1, 5, folder);
+        long long folder = BookmarksOf(test::AppUserPaths(), "thai").AddFolder("พระสูตร", 0);
+        BookmarksOf(test::AppUserPaths(), "thai").Save("ศีล", 1, 5, folder);
         auto window = frame.Read({.code = "thai", .volume = 1, .page = 1, .showBookList = true});
         auto* presenter = dynamic_cast<read::Presenter*>(window.get());
         ASSERT_NE(presenter, nullptr);
@@ -980,12 +988,13 @@ TEST(SmallScreen, ABookmarkOpensFromTheManagerAndANoteIsDeletedFromItsManager) {
         wxCommandEvent bookmark(wxEVT_MENU, add);
         bookmark.SetEventObject(popup);
         popup->ProcessEvent(bookmark);
-        auto top = BookmarksOf("thai").Children(0);
+        auto top = BookmarksOf(test::AppUserPaths(), "thai").Children(0);
         ASSERT_EQ(top.size(), 2u);
         EXPECT_EQ(top[1].Label(), BookmarkLabel(1, 5, "abc"));
 
         // A note of page 21 lists as a page, and Delete deletes it.
-        ASSERT_TRUE(annotations::WriteXmlNoteFile(Cat().NOTES_PATH, Cat().NOTE_DB, 1, 21, "thai", "บันทึกหน้า ๒๑"));
+        ASSERT_TRUE(annotations::WriteXmlNoteFile(test::AppUserPaths().notesDir, test::AppUserPaths().noteDb, 1, 21,
+                                                  "thai", "บันทึกหน้า ๒๑"));
         Poll(
             [] {
                 auto* dialog = FindTopLevel<NoteManagerDialog>();
@@ -1013,8 +1022,8 @@ TEST(SmallScreen, ABookmarkOpensFromTheManagerAndANoteIsDeletedFromItsManager) {
                      });
             });
         presenter->ShowNotesManager();
-        EXPECT_FALSE(annotations::NoteStore(Cat().NOTE_DB).Find(1, 21, "thai"));
-        EXPECT_FALSE(std::filesystem::exists(annotations::NoteFilePath(Cat().NOTES_PATH, "thai", 1, 21)));
+        EXPECT_FALSE(annotations::NoteStore(test::AppUserPaths().noteDb).Find(1, 21, "thai"));
+        EXPECT_FALSE(std::filesystem::exists(annotations::NoteFilePath(test::AppUserPaths().notesDir, "thai", 1, 21)));
         finished = true;
         frame.CallAfter([&frame] { frame.Close(); });
     };
@@ -1110,7 +1119,7 @@ TEST(Restart, TheEditionAndTheReadingTabsComeBack) {
         };
         EXPECT_EQ(test::RunApp(options), 0);
     }
-    EXPECT_EQ(LoadSession(SessionFile(Cat().CONFIG_PATH)),
+    EXPECT_EQ(LoadSession(SessionFile(test::AppUserPaths().configDir)),
               (Session{"pali", {{"thai", 1, 3}, {"pali", 2, 5}, {"thai", 1, 7}}}));
     {
         StartOptions options;

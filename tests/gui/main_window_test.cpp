@@ -110,8 +110,9 @@ TEST_F(MainWindow, RestoresTheStoredRectangle) {
         },
         [&] {
             wxSize d = PrimaryDisplaySize();
-            std::filesystem::create_directories(Cat().DATA_PATH);
-            SaveWindowRect({stored.x, stored.y, stored.width, stored.height}, {d.x, d.y}, Cat().SEARCH_RECT);
+            std::filesystem::create_directories(test::AppUserPaths().root);
+            SaveWindowRect({stored.x, stored.y, stored.width, stored.height}, {d.x, d.y},
+                           test::AppUserPaths().searchRect);
         });
     EXPECT_EQ(seen, stored);
 }
@@ -186,7 +187,7 @@ TEST_F(MainWindow, EscapeClosesOurDialogs) {
             return result;
         };
         {
-            NoteManagerDialog notes(&frame, "thai");
+            NoteManagerDialog notes(&frame, "thai", test::AppUserPaths());
             codes.push_back(escape(&notes));
         }
         {
@@ -233,8 +234,8 @@ TEST_F(MainWindow, ResetsAStoredRectangleFromAnotherDisplay) {
         },
         [&] {
             wxSize d = PrimaryDisplaySize();
-            std::filesystem::create_directories(Cat().DATA_PATH);
-            SaveWindowRect({100, 60, 700, 500}, {d.x + 100, d.y}, Cat().SEARCH_RECT);
+            std::filesystem::create_directories(test::AppUserPaths().root);
+            SaveWindowRect({100, 60, 700, 500}, {d.x + 100, d.y}, test::AppUserPaths().searchRect);
         });
     EXPECT_EQ(code, 0);
     ASSERT_TRUE(ran) << "the main window never ran";

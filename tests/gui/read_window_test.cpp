@@ -195,7 +195,7 @@ TEST(ReadWindow, TypedJumpsFindAndFontSteps) {
         int before = body->GetFont().GetPointSize();
         for (int i = 0; i < 3; ++i) Type(body, '+');
         view->MainPanel->LayOutBody();
-        auto stored = LoadFontSpec(Cat().READ_FONT, "pali");
+        auto stored = LoadFontSpec(test::AppUserPaths().readFont, "pali");
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->pointSize, before + 3);
         long hit = body->GetValue().Find(U("ธมฺม"));
@@ -225,7 +225,7 @@ TEST(ReadWindow, CompareChoiceThemeJumpFieldsAndSelections) {
     View* view = nullptr;
     int page = 0;
     options.onShown = [&](ParentFrame& frame) {
-        SaveTheme(1, READ);  // light brown
+        SaveTheme(test::AppUserPaths().configDir, 1, READ);  // light brown
         script.steps = {
             {[&] {
                  pv::read::Model model("thai");
@@ -268,7 +268,8 @@ TEST(ReadWindow, CompareChoiceThemeJumpFieldsAndSelections) {
                  ASSERT_EQ(view->ComparePanels().count("pali:1"), 1u);
                  EXPECT_EQ(combo->GetSelection(), position);
                  ReadPanel* panel = view->ComparePanels().at("pali:1");
-                 EXPECT_EQ(panel->GetBackgroundColour(), LoadThemeBackgroundColour(READ));
+                 EXPECT_EQ(panel->GetBackgroundColour(),
+                           LoadThemeBackgroundColour(test::AppUserPaths().configDir, READ));
                  EXPECT_EQ(panel->GetBackgroundColour(), view->MainPanel->GetBackgroundColour());
                  presenter->CloseComparePanel(std::string("pali"), 1);
                  EXPECT_TRUE(view->ComparePanels().empty());

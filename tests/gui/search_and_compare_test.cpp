@@ -117,7 +117,9 @@ TEST(SearchAndCompareWindow, PairsDoubleClickSearchTwiceAndCloseMidSearch) {
                  EXPECT_NE(w->Grid()->GetCellBackgroundColour(0, 1), SearchAndCompareWindow::ReadColour());
                  auto id = w->GetPresenter().EntryId();
                  ASSERT_TRUE(id.has_value());
-                 EXPECT_EQ(pv::compare::CompareHistoryStore(Cat().DATA_DB.string()).ReadCells(*id).size(), 3u);
+                 EXPECT_EQ(
+                     pv::compare::CompareHistoryStore(test::AppUserPaths().historyDb.string()).ReadCells(*id).size(),
+                     3u);
                  w->Raise();
                  Click(w->SearchButton());
                  Fill(w, "pali", "ธมฺม", "thai", "~ภิกฺขุ");

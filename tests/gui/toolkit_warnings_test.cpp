@@ -120,19 +120,21 @@ TEST(ToolkitWarnings, ChildOpensEveryWindow) {
             {[&] { reader->OpenPaliDict(); }, [] { return true; }},
             ShowBriefly([&] { return new PageRangeDialog(parent, "print", "from", "to", 120, values, true); }),
             ShowBriefly([&] { return new SimpleFontDialog(parent, wxFontData()); }),
-            ShowBriefly([&] { return new BookmarkDialog(parent, "pali"); }),
-            ShowBriefly([&] { return new BookmarkManagerDialog(parent, "pali"); }),
-            ShowBriefly([&] { return new NoteManagerDialog(parent, std::string("pali")); }),
-            ShowBriefly([&] { return new MarkManagerDialog(parent, "pali", reader->Model()); }),
+            ShowBriefly([&] { return new BookmarkDialog(parent, BookmarksOf(test::AppUserPaths(), "pali")); }),
+            ShowBriefly([&] { return new BookmarkManagerDialog(parent, BookmarksOf(test::AppUserPaths(), "pali")); }),
+            ShowBriefly([&] { return new NoteManagerDialog(parent, std::string("pali"), test::AppUserPaths()); }),
+            ShowBriefly([&] { return new MarkManagerDialog(parent, "pali", reader->Model(), test::AppUserPaths()); }),
             ShowBriefly([&] { return new NoteDialog(parent, "", 0); }),
             ShowBriefly([&] { return new SettingUserDataDirDialog(parent, texts, values); }),
             ShowBriefly([&] { return new updates::AboutDialog(parent); }),
             ShowBriefly([&] { return new updates::UpdateDialog(parent, "3.2.3", "3.3.0"); }),
             ShowBriefly([&] {
                 pv::updates::PendingList pending{{"pali", {"pali.sqlite", {}}, {}}};
-                return new updates::UpdatesDialog(parent, pending);
+                return new updates::UpdatesDialog(parent, pending, test::AppUserPaths().userDbDir);
             }),
-            ShowBriefly([&] { return new account::AccountDialog(parent, account::DefaultAccountServices()); }),
+            ShowBriefly([&] {
+                return new account::AccountDialog(parent, account::DefaultAccountServices(test::AppUserPaths()));
+            }),
             {[&] { dynamic_cast<search::Presenter*>(frame.Presenter())->OpenSearchAndCompareDialog(); },
              [] { return true; }},
             // The search window's own volume dialog, after all the others.

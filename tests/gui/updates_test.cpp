@@ -69,7 +69,7 @@ protected:
                         *flag = true;
                         done(std::move(result));
                     },
-                    {}, indexUrl);
+                    test::AppUserPaths().userDbDir, {}, indexUrl);
             };
             if (release_)
                 services.fetchRelease = [m = *release_] { return std::optional<pv::updates::ReleaseManifest>(m); };
@@ -164,7 +164,7 @@ TEST_F(Updates, ManualCheckSaysWhetherAllIsCurrentOrWhyItCouldNotCheck) {
         } else {
             // In Thai only; the English detail is in the error log.
             EXPECT_EQ(text, c.message + "\nสาเหตุ: " + c.reason + "\n" + pv::updates::DETAIL_IN_LOG);
-            EXPECT_NE(test::ReadText(Cat().ERROR_LOG_PATH).find(c.detail), std::string::npos);
+            EXPECT_NE(test::ReadText(test::AppUserPaths().errorLog).find(c.detail), std::string::npos);
         }
         EXPECT_EQ(messages_[0].title, U("Pothivan — อัปเดตฐานข้อมูล"));
     }
@@ -227,7 +227,7 @@ TEST_F(Updates, DialogGoesFromReadyThroughInstallingToDoneWithOneFailure) {
     Run(
         [&](ParentFrame& frame) {
             ServeOneStepEach({"thai", "pali", "romanct"}, "pali");
-            auto pending = pv::updates::CheckForUpdates(server_.Url("/patches.toml"));
+            auto pending = pv::updates::CheckForUpdates(server_.Url("/patches.toml"), test::AppUserPaths().userDbDir);
             ASSERT_EQ(pending.size(), 3u);      // pali, romanct, thai
             std::swap(pending[0], pending[1]);  // romanct, pali, thai: the second one fails
             // Every download waits a little, so the busy state can be seen.
@@ -235,7 +235,7 @@ TEST_F(Updates, DialogGoesFromReadyThroughInstallingToDoneWithOneFailure) {
                 wxMilliSleep(300);
                 return pv::updates::HttpGet(url);
             };
-            auto* dialog = new UpdatesDialog(&frame, pending, slow);
+            auto* dialog = new UpdatesDialog(&frame, pending, test::AppUserPaths().userDbDir, slow);
             dialog->Show();
             dialog->Install();
             EXPECT_EQ(dialog->GetState(), UpdatesDialog::State::Installing);
@@ -365,7 +365,7 @@ TEST_F(Updates, ReleaseCheckAtStartOffersTheNewerVersion) {
         "http://127.0.0.1:1/patches.toml");
     EXPECT_EQ(installed, "3.2.3");
     EXPECT_EQ(latest, "3.10.0");
-    EXPECT_FALSE(std::filesystem::exists(Cat().SKIP_VERSION_FILE));  // remind me later
+    EXPECT_FALSE(std::filesystem::exists(test::AppUserPaths().skipVersionFile));  // remind me later
 }
 
 TEST_F(Updates, ReleaseAndAboutDialogs) {

@@ -263,8 +263,8 @@ TEST(WordPopup, DpdTabOfThePaliEnglishWindow) {
     StartOptions options;
     options.onShown = [&](ParentFrame& frame) {
         dict::UseWordLookup(pv::dict::WordLookup::Open(data / pv::dict::DPD_DB));
-        auto* window =
-            dynamic_cast<dict::EnglishDictWindow*>(dict::CreateDictWindow(&frame, dict::Kind::PaliEnglish, [] {}));
+        auto* window = dynamic_cast<dict::EnglishDictWindow*>(dict::CreateDictWindow(
+            &frame, dict::Kind::PaliEnglish, [] {}, test::AppUserPaths().dictFont));
         ASSERT_TRUE(window && window->Dpd);
         window->ShowAndRaise();
         auto* notebook = dynamic_cast<wxNotebook*>(window->Dpd->GetParent());

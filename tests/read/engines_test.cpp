@@ -24,8 +24,6 @@ protected:
     void EditTables(Edit edit) {
         CatalogueOptions options;
         options.baseDir = test::DemoRoot();
-        options.dataPath = test::DemoRoot() / "data";
-        options.logPath = test::DemoRoot() / "log";
         auto cat = Catalogue::Load(options);
         edit(cat->tables);
         SetCatalogue(std::move(cat));
@@ -253,17 +251,17 @@ TEST_F(Engines, ScriptEditionsNumberFromTheirOwnTable) {
 TEST_F(Engines, WritingTheCodeAgainReadsAPatchedCopy) {
     Model model("pali");
     std::string shipped = model.GetPage(1, 1);
-    std::filesystem::create_directories(Cat().USER_DB_DIR);
-    std::filesystem::copy_file(Cat().RESOURCES_DIR / "pali.sqlite", Cat().USER_DB_DIR / "pali.sqlite",
+    std::filesystem::create_directories(test::UserPaths().userDbDir);
+    std::filesystem::copy_file(Cat().RESOURCES_DIR / "pali.sqlite", test::UserPaths().userDbDir / "pali.sqlite",
                                std::filesystem::copy_options::overwrite_existing);
     {
-        SQLite::Database db((Cat().USER_DB_DIR / "pali.sqlite").string(), SQLite::OPEN_READWRITE);
+        SQLite::Database db((test::UserPaths().userDbDir / "pali.sqlite").string(), SQLite::OPEN_READWRITE);
         db.exec("UPDATE main SET content = 'patched' WHERE volume = 1 AND page = 1");
     }
     EXPECT_EQ(model.GetPage(1, 1), shipped);  // the open engine keeps its file
     model.SetCode("pali");
     EXPECT_EQ(model.GetPage(1, 1), "patched");
-    std::filesystem::remove_all(Cat().USER_DB_DIR);
+    std::filesystem::remove_all(test::UserPaths().userDbDir);
 }
 
 TEST_F(Engines, VinayaItemsAreThaiNumbersInBrackets) {

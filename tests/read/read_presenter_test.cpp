@@ -247,13 +247,14 @@ class ReadPresenter : public testing::Test {
 protected:
     void SetUp() override {
         test::UseCatalogue(test::DemoRoot(), true);
-        std::filesystem::remove_all(Cat().CONFIG_PATH);
-        std::filesystem::create_directories(Cat().CONFIG_PATH);
-        std::filesystem::create_directories(Cat().DATA_PATH);
+        std::filesystem::remove_all(test::UserPaths().configDir);
+        std::filesystem::create_directories(test::UserPaths().configDir);
+        std::filesystem::create_directories(test::UserPaths().root);
         Make("thai");
     }
     void Make(const std::string& code) {
-        presenter_ = std::make_unique<Presenter>(std::make_unique<pv::read::Model>(code), view_, code);
+        presenter_ =
+            std::make_unique<Presenter>(std::make_unique<pv::read::Model>(code), view_, code, test::UserPaths());
         presenter_->SetDelegate(&search_);
     }
     pv::read::Model& M() { return presenter_->Model(); }
@@ -585,7 +586,7 @@ TEST_F(ReadPresenter, FontStepsStoreTheSizeAndKeepTheHighlights) {
     presenter_->OpenBook(1, page);
     ASSERT_FALSE(Main().keywords.empty());
     for (int i = 0; i < 3; ++i) presenter_->ProcessKeyCommand({'+', false, false, false}, std::nullopt, 1);
-    auto stored = LoadFontSpec(Cat().READ_FONT, "thai");
+    auto stored = LoadFontSpec(test::UserPaths().readFont, "thai");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->pointSize, 17);
     EXPECT_EQ(view_.fonts["main"].pointSize, 17);
@@ -595,16 +596,16 @@ TEST_F(ReadPresenter, FontStepsStoreTheSizeAndKeepTheHighlights) {
     // The focused compare panel's edition gets its own stored font; no step below one point.
     int index = presenter_->AddReadPanel("pali");
     presenter_->SetFocus(true, std::string("pali"), index);
-    SaveFontSpec({"Loma", 70, 90, 400, MIN_FONT_POINT_SIZE}, Cat().READ_FONT, "pali");
+    SaveFontSpec({"Loma", 70, 90, 400, MIN_FONT_POINT_SIZE}, test::UserPaths().readFont, "pali");
     presenter_->DecreaseFontSize();
-    EXPECT_EQ(LoadFontSpec(Cat().READ_FONT, "pali")->pointSize, MIN_FONT_POINT_SIZE);
+    EXPECT_EQ(LoadFontSpec(test::UserPaths().readFont, "pali")->pointSize, MIN_FONT_POINT_SIZE);
     view_.chosenFont = FontSpec{"Loma", 70, 90, 400, 30};
     presenter_->ShowFontDialog(Presenter::FontTarget::Read);
-    EXPECT_EQ(LoadFontSpec(Cat().READ_FONT, "pali")->pointSize, 30);
+    EXPECT_EQ(LoadFontSpec(test::UserPaths().readFont, "pali")->pointSize, 30);
     EXPECT_EQ(view_.fonts["pali:1"].pointSize, 30);
     presenter_->ShowFontDialog(Presenter::FontTarget::Book);
-    EXPECT_EQ(LoadFontSpec(Cat().BOOK_FONT, "thai")->pointSize, 30);
-    EXPECT_EQ(LoadFontSpec(Cat().READ_FONT, "thai")->pointSize, 17);
+    EXPECT_EQ(LoadFontSpec(test::UserPaths().bookFont, "thai")->pointSize, 30);
+    EXPECT_EQ(LoadFontSpec(test::UserPaths().readFont, "thai")->pointSize, 17);
 }
 
 TEST_F(ReadPresenter, PrintAndSaveThePagesOfTheFocusedPanel) {
@@ -645,8 +646,8 @@ TEST_F(ReadPresenter, PrintAndSaveThePagesOfTheFocusedPanel) {
     EXPECT_FALSE(view_.pdfOffered);
     if (std::system("command -v weasyprint >/dev/null 2>&1") != 0) GTEST_SKIP() << "weasyprint is not installed";
     ASSERT_EQ(view_.documents.size(), 1u);
-    EXPECT_EQ(view_.documents[0], (Cat().DATA_PATH / "printing.pdf").string());
-    EXPECT_EQ(test::ReadText(Cat().DATA_PATH / "printing.pdf").substr(0, 4), "%PDF");
+    EXPECT_EQ(view_.documents[0], (test::UserPaths().root / "printing.pdf").string());
+    EXPECT_EQ(test::ReadText(test::UserPaths().root / "printing.pdf").substr(0, 4), "%PDF");
 }
 
 // Printing where no program opens PDF files says where the file is and offers a copy; without
@@ -657,7 +658,7 @@ TEST_F(ReadPresenter, PrintWithoutViewerOrConverterTellsTheReader) {
     presenter_->OpenAnotherBook("pali", index, 1, 3);
     presenter_->OpenBook(1, 4);  // the main panel used last
     view_.range = pv::read::PageRange{3, 3, false, false};
-    const auto pdf = Cat().DATA_PATH / "printing.pdf";
+    const auto pdf = test::UserPaths().root / "printing.pdf";
     test::TempDir dir;
     if (std::system("command -v weasyprint >/dev/null 2>&1") == 0) {
         view_.opens = false;
@@ -760,9 +761,9 @@ class ReadPresenterAnnotations : public ReadPresenter {
 protected:
     void SetUp() override {
         ReadPresenter::SetUp();
-        std::filesystem::remove_all(Cat().NOTES_PATH);
-        std::filesystem::remove_all(Cat().MARKS_PATH);
-        std::filesystem::remove(Cat().NOTE_DB);
+        std::filesystem::remove_all(test::UserPaths().notesDir);
+        std::filesystem::remove_all(test::UserPaths().marksDir);
+        std::filesystem::remove(test::UserPaths().noteDb);
     }
     std::vector<std::tuple<std::string, bool, int, int, std::string>> TakePainted() {
         auto painted = view_.painted;
@@ -783,7 +784,7 @@ TEST_F(ReadPresenterAnnotations, MarksAreKeptOnlyWhenSavedAndReplayedOnTheirPage
     presenter_->UnmarkText(main, 1);
     EXPECT_TRUE(presenter_->HasMarkText(main, 1));
     EXPECT_FALSE(presenter_->HasSavedMark(main, 1));
-    auto file = annotations::MarkFilePath(Cat().MARKS_PATH, "thai", 1, 3);
+    auto file = annotations::MarkFilePath(test::UserPaths().marksDir, "thai", 1, 3);
     EXPECT_FALSE(std::filesystem::exists(file));
 
     presenter_->SaveMarkedText(main, 1);
@@ -836,19 +837,19 @@ TEST_F(ReadPresenterAnnotations, ComparePanelsKeepTheirOwnEditionsMarks) {
     view_.selectionRange = {1, 3};
     presenter_->MarkText(std::string("pali"), index);
     presenter_->SaveMarkedText(std::string("pali"), index);
-    EXPECT_TRUE(std::filesystem::exists(annotations::MarkFilePath(Cat().MARKS_PATH, "pali", 1, 2)));
+    EXPECT_TRUE(std::filesystem::exists(annotations::MarkFilePath(test::UserPaths().marksDir, "pali", 1, 2)));
     EXPECT_FALSE(presenter_->HasMarkText(std::nullopt, 1));
     EXPECT_EQ(view_.noteFiles[MakeKey("pali", index)],
-              annotations::NoteFilePath(Cat().NOTES_PATH, "pali", 1, 2).string());
+              annotations::NoteFilePath(test::UserPaths().notesDir, "pali", 1, 2).string());
 }
 
 TEST_F(ReadPresenterAnnotations, SavedNotesAreMirroredAndAnEmptyNoteIsRemoved) {
     const std::optional<std::string> main;
     ASSERT_TRUE(presenter_->OpenBook(2, 4));
-    auto file = annotations::NoteFilePath(Cat().NOTES_PATH, "thai", 2, 4).string();
+    auto file = annotations::NoteFilePath(test::UserPaths().notesDir, "thai", 2, 4).string();
     EXPECT_EQ(view_.noteFiles["main"], file);
-    EXPECT_TRUE(std::filesystem::is_directory(Cat().NOTES_PATH / "thai"));
-    annotations::NoteStore store(Cat().NOTE_DB);
+    EXPECT_TRUE(std::filesystem::is_directory(test::UserPaths().notesDir / "thai"));
+    annotations::NoteStore store(test::UserPaths().noteDb);
     view_.noteText = "a note";
     presenter_->SaveNoteText(main, 1);
     view_.noteText = "a better note";
@@ -865,7 +866,7 @@ TEST_F(ReadPresenterAnnotations, SavedNotesAreMirroredAndAnEmptyNoteIsRemoved) {
 
 TEST_F(ReadPresenterAnnotations, UnsavedNoteEditsAreKeptWithTheirPage) {
     ASSERT_TRUE(presenter_->OpenBook(1, 3));
-    annotations::NoteStore store(Cat().NOTE_DB);
+    annotations::NoteStore store(test::UserPaths().noteDb);
     // Turning the page saves the typed note to the page it was typed on.
     view_.noteModified = true;
     view_.noteText = "typed on page 3";

@@ -36,7 +36,7 @@ int ExpectCompactLikePlain(const std::vector<std::string>& codes, std::size_t co
     for (const auto& code : codes)
         for (const auto& q : QUERIES) {
             SCOPED_TRACE(code + " «" + q.keywords + "»");
-            auto model = SearchModelCreator::CreateForCode({}, code);
+            auto model = SearchModelCreator::CreateForCode({}, code, test::UserPaths());
             if (!model) {
                 ADD_FAILURE() << "no search model";
                 continue;

@@ -67,6 +67,7 @@ struct FakeHost : SearchAndCompareHost {
         opened.push_back(code1 + " " + std::to_string(volume1) + "/" + std::to_string(page1) + " " + text1 + " | " +
                          code2 + " " + std::to_string(volume2) + "/" + std::to_string(page2) + " " + text2);
     }
+    const UserDataPaths& UserPaths() const override { return test::UserPaths(); }
 };
 
 class ComparePresenter : public testing::Test {
@@ -74,8 +75,8 @@ protected:
     void SetUp() override {
         test::UseCatalogue(test::DemoRoot(), true);
         std::filesystem::remove_all(test::DemoRoot() / "data");
-        std::filesystem::create_directories(Cat().DATA_PATH);
-        pv::compare::CompareHistoryStore(Cat().DATA_DB.string()).CreateTables();
+        std::filesystem::create_directories(test::UserPaths().root);
+        pv::compare::CompareHistoryStore(test::UserPaths().historyDb.string()).CreateTables();
         SetUiPoster([this](std::function<void()> call) { queue_.Post(std::move(call)); });
         presenter_ = std::make_unique<Presenter>(view_, host_);
     }
@@ -139,7 +140,7 @@ TEST_F(ComparePresenter, TheGridFillsWhileTheMatchRunsAndTheWindowCanCloseMidMat
     EXPECT_EQ(view_.status, "พบ " + ArabicToThai(long(expected.size())) + " คู่");
     // The cell opened mid-match is kept with the history entry made at its end.
     ASSERT_TRUE(presenter_->EntryId());
-    EXPECT_EQ(pv::compare::CompareHistoryStore(Cat().DATA_DB.string()).ReadCells(*presenter_->EntryId()),
+    EXPECT_EQ(pv::compare::CompareHistoryStore(test::UserPaths().historyDb.string()).ReadCells(*presenter_->EntryId()),
               (std::vector<pv::compare::ReadCell>{{0, 1}}));
     ASSERT_FALSE(view_.painted.empty());
     EXPECT_EQ(view_.painted.back(), std::make_pair(0, 1));
@@ -253,7 +254,7 @@ TEST_F(ComparePresenter, OpenedCellsArePaintedKeptOnceAndOpenBothWays) {
     const std::string side2 = "thai " + std::to_string(p.volume2) + "/" + std::to_string(p.page2) + " ภิกฺขุ";
     EXPECT_EQ(host_.opened,
               (std::vector<std::string>{side1 + " | " + side2, side1 + " | " + side2, side2 + " | " + side1}));
-    pv::compare::CompareHistoryStore store(Cat().DATA_DB.string());
+    pv::compare::CompareHistoryStore store(test::UserPaths().historyDb.string());
     EXPECT_EQ(store.ReadCells(*presenter_->EntryId()), (std::vector<pv::compare::ReadCell>{{1, 0}, {1, 1}}));
     // The same comparison again paints the cells read before.
     presenter_->Search();

@@ -232,10 +232,10 @@ TEST(FastLike, APerUserPatchedCopyIsTheDatabaseSearched) {
     std::filesystem::create_directories(root / "resources");
     std::filesystem::copy_file(test::DemoRoot() / "resources" / "pali.sqlite", root / "resources" / "pali.sqlite");
     const Catalogue& cat = test::UseCatalogue(root.Path());
-    std::filesystem::create_directories(cat.USER_DB_DIR);
-    std::filesystem::copy_file(cat.RESOURCES_DIR / "pali.sqlite", cat.USER_DB_DIR / "pali.sqlite");
+    std::filesystem::create_directories(test::UserPaths().userDbDir);
+    std::filesystem::copy_file(cat.RESOURCES_DIR / "pali.sqlite", test::UserPaths().userDbDir / "pali.sqlite");
     {
-        SQLite::Database db((cat.USER_DB_DIR / "pali.sqlite").string(), SQLite::OPEN_READWRITE);
+        SQLite::Database db((test::UserPaths().userDbDir / "pali.sqlite").string(), SQLite::OPEN_READWRITE);
         db.exec("UPDATE main SET content = content || ' ปจฺจตฺตํ' WHERE volume = 1 AND page = 2");
     }
     for (auto like : {LikeOperator::Fast, LikeOperator::Sqlite}) {

@@ -171,6 +171,7 @@ struct FakeHost : SearchHost {
             return std::optional<pv::updates::ReleaseManifest>(m);
         };
     }
+    const UserDataPaths& UserPaths() const override { return test::UserPaths(); }
 };
 
 class SearchPresenter : public testing::Test {
@@ -179,8 +180,8 @@ protected:
     void SetUp() override {
         test::UseCatalogue(test::DemoRoot(), true);
         std::filesystem::remove_all(test::DemoRoot() / "data");
-        std::filesystem::create_directories(Cat().DATA_PATH);
-        db::CreateMissingTables(Cat().DATA_DB, {pv::search::HistoryEntity()});
+        std::filesystem::create_directories(test::UserPaths().root);
+        db::CreateMissingTables(test::UserPaths().historyDb, {pv::search::HistoryEntity()});
         SetUiPoster([this](std::function<void()> call) { queue_.Post(std::move(call)); });
         presenter_ = std::make_unique<Presenter>(host_, view_);
         queue_.busy = [this] { return presenter_ && presenter_->Busy(); };
@@ -271,7 +272,7 @@ TEST_F(SearchPresenter, ResultNotesAreStoredWithTheHistoryAndShownOnTheResultPag
     EXPECT_EQ(presenter_->Model().GetNote(3), std::make_pair(std::string("see | this ~ one"), 2));
 
     // The history row keeps the note for the next search of the keywords.
-    auto row = pv::search::HistoryStore(Cat().DATA_DB.string())
+    auto row = pv::search::HistoryStore(test::UserPaths().historyDb.string())
                    .Find(presenter_->Model().ConvertSpecialCharacters(presenter_->Model().TypedKeywords()), "thai");
     ASSERT_TRUE(row);
     EXPECT_EQ(pv::search::DecodeNotes(row->notes), (pv::search::ResultNotes{{3, {"see | this ~ one", 2}}}));
@@ -320,8 +321,9 @@ TEST_F(SearchPresenter, ASearchThatFinishesAfterASwitchStaysWithItsEdition) {
     EXPECT_EQ(presenter_->Code(), "pali");
     EXPECT_TRUE(presenter_->Model().Results.empty());
     EXPECT_EQ(view_.page.find("ผลการค้นหา"), std::string::npos);  // thai's page is not shown over pali
-    EXPECT_TRUE(pv::search::Model::GetHistoryListItems(1).empty());
-    ASSERT_EQ(pv::search::Model::GetHistoryListItems(0).size(), 1u);  // the row belongs to thai
+    EXPECT_TRUE(pv::search::Model::GetHistoryListItems(test::UserPaths().historyDb, 1).empty());
+    ASSERT_EQ(pv::search::Model::GetHistoryListItems(test::UserPaths().historyDb, 0).size(),
+              1u);  // the row belongs to thai
     presenter_->SelectLanguage(0);
     EXPECT_FALSE(presenter_->Model().Results.empty());
 }
@@ -398,8 +400,6 @@ TEST_F(SearchPresenter, AFailedSearchReenablesTheControls) {
     }
     CatalogueOptions options;
     options.baseDir = broken.Path();
-    options.dataPath = test::DemoRoot() / "data";
-    options.logPath = broken / "log";
     SetCatalogue(Catalogue::Load(options));
     ASSERT_TRUE(presenter_->Search(std::string("ธมฺม")));
     ASSERT_TRUE(queue_.RunUntil([&] { return view_.page.find("ค้นหาไม่สำเร็จ") != std::string::npos; }));
@@ -410,14 +410,14 @@ TEST_F(SearchPresenter, AFailedSearchReenablesTheControls) {
 TEST_F(SearchPresenter, ResultsAreShownWhenTheHistoryCannotBeSaved) {
     {
         // data.sqlite refuses every write, as on a full disk or in a read-only folder.
-        SQLite::Database db(Cat().DATA_DB.string(), SQLite::OPEN_READWRITE);
+        SQLite::Database db(test::UserPaths().historyDb.string(), SQLite::OPEN_READWRITE);
         for (const char* action : {"INSERT", "UPDATE", "DELETE"})
             db.exec(std::string("CREATE TRIGGER refuse_") + action + " BEFORE " + action +
                     " ON History BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
     }
-    std::filesystem::create_directories(Cat().LOG_PATH);
-    std::filesystem::remove(Cat().ERROR_LOG_PATH);
-    SetErrorLogPath(Cat().ERROR_LOG_PATH);
+    std::filesystem::create_directories(test::UserPaths().logDir);
+    std::filesystem::remove(test::UserPaths().errorLog);
+    SetErrorLogPath(test::UserPaths().errorLog);
     SearchAndWait("ธมฺม");
     EXPECT_NE(view_.page.find("ผลการค้นหา ๑ - ๒๐"), std::string::npos) << view_.page;
     EXPECT_EQ(view_.status[0], Presenter::HISTORY_NOT_SAVED);
@@ -425,7 +425,7 @@ TEST_F(SearchPresenter, ResultsAreShownWhenTheHistoryCannotBeSaved) {
     presenter_->ShowResults(2);  // a second page tries to save again: shown, said and logged once
     ASSERT_TRUE(queue_.RunUntil([&] { return view_.page.find("<font color=\"blue\">๒</font>") != std::string::npos; }));
     EXPECT_EQ(view_.status[0], Presenter::HISTORY_NOT_SAVED);
-    EXPECT_EQ(test::CountErrorLogEntries(test::ReadText(Cat().ERROR_LOG_PATH)), 1);
+    EXPECT_EQ(test::CountErrorLogEntries(test::ReadText(test::UserPaths().errorLog)), 1);
     SetErrorLogPath({});
 
     SearchAndWait("สติ");  // the next search starts with a clean status line and says it again
@@ -445,12 +445,12 @@ TEST_F(SearchPresenter, FontAndThemeCommands) {
     presenter.ShowFontDialog();
     ASSERT_TRUE(view.applied);
     EXPECT_EQ(view.applied->pointSize, 30);
-    EXPECT_EQ(test::ReadText(Cat().SEARCH_FONT), "Loma,70,90,90,30");
+    EXPECT_EQ(test::ReadText(test::UserPaths().searchFont), "Loma,70,90,90,30");
     presenter.SelectTheme(1);
-    EXPECT_EQ(LoadTheme(SEARCH), 1);
-    EXPECT_EQ(LoadTheme(READ), 0);
+    EXPECT_EQ(LoadTheme(test::UserPaths().configDir, SEARCH), 1);
+    EXPECT_EQ(LoadTheme(test::UserPaths().configDir, READ), 0);
     EXPECT_EQ(view.page, "<html><body bgcolor=\"#F9EFD8\"></body></html>");
-    SaveTheme(0, SEARCH);
+    SaveTheme(test::UserPaths().configDir, 0, SEARCH);
 }
 
 TEST_F(SearchPresenter, SpecialCharactersAndInputText) {
@@ -463,7 +463,7 @@ TEST_F(SearchPresenter, SpecialCharactersAndInputText) {
     presenter_->OpenAccount();
     EXPECT_TRUE(host_.missing.empty());
     EXPECT_EQ(view_.accountBaseUrls, std::vector<std::string>{Cat().ACCOUNT_BASE_URL});
-    EXPECT_EQ(view_.accountStores, std::vector<std::filesystem::path>{Cat().ACCOUNT_CFG});
+    EXPECT_EQ(view_.accountStores, std::vector<std::filesystem::path>{test::UserPaths().accountFile});
 }
 
 TEST_F(SearchPresenter, ReleaseCheckOffersANewerVersionUntilItIsSkipped) {
@@ -485,12 +485,12 @@ TEST_F(SearchPresenter, ReleaseCheckOffersANewerVersionUntilItIsSkipped) {
     view_.updateAnswer = UpdateChoice::RemindLater;
     start(true);
     ASSERT_EQ(view_.updateDialogs, std::vector<std::string>{"3.2.3 3.9.0"});
-    EXPECT_FALSE(std::filesystem::exists(Cat().SKIP_VERSION_FILE));  // remind later stores nothing
+    EXPECT_FALSE(std::filesystem::exists(test::UserPaths().skipVersionFile));  // remind later stores nothing
 
     view_.updateAnswer = UpdateChoice::Skip;
     start(true);
     EXPECT_EQ(view_.updateDialogs.size(), 2u);  // asked again at the next start
-    EXPECT_EQ(test::ReadText(Cat().SKIP_VERSION_FILE), "3.9.0");
+    EXPECT_EQ(test::ReadText(test::UserPaths().skipVersionFile), "3.9.0");
     start(false);
     EXPECT_EQ(view_.updateDialogs.size(), 2u);  // skipped
 
@@ -522,12 +522,10 @@ TEST_F(SearchPresenter, StoreBuildNeverFetchesTheManifest) {
     CatalogueOptions options;
     options.baseDir = base.Path();
     options.resourcesDir = test::DemoRoot() / "resources";
-    options.dataPath = base / "data";
-    options.logPath = base / "log";
     SetCatalogue(Catalogue::Load(options));
     ASSERT_TRUE(Cat().IS_STORE_BUILD);
-    std::filesystem::create_directories(Cat().DATA_PATH);
-    db::CreateMissingTables(Cat().DATA_DB, {pv::search::HistoryEntity()});
+    std::filesystem::create_directories(test::UserPaths().root);
+    db::CreateMissingTables(test::UserPaths().historyDb, {pv::search::HistoryEntity()});
     host_.release = pv::updates::ReleaseManifest{"9.0", {}};
     auto presenter = std::make_unique<Presenter>(host_, view_);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -538,8 +536,8 @@ TEST_F(SearchPresenter, StoreBuildNeverFetchesTheManifest) {
 
 TEST_F(SearchPresenter, SetUpBringsTheDatabasesOfThisStartToTheirLayout) {
     // The object mapper made data.sqlite at version 0; the presenter's set-up upgraded it.
-    EXPECT_EQ(ReadUserVersion(Cat().DATA_DB), DATA_DB_VERSION);
-    EXPECT_EQ(ReadUserVersion(Cat().FAV_DB), FAV_DB_VERSION);
+    EXPECT_EQ(ReadUserVersion(test::UserPaths().historyDb), DATA_DB_VERSION);
+    EXPECT_EQ(ReadUserVersion(test::UserPaths().favDb), FAV_DB_VERSION);
 }
 
 TEST_F(SearchPresenter, APickedBookmarkOpensItsPageInTheSearchedEdition) {
@@ -552,7 +550,7 @@ TEST_F(SearchPresenter, ChangingTheDataDirectory) {
     namespace fs = std::filesystem;
     test::TempDir home;
     test::UseTemporaryHome(home);
-    const fs::path current = Cat().DATA_PATH;
+    const fs::path current = test::UserPaths().root;
     test::WriteText(current / "notes" / "thai" / "01-0001.xml", "<note/>");
     const fs::path cfg = DefaultUserDataDir() / DATA_PATH_CFG;
     struct Case {
@@ -598,14 +596,14 @@ TEST_F(SearchPresenter, ChangingTheDataDirectory) {
     view_.dataDirAnswer.reset();
     presenter_->SetUserDataDir();
     EXPECT_FALSE(fs::exists(cfg));
-    EXPECT_EQ(Cat().DATA_PATH, current);
+    EXPECT_EQ(test::UserPaths().root, current);
 }
 
 TEST_F(SearchPresenter, ExportAndImportFromTheSearchWindow) {
     namespace fs = std::filesystem;
     test::TempDir files;
-    fs::create_directories(Cat().LOG_PATH);
-    SetErrorLogPath(Cat().ERROR_LOG_PATH);
+    fs::create_directories(test::UserPaths().logDir);
+    SetErrorLogPath(test::UserPaths().errorLog);
     const std::string code = presenter_->Code();
     EXPECT_TRUE(presenter_->ImportHistory("ธรรม", 7, code, "1", "", "1", ""));
     EXPECT_FALSE(presenter_->ImportHistory("ธรรม", 9, code, "", "", "", ""));
@@ -622,14 +620,16 @@ TEST_F(SearchPresenter, ExportAndImportFromTheSearchWindow) {
     // Export: the save dialog in the home folder with the day's name, then the message.
     fs::path archive = files / "backup.pvz";
     run(&Presenter::ExportData, archive);
-    EXPECT_EQ(view_.fileDialogs[0].rfind("save|" + Tr("Save data") + "|" + Cat().HOME.string() + "|backup-", 0), 0u);
+    EXPECT_EQ(
+        view_.fileDialogs[0].rfind("save|" + Tr("Save data") + "|" + test::UserPaths().home.string() + "|backup-", 0),
+        0u);
     EXPECT_NE(view_.fileDialogs[0].find(".pvz|Pothivan Backup File (*.pvz;*.js;*.json)|"), std::string::npos);
     EXPECT_EQ(view_.messages, (std::vector<std::string>{std::string(APP_NAME) + ": " + Tr("Export data complete")}));
     ASSERT_TRUE(fs::exists(archive));
 
     // Import after the row was deleted: the row is back and listed.
-    pv::search::HistoryStore(Cat().DATA_DB.string())
-        .Delete(pv::search::HistoryStore(Cat().DATA_DB.string()).Find("ธรรม", code)->id);
+    pv::search::HistoryStore(test::UserPaths().historyDb.string())
+        .Delete(pv::search::HistoryStore(test::UserPaths().historyDb.string()).Find("ธรรม", code)->id);
     presenter_->RefreshHistoryList(0, true, "");
     EXPECT_TRUE(view_.history.empty());
     run(&Presenter::ImportData, archive);
@@ -642,16 +642,16 @@ TEST_F(SearchPresenter, ExportAndImportFromTheSearchWindow) {
     EXPECT_EQ(view_.transferPercents.back(), 100);
 
     // A cancelled import leaves the data folder as it was, and says so.
-    pv::search::HistoryStore(Cat().DATA_DB.string())
-        .Delete(pv::search::HistoryStore(Cat().DATA_DB.string()).Find("ธรรม", code)->id);
-    const std::string history = test::ReadText(Cat().DATA_DB);
+    pv::search::HistoryStore(test::UserPaths().historyDb.string())
+        .Delete(pv::search::HistoryStore(test::UserPaths().historyDb.string()).Find("ธรรม", code)->id);
+    const std::string history = test::ReadText(test::UserPaths().historyDb);
     view_.cancelTransfers = true;
     run(&Presenter::ImportData, archive);
     view_.cancelTransfers = false;
     EXPECT_EQ(view_.messages,
               std::vector<std::string>{std::string(APP_NAME) + ": ยกเลิกการนำเข้าข้อมูลแล้ว ข้อมูลเดิมไม่เปลี่ยนแปลง"});
     EXPECT_FALSE(view_.transferOpen);
-    EXPECT_EQ(test::ReadText(Cat().DATA_DB), history);
+    EXPECT_EQ(test::ReadText(test::UserPaths().historyDb), history);
     EXPECT_TRUE(view_.history.empty());
     run(&Presenter::ImportData, archive);
     EXPECT_EQ(view_.history, std::vector<std::string>{"ธรรม (7)"});
@@ -665,23 +665,23 @@ TEST_F(SearchPresenter, ExportAndImportFromTheSearchWindow) {
 
     // A phone backup with a highlight for a damaged mark file: the rest is imported, the file is
     // left as it is, and the message says that one item was not.
-    test::WriteText(Cat().MARKS_PATH / "thai" / "01-0001.json", "{broken");
+    test::WriteText(test::UserPaths().marksDir / "thai" / "01-0001.json", "{broken");
     test::WriteText(files / "phone.json", R"({"version":2,"bookmarks":[{"code":1,"volume":1,"page":2,"note":"n"}],)"
                                           R"("highlights":[{"code":1,"volume":1,"page":1,"start":0,"end":3}]})");
     run(&Presenter::ImportData, files / "phone.json");
     EXPECT_EQ(view_.messages, std::vector<std::string>{complete + "\n\nนำเข้าไม่ได้ ๑ รายการ รายละเอียดอยู่ในไฟล์ error.log"});
-    EXPECT_EQ(test::ReadText(Cat().MARKS_PATH / "thai" / "01-0001.json"), "{broken");
-    EXPECT_TRUE(fs::exists(Cat().NOTES_PATH / "thai" / "01-0002.xml"));
+    EXPECT_EQ(test::ReadText(test::UserPaths().marksDir / "thai" / "01-0001.json"), "{broken");
+    EXPECT_TRUE(fs::exists(test::UserPaths().notesDir / "thai" / "01-0002.xml"));
 
     // A broken archive: logged, and the user is told that the import failed.
     for (const char* name : {"broken.pvz", "broken.json"}) {
         SCOPED_TRACE(name);
         test::WriteText(files / name, "not a backup");
-        int logged = test::CountErrorLogEntries(test::ReadText(Cat().ERROR_LOG_PATH));
+        int logged = test::CountErrorLogEntries(test::ReadText(test::UserPaths().errorLog));
         run(&Presenter::ImportData, files / name);
         ASSERT_EQ(view_.messages.size(), 1u);
         EXPECT_EQ(view_.messages[0].rfind("พบข้อผิดพลาด: นำเข้าข้อมูลไม่สำเร็จ", 0), 0u) << view_.messages[0];
-        EXPECT_EQ(test::CountErrorLogEntries(test::ReadText(Cat().ERROR_LOG_PATH)), logged + 1);
+        EXPECT_EQ(test::CountErrorLogEntries(test::ReadText(test::UserPaths().errorLog)), logged + 1);
     }
     // An export that cannot be written says so too.
     run(&Presenter::ExportData, files / "no-such-folder" / "backup.pvz");
@@ -694,7 +694,7 @@ TEST_F(SearchPresenter, ExportAndImportFromTheSearchWindow) {
 // after the later search's. Only the later one may change the page, the results or a History row.
 TEST_F(SearchPresenter, AnEarlierSearchThatFinishesLastChangesNothing) {
     using pv::search::EncodeNotes;
-    pv::search::HistoryStore store(Cat().DATA_DB.string());
+    pv::search::HistoryStore store(test::UserPaths().historyDb.string());
     auto first = store.Create("ธมฺม", "thai", 0);
     store.Update(first.id, "1,2", "3", "1", EncodeNotes({{1, {"first note", 2}}}));
     auto second = store.Create("สติ", "thai", 0);
@@ -771,7 +771,7 @@ TEST_F(SearchPresenter, ClosingWhileASearchRunsLeavesNoWorkerAndChangesNothing) 
     EXPECT_EQ(WorkerGroup::LiveWorkers(), 0);
     queue_.Drain();
     EXPECT_EQ(view_.pagesShown, pages);
-    EXPECT_TRUE(pv::search::Model::GetHistoryListItems(0).empty());
+    EXPECT_TRUE(pv::search::Model::GetHistoryListItems(test::UserPaths().historyDb, 0).empty());
     EXPECT_FALSE(std::filesystem::exists(logs / "error.log")) << test::ReadText(logs / "error.log");
     SetErrorLogPath({});
 }

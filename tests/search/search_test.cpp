@@ -165,15 +165,15 @@ protected:
     }
     void SetUp() override {
         test::UseCatalogue(test::DemoRoot(), true);
-        std::filesystem::create_directories(Cat().DATA_PATH);
-        db::CreateMissingTables(Cat().DATA_DB, {HistoryEntity()});
+        std::filesystem::create_directories(test::UserPaths().root);
+        db::CreateMissingTables(test::UserPaths().historyDb, {HistoryEntity()});
     }
     void TearDown() override { std::filesystem::remove_all(test::DemoRoot() / "data"); }
 
     // A model with `count` synthetic results, searched for `keywords`.
     static std::unique_ptr<Model> WithResults(const std::string& code, int count,
                                               const std::string& keywords = "ธรรม") {
-        auto model = SearchModelCreator::CreateForCode({}, code);
+        auto model = SearchModelCreator::CreateForCode({}, code, test::UserPaths());
         model->StartNewSearch(keywords);
         for (int i = 0; i < count; ++i)
             model->Results.push_back(
@@ -225,7 +225,7 @@ TEST_F(SearchData, AFailedSearchTellsTheDelegate) {
     }
     test::UseCatalogue(broken.Path(), true);
     auto delegate = std::make_shared<Delegate>();
-    auto model = SearchModelCreator::CreateForCode(delegate, "thai");
+    auto model = SearchModelCreator::CreateForCode(delegate, "thai", test::UserPaths());
     model->Search("ธรรม");    // without a poster, notifications run on the worker's thread
     model->Workers().Join();  // the worker's writes are seen after the join
     EXPECT_NE(delegate->failure.find("main"), std::string::npos) << delegate->failure;
@@ -274,11 +274,11 @@ TEST_F(SearchData, EntriesMarksAndEscaping) {
 }
 
 TEST_F(SearchData, EditionModels) {
-    auto model = SearchModelCreator::Create({}, 2);
+    auto model = SearchModelCreator::Create({}, 2, test::UserPaths());
     EXPECT_EQ(model->Code(), "palinew");
     EXPECT_EQ(dynamic_cast<PaliSiamSearchModel*>(model.get()) != nullptr, true);
     // Pali: search on standard letters, history key and keywords in Pali forms.
-    auto pali = SearchModelCreator::CreateForCode({}, "pali");
+    auto pali = SearchModelCreator::CreateForCode({}, "pali", test::UserPaths());
     auto worker = pali->CreateSearchJob("ธมฺม\uF711", {}, false);
     EXPECT_EQ(worker->Keywords(), "ธมฺมํ");
     EXPECT_EQ(pali->ConvertSpecialCharacters("ธมฺมํ"), "ธมฺม\uF711");
@@ -306,7 +306,7 @@ TEST_F(SearchData, EditionModels) {
     EXPECT_NE(vnHtml.find("๑. " + Cat().tables.BookName("thaivn", 2) + " หน้าที่ ๑๒"), std::string::npos);
     EXPECT_EQ(vnHtml.find("ข้อที่"), std::string::npos);
     // Not found.
-    auto ms = SearchModelCreator::CreateForCode({}, "thaims");
+    auto ms = SearchModelCreator::CreateForCode({}, "thaims", test::UserPaths());
     ms->StartNewSearch("กขค");
     EXPECT_EQ(ms->NotFoundMessage(),
               "<div align=\"center\"><h2>ไม่พบ กขค ในพระไตรปิฎก (ภาษาไทย ฉบับเฉลิมพระเกียรติ ๒๕๔๙)</h2></div>");
@@ -315,9 +315,9 @@ TEST_F(SearchData, EditionModels) {
 TEST_F(SearchData, HistoryRoundTrips) {
     auto model = WithResults("thai", 120);
     model->LoadHistory("ธรรม", "thai", 120);
-    auto rows = Model::GetHistories(0);
+    auto rows = Model::GetHistories(test::UserPaths().historyDb, 0);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(Model::GetHistoryListItems(0), std::vector<std::string>{"ธรรม (120)"});
+    EXPECT_EQ(Model::GetHistoryListItems(test::UserPaths().historyDb, 0), std::vector<std::string>{"ธรรม (120)"});
     model->DisplayNow(1);
     model->Read("thai", 1, 3, 3);
     model->Read("thai", 1, 5, 5);
@@ -327,7 +327,7 @@ TEST_F(SearchData, HistoryRoundTrips) {
     model->Notes() = {{3, {"a|b~c\\d", 1}}};
     model->SaveHistory("thai");
     model->SaveHistory("pali");  // another edition's row is never written
-    auto row = HistoryStore(Cat().DATA_DB.string()).Find("ธรรม", "thai");
+    auto row = HistoryStore(test::UserPaths().historyDb.string()).Find("ธรรม", "thai");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->read, "3,5,8");
     EXPECT_EQ(row->skimmed, "");
@@ -339,13 +339,16 @@ TEST_F(SearchData, HistoryRoundTrips) {
     EXPECT_EQ(again->VisitedPages(), (std::vector<int>{1, 2}));
     ASSERT_EQ(again->Notes().size(), 1u);
     EXPECT_EQ(again->Notes()[0].second.first, "a|b~c\\d");
-    EXPECT_EQ(Model::GetHistoryListItems(0), std::vector<std::string>{"ธรรม (120)"});  // keeps its total
+    EXPECT_EQ(Model::GetHistoryListItems(test::UserPaths().historyDb, 0),
+              std::vector<std::string>{"ธรรม (120)"});  // keeps its total
 
     WithResults("thai", 1, "สติ")->LoadHistory("สติ", "thai", 1);
     WithResults("pali", 1, "สติ")->LoadHistory("สติ", "pali", 1);
-    EXPECT_EQ(Model::GetHistoryListItems(0, false), (std::vector<std::string>{"สติ (1)", "ธรรม (120)"}));
-    EXPECT_EQ(Model::GetHistoryListItems(0, true, "รม"), std::vector<std::string>{"ธรรม (120)"});
-    EXPECT_EQ(Model::GetHistoryListItems(1), std::vector<std::string>{"สติ (1)"});
+    EXPECT_EQ(Model::GetHistoryListItems(test::UserPaths().historyDb, 0, false),
+              (std::vector<std::string>{"สติ (1)", "ธรรม (120)"}));
+    EXPECT_EQ(Model::GetHistoryListItems(test::UserPaths().historyDb, 0, true, "รม"),
+              std::vector<std::string>{"ธรรม (120)"});
+    EXPECT_EQ(Model::GetHistoryListItems(test::UserPaths().historyDb, 1), std::vector<std::string>{"สติ (1)"});
 }
 
 TEST(HistoryKeys, OptionsJoinAndLeaveTheKey) {
@@ -383,14 +386,14 @@ TEST_F(SearchData, TheSameKeywordsWithOtherOptionsKeepARowOfTheirOwn) {
     EXPECT_EQ(some->HistoryKey("ธรรม"), "ธรรม [พุทธวจน; เล่ม ๑-๒]");
     some->LoadHistory(some->HistoryKey("ธรรม"), "thaidv", 7);
     int position = Cat().LangPositionOfCode("thaidv");
-    EXPECT_EQ(Model::GetHistoryListItems(position),
+    EXPECT_EQ(Model::GetHistoryListItems(test::UserPaths().historyDb, position),
               (std::vector<std::string>{"ธรรม (40)", "ธรรม [พุทธวจน; เล่ม ๑-๒] (7)"}));
     // Read marks go to the row of their own search.
     some->Results.resize(7);
     some->Read("thaidv", 1, 1, 2);
     some->SaveHistory("thaidv");
-    EXPECT_EQ(HistoryStore(Cat().DATA_DB.string()).Find("ธรรม [พุทธวจน; เล่ม ๑-๒]", "thaidv")->read, "2");
-    EXPECT_EQ(HistoryStore(Cat().DATA_DB.string()).Find("ธรรม", "thaidv")->read, "");
+    EXPECT_EQ(HistoryStore(test::UserPaths().historyDb.string()).Find("ธรรม [พุทธวจน; เล่ม ๑-๒]", "thaidv")->read, "2");
+    EXPECT_EQ(HistoryStore(test::UserPaths().historyDb.string()).Find("ธรรม", "thaidv")->read, "");
 }
 
 TEST(HistoryNotes, OldAndEscapedForms) {

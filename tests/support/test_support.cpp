@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace pv::test {
 
@@ -35,14 +36,24 @@ std::optional<std::filesystem::path> FullDataSet() {
     return std::filesystem::path(prepared);
 }
 
+namespace {
+UserDataPaths g_userPaths;
+}  // namespace
+
 const Catalogue& UseCatalogue(const std::filesystem::path& root, bool loadTables) {
+    g_userPaths = UserDataPaths::In(root / "data", root / "log");
     CatalogueOptions options;
     options.baseDir = root;
-    options.dataPath = root / "data";
-    options.logPath = root / "log";
+    options.userConfigDir = g_userPaths.configDir;
+    options.correctedDbDir = g_userPaths.userDbDir;
     options.loadTables = loadTables;
     SetCatalogue(Catalogue::Load(options));
     return Cat();
+}
+
+const UserDataPaths& UserPaths() {
+    if (g_userPaths.root.empty()) throw std::logic_error("UserPaths() before UseCatalogue()");
+    return g_userPaths;
 }
 
 void WriteText(const std::filesystem::path& file, const std::string& text) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/catalogue/catalogue.h"
+#include "core/userdata/user_data_paths.h"
 
 namespace pv::test {
 
@@ -32,6 +33,10 @@ std::optional<std::filesystem::path> FullDataSet();
 // Installs a catalogue whose base folder, user data and log folders are inside `root`. Tables
 // are loaded from root/resources when `loadTables` is set.
 const Catalogue& UseCatalogue(const std::filesystem::path& root, bool loadTables = false);
+// The user's files of the latest UseCatalogue: root/data and root/log.
+const UserDataPaths& UserPaths();
+// The user's files of a started application: this user's (the temporary home's).
+inline UserDataPaths AppUserPaths() { return UserDataPaths::OfThisUser(); }
 
 void WriteText(const std::filesystem::path& file, const std::string& text);
 std::string ReadText(const std::filesystem::path& file);

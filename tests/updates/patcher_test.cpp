@@ -266,18 +266,18 @@ TEST_F(CheckAndApply, ListsInstalledPatchableDatabasesThenFindsNothingAfterTheAp
     server_.Serve("/thai-1-2.sql", GoodScript(1));
     server_.Serve("/thai-2-3.sql", GoodScript(2));
 
-    auto pending = CheckForUpdates(server_.Url("/patches.toml"));
+    auto pending = CheckForUpdates(server_.Url("/patches.toml"), test::UserPaths().userDbDir);
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0].key, "thai");
     EXPECT_EQ(pending[0].shipped, cat_->RESOURCES_DIR / "thai.sqlite");
     EXPECT_EQ(pending[0].patch.chain.size(), 2u);
 
-    auto results = ApplyPending(pending);
+    auto results = ApplyPending(pending, {}, test::UserPaths().userDbDir);
     EXPECT_EQ(results, (std::map<std::string, std::string>{{"thai", "ok"}}));
     // From now on the edition opens the per-user copy.
-    EXPECT_EQ(cat_->DatabasePath("thai.sqlite"), cat_->USER_DB_DIR / "thai.sqlite");
+    EXPECT_EQ(cat_->DatabasePath("thai.sqlite"), test::UserPaths().userDbDir / "thai.sqlite");
     EXPECT_EQ(GetLocalVersion(cat_->DatabasePath("thai.sqlite")), 3);
-    EXPECT_TRUE(CheckForUpdates(server_.Url("/patches.toml")).empty());
+    EXPECT_TRUE(CheckForUpdates(server_.Url("/patches.toml"), test::UserPaths().userDbDir).empty());
 }
 
 TEST_F(CheckAndApply, EachDatabaseIsPatchedOnItsOwn) {
@@ -290,34 +290,35 @@ TEST_F(CheckAndApply, EachDatabaseIsPatchedOnItsOwn) {
                Script("thai-1-2.sql") + "\" }\n");
     server_.Serve("/pali-1-2.sql", GoodScript(1));
     server_.Serve("/thai-1-2.sql", GoodScript(1));  // romanct's script is missing
-    auto pending = CheckForUpdates(server_.Url("/patches.toml"));
+    auto pending = CheckForUpdates(server_.Url("/patches.toml"), test::UserPaths().userDbDir);
     ASSERT_EQ(pending.size(), 3u);
     EXPECT_EQ(pending[0].key, "pali");  // ascending key order
     EXPECT_EQ(pending[2].key, "thai");
-    auto results = ApplyPending(pending);
+    auto results = ApplyPending(pending, {}, test::UserPaths().userDbDir);
     EXPECT_EQ(results.at("pali"), "ok");
     EXPECT_EQ(results.at("thai"), "ok");
     EXPECT_EQ(results.at("romanct"), "download failed for " + Script("romanct-1-2.sql") + ": HTTP status 404");
-    EXPECT_FALSE(std::filesystem::exists(cat_->USER_DB_DIR / "romanct.sqlite"));
+    EXPECT_FALSE(std::filesystem::exists(test::UserPaths().userDbDir / "romanct.sqlite"));
 }
 
 TEST_F(CheckAndApply, UnreachableIndexIsNothingPendingAndABrokenOneFails) {
-    EXPECT_TRUE(CheckForUpdates(server_.Url("/patches.toml")).empty());       // 404
-    EXPECT_TRUE(CheckForUpdates("http://127.0.0.1:1/patches.toml").empty());  // refused
+    EXPECT_TRUE(CheckForUpdates(server_.Url("/patches.toml"), test::UserPaths().userDbDir).empty());       // 404
+    EXPECT_TRUE(CheckForUpdates("http://127.0.0.1:1/patches.toml", test::UserPaths().userDbDir).empty());  // refused
     ServeIndex("[thai]\nversion = \"three\"\n");
-    EXPECT_THROW(CheckForUpdates(server_.Url("/patches.toml")), std::runtime_error);
+    EXPECT_THROW(CheckForUpdates(server_.Url("/patches.toml"), test::UserPaths().userDbDir), std::runtime_error);
 }
 
 TEST_F(CheckAndApply, UnreadableLocalDatabaseFailsTheCheck) {
     test::WriteText(root_ / "resources" / "pali.sqlite", std::string(4096, 'x'));
     ServeIndex("[thai]\nversion = 2\nfrom = { 1 = \"" + Script("thai-1-2.sql") + "\" }\n");
-    EXPECT_ANY_THROW(CheckForUpdates(server_.Url("/patches.toml")));
+    EXPECT_ANY_THROW(CheckForUpdates(server_.Url("/patches.toml"), test::UserPaths().userDbDir));
 }
 
 TEST_F(CheckAndApply, BackgroundCheckCountsAFailureAsNothingPending) {
     ServeIndex("[thai]\nversion = \"three\"\n");
     std::promise<PendingList> done;
-    CheckInBackground([&](PendingList list) { done.set_value(std::move(list)); }, {}, server_.Url("/patches.toml"));
+    CheckInBackground([&](PendingList list) { done.set_value(std::move(list)); }, test::UserPaths().userDbDir, {},
+                      server_.Url("/patches.toml"));
     auto future = done.get_future();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_TRUE(future.get().empty());
@@ -336,8 +337,8 @@ TEST(PatchedEditions, OpenTheUserCopyFromNowOn) {
     CatalogueOptions options;
     options.baseDir = root.Path();
     options.resourcesDir = test::DemoRoot() / "resources";
-    options.dataPath = root / "data";
-    options.logPath = root / "log";
+    const fs::path userDbDir = root / "data" / USER_DB_DIR_NAME;
+    options.correctedDbDir = userDbDir;
     SetCatalogue(Catalogue::Load(options));
     const Catalogue& cat = Cat();
     fs::path shipped = cat.RESOURCES_DIR / "thai.sqlite";
@@ -357,14 +358,14 @@ TEST(PatchedEditions, OpenTheUserCopyFromNowOn) {
                      std::to_string(version + 1) + ";\nCOMMIT;\n");
     read::Model openBefore("thai");
     ASSERT_EQ(openBefore.GetPage(1, 1), before);
-    auto results = ApplyPending(CheckForUpdates(server.Url("/patches.toml")));
+    auto results = ApplyPending(CheckForUpdates(server.Url("/patches.toml"), userDbDir), {}, userDbDir);
     EXPECT_EQ(results, (std::map<std::string, std::string>{{"thai", "ok"}}));
 
     std::string after = read::Model("thai").GetPage(1, 1);
     EXPECT_NE(after.find("ฉบับแก้ไข"), std::string::npos);
     EXPECT_EQ(openBefore.GetPage(1, 1), before);  // reads the shipped file until reopened
     EXPECT_EQ(test::ReadText(shipped), shippedBytes);
-    EXPECT_TRUE(CheckForUpdates(server.Url("/patches.toml")).empty());
+    EXPECT_TRUE(CheckForUpdates(server.Url("/patches.toml"), userDbDir).empty());
 }
 
 }  // namespace

@@ -3,20 +3,26 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
+#include "core/userdata/user_data_dir.h"
 #include "operations.h"
 #include "subcommand.h"
 
 namespace pv::cli {
 
-void LoadCatalogue(const Invocation& in, CatalogueNeeds needs) {
+UserDataPaths LoadCatalogue(const Invocation& in, CatalogueNeeds needs) {
+    UserDataPaths user = needs.userDir && in.userDir
+                             ? UserDataPaths::In(std::filesystem::absolute(*in.userDir), DefaultLogDir())
+                             : UserDataPaths::OfThisUser();
     CatalogueOptions options;
     if (in.data) options.resourcesDir = *in.data;
     options.loadTables = needs.tables;
     // A command reads only the tables it uses: its first output does not wait for the rest.
     options.tablesOnFirstUse = true;
-    if (needs.userDir && in.userDir) options.dataPath = std::filesystem::absolute(*in.userDir);
+    options.userConfigDir = user.configDir;
+    options.correctedDbDir = user.userDbDir;
     SetCatalogue(Catalogue::Load(options));
     SetUpMessageCatalogueOnFirstUse(Cat().RESOURCES_DIR);
+    return user;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The operations of the command line's subcommands, each over the models the windows use.
 #pragma once
 
+#include "core/userdata/user_data_paths.h"
 #include "invocation.h"
 
 namespace pv::cli {
@@ -11,7 +12,9 @@ struct CatalogueNeeds {
     bool tables = false;
     bool userDir = false;
 };
-void LoadCatalogue(const Invocation& in, CatalogueNeeds needs);
+// Installs the catalogue and returns the user's files it was loaded for: those of --user-dir when
+// the subcommand takes it and it is given, else this user's.
+UserDataPaths LoadCatalogue(const Invocation& in, CatalogueNeeds needs);
 
 // Reading (reading_commands.cpp).
 int RunPage(const Invocation& in);

@@ -47,7 +47,7 @@ void AppendNumberList(std::string& out, std::string_view words) {
 int RunSearch(const Invocation& in) {
     LoadCatalogue(in, {.tables = true});
     const auto& args = in.words;
-    auto model = search::SearchModelCreator::CreateForCode({}, args[1]);
+    auto model = search::SearchModelCreator::CreateForCode({}, args[1], UserDataPaths{});
     if (!model) throw std::invalid_argument("no search for edition " + args[1]);
     if (in.volumes) {
         model->Mode = MODE_CUSTOM;
@@ -104,7 +104,7 @@ int RunSearchCompare(const Invocation& in) {
     LoadCatalogue(in, {.tables = true});
     const std::string &code1 = in.words[1], &text1 = in.words[2], &code2 = in.words[3], &text2 = in.words[4];
     for (auto [code, name] : {std::pair{&code1, "EDITION1"}, std::pair{&code2, "EDITION2"}})
-        if (!search::SearchModelCreator::CreateForCode({}, *code))
+        if (!search::SearchModelCreator::CreateForCode({}, *code, UserDataPaths{}))
             throw UsageError(std::string(name) + ": no search for edition '" + *code + "'");
     auto texts = compare::TrimTexts(text1, text2);
     if (!compare::CanCompare(texts))

@@ -11,12 +11,12 @@
 namespace pv::cli {
 
 int RunServices(const Invocation& in) {
-    LoadCatalogue(in, {.userDir = true});
+    const UserDataPaths user = LoadCatalogue(in, {.userDir = true});
     if (in.accountUrl || in.downloadUrl) {
-        ServiceSettings settings = LoadServiceSettings(Cat().CONFIG_PATH);
+        ServiceSettings settings = LoadServiceSettings(user.configDir);
         if (in.accountUrl) settings.accountUrl = TrimServiceUrl(*in.accountUrl);
         if (in.downloadUrl) settings.downloadUrl = TrimServiceUrl(*in.downloadUrl);
-        SaveServiceSettings(Cat().CONFIG_PATH, settings);
+        SaveServiceSettings(user.configDir, settings);
         LoadCatalogue(in, {.userDir = true});  // the addresses now in use
     }
     const Catalogue& cat = Cat();

@@ -26,7 +26,7 @@ nlohmann::json PendingJson(const updates::PendingEntry& entry) {
 }
 
 // update release: the release check of the search window, without the dialog.
-int RunReleaseCheck(const Catalogue& cat) {
+int RunReleaseCheck(const Catalogue& cat, const UserDataPaths& user) {
     namespace up = updates;
     auto manifest = up::FetchUpdateManifest();
     if (!manifest) {
@@ -34,7 +34,7 @@ int RunReleaseCheck(const Catalogue& cat) {
                   << cat.LATEST_INFO_FALLBACK_URL << "\n";
         return 1;
     }
-    auto skipped = up::ReadSkippedVersion(cat.SKIP_VERSION_FILE);
+    auto skipped = up::ReadSkippedVersion(user.skipVersionFile);
     nlohmann::json line = {{"latest_version", manifest->latestVersion},
                            {"installed", VERSION},
                            {"skipped", skipped ? nlohmann::json(*skipped) : nlohmann::json()},
@@ -51,11 +51,11 @@ int RunReleaseCheck(const Catalogue& cat) {
 // per-user copies in the databases folder of the user data folder.
 int RunUpdate(const Invocation& in) {
     namespace up = updates;
-    LoadCatalogue(in, {.userDir = true});
+    const UserDataPaths user = LoadCatalogue(in, {.userDir = true});
     const Catalogue& cat = Cat();
     const std::string& command = in.words[1];
-    if (command == "release") return RunReleaseCheck(cat);
-    up::PatchPlace place = up::PatchPlace::Of(cat);
+    if (command == "release") return RunReleaseCheck(cat, user);
+    up::PatchPlace place = up::PatchPlace::Of(cat, user.userDbDir);
     std::string url = in.indexUrl ? *in.indexUrl : cat.PATCH_INDEX_URL;
     // What an interrupted earlier apply left there.
     up::CleanPatchLeftovers(place.userDbDir);
@@ -85,9 +85,8 @@ int RunUpdate(const Invocation& in) {
 // export / import: the search window's backup commands on the user data folder.
 int RunBackup(const Invocation& in) {
     namespace bk = backup;
-    LoadCatalogue(in, {.userDir = true});
     const std::string &command = in.words[0], &file = in.words[1];
-    const std::filesystem::path dataDir = Cat().DATA_PATH;
+    const std::filesystem::path dataDir = LoadCatalogue(in, {.userDir = true}).root;
     auto dump = [](const nlohmann::json& j) {
         return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     };

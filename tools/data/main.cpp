@@ -24,6 +24,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/editions.h"
 #include "core/catalogue/stand_ins.h"
+#include "core/userdata/user_data_paths.h"
 #include "corpus.h"
 #include "demo_set.h"
 #include "dictionaries.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
             if (base.empty()) {
                 pv::CatalogueOptions options;
                 options.loadTables = false;
+                options.userConfigDir = pv::UserDataPaths::OfThisUser().configDir;  // the user's own index address
                 std::string index = pv::Catalogue::Load(options)->PATCH_INDEX_URL;
                 base = index.substr(0, index.rfind('/') + 1);
             }

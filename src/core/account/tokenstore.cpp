@@ -1,14 +1,11 @@
 #include "core/account/tokenstore.h"
 
-#include "core/catalogue/catalogue.h"
 #include "core/utils/file_io.h"
 #include "core/utils/json_depth.h"
 
 namespace pv::account {
 
 TokenStore::TokenStore(std::filesystem::path path) : path_(std::move(path)) {}
-
-TokenStore TokenStore::Default() { return TokenStore(Cat().ACCOUNT_CFG); }
 
 std::optional<Json> TokenStore::Get() const {
     auto text = ReadFileIfExists(path_);

@@ -17,8 +17,6 @@ using Json = nlohmann::ordered_json;
 class TokenStore {
 public:
     explicit TokenStore(std::filesystem::path path);
-    // The store of the catalogue's ACCOUNT_CFG.
-    static TokenStore Default();
 
     // The stored object; absent when the file is missing, unreadable, not JSON or not an object.
     std::optional<Json> Get() const;

@@ -12,9 +12,6 @@
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
-#include "core/userdata/appearance_store.h"
-#include "core/userdata/user_data_dir.h"
-#include "core/userdata/user_database_files.h"
 #include "core/utils/strings.h"
 
 namespace pv {
@@ -71,10 +68,9 @@ std::unique_ptr<Catalogue> Catalogue::Load(const CatalogueOptions& options) {
     cat->STAND_INS = ReadStandIns(cat->RESOURCES_DIR);
 
     cat->SetFeatures(BuildFeatures::Read(cat->BUILD_FEATURES_FILE));
-    cat->SetPaths(options.dataPath ? *options.dataPath : GetUserDataDir(),
-                  options.logPath ? *options.logPath : DefaultLogDir());
+    if (options.correctedDbDir) cat->correctedDbDir_ = *options.correctedDbDir;
     // The user's own service addresses, over those of build.toml.
-    ApplyServiceSettings(*cat, LoadServiceSettings(cat->CONFIG_PATH));
+    if (options.userConfigDir) ApplyServiceSettings(*cat, LoadServiceSettings(*options.userConfigDir));
     if (options.loadTables)
         cat->tables = options.tablesOnFirstUse ? ResourceTables::OpenOnFirstUse(cat->RESOURCES_DIR)
                                                : ResourceTables::Load(cat->RESOURCES_DIR);
@@ -110,46 +106,14 @@ void Catalogue::SetFeatures(const BuildFeatures& features) {
     ACCOUNT_RECOVER_URL = ACCOUNT_BASE_URL + "/password_reset/";
 }
 
-void Catalogue::SetPaths(const fs::path& dataPath, const fs::path& logPath) {
-    DATA_PATH = dataPath;
-    LOG_PATH = logPath;
-    HOME = ToPath(wxFileName::GetHomeDir());
-    OLD_DATA_PATH = HOME / (std::string(".") + APP_NAME);
-#if defined(__WINDOWS__)
-    VIRTURE_STORE = ToPath(wxStandardPaths::Get().GetUserLocalDataDir()).parent_path() / "VirtualStore";
-#else
-    VIRTURE_STORE.clear();  // no redirected store outside Windows
-#endif
-    DATA_DB = DATA_PATH / HISTORY_DB_FILE;
-    NOTE_DB = DATA_PATH / NOTE_DB_FILE;
-    FAV_DB = DATA_PATH / FAV_DB_FILE;
-    USER_DB_DIR = DATA_PATH / USER_DB_DIR_NAME;
-    NOTES_PATH = DATA_PATH / NOTES_DIR;
-    MARKS_PATH = DATA_PATH / MARKS_DIR;
-    BOOKMARKS_PATH = DATA_PATH / BOOKMARKS_DIR;
-    CONFIG_PATH = DATA_PATH / CONFIG_DIR;
-    IMPORTED_MARK_FILE = DATA_PATH / "imported_old_user_data";
-    ERROR_LOG_PATH = LOG_PATH / "error.log";
-    LOG_FILE = CONFIG_PATH / "history.log";
-    SKIP_VERSION_FILE = CONFIG_PATH / "skip_version";
-    SEARCH_FONT = CONFIG_PATH / "font_search.cfg";
-    READ_FONT = CONFIG_PATH / "font_read.cfg";
-    BOOK_FONT = CONFIG_PATH / "font_book.cfg";
-    DICT_FONT = CONFIG_PATH / "font_dict.cfg";
-    SEARCH_RECT = CONFIG_PATH / "rect_search.cfg";
-    READ_RECT = CONFIG_PATH / "rect_read.cfg";
-    THEME_CFG = CONFIG_PATH / THEME_FILE_NAME;
-    NOTE_STATUS_CFG = CONFIG_PATH / NOTE_STATUS_FILE_NAME;
-    ACCOUNT_CFG = CONFIG_PATH / "account.cfg";
-}
-
 std::string Catalogue::CodeOfLangPosition(int position) const { return CodeAt(VISIBLE_LANGS_ORDER, position); }
 int Catalogue::LangPositionOfCode(const std::string& code) const { return PositionOf(VISIBLE_LANGS_ORDER, code); }
 std::string Catalogue::CodeOfComparePosition(int position) const { return CodeAt(VISIBLE_COMPARE_ORDER, position); }
 int Catalogue::ComparePositionOfCode(const std::string& code) const { return PositionOf(VISIBLE_COMPARE_ORDER, code); }
 
 fs::path Catalogue::ResolveDb(const fs::path& defaultPath) const {
-    fs::path copy = USER_DB_DIR / defaultPath.filename();
+    if (correctedDbDir_.empty()) return defaultPath;
+    fs::path copy = correctedDbDir_ / defaultPath.filename();
     std::error_code ec;
     return fs::is_regular_file(copy, ec) ? copy : defaultPath;
 }
@@ -168,9 +132,6 @@ const Catalogue& Cat() {
 
 bool HasCatalogue() { return bool(g_catalogue); }
 
-void SetCatalogue(std::unique_ptr<Catalogue> catalogue) {
-    if (catalogue) SetAppearanceFolder(catalogue->CONFIG_PATH);
-    g_catalogue = std::move(catalogue);
-}
+void SetCatalogue(std::unique_ptr<Catalogue> catalogue) { g_catalogue = std::move(catalogue); }
 
 }  // namespace pv

@@ -1,5 +1,6 @@
-// The loaded catalogue: build features, visible lists, per-user paths, service endpoints and the
-// resource tables. Loaded once at start (Catalogue::Load) and read-only afterwards.
+// The loaded catalogue: build features, visible lists, the shipped files, service endpoints and the
+// resource tables. Loaded once at start (Catalogue::Load) and read-only afterwards. The user's own
+// files are not here: they are a UserDataPaths value (core/userdata) handed to whoever needs them.
 #pragma once
 
 #include <filesystem>
@@ -40,15 +41,17 @@ struct BuildFeatures {
 struct CatalogueOptions {
     fs::path baseDir;                      // the folder of the program; empty: the executable's folder
     std::optional<fs::path> resourcesDir;  // another data folder than baseDir/resources
-    std::optional<fs::path> dataPath;      // tests: a fixed user data directory
-    std::optional<fs::path> logPath;       // tests: a fixed log directory
-    bool loadTables = true;                // tools that only need paths skip the tables
-    bool tablesOnFirstUse = false;         // each table read when first asked for, not at load
+    // The user's configuration folder, whose service addresses (services.cfg) override build.toml.
+    std::optional<fs::path> userConfigDir;
+    // The user's corrected copies of shipped databases, read instead of the shipped files.
+    std::optional<fs::path> correctedDbDir;
+    bool loadTables = true;         // tools that only need paths skip the tables
+    bool tablesOnFirstUse = false;  // each table read when first asked for, not at load
 };
 
 class Catalogue {
 public:
-    // Loads in order: build features, per-user paths, resource tables. Throws ResourceError when
+    // Loads in order: build features, the user's service addresses, resource tables. Throws ResourceError when
     // a resource table is missing or damaged.
     static std::unique_ptr<Catalogue> Load(const CatalogueOptions& options = {});
 
@@ -77,21 +80,13 @@ public:
     fs::path FONTS_DIR;
     fs::path BUILD_FEATURES_FILE;
 
-    // Per-user locations.
-    fs::path DATA_PATH, LOG_PATH, HOME, OLD_DATA_PATH, VIRTURE_STORE;
-    fs::path DATA_DB, NOTE_DB, FAV_DB, USER_DB_DIR;
-    fs::path NOTES_PATH, MARKS_PATH, BOOKMARKS_PATH, CONFIG_PATH, IMPORTED_MARK_FILE;
-    fs::path ERROR_LOG_PATH, LOG_FILE, SKIP_VERSION_FILE;
-    fs::path SEARCH_FONT, READ_FONT, BOOK_FONT, DICT_FONT;
-    fs::path SEARCH_RECT, READ_RECT, THEME_CFG, NOTE_STATUS_CFG, ACCOUNT_CFG;
-
     // Service endpoints.
     std::string LATEST_INFO_URL, LATEST_INFO_FALLBACK_URL, PATCH_INDEX_URL, PALI_PDF_URL_PATTERN;
     std::string ACCOUNT_BASE_URL, ACCOUNT_SIGNUP_URL, ACCOUNT_PASSKEYS_URL, ACCOUNT_RECOVER_URL;
 
     ResourceTables tables;
 
-    // The per-user copy in USER_DB_DIR when it exists, else the shipped path.
+    // The corrected copy (CatalogueOptions::correctedDbDir) when it exists, else the shipped path.
     fs::path ResolveDb(const fs::path& defaultPath) const;
     // The path to open for an edition or dictionary database file name: thaimc2 always from
     // RESOURCES_DIR, every other one through ResolveDb.
@@ -99,7 +94,7 @@ public:
 
 private:
     void SetFeatures(const BuildFeatures& features);
-    void SetPaths(const fs::path& dataPath, const fs::path& logPath);
+    fs::path correctedDbDir_;
 };
 
 // The catalogue of this run. Cat() before SetCatalogue() is a programming error.

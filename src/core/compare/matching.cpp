@@ -180,7 +180,8 @@ void MatchPairsInBatches(const std::vector<search::ResultRecord>& results1, cons
 }
 
 std::vector<search::ResultRecord> SearchAll(const std::string& code, const std::string& text) {
-    auto model = search::SearchModelCreator::CreateForCode({}, code);
+    // A search of its own: it keeps no history, so it needs none of the user's files.
+    auto model = search::SearchModelCreator::CreateForCode({}, code, UserDataPaths{});
     if (!model) throw std::invalid_argument("no search for edition " + code);
     model->StartNewSearch(text);
     auto worker = model->MakeWorker(text, false);

@@ -20,7 +20,7 @@ std::string CaptureStackTrace(int skipFrames = 0);
 // was thrown (or, when that was not recorded, at the point of the report).
 std::string DescribeException(std::exception_ptr error);
 
-// Sets the file that ReportUncaught appends to (ERROR_LOG_PATH).
+// Sets the file that ReportUncaught appends to (UserDataPaths::errorLog).
 void SetErrorLogPath(const std::filesystem::path& path);
 // Appends "<time> Uncaught exception:\n<report>\n" to the error log and writes it to standard
 // error. Never throws; safe from any thread.

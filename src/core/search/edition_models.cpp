@@ -53,11 +53,11 @@ std::string ThaiFiveBooksSearchModel::GetBookName(int volume) const {
 }
 
 namespace {
-using Factory = std::unique_ptr<Model> (*)(const std::string&, std::weak_ptr<ModelDelegate>);
+using Factory = std::unique_ptr<Model> (*)(const std::string&, std::weak_ptr<ModelDelegate>, const UserDataPaths&);
 
 template <typename T>
-std::unique_ptr<Model> Make(const std::string& code, std::weak_ptr<ModelDelegate> delegate) {
-    return std::make_unique<T>(code, std::move(delegate));
+std::unique_ptr<Model> Make(const std::string& code, std::weak_ptr<ModelDelegate> delegate, const UserDataPaths& user) {
+    return std::make_unique<T>(code, std::move(delegate), user);
 }
 
 // The editions whose search has behaviour of its own. The others take the general model, or
@@ -72,15 +72,18 @@ const std::map<std::string_view, Factory>& OwnModels() {
 }
 }  // namespace
 
-std::unique_ptr<Model> SearchModelCreator::Create(std::weak_ptr<ModelDelegate> delegate, int index) {
-    return CreateForCode(std::move(delegate), Cat().CodeOfLangPosition(index));
+std::unique_ptr<Model> SearchModelCreator::Create(std::weak_ptr<ModelDelegate> delegate, int index,
+                                                  const UserDataPaths& user) {
+    return CreateForCode(std::move(delegate), Cat().CodeOfLangPosition(index), user);
 }
 
-std::unique_ptr<Model> SearchModelCreator::CreateForCode(std::weak_ptr<ModelDelegate> d, const std::string& code) {
+std::unique_ptr<Model> SearchModelCreator::CreateForCode(std::weak_ptr<ModelDelegate> d, const std::string& code,
+                                                         const UserDataPaths& user) {
     const Edition* edition = FindEdition(code);
     if (!edition || !edition->Searched()) return nullptr;
-    if (auto own = OwnModels().find(code); own != OwnModels().end()) return own->second(code, std::move(d));
-    return edition->HasSearchSections() ? Make<Model>(code, std::move(d)) : Make<BookSearchModel>(code, std::move(d));
+    if (auto own = OwnModels().find(code); own != OwnModels().end()) return own->second(code, std::move(d), user);
+    return edition->HasSearchSections() ? Make<Model>(code, std::move(d), user)
+                                        : Make<BookSearchModel>(code, std::move(d), user);
 }
 
 }  // namespace pv::search

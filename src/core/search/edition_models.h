@@ -63,9 +63,10 @@ public:
 class SearchModelCreator {
 public:
     // The model of the edition at `index` of the visible language choice; nullptr when none.
-    static std::unique_ptr<Model> Create(std::weak_ptr<ModelDelegate> delegate, int index);
+    static std::unique_ptr<Model> Create(std::weak_ptr<ModelDelegate> delegate, int index, const UserDataPaths& user);
     // The model of an edition code; nullptr for a code that is unknown or not searched.
-    static std::unique_ptr<Model> CreateForCode(std::weak_ptr<ModelDelegate> delegate, const std::string& code);
+    static std::unique_ptr<Model> CreateForCode(std::weak_ptr<ModelDelegate> delegate, const std::string& code,
+                                                const UserDataPaths& user);
 };
 
 }  // namespace pv::search

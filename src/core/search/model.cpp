@@ -146,8 +146,8 @@ void ExcerptJob::Start(std::shared_ptr<ExcerptJob> worker, WorkerGroup& workers,
 
 // Model -------------------------------------------------------------------------------------
 
-Model::Model(std::string code, std::weak_ptr<ModelDelegate> delegate)
-    : Delegate(std::move(delegate)), code_(std::move(code)) {
+Model::Model(std::string code, std::weak_ptr<ModelDelegate> delegate, const UserDataPaths& user)
+    : Delegate(std::move(delegate)), code_(std::move(code)), historyDb_(user.historyDb), configDir_(user.configDir) {
     int count = EditionOf(code_).volumes;
     for (int i = 0; i < count; ++i) Volumes.push_back(i);
 }
@@ -375,7 +375,7 @@ std::string Model::MakeHtmlPagination(int current) const {
 
 std::string Model::MakeHtmlResults(int current) const {
     auto mark = GetMark(current);
-    if (background_.empty()) background_ = LoadThemeBackgroundHex(SEARCH);  // read once, not per page
+    if (background_.empty()) background_ = LoadThemeBackgroundHex(configDir_, SEARCH);  // read once, not per page
     std::string html = "<html><body bgcolor=\"" + background_ + "\">";
     html += MakeHtmlSummary();
     // Keywords come from the user: escaped, so they can never become markup or links.
@@ -413,7 +413,7 @@ void Model::HistoryFailed() {
 void Model::LoadHistory(const std::string& keywords, const std::string& code, int total) {
     selected_ = -1;
     try {
-        HistoryStore store(Cat().DATA_DB.string());
+        HistoryStore store(historyDb_.string());
         auto row = store.Find(keywords, code);
         if (!row) row = store.Create(keywords, code, total);
         read_ = SplitNumbers(row->read);
@@ -436,7 +436,7 @@ std::string Model::HistoryKey(const std::string& keywords) const {
 void Model::SaveHistory(const std::string& code) {
     if (keywords_.empty() || code != Code()) return;
     try {
-        HistoryStore store(Cat().DATA_DB.string());
+        HistoryStore store(historyDb_.string());
         auto row = store.Find(HistoryKey(keywords_), code);
         if (!row) return;
         store.Update(row->id, JoinNumbers(read_), JoinNumbers(skimmed_), JoinNumbers(visited_), EncodeNotes(notes_));
@@ -488,19 +488,21 @@ void Model::Skim(int volume, int page, const std::string& code) {
     if (marked) ReloadDisplay();
 }
 
-std::vector<HistoryRow> Model::GetHistories(int index, bool alphabetSort, const std::string& text) {
+std::vector<HistoryRow> Model::GetHistories(const std::filesystem::path& historyDb, int index, bool alphabetSort,
+                                            const std::string& text) {
     std::string code = Cat().CodeOfLangPosition(index);
     if (code.empty()) return {};
     try {
-        return HistoryStore(Cat().DATA_DB.string()).List(code, alphabetSort, text);
+        return HistoryStore(historyDb.string()).List(code, alphabetSort, text);
     } catch (const std::exception&) {
         return {};  // an unreadable data.sqlite is reported at start; the list stays empty
     }
 }
 
-std::vector<std::string> Model::GetHistoryListItems(int index, bool alphabetSort, const std::string& text) {
+std::vector<std::string> Model::GetHistoryListItems(const std::filesystem::path& historyDb, int index,
+                                                    bool alphabetSort, const std::string& text) {
     std::vector<std::string> lines;
-    for (const auto& row : GetHistories(index, alphabetSort, text))
+    for (const auto& row : GetHistories(historyDb, index, alphabetSort, text))
         lines.push_back(row.keywords + " (" + std::to_string(row.total) + ")");
     return lines;
 }

@@ -17,6 +17,7 @@
 #include "core/search/search_job.h"
 #include "core/search/search_options.h"
 #include "core/threads/worker_group.h"
+#include "core/userdata/user_data_paths.h"
 
 namespace pv::search {
 
@@ -103,8 +104,8 @@ public:
 class Model {
 public:
     // The model of edition `code`, its volumes taken from the edition table; throws
-    // std::out_of_range for an unknown code.
-    Model(std::string code, std::weak_ptr<ModelDelegate> delegate);
+    // std::out_of_range for an unknown code. The history and the theme are the user's of `user`.
+    Model(std::string code, std::weak_ptr<ModelDelegate> delegate, const UserDataPaths& user);
     // Cancels the model's requests and joins its workers: none outlives the model.
     virtual ~Model();
     Model(const Model&) = delete;
@@ -184,9 +185,11 @@ public:
     void SaveHistory(const std::string& code);
     void Read(const std::string& code, int volume, int page, int idx);
     void Skim(int volume, int page, const std::string& code);
-    static std::vector<HistoryRow> GetHistories(int index, bool alphabetSort = true, const std::string& text = "");
-    static std::vector<std::string> GetHistoryListItems(int index, bool alphabetSort = true,
-                                                        const std::string& text = "");
+    // The history rows of the edition at `index` of the visible languages, in the history database.
+    static std::vector<HistoryRow> GetHistories(const std::filesystem::path& historyDb, int index,
+                                                bool alphabetSort = true, const std::string& text = "");
+    static std::vector<std::string> GetHistoryListItems(const std::filesystem::path& historyDb, int index,
+                                                        bool alphabetSort = true, const std::string& text = "");
     const std::vector<int>& ReadItems() const { return read_; }
     const std::vector<int>& SkimmedItems() const { return skimmed_; }
     const std::vector<int>& VisitedPages() const { return visited_; }
@@ -211,6 +214,7 @@ protected:
 
 private:
     std::string code_;
+    std::filesystem::path historyDb_, configDir_;
     std::string keywords_;
     SearchOptions options_;
     int currentPagination_ = 0;

@@ -9,10 +9,11 @@ WorkerGroup& Workers() {
     return group;
 }
 
-void CheckInBackground(std::function<void(PendingList)> onDone, Downloader downloader, std::string indexUrl) {
+void CheckInBackground(std::function<void(PendingList)> onDone, const std::filesystem::path& userDbDir,
+                       Downloader downloader, std::string indexUrl) {
     const Catalogue& cat = Cat();
     if (indexUrl.empty()) indexUrl = cat.PATCH_INDEX_URL;
-    CheckInBackground(std::move(onDone), std::move(downloader), std::move(indexUrl), PatchPlace::Of(cat));
+    CheckInBackground(std::move(onDone), std::move(downloader), std::move(indexUrl), PatchPlace::Of(cat, userDbDir));
 }
 
 void CheckInBackground(std::function<void(PendingList)> onDone, Downloader downloader, std::string indexUrl,
@@ -22,11 +23,12 @@ void CheckInBackground(std::function<void(PendingList)> onDone, Downloader downl
                                  std::move(onDone), [] { return PendingList{}; });
 }
 
-void CheckWithReason(std::function<void(CheckResult)> onDone, Downloader downloader, std::string indexUrl) {
+void CheckWithReason(std::function<void(CheckResult)> onDone, const std::filesystem::path& userDbDir,
+                     Downloader downloader, std::string indexUrl) {
     const Catalogue& cat = Cat();
     if (indexUrl.empty()) indexUrl = cat.PATCH_INDEX_URL;
     RunInBackground<CheckResult>(
-        [downloader = std::move(downloader), url = std::move(indexUrl), place = PatchPlace::Of(cat)] {
+        [downloader = std::move(downloader), url = std::move(indexUrl), place = PatchPlace::Of(cat, userDbDir)] {
             try {
                 return CheckResult{CheckPending(url, downloader, place), {}};
             } catch (const std::exception& e) {

@@ -42,11 +42,14 @@ struct CheckResult {
     std::string problem;  // empty: the check was made
 };
 
-// The patch check of the catalogue's installation on a worker, with the reason of a failure.
-void CheckWithReason(std::function<void(CheckResult)> onDone, Downloader downloader = {}, std::string indexUrl = {});
+// The patch check of the catalogue's installation (and the user's corrected copies in userDbDir)
+// on a worker, with the reason of a failure.
+void CheckWithReason(std::function<void(CheckResult)> onDone, const std::filesystem::path& userDbDir,
+                     Downloader downloader = {}, std::string indexUrl = {});
 
 // The patch check of the catalogue's installation on a worker; any failure is an empty list.
-void CheckInBackground(std::function<void(PendingList)> onDone, Downloader downloader = {}, std::string indexUrl = {});
+void CheckInBackground(std::function<void(PendingList)> onDone, const std::filesystem::path& userDbDir,
+                       Downloader downloader = {}, std::string indexUrl = {});
 // The same with an explicit place (tools and tests).
 void CheckInBackground(std::function<void(PendingList)> onDone, Downloader downloader, std::string indexUrl,
                        PatchPlace place);

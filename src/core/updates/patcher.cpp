@@ -56,8 +56,8 @@ std::vector<std::string> DefaultIgnore(const Catalogue& catalogue) {
     return ignore;
 }
 
-PatchPlace PatchPlace::Of(const Catalogue& catalogue) {
-    return {catalogue.RESOURCES_DIR, catalogue.USER_DB_DIR, DefaultIgnore(catalogue)};
+PatchPlace PatchPlace::Of(const Catalogue& catalogue, const fs::path& userDbDir) {
+    return {catalogue.RESOURCES_DIR, userDbDir, DefaultIgnore(catalogue)};
 }
 
 namespace {
@@ -441,8 +441,9 @@ std::vector<PendingEntry> CheckForUpdates(const std::string& indexUrl, const Dow
     }
 }
 
-std::vector<PendingEntry> CheckForUpdates(const std::string& indexUrl, const Downloader& downloader) {
-    return CheckForUpdates(indexUrl, downloader, PatchPlace::Of(Cat()));
+std::vector<PendingEntry> CheckForUpdates(const std::string& indexUrl, const fs::path& userDbDir,
+                                          const Downloader& downloader) {
+    return CheckForUpdates(indexUrl, downloader, PatchPlace::Of(Cat(), userDbDir));
 }
 
 std::map<std::string, std::string> ApplyPending(const std::vector<PendingEntry>& pending, const Downloader& downloader,
@@ -459,11 +460,6 @@ std::map<std::string, std::string> ApplyPending(const std::vector<PendingEntry>&
         }
     }
     return results;
-}
-
-std::map<std::string, std::string> ApplyPending(const std::vector<PendingEntry>& pending,
-                                                const Downloader& downloader) {
-    return ApplyPending(pending, downloader, Cat().USER_DB_DIR);
 }
 
 int CleanPatchLeftovers(const fs::path& userDbDir) {

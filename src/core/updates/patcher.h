@@ -1,5 +1,5 @@
 // The database patcher: brings the shipped edition and dictionary databases up to date with
-// chains of SQL scripts applied to per-user copies (USER_DB_DIR), never to the shipped files.
+// chains of SQL scripts applied to per-user copies (UserDataPaths::userDbDir), never to the shipped files.
 // A check lists what is pending; an apply patches it. No user interface, no threads: callers run
 // both off the user-interface thread.
 #pragma once
@@ -89,7 +89,7 @@ struct PatchPlace {
     fs::path resourcesDir;
     fs::path userDbDir;
     std::vector<std::string> ignore;
-    static PatchPlace Of(const Catalogue& catalogue);
+    static PatchPlace Of(const Catalogue& catalogue, const std::filesystem::path& userDbDir);
 };
 
 // Decodes UTF-8 and parses the TOML index. Throws std::runtime_error when the bytes are not
@@ -126,14 +126,13 @@ std::vector<PendingEntry> CheckPending(const std::string& indexUrl, const Downlo
 // CheckPending, with an index that cannot be downloaded counting as nothing pending.
 std::vector<PendingEntry> CheckForUpdates(const std::string& indexUrl, const Downloader& downloader,
                                           const PatchPlace& place);
-// The same for the loaded catalogue.
-std::vector<PendingEntry> CheckForUpdates(const std::string& indexUrl, const Downloader& downloader = {});
+// The same for the loaded catalogue's files and the user's corrected copies in userDbDir.
+std::vector<PendingEntry> CheckForUpdates(const std::string& indexUrl, const fs::path& userDbDir,
+                                          const Downloader& downloader = {});
 
 // Applies every entry's chain; key -> "ok" or that database's error message.
 std::map<std::string, std::string> ApplyPending(const std::vector<PendingEntry>& pending, const Downloader& downloader,
                                                 const fs::path& userDbDir, const PatchLimits& limits = {});
-std::map<std::string, std::string> ApplyPending(const std::vector<PendingEntry>& pending,
-                                                const Downloader& downloader = {});
 
 // Removes what an interrupted apply left in the folder of the per-user copies (partial copies
 // and downloads, "*.part-*"), unless an apply is running there now. Returns the files removed.

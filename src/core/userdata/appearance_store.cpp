@@ -36,37 +36,28 @@ ThemeColours ThemePalette(int theme) {
     return {WHITE_FG, WHITE_BG};
 }
 
-namespace {
-std::mutex g_folderMutex;
-std::filesystem::path g_folder;
-}  // namespace
-
-void SetAppearanceFolder(const std::filesystem::path& configFolder) {
-    std::lock_guard lock(g_folderMutex);
-    g_folder = configFolder;
+std::filesystem::path ThemeFile(const std::filesystem::path& configDir, const std::string& prefix) {
+    return configDir / (prefix + "_" + THEME_FILE_NAME);
 }
 
-std::filesystem::path AppearanceFolder() {
-    std::lock_guard lock(g_folderMutex);
-    return g_folder;
+void SaveTheme(const std::filesystem::path& configDir, int theme, const std::string& prefix) {
+    Save(ThemeFile(configDir, prefix), std::to_string(theme));
 }
 
-std::filesystem::path ThemeFile(const std::string& prefix) {
-    return AppearanceFolder() / (prefix + "_" + THEME_FILE_NAME);
-}
-
-void SaveTheme(int theme, const std::string& prefix) { Save(ThemeFile(prefix), std::to_string(theme)); }
-
-int LoadTheme(const std::string& prefix) {
-    auto text = ReadFileIfExists(ThemeFile(prefix));
+int LoadTheme(const std::filesystem::path& configDir, const std::string& prefix) {
+    auto text = ReadFileIfExists(ThemeFile(configDir, prefix));
     if (!text) return 0;
     // A value that is not a number only comes from hand-editing: treat it as theme 0.
     return ToInt(*text).value_or(0);
 }
 
-std::string LoadThemeForegroundHex(const std::string& prefix) { return ThemePalette(LoadTheme(prefix)).foreground; }
+std::string LoadThemeForegroundHex(const std::filesystem::path& configDir, const std::string& prefix) {
+    return ThemePalette(LoadTheme(configDir, prefix)).foreground;
+}
 
-std::string LoadThemeBackgroundHex(const std::string& prefix) { return ThemePalette(LoadTheme(prefix)).background; }
+std::string LoadThemeBackgroundHex(const std::filesystem::path& configDir, const std::string& prefix) {
+    return ThemePalette(LoadTheme(configDir, prefix)).background;
+}
 
 std::string FormatFontLine(const FontSpec& f) {
     return f.face + "," + std::to_string(f.family) + "," + std::to_string(f.style) + "," + std::to_string(f.weight) +
@@ -151,36 +142,42 @@ std::optional<Rect> LoadWindowRect(const std::filesystem::path& file, const Size
     return Rect{(w - width) / 2, (h - height) / 2, width, height};
 }
 
-bool LoadNoteStatus() {
-    auto text = ReadFileIfExists(AppearanceFolder() / NOTE_STATUS_FILE_NAME);
+bool LoadNoteStatus(const std::filesystem::path& configDir) {
+    auto text = ReadFileIfExists(configDir / NOTE_STATUS_FILE_NAME);
     return !text || Trim(*text) == "1";
 }
 
-void SaveNoteStatus(bool shown) { Save(AppearanceFolder() / NOTE_STATUS_FILE_NAME, shown ? "1" : "0"); }
+void SaveNoteStatus(const std::filesystem::path& configDir, bool shown) {
+    Save(configDir / NOTE_STATUS_FILE_NAME, shown ? "1" : "0");
+}
 
 namespace {
 const char* OPEN_NEW_WINDOW_FILE_NAME = "new_window.cfg";
 }  // namespace
 
-bool LoadOpenNewWindow() {
-    auto text = ReadFileIfExists(AppearanceFolder() / OPEN_NEW_WINDOW_FILE_NAME);
+bool LoadOpenNewWindow(const std::filesystem::path& configDir) {
+    auto text = ReadFileIfExists(configDir / OPEN_NEW_WINDOW_FILE_NAME);
     return text && Trim(*text) == "1";
 }
 
-void SaveOpenNewWindow(bool open) { Save(AppearanceFolder() / OPEN_NEW_WINDOW_FILE_NAME, open ? "1" : "0"); }
+void SaveOpenNewWindow(const std::filesystem::path& configDir, bool open) {
+    Save(configDir / OPEN_NEW_WINDOW_FILE_NAME, open ? "1" : "0");
+}
 
 namespace {
 const char* CHOSEN_EDITION_FILE_NAME = "edition.cfg";
 }  // namespace
 
-std::optional<std::string> LoadChosenEdition() {
-    auto text = ReadFileIfExists(AppearanceFolder() / CHOSEN_EDITION_FILE_NAME);
+std::optional<std::string> LoadChosenEdition(const std::filesystem::path& configDir) {
+    auto text = ReadFileIfExists(configDir / CHOSEN_EDITION_FILE_NAME);
     if (!text) return std::nullopt;
     std::string code = Trim(*text);
     if (code.empty()) return std::nullopt;
     return code;
 }
 
-void SaveChosenEdition(const std::string& code) { Save(AppearanceFolder() / CHOSEN_EDITION_FILE_NAME, code); }
+void SaveChosenEdition(const std::filesystem::path& configDir, const std::string& code) {
+    Save(configDir / CHOSEN_EDITION_FILE_NAME, code);
+}
 
 }  // namespace pv

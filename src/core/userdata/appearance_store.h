@@ -1,6 +1,6 @@
-// Appearance settings: small files in the configuration folder for themes, fonts, the main
-// window's rectangle and the note-panel flag. No state in memory but the folder: every load reads
-// its file, every save rewrites it.
+// Appearance settings: small files in the configuration folder (UserDataPaths::configDir) for
+// themes, fonts, the main window's rectangle and the note-panel flag. No state in memory: every
+// load reads its file, every save rewrites it, and each is given the folder it works in.
 // The window layer (ui/appearance.h) turns these into toolkit fonts, colours and windows.
 #pragma once
 
@@ -18,18 +18,15 @@ struct ThemeColours {
 };
 ThemeColours ThemePalette(int theme);
 
-// The folder of the theme and note-panel files (CONFIG_PATH): installing a catalogue sets it.
-void SetAppearanceFolder(const std::filesystem::path& configFolder);
-std::filesystem::path AppearanceFolder();
 inline constexpr const char* THEME_FILE_NAME = "theme.cfg";
 inline constexpr const char* NOTE_STATUS_FILE_NAME = "comment.cfg";
 
-void SaveTheme(int theme, const std::string& prefix);
-int LoadTheme(const std::string& prefix);
-std::string LoadThemeForegroundHex(const std::string& prefix);
-std::string LoadThemeBackgroundHex(const std::string& prefix);
-// The theme file of a window kind: THEME_CFG with "<prefix>_" before its base name.
-std::filesystem::path ThemeFile(const std::string& prefix);
+void SaveTheme(const std::filesystem::path& configDir, int theme, const std::string& prefix);
+int LoadTheme(const std::filesystem::path& configDir, const std::string& prefix);
+std::string LoadThemeForegroundHex(const std::filesystem::path& configDir, const std::string& prefix);
+std::string LoadThemeBackgroundHex(const std::filesystem::path& configDir, const std::string& prefix);
+// The theme file of a window kind: theme.cfg with "<prefix>_" before its base name.
+std::filesystem::path ThemeFile(const std::filesystem::path& configDir, const std::string& prefix);
 
 // One stored font: "%s,%d,%d,%d,%d" of face, family, style, weight and point size.
 struct FontSpec {
@@ -70,15 +67,15 @@ inline constexpr int MIN_WINDOW_HEIGHT = 400;
 // Whatever is returned lies on the display and is at least the usable minimum (or the display).
 std::optional<Rect> LoadWindowRect(const std::filesystem::path& file, const Size& display);
 
-bool LoadNoteStatus();
-void SaveNoteStatus(bool shown);
+bool LoadNoteStatus(const std::filesystem::path& configDir);
+void SaveNoteStatus(const std::filesystem::path& configDir, bool shown);
 
 // The search window's "open a new reading tab every time" box (new_window.cfg); off when unset.
-bool LoadOpenNewWindow();
-void SaveOpenNewWindow(bool open);
+bool LoadOpenNewWindow(const std::filesystem::path& configDir);
+void SaveOpenNewWindow(const std::filesystem::path& configDir, bool open);
 
 // The edition chosen in the search window when it last closed (edition.cfg): its code, or none.
-std::optional<std::string> LoadChosenEdition();
-void SaveChosenEdition(const std::string& code);
+std::optional<std::string> LoadChosenEdition(const std::filesystem::path& configDir);
+void SaveChosenEdition(const std::filesystem::path& configDir, const std::string& code);
 
 }  // namespace pv

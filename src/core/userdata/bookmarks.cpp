@@ -15,6 +15,7 @@
 #include "core/db/user_database.h"
 
 #include "core/catalogue/catalogue.h"
+#include "core/userdata/user_data_paths.h"
 #include "core/userdata/user_databases.h"
 #include "core/utils/thai_text.h"
 
@@ -186,7 +187,9 @@ void BookmarkStore::Delete(long long id) const {
     transaction.commit();
 }
 
-BookmarkStore BookmarksOf(const std::string& code) { return BookmarkStore(Cat().FAV_DB, code); }
+BookmarkStore BookmarksOf(const UserDataPaths& paths, const std::string& code) {
+    return BookmarkStore(paths.favDb, code);
+}
 
 int MergeBookmarkDatabase(SQLite::Database& src, const fs::path& destination, const std::function<void()>& poll) {
     // Only tables named by an edition code are read, each under its quoted name; the archive's

@@ -14,6 +14,8 @@
 
 namespace pv {
 
+struct UserDataPaths;
+
 // The quoted table name of an edition; throws std::invalid_argument for a text that is not an
 // edition code, so no other text ever reaches the SQL.
 std::string QuoteBookmarkTable(const std::string& code);
@@ -68,8 +70,8 @@ private:
     std::string table_;
 };
 
-// The edition's store in FAV_DB of the catalogue.
-BookmarkStore BookmarksOf(const std::string& code);
+// The edition's store in the user's bookmark database.
+BookmarkStore BookmarksOf(const UserDataPaths& paths, const std::string& code);
 
 // Merges the bookmark tables of `source` (a fav.sqlite, possibly from an archive) into the file
 // `destination`, folder by folder: only tables named by an edition code, made with our own

@@ -42,7 +42,7 @@ fs::path DefaultUserDataDir() {
 #endif
     return ToPath(paths.GetUserDataDir());
 #else
-    // wxStandardPaths gives ~/.Pothivan here, which is the legacy location (OLD_DATA_PATH);
+    // wxStandardPaths gives ~/.Pothivan here, which is the legacy location (UserDataPaths::oldDataDir);
     // the XDG data folder is the current one.
     return XdgDir("XDG_DATA_HOME", ".local/share") / APP_NAME;
 #endif

@@ -1,5 +1,7 @@
 #include "core/userdata/user_databases.h"
 
+#include "core/userdata/user_data_paths.h"
+
 #include <algorithm>
 #include <charconv>
 #include <tuple>
@@ -278,9 +280,8 @@ void UpdateDatabases(const UserDatabasePaths& paths) {
     if (!hasFav) CreateFavDatabase(paths.favDb, paths.favsDir, paths.codes);
 }
 
-void UpdateDatabases() {
-    const Catalogue& cat = Cat();
-    UpdateDatabases({cat.DATA_DB, cat.NOTE_DB, cat.FAV_DB, cat.BOOKMARKS_PATH, CODES});
+void UpdateDatabases(const UserDataPaths& paths) {
+    UpdateDatabases(UserDatabasePaths{paths.historyDb, paths.noteDb, paths.favDb, paths.bookmarksDir, CODES});
 }
 
 std::vector<fs::path> GetFilePaths(const fs::path& directory) {
@@ -321,15 +322,14 @@ bool IsSameOrInside(const fs::path& inner, const fs::path& outer) {
     return true;
 }
 
-void MoveOldUserData() {
-    const Catalogue& cat = Cat();
-    CleanVirtualStore(cat.VIRTURE_STORE, APP_NAME, cat.BASE_DIR);
+void MoveOldUserData(const UserDataPaths& paths, const fs::path& baseDir) {
+    CleanVirtualStore(paths.virtualStore, APP_NAME, baseDir);
     std::error_code ec;
-    if (fs::exists(cat.IMPORTED_MARK_FILE, ec) || !fs::is_directory(cat.OLD_DATA_PATH, ec)) return;
+    if (fs::exists(paths.importedMarkFile, ec) || !fs::is_directory(paths.oldDataDir, ec)) return;
     // A data directory chosen at (or inside, or around) the legacy folder holds that data already.
-    if (!IsSameOrInside(cat.DATA_PATH, cat.OLD_DATA_PATH) && !IsSameOrInside(cat.OLD_DATA_PATH, cat.DATA_PATH)) {
-        for (const auto& entry : fs::directory_iterator(cat.OLD_DATA_PATH, ec)) {
-            fs::path target = cat.DATA_PATH / entry.path().filename();
+    if (!IsSameOrInside(paths.root, paths.oldDataDir) && !IsSameOrInside(paths.oldDataDir, paths.root)) {
+        for (const auto& entry : fs::directory_iterator(paths.oldDataDir, ec)) {
+            fs::path target = paths.root / entry.path().filename();
             if (db::FindUnusable(target)) continue;  // left untouched in this run
             std::error_code copyError;
             if (entry.is_directory(copyError)) {
@@ -343,8 +343,8 @@ void MoveOldUserData() {
                 ReportUncaught("legacy data not copied: " + entry.path().string() + ": " + copyError.message());
         }
     }
-    WriteFileAtomically(cat.IMPORTED_MARK_FILE, "");
-    UpdateDatabases();
+    WriteFileAtomically(paths.importedMarkFile, "");
+    UpdateDatabases(paths);
 }
 
 void CopyDataTree(const fs::path& from, const fs::path& to) {

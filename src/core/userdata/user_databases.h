@@ -14,6 +14,8 @@
 
 namespace pv {
 
+struct UserDataPaths;
+
 inline constexpr int DATA_DB_VERSION = 5;
 inline constexpr int NOTE_DB_VERSION = 2;
 inline constexpr int FAV_DB_VERSION = 1;
@@ -29,7 +31,7 @@ private:
     std::filesystem::path file_;
 };
 
-// Where the upgrades work; UpdateDatabases() takes them from the catalogue.
+// Where the upgrades work; UpdateDatabases(const UserDataPaths&) takes them from the user's paths.
 struct UserDatabasePaths {
     std::filesystem::path dataDb, noteDb, favDb, favsDir;
     std::vector<std::string> codes;
@@ -50,7 +52,7 @@ std::vector<db::UnusableDatabase> FindUnusableDatabases(const UserDatabasePaths&
 // Throws UserDatabaseError, before changing anything in that file, for a database that is newer
 // than this program or unreadable.
 void UpdateDatabases(const UserDatabasePaths& paths);
-void UpdateDatabases();
+void UpdateDatabases(const UserDataPaths& paths);
 
 // One upgrade walk of each database; exposed for the tests.
 void UpgradeDataDatabase(const std::filesystem::path& database);
@@ -79,7 +81,8 @@ void CleanVirtualStore(const std::filesystem::path& virtualStore, const std::str
 
 // Brings the legacy data folder into the data directory once (guarded by the marker file), then
 // upgrades the databases. Copy failures of single entries are skipped.
-void MoveOldUserData();
+// baseDir is the program folder, whose mirror in the Windows store of redirected writes goes.
+void MoveOldUserData(const UserDataPaths& paths, const std::filesystem::path& baseDir);
 
 // Whether `inner` is `outer` itself or lies inside it (after resolving the paths).
 bool IsSameOrInside(const std::filesystem::path& inner, const std::filesystem::path& outer);

@@ -6,13 +6,13 @@
 
 namespace pv {
 
-WordPopupTrigger LoadWordPopupTrigger() {
-    auto text = ReadFileIfExists(AppearanceFolder() / WORD_POPUP_FILE_NAME);
+WordPopupTrigger LoadWordPopupTrigger(const std::filesystem::path& configDir) {
+    auto text = ReadFileIfExists(configDir / WORD_POPUP_FILE_NAME);
     return text && Trim(*text) == "hover" ? WordPopupTrigger::Hover : WordPopupTrigger::Click;
 }
 
-void SaveWordPopupTrigger(WordPopupTrigger trigger) {
-    const auto file = AppearanceFolder() / WORD_POPUP_FILE_NAME;
+void SaveWordPopupTrigger(const std::filesystem::path& configDir, WordPopupTrigger trigger) {
+    const auto file = configDir / WORD_POPUP_FILE_NAME;
     std::filesystem::create_directories(file.parent_path());
     WriteFileAtomically(file, trigger == WordPopupTrigger::Hover ? "hover" : "click");
 }

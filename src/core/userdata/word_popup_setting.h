@@ -2,6 +2,8 @@
 // word; a small file of the configuration folder (the appearance settings' folder).
 #pragma once
 
+#include <filesystem>
+
 namespace pv {
 
 enum class WordPopupTrigger { Click, Hover };
@@ -9,8 +11,8 @@ enum class WordPopupTrigger { Click, Hover };
 inline constexpr const char* WORD_POPUP_FILE_NAME = "word_popup.cfg";
 
 // Click when the file is missing or holds anything but "hover".
-WordPopupTrigger LoadWordPopupTrigger();
+WordPopupTrigger LoadWordPopupTrigger(const std::filesystem::path& configDir);
 // Throws std::runtime_error when the file cannot be written.
-void SaveWordPopupTrigger(WordPopupTrigger trigger);
+void SaveWordPopupTrigger(const std::filesystem::path& configDir, WordPopupTrigger trigger);
 
 }  // namespace pv

@@ -224,9 +224,9 @@ void AccountDialog::ChangeService() {
         return;
     }
     try {
-        ServiceSettings settings = LoadServiceSettings(Cat().CONFIG_PATH);
+        ServiceSettings settings = LoadServiceSettings(services_.configDir);
         settings.accountUrl = url;
-        SaveServiceSettings(Cat().CONFIG_PATH, settings);
+        SaveServiceSettings(services_.configDir, settings);
     } catch (const std::exception& e) {
         ShowAccountFailure(this, {AccountFailureKind::Failed, 0, e.what()});
         return;

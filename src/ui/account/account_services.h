@@ -2,10 +2,15 @@
 // platform is restored, and how the backup archive is built.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 #include "core/account/client.h"
 #include "core/account/cloud_backups.h"
+
+namespace pv {
+struct UserDataPaths;
+}
 
 namespace pv::ui::account {
 
@@ -17,9 +22,12 @@ struct AccountServices {
     std::shared_ptr<TokenStore> store;
     pv::account::PlatformTable platforms;
     pv::account::BackupBuilder build;
+    // Where the account address the user sets is kept (services.cfg's folder).
+    std::filesystem::path configDir;
 };
 
-// The services of the catalogue: ACCOUNT_CFG, ACCOUNT_BASE_URL and the user data folder.
-AccountServices DefaultAccountServices();
+// The services of this user: the sign-in in their account file, the account address they set
+// (else the catalogue's) and their data folder.
+AccountServices DefaultAccountServices(const UserDataPaths& user);
 
 }  // namespace pv::ui::account

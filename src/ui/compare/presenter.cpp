@@ -64,7 +64,9 @@ bool Presenter::Busy() const {
     return false;
 }
 
-pc::CompareHistoryStore Presenter::Store() const { return pc::CompareHistoryStore(Cat().DATA_DB.string()); }
+pc::CompareHistoryStore Presenter::Store() const {
+    return pc::CompareHistoryStore(host_.UserPaths().historyDb.string());
+}
 
 namespace {
 std::string ShortNameOf(const std::string& code) {
@@ -93,8 +95,8 @@ bool Presenter::Search() {
     if (run->code1.empty() || run->code2.empty() || !pc::CanCompare(run->texts)) return false;
     run->proxy1 = std::make_shared<ModelDelegateProxy>(*this, run.get());
     run->proxy2 = std::make_shared<ModelDelegateProxy>(*this, run.get());
-    run->model1 = pv::search::SearchModelCreator::Create(run->proxy1, run->position1);
-    run->model2 = pv::search::SearchModelCreator::Create(run->proxy2, run->position2);
+    run->model1 = pv::search::SearchModelCreator::Create(run->proxy1, run->position1, host_.UserPaths());
+    run->model2 = pv::search::SearchModelCreator::Create(run->proxy2, run->position2, host_.UserPaths());
     if (!run->model1 || !run->model2) return false;
     running_ = std::move(run);
     view_.SetStatusText("กำลังค้นหา " + running_->texts.first + " (" + ShortNameOf(running_->code1) + ")");

@@ -6,6 +6,10 @@
 #include <utility>
 #include <vector>
 
+namespace pv {
+struct UserDataPaths;
+}
+
 namespace pv::ui::compare {
 
 // Opens a pair: a new reading window on the first passage with the second in a compare panel.
@@ -15,6 +19,8 @@ public:
     virtual void OnSearchAndCompareItemClick(const std::string& code1, int volume1, int page1, const std::string& text1,
                                              const std::string& code2, int volume2, int page2,
                                              const std::string& text2) = 0;
+    // The user's files: the comparison history lives in their history database.
+    virtual const UserDataPaths& UserPaths() const = 0;
 };
 
 class SearchAndCompareViewRole {

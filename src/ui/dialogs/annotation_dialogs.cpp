@@ -42,10 +42,12 @@ void Fill(wxListBox* list, const std::vector<std::string>& lines) {
 
 // --- notes dialog --------------------------------------------------------------------------------
 
-NoteManagerDialog::NoteManagerDialog(wxWindow* parent, const std::optional<std::string>& code)
+NoteManagerDialog::NoteManagerDialog(wxWindow* parent, const std::optional<std::string>& code,
+                                     const UserDataPaths& user)
     : wxDialog(parent, wxID_ANY, U("ค้นหาบันทึกข้อความเพิ่มเติม"), wxDefaultPosition, Fitted(700, 500),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      code_(code) {
+      code_(code),
+      user_(user) {
     SetBackgroundColour(*wxWHITE);
     CloseOnEscape(this);
     SearchBox = new wxSearchCtrl(this, wxID_ANY);
@@ -93,7 +95,7 @@ NoteManagerDialog::NoteManagerDialog(wxWindow* parent, const std::optional<std::
 
 std::vector<annotations::NoteRow> NoteManagerDialog::Rows() const {
     try {
-        return annotations::NoteStore(Cat().NOTE_DB).GetNotes(code_, SearchBox->GetValue().utf8_string());
+        return annotations::NoteStore(user_.noteDb).GetNotes(code_, SearchBox->GetValue().utf8_string());
     } catch (...) {
         ReportCurrentException();
         return {};
@@ -137,7 +139,7 @@ void NoteManagerDialog::DeleteSelected() {
     if (!Confirm(this, AnswerConfirm, "คุณต้องการลบบันทึกข้อความของหน้านี้หรือไม่?")) return;
     const auto& row = rows[std::size_t(position)];
     try {
-        annotations::DeleteNote(Cat().NOTES_PATH, Cat().NOTE_DB, row.volume, row.page, row.code);
+        annotations::DeleteNote(user_.notesDir, user_.noteDb, row.volume, row.page, row.code);
     } catch (const std::exception& e) {
         ReportCurrentException();
         wxMessageBox(U(std::string("ลบบันทึกไม่สำเร็จ\n\n") + e.what()), U("พบข้อผิดพลาด"), wxOK | wxICON_ERROR, this);
@@ -149,10 +151,12 @@ void NoteManagerDialog::DeleteSelected() {
 
 // --- mark manager --------------------------------------------------------------------------------
 
-MarkManagerDialog::MarkManagerDialog(wxWindow* parent, const std::string& code, pv::read::Model& model)
+MarkManagerDialog::MarkManagerDialog(wxWindow* parent, const std::string& code, pv::read::Model& model,
+                                     const UserDataPaths& user)
     : wxDialog(parent, wxID_ANY, U("รายการไฮไลท์"), wxDefaultPosition, Fitted(600, 500),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       model_(model),
+      user_(user),
       code_(code) {
     SetBackgroundColour(*wxWHITE);
     CloseOnEscape(this);
@@ -196,7 +200,7 @@ MarkManagerDialog::MarkManagerDialog(wxWindow* parent, const std::string& code, 
 void MarkManagerDialog::LoadLines() {
     try {
         if (model_.Code() != code_) model_.SetCode(code_);
-        lines_ = annotations::MarkManagerLines(Cat().MARKS_PATH, code_,
+        lines_ = annotations::MarkManagerLines(user_.marksDir, code_,
                                                [this](int volume, int page) { return model_.GetPage(volume, page); });
     } catch (...) {
         ReportCurrentException();
@@ -208,7 +212,7 @@ void MarkManagerDialog::DeleteSelected() {
     if (position < 0 || position >= int(shown_.size())) return;
     if (!Confirm(this, AnswerConfirm, "คุณต้องการลบการระบายสีข้อความนี้หรือไม่?")) return;
     try {
-        annotations::DeleteMark(Cat().MARKS_PATH, code_, shown_[std::size_t(position)]);
+        annotations::DeleteMark(user_.marksDir, code_, shown_[std::size_t(position)]);
     } catch (const std::exception& e) {
         ReportCurrentException();
         wxMessageBox(U(std::string("ลบไม่สำเร็จ\n\n") + e.what()), U("พบข้อผิดพลาด"), wxOK | wxICON_ERROR, this);

@@ -17,6 +17,7 @@
 
 #include "core/annotations/marks.h"
 #include "core/annotations/notes.h"
+#include "core/userdata/user_data_paths.h"
 #include "ui/dialogs/chosen_page.h"
 
 namespace pv::read {
@@ -28,7 +29,7 @@ namespace pv::ui {
 class NoteManagerDialog : public wxDialog {
 public:
     // Lists the notes of one edition, or of all when no code is given.
-    NoteManagerDialog(wxWindow* parent, const std::optional<std::string>& code);
+    NoteManagerDialog(wxWindow* parent, const std::optional<std::string>& code, const UserDataPaths& user);
 
     std::optional<ChosenPage> Result;
     wxSearchCtrl* SearchBox;
@@ -50,11 +51,12 @@ private:
     std::vector<annotations::NoteRow> Rows() const;
 
     std::optional<std::string> code_;
+    const UserDataPaths user_;
 };
 
 class MarkManagerDialog : public wxDialog {
 public:
-    MarkManagerDialog(wxWindow* parent, const std::string& code, pv::read::Model& model);
+    MarkManagerDialog(wxWindow* parent, const std::string& code, pv::read::Model& model, const UserDataPaths& user);
 
     std::optional<ChosenPage> Result;
     wxSearchCtrl* SearchBox;
@@ -71,6 +73,7 @@ public:
 
 private:
     pv::read::Model& model_;
+    const UserDataPaths user_;
     void LoadLines();
     std::string code_;
     std::vector<annotations::MarkLine> lines_, shown_;

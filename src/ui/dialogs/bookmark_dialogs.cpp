@@ -80,13 +80,6 @@ void AppendEditionLine(wxMenu* menu, const std::string& code) {
     item->Enable(false);
 }
 
-BookmarkManager::BookmarkManager(std::string code) : code_(std::move(code)) {}
-
-void BookmarkManager::Save(const std::string& code, const std::string& remark, int volume, int page,
-                           long long folderId) const {
-    BookmarksOf(code).Save(remark, volume, page, folderId);
-}
-
 void AppendBookmarkTree(wxMenu* menu, const std::vector<BookmarkNode>& nodes, std::function<void(int id)> handler) {
     for (const auto& node : nodes) {
         if (node.row.IsFolder()) {
@@ -102,17 +95,17 @@ void AppendBookmarkTree(wxMenu* menu, const std::vector<BookmarkNode>& nodes, st
 }
 
 void BookmarkManager::MakeMenu(wxMenu* menu, std::function<void(int id)> handler) const {
-    AppendBookmarkTree(menu, BookmarksOf(code_).Tree(), std::move(handler));
+    AppendBookmarkTree(menu, store_.Tree(), std::move(handler));
 }
 
-BookmarkDialog::BookmarkDialog(wxWindow* parent, const std::string& code)
+BookmarkDialog::BookmarkDialog(wxWindow* parent, const BookmarkStore& store)
     : wxDialog(parent, wxID_ANY, U("โปรดใส่ข้อมูลของคั่นหน้า")) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxFlexGridSizer(3, 2, 5, 5);
     grid->AddGrowableCol(1);
     grid->Add(new wxStaticText(this, wxID_ANY, U("ฉบับ :"), wxDefaultPosition, wxSize(70, -1), wxALIGN_RIGHT), 0,
               wxALIGN_CENTER_VERTICAL);
-    grid->Add(new wxStaticText(this, wxID_ANY, U(ShortName(code))), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, U(ShortName(store.Code()))), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxStaticText(this, wxID_ANY, U("หมายเหตุ :"), wxDefaultPosition, wxSize(70, -1), wxALIGN_RIGHT), 0,
               wxALIGN_CENTER_VERTICAL);
     RemarkText = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1), wxTE_PROCESS_ENTER);
@@ -122,7 +115,7 @@ BookmarkDialog::BookmarkDialog(wxWindow* parent, const std::string& code)
     wxArrayString names;
     names.Add(U("หลัก"));
     folderIds_.push_back(0);
-    for (const auto& [id, path] : BookmarksOf(code).FolderPaths()) {
+    for (const auto& [id, path] : store.FolderPaths()) {
         names.Add(U(path));
         folderIds_.push_back(id);
     }
@@ -152,7 +145,7 @@ void BookmarkDialog::Save() {
         SetReturnCode(wxID_OK);
 }
 
-BookmarkFolderDialog::BookmarkFolderDialog(wxWindow* parent, const std::string& code)
+BookmarkFolderDialog::BookmarkFolderDialog(wxWindow* parent, const BookmarkStore& store)
     : wxDialog(parent, wxID_ANY, U("เลือกกลุ่ม"), wxDefaultPosition, wxSize(300, 350),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -171,7 +164,7 @@ BookmarkFolderDialog::BookmarkFolderDialog(wxWindow* parent, const std::string& 
                 fill(item, node.children);
             }
         };
-    fill(root, BookmarksOf(code).Tree(0, true, true));
+    fill(root, store.Tree(0, true, true));
     Tree->ExpandAll();
     sizer->Add(Tree, 1, wxEXPAND | wxALL, 10);
     OkButton = new wxButton(this, wxID_ANY, U("ตกลง"));
@@ -199,12 +192,13 @@ bool BookmarkFolderDialog::SelectFolder(long long id) {
     return SelectInTree(Tree, root, id);
 }
 
-BookmarkManagerDialog::BookmarkManagerDialog(wxWindow* parent, const std::string& code)
+BookmarkManagerDialog::BookmarkManagerDialog(wxWindow* parent, BookmarkStore store)
     : wxDialog(parent, wxID_ANY, U("ตัวจัดการที่คั่นหน้า"), wxDefaultPosition, wxSize(600, 400),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      store_(BookmarksOf(code)) {
+      store_(std::move(store)) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(this, wxID_ANY, U(BookmarksOfEditionText(code))), 0, wxLEFT | wxRIGHT | wxTOP, 10);
+    sizer->Add(new wxStaticText(this, wxID_ANY, U(BookmarksOfEditionText(store_.Code()))), 0, wxLEFT | wxRIGHT | wxTOP,
+               10);
     Tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                           wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_SINGLE);
     sizer->Add(Tree, 1, wxEXPAND | wxALL, 10);
@@ -332,7 +326,7 @@ void BookmarkManagerDialog::MoveSelected() {
     if (AnswerFolder) {
         folder = AnswerFolder();
     } else {
-        BookmarkFolderDialog dialog(this, store_.Code());
+        BookmarkFolderDialog dialog(this, store_);
         if (dialog.ShowModal() == wxID_OK) folder = dialog.GetValue();
     }
     if (!folder) return;

@@ -23,16 +23,14 @@ namespace pv::ui {
 // The bookmarks of one edition for one window.
 class BookmarkManager {
 public:
-    explicit BookmarkManager(std::string code);
-    const std::string& Code() const { return code_; }
-    // Stores a bookmark of `code` in the given folder.
-    void Save(const std::string& code, const std::string& remark, int volume, int page, long long folderId) const;
+    explicit BookmarkManager(BookmarkStore store) : store_(std::move(store)) {}
+    const std::string& Code() const { return store_.Code(); }
     // Appends the edition's tree to the menu, folders as submenus in stored order; a picked
     // bookmark calls `handler` with its menu item id.
     void MakeMenu(wxMenu* menu, std::function<void(int id)> handler) const;
 
 private:
-    std::string code_;
+    BookmarkStore store_;
 };
 
 // A menu label that shows the text as it is (no mnemonics, no accelerator).
@@ -49,7 +47,7 @@ void AppendEditionLine(wxMenu* menu, const std::string& code);
 // "โปรดใส่ข้อมูลของคั่นหน้า": a remark and a folder; GetValue gives (folder id, remark) after save.
 class BookmarkDialog : public wxDialog {
 public:
-    BookmarkDialog(wxWindow* parent, const std::string& code);
+    BookmarkDialog(wxWindow* parent, const BookmarkStore& store);
     std::optional<std::pair<long long, std::string>> GetValue() const { return value_; }
     wxTextCtrl* RemarkText = nullptr;
     // A list to choose from, not a box to type in: only existing folders can be chosen.
@@ -66,7 +64,7 @@ private:
 // "เลือกกลุ่ม": the folders under "หลัก"; GetValue gives the chosen folder id.
 class BookmarkFolderDialog : public wxDialog {
 public:
-    BookmarkFolderDialog(wxWindow* parent, const std::string& code);
+    BookmarkFolderDialog(wxWindow* parent, const BookmarkStore& store);
     ~BookmarkFolderDialog() override;
     std::optional<long long> GetValue() const { return value_; }
     wxTreeCtrl* Tree = nullptr;
@@ -82,7 +80,7 @@ private:
 // stored at once.
 class BookmarkManagerDialog : public wxDialog {
 public:
-    BookmarkManagerDialog(wxWindow* parent, const std::string& code);
+    BookmarkManagerDialog(wxWindow* parent, BookmarkStore store);
     ~BookmarkManagerDialog() override;
 
     void Reload();

@@ -144,7 +144,7 @@ void DictWindow::SetupThaiFonts() {
     // that draws them: the shipped one where it can be set, at the size of the default font. The
     // word list and the entry share the font, so neither dwarfs the other.
     wxFont font = DefaultFont();
-    if (auto stored = LoadFontSpec(Cat().DICT_FONT))
+    if (auto stored = LoadFontSpec(fontFile_))
         font = ToWxFont(*stored);
     else
         font = FaceAt(SHIPPED_THAI_FACE, font.GetPointSize()).value_or(font);
@@ -227,7 +227,7 @@ void DictWindow::OnFontsButtonClicked() {
     Hide();
     wxFontData data;
     data.EnableEffects(false);
-    data.SetInitialFont(LoadFont(Cat().DICT_FONT));
+    data.SetInitialFont(LoadFont(fontFile_));
     std::optional<wxFont> chosen;
     if (AnswerFont) {
         chosen = AnswerFont(data.GetInitialFont());
@@ -240,7 +240,7 @@ void DictWindow::OnFontsButtonClicked() {
         if (dialog.ShowModal() == wxID_OK) chosen = dialog.GetFontData().GetChosenFont();
     }
     if (chosen && chosen->IsOk()) {
-        SaveFont(*chosen, Cat().DICT_FONT);
+        SaveFont(*chosen, fontFile_);
         SetupFont();
     }
     Show();
@@ -286,7 +286,8 @@ void EnglishDictWindow::SetupFont() {
     WordList->SetFont(DefaultAt(14));
 }
 
-DictWindowRole* CreateDictWindow(wxWindow* parent, Kind kind, std::function<void()> gone) {
+DictWindowRole* CreateDictWindow(wxWindow* parent, Kind kind, std::function<void()> gone,
+                                 std::filesystem::path fontFile) {
     DictWindow* window = nullptr;
     switch (kind) {
     case Kind::PaliThai:
@@ -299,7 +300,10 @@ DictWindowRole* CreateDictWindow(wxWindow* parent, Kind kind, std::function<void
         window = new EnglishDictWindow(parent, std::move(gone));
         break;
     }
-    if (window) window->Setup();
+    if (window) {
+        window->fontFile_ = std::move(fontFile);
+        window->Setup();
+    }
     if (kind == Kind::PaliEnglish) {
         auto* english = static_cast<EnglishDictWindow*>(window);
         english->Dpd = AddDpdTab(english->Splitter);

@@ -4,6 +4,8 @@
 // themselves are the core's (dict/dictionary.h).
 #pragma once
 
+#include <filesystem>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -79,11 +81,12 @@ protected:
     void SetupThaiFonts();
 
 private:
-    friend DictWindowRole* CreateDictWindow(wxWindow*, Kind, std::function<void()>);
+    friend DictWindowRole* CreateDictWindow(wxWindow*, Kind, std::function<void()>, std::filesystem::path);
     void Forget();
 
     std::unique_ptr<pv::dict::Dictionary> dictionary_;
     std::function<void()> gone_;
+    std::filesystem::path fontFile_;  // the user's dictionary font
     std::vector<pv::dict::HeadWord> words_;
     long chosen_ = -1;
 };
@@ -121,7 +124,8 @@ protected:
 };
 
 // A dictionary window of the kind, set up, with `parent` (the presenter's view) as parent; `gone`
-// is called once when it closes or is destroyed.
-DictWindowRole* CreateDictWindow(wxWindow* parent, Kind kind, std::function<void()> gone);
+// is called once when it closes or is destroyed. Its font is kept in fontFile.
+DictWindowRole* CreateDictWindow(wxWindow* parent, Kind kind, std::function<void()> gone,
+                                 std::filesystem::path fontFile);
 
 }  // namespace pv::ui::dict

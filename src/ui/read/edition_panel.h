@@ -6,6 +6,7 @@
 
 #include <wx/font.h>
 
+#include "core/userdata/user_data_paths.h"
 #include "ui/read/panels.h"
 
 namespace pv::ui::read {
@@ -14,6 +15,7 @@ class Presenter;
 
 // The panel of `code` (none: the main panel, of the window's edition) at a compare index.
 ReadPanel* MakeReadPanel(wxWindow* parent, const std::string& windowCode, const std::optional<std::string>& code,
-                         int index, const wxFont& viewFont, Presenter* delegate, bool smallScreen);
+                         int index, const wxFont& viewFont, Presenter* delegate, bool smallScreen,
+                         const UserDataPaths& user);
 
 }  // namespace pv::ui::read

@@ -58,7 +58,8 @@ const int MARGIN =
 
 // --- toolbar -------------------------------------------------------------------------------------
 
-ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource) : wxPanel(parent), DataSource(dataSource) {
+ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const UserDataPaths& user)
+    : wxPanel(parent), DataSource(dataSource) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto box = [&](const char* title) {
         auto* sizer = new wxStaticBoxSizer(wxHORIZONTAL, this, U(title));
@@ -128,7 +129,7 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource) : wxPanel(
 
     auto* theme = box("สีพื้นหลัง");
     ThemeComboBox = ReadOnlyChoice(theme->GetStaticBox(), {"ขาว", "น้ำตาลอ่อน"});
-    ThemeComboBox->SetSelection(LoadTheme(READ));
+    ThemeComboBox->SetSelection(LoadTheme(user.configDir, READ));
     theme->Add(ThemeComboBox, 0, wxALIGN_CENTER_VERTICAL);
 
     // GTK draws a box's title from its left edge: keep the first one off the window's border.
@@ -140,14 +141,14 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource) : wxPanel(
 // --- read panel ----------------------------------------------------------------------------------
 
 ReadPanel::ReadPanel(wxWindow* parent, const std::optional<std::string>& code, int index, const wxFont& font,
-                     Presenter* delegate, bool smallScreen)
-    : wxPanel(parent), Delegate(delegate), code_(code), index_(index), smallScreen_(smallScreen) {
+                     Presenter* delegate, bool smallScreen, const UserDataPaths& user)
+    : wxPanel(parent), Delegate(delegate), code_(code), user_(user), index_(index), smallScreen_(smallScreen) {
     MakeControls(smallScreen);
     LayOut();
     BindEvents();
-    AttachWordPopup(body_);
+    AttachWordPopup(body_, user_.configDir);
     // Content font: the given one, else the stored reading font, else the default face at 16.
-    wxFont content = font.IsOk() ? font : LoadReadingFont(Cat().READ_FONT, code ? *code : std::string());
+    wxFont content = font.IsOk() ? font : LoadReadingFont(user_.readFont, code ? *code : std::string());
     if (!content.IsOk()) {
         content = body_->GetFont();
         content.SetFaceName(U(DEFAULT_FONT));
@@ -199,7 +200,7 @@ void ReadPanel::MakeControls(bool smallScreen) {
     ClearMarksButton->Disable();
 
     notePanel_ = new NotePanel(this, code_, index_, smallScreen);
-    if (smallScreen || !LoadNoteStatus()) notePanel_->Hide();
+    if (smallScreen || !LoadNoteStatus(user_.configDir)) notePanel_->Hide();
 }
 
 void ReadPanel::LayOut() {
@@ -414,10 +415,10 @@ void ReadPanel::OnContextMenu(wxWindow* control, wxMouseEvent& event) {
 void ReadPanel::SetContentFont(const wxFont& font) {
     body_->SetFont(font);
     wxRichTextAttr attr;
-    attr.SetTextColour(LoadThemeForegroundColour(READ));
-    attr.SetBackgroundColour(LoadThemeBackgroundColour(READ));
+    attr.SetTextColour(LoadThemeForegroundColour(user_.configDir, READ));
+    attr.SetBackgroundColour(LoadThemeBackgroundColour(user_.configDir, READ));
     attr.SetFont(font);
-    body_->SetBackgroundColour(LoadThemeBackgroundColour(READ));
+    body_->SetBackgroundColour(LoadThemeBackgroundColour(user_.configDir, READ));
     body_->SetBasicStyle(attr);
     body_->SetDefaultStyle(attr);
     StyleBody(0, body_->GetLastPosition(), attr);
@@ -459,7 +460,7 @@ void ReadPanel::SetBody(const std::string& text, bool focus) {
 }
 
 void ReadPanel::SetTitles(const std::string& title, const std::string& subtitle) {
-    TitleHtml = pv::read::TitleHtml(title, subtitle, smallScreen_, LoadThemeBackgroundHex(READ));
+    TitleHtml = pv::read::TitleHtml(title, subtitle, smallScreen_, LoadThemeBackgroundHex(user_.configDir, READ));
     title_->SetPage(U(TitleHtml));
     FitTitle();
 }
@@ -477,12 +478,12 @@ void ReadPanel::FitTitle() {
 }
 
 void ReadPanel::SetPageNumber(std::optional<int> number) {
-    PageHtml = pv::read::PageLabelHtml(number, LoadThemeBackgroundHex(READ));
+    PageHtml = pv::read::PageLabelHtml(number, LoadThemeBackgroundHex(user_.configDir, READ));
     pageLabel_->SetPage(U(PageHtml));
 }
 
 void ReadPanel::SetItemNumber(const std::vector<int>& items) {
-    ItemHtml = pv::read::ItemLabelHtml(items, LoadThemeBackgroundHex(READ));
+    ItemHtml = pv::read::ItemLabelHtml(items, LoadThemeBackgroundHex(user_.configDir, READ));
     itemLabel_->SetPage(U(ItemHtml));
 }
 
@@ -504,7 +505,7 @@ void ReadPanel::ToggleSlider() {
 void ReadPanel::ToggleNotePanel() {
     bool show = !notePanel_->IsShown();
     notePanel_->Show(show);
-    SaveNoteStatus(show);
+    SaveNoteStatus(user_.configDir, show);
     Layout();
 }
 
@@ -536,8 +537,9 @@ void ReferencesWindow::OnLinkClicked(const wxHtmlLinkInfo& link) {
 }
 
 ReadWithReferencesPanel::ReadWithReferencesPanel(wxWindow* parent, const std::optional<std::string>& code, int index,
-                                                 const wxFont& font, Presenter* delegate, bool smallScreen)
-    : ReadPanel(parent, code, index, font, delegate, smallScreen) {
+                                                 const wxFont& font, Presenter* delegate, bool smallScreen,
+                                                 const UserDataPaths& user)
+    : ReadPanel(parent, code, index, font, delegate, smallScreen, user) {
     references_ = new ReferencesWindow(this, delegate);
     AddUnderBody(references_);
     references_->Hide();
@@ -552,7 +554,7 @@ void ReadWithReferencesPanel::SetContentFont(const wxFont& font) {
 void ReadWithReferencesPanel::SetBody(const std::string& text, bool focus) {
     ReadPanel::SetBody(text, focus);
     auto found = pv::read::FindReferences(text);
-    std::string background = LoadThemeBackgroundHex(READ);
+    std::string background = LoadThemeBackgroundHex(User().configDir, READ);
     if (found.empty()) {
         references_->Html = "<html><body bgcolor=\"" + background + "\"></body></html>";
         references_->SetPage(U(references_->Html));

@@ -17,6 +17,7 @@
 #include <wx/sizer.h>
 #include <wx/slider.h>
 
+#include "core/userdata/user_data_paths.h"
 #include "ui/read/find_dialog.h"
 #include "ui/read/note_panel.h"
 
@@ -26,7 +27,7 @@ class Presenter;
 
 class ReadToolPanel : public wxPanel {
 public:
-    ReadToolPanel(wxWindow* parent, Presenter* dataSource);
+    ReadToolPanel(wxWindow* parent, Presenter* dataSource, const UserDataPaths& user);
 
     Presenter* DataSource = nullptr;
     wxBitmapButton *BackwardButton, *ForwardButton, *BookListButton, *SearchButton, *StarButton, *NotesButton,
@@ -38,14 +39,17 @@ public:
 
 class ReadPanel : public wxPanel {
 public:
+    // The panel's note-panel setting, theme and word pop-up are the user's of `user`.
     ReadPanel(wxWindow* parent, const std::optional<std::string>& code, int index, const wxFont& font,
-              Presenter* delegate, bool smallScreen);
+              Presenter* delegate, bool smallScreen, const UserDataPaths& user);
 
     const std::optional<std::string>& Code() const { return code_; }
     int Index() const { return index_; }
     Presenter* Delegate = nullptr;
 
     wxRichTextCtrl* Body() const { return body_; }
+    // The user's files the panel keeps its settings in.
+    const UserDataPaths& User() const { return user_; }
     wxSlider* Slider() const { return slider_; }
     NotePanel* GetNotePanel() const { return notePanel_; }
     wxHtmlWindow* Title() const { return title_; }
@@ -103,6 +107,7 @@ private:
     void OnKeyDown(wxKeyEvent& event);
 
     std::optional<std::string> code_;
+    const UserDataPaths user_;
     int index_ = 1;
     bool smallScreen_ = false;
     wxHtmlWindow *title_ = nullptr, *pageLabel_ = nullptr, *itemLabel_ = nullptr;
@@ -132,7 +137,7 @@ public:
 class ReadWithReferencesPanel : public ReadPanel {
 public:
     ReadWithReferencesPanel(wxWindow* parent, const std::optional<std::string>& code, int index, const wxFont& font,
-                            Presenter* delegate, bool smallScreen);
+                            Presenter* delegate, bool smallScreen, const UserDataPaths& user);
     ReferencesWindow* References() const { return references_; }
     void SetContentFont(const wxFont& font) override;
     void SetBody(const std::string& text, bool focus) override;

@@ -44,9 +44,11 @@ std::pair<int, int> VolumesOf(pv::read::Model& model) {
 
 }  // namespace
 
-Presenter::Presenter(std::unique_ptr<pv::read::Model> model, ReadViewRole& view, std::string code)
+Presenter::Presenter(std::unique_ptr<pv::read::Model> model, ReadViewRole& view, std::string code,
+                     const UserDataPaths& user)
     : view_(view),
       code_(std::move(code)),
+      user_(user),
       panels_(code_, std::move(model)),
       dicts_([&view](dict::Kind kind, std::function<void()> gone) {
           return view.CreateDictWindow(kind, std::move(gone));
@@ -315,7 +317,7 @@ void Presenter::FindNext(const std::optional<std::string>& code, int index, cons
 
 void Presenter::ShowFontDialog(FontTarget target) {
     auto panel = FocusedPanel();
-    const auto& file = target == FontTarget::Read ? Cat().READ_FONT : Cat().BOOK_FONT;
+    const auto& file = target == FontTarget::Read ? user_.readFont : user_.bookFont;
     std::string edition = target == FontTarget::Read ? EditionOf(panel) : code_;
     FontSpec current = LoadFontSpec(file, edition).value_or(view_.PanelFont(panel));
     auto chosen = view_.ChooseFont(current);
@@ -333,11 +335,11 @@ void Presenter::StepFontSize(int delta) {
     Guarded([&] {
         auto panel = FocusedPanel();
         std::string edition = EditionOf(panel);
-        FontSpec font = LoadFontSpec(Cat().READ_FONT, edition).value_or(view_.PanelFont(panel));
+        FontSpec font = LoadFontSpec(user_.readFont, edition).value_or(view_.PanelFont(panel));
         // A step beyond the sizes the store keeps (4 to 200 points) is not applied.
         if (font.pointSize + delta < MIN_FONT_POINT_SIZE || font.pointSize + delta > MAX_FONT_POINT_SIZE) return;
         font.pointSize += delta;
-        SaveFontSpec(font, Cat().READ_FONT, edition);
+        SaveFontSpec(font, user_.readFont, edition);
         view_.SetContentFont(panel, font);
         // The main panel's page is formatted and highlighted again at the new size.
         const PanelId main;
@@ -550,7 +552,7 @@ void Presenter::Close() {
 }
 
 void Presenter::SelectTheme(int index) {
-    SaveTheme(index, READ);
+    SaveTheme(user_.configDir, index, READ);
     view_.ApplyTheme();
     auto [volume, page] = MainPlace();
     if (volume > 0) OpenBook(volume, page, {.section = Model().GetSection(volume, page), .focus = false});
@@ -574,7 +576,7 @@ void Presenter::ShowPrintDialog() {
                                            {start, start, false, false}, false);
         if (!range) return;
         std::string html = pv::read::MakePrintDocument(model, volume, *range);
-        auto pdf = Cat().DATA_PATH / "printing.pdf";
+        auto pdf = user_.root / "printing.pdf";
         // The converter takes seconds: the window stays responsive and waits for it.
         printing_ = true;
         view_.SetBusy(true);
@@ -684,13 +686,13 @@ void Presenter::NotAvailable(const std::string& feature) {
 
 void Presenter::SaveBookmark(const std::string& remark, int volume, int page, long long folderId,
                              const std::optional<std::string>& code) {
-    Guarded([&] { BookmarksOf(code.value_or(code_)).Save(remark, volume, page, folderId); });
+    Guarded([&] { BookmarksOf(user_, code.value_or(code_)).Save(remark, volume, page, folderId); });
 }
 
 void Presenter::ShowBookmarkPopup(int x, int y) {
     // The tree shown, added to and managed is that of the panel's edition.
     const PanelId panel = FocusedPanel();
-    auto bookmarks = Guarded([&] { return BookmarksOf(EditionOf(panel)).Tree(); });
+    auto bookmarks = Guarded([&] { return BookmarksOf(user_, EditionOf(panel)).Tree(); });
     view_.ShowBookmarkPopup(x, y, panel, bookmarks);
 }
 
@@ -714,8 +716,8 @@ void Presenter::LoadNoteText(int volume, int page, const PanelId& panel) {
     std::string edition = EditionOf(panel);
     if (!pv::annotations::IsSafeCode(edition)) return;
     std::error_code ec;
-    std::filesystem::create_directories(Cat().NOTES_PATH / edition, ec);
-    view_.LoadNote(panel, pv::annotations::NoteFilePath(Cat().NOTES_PATH, edition, volume, page).string());
+    std::filesystem::create_directories(user_.notesDir / edition, ec);
+    view_.LoadNote(panel, pv::annotations::NoteFilePath(user_.notesDir, edition, volume, page).string());
 }
 
 void Presenter::SaveNoteText(const std::optional<std::string>& code, int index) {
@@ -726,7 +728,7 @@ void Presenter::SaveNoteText(const std::optional<std::string>& code, int index) 
         auto saved = view_.SaveNote(panel);
         if (!saved) return;
         auto [file, text] = *saved;
-        pv::annotations::NoteStore(Cat().NOTE_DB)
+        pv::annotations::NoteStore(user_.noteDb)
             .SaveText(position->first, position->second, EditionOf(panel), file, text);
     });
 }
@@ -738,7 +740,7 @@ void Presenter::KeepUnsavedNote(const PanelId& panel) {
         if (!saved) return;
         auto place = pv::annotations::ParseNoteFilePath(saved->first);
         if (!place) return;
-        pv::annotations::NoteStore(Cat().NOTE_DB)
+        pv::annotations::NoteStore(user_.noteDb)
             .SaveText(place->volume, place->page, place->code, saved->first, saved->second);
     });
 }
@@ -780,16 +782,16 @@ std::optional<std::string> Presenter::CurrentMarkFilename(const PanelId& panel) 
     auto position = PositionOf(panel);
     std::string edition = EditionOf(panel);
     if (!position || !pv::annotations::IsSafeCode(edition)) return std::nullopt;
-    return pv::annotations::MarkFilePath(Cat().MARKS_PATH, edition, position->first, position->second).string();
+    return pv::annotations::MarkFilePath(user_.marksDir, edition, position->first, position->second).string();
 }
 
 void Presenter::LoadMarks(int volume, int page, const PanelId& panel) {
     std::string edition = EditionOf(panel);
     if (!pv::annotations::IsSafeCode(edition)) return;
     std::error_code ec;
-    std::filesystem::create_directories(Cat().MARKS_PATH / edition, ec);
+    std::filesystem::create_directories(user_.marksDir / edition, ec);
     marks_[MarkKey(panel.code, volume, page)] =
-        pv::annotations::LoadMarkSteps(pv::annotations::MarkFilePath(Cat().MARKS_PATH, edition, volume, page));
+        pv::annotations::LoadMarkSteps(pv::annotations::MarkFilePath(user_.marksDir, edition, volume, page));
     ReplayMarks(panel);
 }
 

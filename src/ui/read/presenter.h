@@ -16,6 +16,7 @@
 #include "core/read/model.h"
 #include "core/read/page_export.h"
 #include "core/threads/window_jobs.h"
+#include "core/userdata/user_data_paths.h"
 #include "ui/dict/dict_windows.h"
 #include "ui/read/panel_states.h"
 #include "ui/read/view_role.h"
@@ -47,7 +48,8 @@ struct BookSelection {
 
 class Presenter : public ReadWindowRole {
 public:
-    Presenter(std::unique_ptr<pv::read::Model> model, ReadViewRole& view, std::string code);
+    // Notes, marks, bookmarks, fonts and printing go to the user's files of `user`.
+    Presenter(std::unique_ptr<pv::read::Model> model, ReadViewRole& view, std::string code, const UserDataPaths& user);
     ~Presenter() override;
 
     ReadViewRole& View() const { return view_; }
@@ -189,6 +191,7 @@ private:
 
     ReadViewRole& view_;
     std::string code_;
+    const UserDataPaths user_;
     ReadDelegate* delegate_ = nullptr;
     // The main panel and the open compare panels, oldest first.
     PanelStates panels_;

@@ -25,8 +25,8 @@ std::shared_ptr<ReadWindowRole> CreateReadWindow(ParentFrame& frame, const std::
         wxMessageBox(U(std::string("ฐานข้อมูลยังจัดทำไม่เสร็จ\n\n") + e.what()), U(APP_NAME), wxOK | wxICON_ERROR, &frame);
         return nullptr;
     }
-    auto* view = new View(&frame, U(ShortName(code)), code);
-    auto presenter = std::make_shared<Presenter>(std::move(model), *view, code);
+    auto* view = new View(&frame, U(ShortName(code)), code, frame.UserPaths());
+    auto presenter = std::make_shared<Presenter>(std::move(model), *view, code, frame.UserPaths());
     presenter->SetDelegate(dynamic_cast<ReadDelegate*>(frame.Presenter()));
     view->SetDelegate(presenter.get());
     view->Start();

@@ -49,9 +49,9 @@ const char* TOOL_PANE = "Tool";
 
 // --- view ----------------------------------------------------------------------------------------
 
-View::View(wxAuiMDIParentFrame* parent, const wxString& title, const std::string& code)
-    : AuiBaseFrame(parent, title), code_(code), components_(MakeViewComponents(code)) {
-    ReadFont = LoadReadingFont(Cat().READ_FONT, code);
+View::View(wxAuiMDIParentFrame* parent, const wxString& title, const std::string& code, const UserDataPaths& user)
+    : AuiBaseFrame(parent, title), code_(code), user_(user), components_(MakeViewComponents(code)) {
+    ReadFont = LoadReadingFont(user_.readFont, code);
     SetBackgroundColour(wxColour(237, 237, 237));
 }
 
@@ -59,12 +59,13 @@ View::~View() = default;
 
 void View::Start() {
     bool small = IsSmallScreen();
-    MainPanel = MakeReadPanel(this, code_, std::nullopt, 1, ReadFont, delegate_, small);
+    MainPanel = MakeReadPanel(this, code_, std::nullopt, 1, ReadFont, delegate_, small, user_);
     MainPanel->SetPageNumber(std::nullopt);
     MainPanel->SetItemNumber({});
-    ToolPanel = new ReadToolPanel(this, delegate_);
-    BookListPane = new BookListPanel(this, LoadFont(Cat().BOOK_FONT, code_));
-    BookListPane->SetBookList(components_->MakeBookList(BookListPane, *delegate_, ReadFont));
+    ToolPanel = new ReadToolPanel(this, delegate_, user_);
+    const wxFont bookFont = LoadFont(user_.bookFont, code_);
+    BookListPane = new BookListPanel(this, bookFont);
+    BookListPane->SetBookList(components_->MakeBookList(BookListPane, *delegate_, ReadFont, bookFont));
 
     SetCenterPane(MainPanel);
     wxAuiPaneInfo tool;
@@ -171,7 +172,7 @@ void View::FormatText(const PanelId& panel, const std::string& formatter) {
 #ifdef __WXOSX__
     p->SetContentFont(font);
 #endif
-    std::string textColour = LoadThemeForegroundHex(READ);
+    std::string textColour = LoadThemeForegroundHex(user_.configDir, READ);
     wxRichTextAttr all;
     all.SetTextColour(wxColour(U(textColour)));
     all.SetFont(font);
@@ -250,7 +251,7 @@ int View::AddReadPanel(const std::string& code) {
     for (const auto& [key, panel] : comparePanels_)
         if (panel->Code() == code) open.push_back(panel->Index());
     int index = pv::read::NextCompareIndex(open);
-    auto* panel = MakeReadPanel(this, code_, code, index, ReadFont, delegate_, IsSmallScreen());
+    auto* panel = MakeReadPanel(this, code_, code, index, ReadFont, delegate_, IsSmallScreen(), user_);
     std::string key = MakeKey(code, index);
     comparePanels_[key] = panel;
     wxAuiPaneInfo info;
@@ -258,7 +259,7 @@ int View::AddReadPanel(const std::string& code) {
     AuiManager().AddPane(panel, info);
     AuiManager().Update();
     // The new panel wears the window's reading theme, as the main panel does.
-    pv::ui::ApplyTheme(panel, READ);
+    pv::ui::ApplyTheme(panel, user_.configDir, READ);
     panel->SetContentFont(panel->Body()->GetFont());
     return index;
 }
@@ -313,7 +314,7 @@ void View::ShowBookmarkPopup(int x, int y, const PanelId& panel, const std::vect
         wxEVT_MENU,
         [this, panel, code](wxCommandEvent&) {
             wxWindow* parent = GetReadPanel(panel);
-            BookmarkManagerDialog dialog(parent ? parent : this, code);
+            BookmarkManagerDialog dialog(parent ? parent : this, BookmarksOf(user_, code));
             if (dialog.ShowModal() == wxID_OK && dialog.Chosen && delegate_)
                 delegate_->OpenBookmarkPage(dialog.Chosen->first, dialog.Chosen->second, panel.code, panel.index);
         },
@@ -344,7 +345,7 @@ void View::BookmarkThisPage(const PanelId& panel) {
         return;
     }
     const std::string code = panel.code ? *panel.code : code_;
-    BookmarkDialog dialog(parent, code);
+    BookmarkDialog dialog(parent, BookmarksOf(user_, code));
     if (dialog.ShowModal() != wxID_OK) return;
     if (auto value = dialog.GetValue()) delegate_->SaveBookmark(value->second, volume, page, value->first, code);
 }
@@ -365,7 +366,7 @@ void View::BringToFront() {
 }
 
 void View::ApplyTheme() {
-    pv::ui::ApplyTheme(this, READ);
+    pv::ui::ApplyTheme(this, user_.configDir, READ);
     MainPanel->SetContentFont(MainPanel->Body()->GetFont());
     for (const auto& [key, panel] : comparePanels_) panel->SetContentFont(panel->Body()->GetFont());
 }
@@ -552,7 +553,7 @@ std::pair<int, int> View::MarkText(const PanelId& panel, std::optional<std::pair
     auto [start, end] = range ? *range : WholeClustersOf(*p, SelectionOf(*p->Body()));
     wxRichTextAttr attr;
     attr.SetBackgroundColour(wxColour(U(colour)));
-    attr.SetTextColour(LoadThemeForegroundColour(READ));
+    attr.SetTextColour(LoadThemeForegroundColour(user_.configDir, READ));
     attr.SetFont(p->Body()->GetFont());
     p->StyleBody(start, std::min<long>(end, p->Body()->GetLastPosition()), attr);
     return {start, end};
@@ -563,8 +564,8 @@ std::pair<int, int> View::UnmarkText(const PanelId& panel, std::optional<std::pa
     if (!p) return {0, 0};
     auto [start, end] = range ? *range : WholeClustersOf(*p, SelectionOf(*p->Body()));
     wxRichTextAttr attr;
-    attr.SetBackgroundColour(LoadThemeBackgroundColour(READ));
-    attr.SetTextColour(LoadThemeForegroundColour(READ));
+    attr.SetBackgroundColour(LoadThemeBackgroundColour(user_.configDir, READ));
+    attr.SetTextColour(LoadThemeForegroundColour(user_.configDir, READ));
     p->StyleBody(start, std::min<long>(end, p->Body()->GetLastPosition()), attr);
     return {start, end};
 }
@@ -573,8 +574,8 @@ void View::ClearMarks(const PanelId& panel) {
     auto* p = GetReadPanel(panel);
     if (!p) return;
     wxRichTextAttr attr;
-    attr.SetBackgroundColour(LoadThemeBackgroundColour(READ));
-    attr.SetTextColour(LoadThemeForegroundColour(READ));
+    attr.SetBackgroundColour(LoadThemeBackgroundColour(user_.configDir, READ));
+    attr.SetTextColour(LoadThemeForegroundColour(user_.configDir, READ));
     p->StyleBody(0, p->Body()->GetLastPosition(), attr);
 }
 
@@ -586,7 +587,7 @@ bool View::AskYesNo(const PanelId& panel, const std::string& message, const std:
 
 std::optional<ChosenPage> View::ShowNoteManager(const PanelId& panel, const std::string& code) {
     wxWindow* parent = GetReadPanel(panel) ? static_cast<wxWindow*>(GetReadPanel(panel)) : this;
-    NoteManagerDialog dialog(parent, code);
+    NoteManagerDialog dialog(parent, code, user_);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return dialog.Result;
 }
@@ -595,7 +596,7 @@ std::optional<ChosenPage> View::ShowMarkManager(const PanelId& panel, const std:
     wxWindow* parent = GetReadPanel(panel) ? static_cast<wxWindow*>(GetReadPanel(panel)) : this;
     try {
         pv::read::Model model(code);
-        MarkManagerDialog dialog(parent, code, model);
+        MarkManagerDialog dialog(parent, code, model, user_);
         if (dialog.ShowModal() != wxID_OK) return std::nullopt;
         return dialog.Result;
     } catch (const std::exception& e) {
@@ -606,7 +607,7 @@ std::optional<ChosenPage> View::ShowMarkManager(const PanelId& panel, const std:
 }
 
 dict::DictWindowRole* View::CreateDictWindow(dict::Kind kind, std::function<void()> gone) {
-    return dict::CreateDictWindow(this, kind, std::move(gone));
+    return dict::CreateDictWindow(this, kind, std::move(gone), user_.dictFont);
 }
 
 }  // namespace pv::ui::read

@@ -10,6 +10,7 @@
 #include <wx/listbox.h>
 #include <wx/menu.h>
 
+#include "core/userdata/user_data_paths.h"
 #include "ui/read/book_list_panel.h"
 #include "ui/read/panels.h"
 #include "ui/read/view_components.h"
@@ -22,7 +23,7 @@ class Presenter;
 
 class View : public AuiBaseFrame, public ReadViewRole {
 public:
-    View(wxAuiMDIParentFrame* parent, const wxString& title, const std::string& code);
+    View(wxAuiMDIParentFrame* parent, const wxString& title, const std::string& code, const UserDataPaths& user);
     ~View() override;
 
     void SetDelegate(Presenter* presenter) { delegate_ = presenter; }
@@ -132,6 +133,7 @@ private:
     void BookmarkThisPage(const PanelId& panel);
 
     std::string code_;
+    const UserDataPaths user_;
     Presenter* delegate_ = nullptr;
     std::unique_ptr<ViewComponents> components_;
     std::map<std::string, ReadPanel*> comparePanels_;

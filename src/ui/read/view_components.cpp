@@ -22,7 +22,7 @@ const Edition& RowOf(const std::string& code) {
     return edition ? *edition : UNKNOWN;
 }
 
-wxWindow* ViewComponents::MakeBookList(wxWindow* parent, Presenter& presenter, const wxFont&) {
+wxWindow* ViewComponents::MakeBookList(wxWindow* parent, Presenter& presenter, const wxFont&, const wxFont& bookFont) {
     // Entries read "number, name words from the third on, second word", but where the book names
     // are already in reading order.
     bool rearrange = RowOf(code_).bookList == BookListForm::Rearranged;
@@ -31,7 +31,7 @@ wxWindow* ViewComponents::MakeBookList(wxWindow* parent, Presenter& presenter, c
         entries.Add(U(rearrange ? pv::read::RearrangeBookListEntry(entry) : entry));
     auto* list =
         new wxListBox(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, entries, wxLB_SINGLE | wxBORDER_NONE);
-    wxFont font = LoadFont(Cat().BOOK_FONT, code_);
+    wxFont font = bookFont;
 #ifdef __WXGTK__
     font.SetPointSize(12);
 #endif
@@ -48,7 +48,8 @@ void ViewComponents::Filter(BookListPanel& panel, ReadToolPanel& toolbar) {
     if (!edition.compareChoice) toolbar.CompareComboBox->Disable();
 }
 
-wxWindow* ThaiFiveBooksViewComponents::MakeBookList(wxWindow* parent, Presenter&, const wxFont& readFont) {
+wxWindow* ThaiFiveBooksViewComponents::MakeBookList(wxWindow* parent, Presenter&, const wxFont& readFont,
+                                                    const wxFont&) {
     auto* tree = new wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                 wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_SINGLE);
     tree->SetFont(readFont);
@@ -71,7 +72,7 @@ wxWindow* ThaiFiveBooksViewComponents::MakeBookList(wxWindow* parent, Presenter&
     return tree;
 }
 
-wxWindow* ThaiScriptViewComponents::MakeBookList(wxWindow* parent, Presenter&, const wxFont&) {
+wxWindow* ThaiScriptViewComponents::MakeBookList(wxWindow* parent, Presenter&, const wxFont&, const wxFont&) {
     auto* tree = new wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                 wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_SINGLE);
     auto root = tree->AddRoot("root");

@@ -20,7 +20,8 @@ class ViewComponents {
 public:
     explicit ViewComponents(std::string code) : code_(std::move(code)) {}
     virtual ~ViewComponents() = default;
-    virtual wxWindow* MakeBookList(wxWindow* parent, Presenter& presenter, const wxFont& readFont);
+    virtual wxWindow* MakeBookList(wxWindow* parent, Presenter& presenter, const wxFont& readFont,
+                                   const wxFont& bookFont);
     // Adjusts the book-list panel and the toolbar after start.
     virtual void Filter(BookListPanel& panel, ReadToolPanel& toolbar);
     const std::string& Code() const { return code_; }
@@ -33,13 +34,15 @@ protected:
 class ThaiFiveBooksViewComponents : public ViewComponents {
 public:
     using ViewComponents::ViewComponents;
-    wxWindow* MakeBookList(wxWindow* parent, Presenter& presenter, const wxFont& readFont) override;
+    wxWindow* MakeBookList(wxWindow* parent, Presenter& presenter, const wxFont& readFont,
+                           const wxFont& bookFont) override;
 };
 
 class ThaiScriptViewComponents : public ViewComponents {
 public:
     using ViewComponents::ViewComponents;
-    wxWindow* MakeBookList(wxWindow* parent, Presenter& presenter, const wxFont& readFont) override;
+    wxWindow* MakeBookList(wxWindow* parent, Presenter& presenter, const wxFont& readFont,
+                           const wxFont& bookFont) override;
 };
 
 // The edition's row; the defaults for a code the table does not know.

@@ -53,7 +53,8 @@ std::string WordPopupHtml(const std::string& word, const std::vector<pv::dict::W
     return html;
 }
 
-WordPopup::WordPopup(wxWindow* parent) : wxPopupWindow(parent, wxBORDER_SIMPLE) {
+WordPopup::WordPopup(wxWindow* parent, std::filesystem::path configDir)
+    : wxPopupWindow(parent, wxBORDER_SIMPLE), configDir_(std::move(configDir)) {
     SetName(WORD_POPUP_NAME);
     view_ = new wxHtmlWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_AUTO);
     view_->SetStandardFonts(13);
@@ -65,7 +66,8 @@ WordPopup::WordPopup(wxWindow* parent) : wxPopupWindow(parent, wxBORDER_SIMPLE) 
         const wxString href = e.GetLinkInfo().GetHref();
         if (!href.StartsWith("trigger:")) return;
         try {
-            SaveWordPopupTrigger(href == "trigger:hover" ? WordPopupTrigger::Hover : WordPopupTrigger::Click);
+            SaveWordPopupTrigger(configDir_,
+                                 href == "trigger:hover" ? WordPopupTrigger::Hover : WordPopupTrigger::Click);
         } catch (const std::exception&) {
             return;  // the setting stays as it was; the footer shows it
         }
@@ -123,7 +125,7 @@ void WordPopup::ShowWord(const std::string& word, const wxPoint& screen, int lin
 void WordPopup::Close() { Hide(); }
 
 void WordPopup::Render() {
-    html_ = WordPopupHtml(word_, found_, problem_, LoadWordPopupTrigger() == WordPopupTrigger::Hover);
+    html_ = WordPopupHtml(word_, found_, problem_, LoadWordPopupTrigger(configDir_) == WordPopupTrigger::Hover);
     view_->SetPage(U(html_));
 }
 
@@ -151,7 +153,8 @@ private:
 
 class WordPopupController {
 public:
-    explicit WordPopupController(wxRichTextCtrl* body) : body_(body) {
+    WordPopupController(wxRichTextCtrl* body, std::filesystem::path configDir)
+        : body_(body), configDir_(std::move(configDir)) {
         body_->Bind(wxEVT_LEFT_UP, &WordPopupController::OnLeftUp, this);
         body_->Bind(wxEVT_MOTION, &WordPopupController::OnMotion, this);
         body_->Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) {
@@ -221,7 +224,7 @@ private:
 
     void OnMotion(wxMouseEvent& e) {
         e.Skip();
-        if (e.Dragging() || LoadWordPopupTrigger() != WordPopupTrigger::Hover) return;
+        if (e.Dragging() || LoadWordPopupTrigger(configDir_) != WordPopupTrigger::Hover) return;
         hoverAt_ = e.GetPosition();
         timer_.StartOnce(HOVER_DELAY_MS);
     }
@@ -255,7 +258,7 @@ private:
         std::u32string word = text.substr(std::size_t(begin), std::size_t(end - begin));
         std::wstring w(word.begin(), word.end());
         if (!popup_) {
-            popup_ = new WordPopup(body_);
+            popup_ = new WordPopup(body_, configDir_);
             popup_->Bind(wxEVT_DESTROY, &WordPopupController::OnPopupDestroyed, this);
         }
         popup_->ShowWord(wxString(w).utf8_string(), body_->ClientToScreen(client), body_->GetCharHeight(),
@@ -267,6 +270,7 @@ private:
     }
 
     wxRichTextCtrl* body_;
+    std::filesystem::path configDir_;
     WordPopup* popup_ = nullptr;
     wxTimer timer_;
     wxPoint hoverAt_;
@@ -275,6 +279,8 @@ private:
 
 }  // namespace
 
-void AttachWordPopup(wxRichTextCtrl* body) { new WordPopupController(body); }
+void AttachWordPopup(wxRichTextCtrl* body, const std::filesystem::path& configDir) {
+    new WordPopupController(body, configDir);
+}
 
 }  // namespace pv::ui::read

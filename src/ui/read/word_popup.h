@@ -4,6 +4,8 @@
 // any other key, or a click elsewhere closes it.
 #pragma once
 
+#include <filesystem>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,7 +35,8 @@ std::pair<long, long> WordAround(const std::u32string& text, long at);
 
 class WordPopup : public wxPopupWindow {
 public:
-    explicit WordPopup(wxWindow* parent);
+    // The pop-up keeps its open-on-click or on-hover setting in configDir.
+    WordPopup(wxWindow* parent, std::filesystem::path configDir);
     // Shows the look-up of `word` with its top left at `screen` (moved to stay on the screen;
     // above the word when there is no room below: `lineHeight` is the word's line).
     // `within`: the screen area the pop-up keeps to (the page it is shown over), so that it covers
@@ -46,11 +49,12 @@ public:
 private:
     void Render();
     wxHtmlWindow* view_;
+    std::filesystem::path configDir_;
     std::string word_, problem_, html_;
     std::vector<pv::dict::WordDefinition> found_;
 };
 
 // Binds the pop-up to a panel's body; lives as long as the body.
-void AttachWordPopup(wxRichTextCtrl* body);
+void AttachWordPopup(wxRichTextCtrl* body, const std::filesystem::path& configDir);
 
 }  // namespace pv::ui::read

@@ -26,6 +26,7 @@
 #include "core/updates/background.h"
 #include "core/updates/release.h"
 #include "core/userdata/session_store.h"
+#include "core/userdata/user_data_paths.h"
 #include "core/userdata/user_databases.h"
 #include "ui/read/read_window.h"
 #include "ui/run/parent_frame.h"
@@ -117,17 +118,18 @@ void UseThaiToolkitTranslations() {
 }
 #endif
 
-ParentFrameServices DefaultServices() {
+ParentFrameServices DefaultServices(const UserDataPaths& user) {
     ParentFrameServices services;
+    services.user = user;
     services.makeSearchWindow = [](ParentFrame& frame) { return search::CreateSearchWindow(frame); };
     services.makeReadWindow = [](ParentFrame& frame, const std::string& code) {
         return read::CreateReadWindow(frame, code);
     };
-    services.checkPatches = [](std::function<void(PatchCheckResult)> done) {
-        pv::updates::CheckWithReason(std::move(done));
+    services.checkPatches = [userDbDir = user.userDbDir](std::function<void(PatchCheckResult)> done) {
+        pv::updates::CheckWithReason(std::move(done), userDbDir);
     };
-    services.showUpdates = [](wxWindow* parent, const PendingPatches& pending) {
-        updates::UpdatesDialog dialog(parent, pending);
+    services.showUpdates = [userDbDir = user.userDbDir](wxWindow* parent, const PendingPatches& pending) {
+        updates::UpdatesDialog dialog(parent, pending, userDbDir);
         dialog.ShowModal();
     };
     const Catalogue& cat = Cat();
@@ -204,14 +206,17 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
 #endif
     wxTheApp->Bind(wxEVT_CHAR_HOOK, CloseDialogOnEscape);
 
-    // The catalogue: build features and paths first, so a failing table can be logged.
+    // The user's folders and the catalogue's build features first, so a failing table can be logged.
+    const UserDataPaths user = UserDataPaths::OfThisUser();
     CatalogueOptions catalogueOptions;
     catalogueOptions.loadTables = false;
+    catalogueOptions.userConfigDir = user.configDir;
+    catalogueOptions.correctedDbDir = user.userDbDir;
     auto catalogue = Catalogue::Load(catalogueOptions);
     std::error_code ec;
-    fs::create_directories(catalogue->DATA_PATH, ec);
-    fs::create_directories(catalogue->LOG_PATH, ec);
-    SetErrorLogPath(catalogue->ERROR_LOG_PATH);
+    fs::create_directories(user.root, ec);
+    fs::create_directories(user.logDir, ec);
+    SetErrorLogPath(user.errorLog);
     SetUpMessageCatalogue(catalogue->RESOURCES_DIR);
     // The resource tables are read when first used, and all of them on a worker once the window
     // is shown: the search box is there before they are.
@@ -221,11 +226,11 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     const Catalogue& cat = Cat();
 
     // An import or export killed earlier is completed or undone before any database is opened.
-    for (const auto& line : backup::RecoverTransfers(cat.DATA_PATH)) LogNote(line);
+    for (const auto& line : backup::RecoverTransfers(user.root)) LogNote(line);
 
     // Partial copies and downloads of a patch apply that was cut short (no apply runs yet).
     try {
-        pv::updates::CleanPatchLeftovers(cat.USER_DB_DIR);
+        pv::updates::CleanPatchLeftovers(user.userDbDir);
     } catch (const std::exception& e) {
         ReportUncaught(std::string("patch leftovers not removed: ") + e.what());
     }
@@ -235,17 +240,17 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     // is, and the feature it serves stays off during this run. The others are upgraded before the
     // object mapper sees them.
     db::ForgetUnusable();
-    auto markFile = [&cat](const fs::path& file, const std::string& reason) {
-        db::UserFeature feature = file == cat.NOTE_DB  ? db::UserFeature::Notes
-                                  : file == cat.FAV_DB ? db::UserFeature::Bookmarks
+    auto markFile = [&user](const fs::path& file, const std::string& reason) {
+        db::UserFeature feature = file == user.noteDb  ? db::UserFeature::Notes
+                                  : file == user.favDb ? db::UserFeature::Bookmarks
                                                        : db::UserFeature::History;
         db::MarkUnusable({file, feature, reason});
     };
     for (const auto& unusable :
-         FindUnusableDatabases({cat.DATA_DB, cat.NOTE_DB, cat.FAV_DB, cat.BOOKMARKS_PATH, CODES}))
+         FindUnusableDatabases({user.historyDb, user.noteDb, user.favDb, user.bookmarksDir, CODES}))
         db::MarkUnusable(unusable);
     try {
-        UpdateDatabases();
+        UpdateDatabases(user);
     } catch (const UserDatabaseError& e) {
         markFile(e.File(), e.what());
     } catch (const std::exception& e) {
@@ -254,29 +259,29 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
 
     // The object mapper's tables: data.sqlite and note.sqlite are created with them when missing.
     // A History table that cannot serve (a layout of another version) turns the history off too.
-    if (!db::FindUnusable(cat.DATA_DB)) {
+    if (!db::FindUnusable(user.historyDb)) {
         try {
-            db::CreateMissingTables(cat.DATA_DB, {pv::search::HistoryEntity()});
-            if (auto problem = pv::search::HistoryLayoutProblem(cat.DATA_DB.string()))
-                markFile(cat.DATA_DB, *problem);
+            db::CreateMissingTables(user.historyDb, {pv::search::HistoryEntity()});
+            if (auto problem = pv::search::HistoryLayoutProblem(user.historyDb.string()))
+                markFile(user.historyDb, *problem);
             else
-                db::CreateMissingTables(cat.DATA_DB, {pv::compare::SearchAndCompareHistoryEntity(),
-                                                      pv::compare::SearchAndCompareHistoryReadItemEntity()});
+                db::CreateMissingTables(user.historyDb, {pv::compare::SearchAndCompareHistoryEntity(),
+                                                         pv::compare::SearchAndCompareHistoryReadItemEntity()});
         } catch (const std::exception& e) {
-            markFile(cat.DATA_DB, e.what());
+            markFile(user.historyDb, e.what());
         }
     }
-    if (!db::FindUnusable(cat.NOTE_DB)) {
+    if (!db::FindUnusable(user.noteDb)) {
         try {
-            db::CreateMissingTables(cat.NOTE_DB, {pv::annotations::NoteEntity()});
+            db::CreateMissingTables(user.noteDb, {pv::annotations::NoteEntity()});
         } catch (const std::exception& e) {
-            markFile(cat.NOTE_DB, e.what());
+            markFile(user.noteDb, e.what());
         }
     }
 
     // Data of older installations, once per data directory.
     try {
-        MoveOldUserData();
+        MoveOldUserData(user, cat.BASE_DIR);
     } catch (const UserDatabaseError& e) {
         markFile(e.File(), e.what());
     } catch (const std::exception& e) {
@@ -305,7 +310,7 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     RegisterPrivateFonts(cat.FONTS_DIR);
 
     if (options.beforeWindow) options.beforeWindow();
-    ParentFrameServices services = DefaultServices();
+    ParentFrameServices services = DefaultServices(user);
     if (options.adjustServices) options.adjustServices(services);
     auto* frame = new ParentFrame(std::move(services));
     frame->Show();
@@ -316,7 +321,7 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     });
     // The edition and the reading tabs of the last run, once the window is on screen.
     if (options.restoreSession)
-        frame->CallAfter([frame] { frame->RestoreSession(LoadSession(SessionFile(Cat().CONFIG_PATH))); });
+        frame->CallAfter([frame] { frame->RestoreSession(LoadSession(SessionFile(frame->UserPaths().configDir))); });
     if (options.automaticPatchCheck) frame->StartAutomaticPatchCheck();
     if (!databaseProblems.empty()) {
         if (options.warn)

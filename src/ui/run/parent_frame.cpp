@@ -49,7 +49,7 @@ ParentFrame::ParentFrame(ParentFrameServices services)
     outerSizeUntil_ = wxGetLocalTimeMillis() + DECORATION_WAIT_MS;
     Bind(wxEVT_SIZE, &ParentFrame::KeepOuterSizeOnceDecorated, this);
 #endif
-    auto stored = LoadSearchWindowPosition();
+    auto stored = LoadWindowPosition(services_.user.searchRect);
     if (stored)
         SetSize(*stored);
     else
@@ -318,11 +318,11 @@ void ParentFrame::OnClose(wxCloseEvent&) {
     guarded("allow close", [&] {
         if (presenter_) presenter_->AllowClose();
     });
-    guarded("window position", [&] { SaveSearchWindowPosition(this); });
+    guarded("window position", [&] { SaveWindowPosition(this, services_.user.searchRect); });
     guarded("latest searches", [&] {
         if (presenter_) presenter_->SaveSearches();
     });
-    guarded("open tabs", [&] { SaveSession(SessionFile(Cat().CONFIG_PATH), CurrentSession()); });
+    guarded("open tabs", [&] { SaveSession(SessionFile(services_.user.configDir), CurrentSession()); });
     guarded("search history", [&] {
         for (const auto& code : registry_.Codes())
             if (presenter_) presenter_->SaveHistory(code);

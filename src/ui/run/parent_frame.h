@@ -19,6 +19,7 @@
 #include "core/updates/patcher.h"
 #include "core/updates/release.h"
 #include "core/userdata/session_store.h"
+#include "core/userdata/user_data_paths.h"
 #include "ui/read/read_request.h"
 #include "ui/run/read_registry.h"
 #include "ui/search/presenter.h"
@@ -43,6 +44,7 @@ using ShowUpdates = std::function<void(wxWindow* parent, const PendingPatches&)>
 using ShowMessage = std::function<void(wxWindow* parent, const wxString& message, const wxString& title)>;
 
 struct ParentFrameServices {
+    UserDataPaths user;                    // the user's files, for every window of the frame
     SearchWindowFactory makeSearchWindow;  // required
     ReadWindowFactory makeReadWindow;      // absent: reading is not available yet
     PatchCheck checkPatches;               // absent: no patch checks
@@ -94,6 +96,7 @@ public:
                               {.code = code2, .volume = volume2, .page = page2, .keywords = keywords2}) != nullptr;
     }
     pv::updates::ReleaseCheck::Fetch ReleaseManifestSource() override { return services_.fetchRelease; }
+    const UserDataPaths& UserPaths() const override { return services_.user; }
 
     // Starts the automatic patch check, 3000 ms from now.
     void StartAutomaticPatchCheck();

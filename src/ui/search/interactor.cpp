@@ -115,7 +115,7 @@ void Interactor::Install(Presenter& p, View& view) {
 }
 
 std::unique_ptr<SearchWindowRole> CreateSearchWindow(ParentFrame& frame) {
-    auto* view = new View(&frame, frame);
+    auto* view = new View(&frame, frame, frame.UserPaths());
     auto presenter = std::make_unique<Presenter>(frame, *view);
     view->SetDelegate(presenter.get());
     Interactor::Install(*presenter, *view);

@@ -86,7 +86,7 @@ Presenter::Presenter(SearchHost& host, SearchViewRole& view)
     RefreshHistoryList(0, true, "");
     view_.Start();
     RestoreChosenEdition();
-    openNewWindow_ = LoadOpenNewWindow();
+    openNewWindow_ = LoadOpenNewWindow(host_.UserPaths().configDir);
     view_.SetOpenNewWindowBox(openNewWindow_);
     CheckNewUpdate();
     UpdateUserDatabases();
@@ -112,7 +112,7 @@ Presenter::~Presenter() {
 
 void Presenter::RestoreChosenEdition() {
     // An edition that this build no longer lists leaves the first one chosen.
-    auto code = LoadChosenEdition();
+    auto code = LoadChosenEdition(host_.UserPaths().configDir);
     if (!code) return;
     int position = Cat().LangPositionOfCode(*code);
     if (position <= 0 || position == current_) return;
@@ -128,7 +128,7 @@ SearchModel& Presenter::ModelAt(int position) {
     auto it = models_.find(position);
     if (it != models_.end()) return *it->second;
     auto proxy = std::make_shared<ModelDelegateProxy>(*this);
-    auto model = pv::search::SearchModelCreator::Create(proxy, position);
+    auto model = pv::search::SearchModelCreator::Create(proxy, position, host_.UserPaths());
     if (!model) throw std::invalid_argument("no search model for position " + std::to_string(position));
     proxy->model = model.get();
     proxies_[position] = proxy;
@@ -138,7 +138,7 @@ SearchModel& Presenter::ModelAt(int position) {
 bool Presenter::IsCurrent(const SearchModel* model) const { return model == models_.at(current_).get(); }
 
 std::string Presenter::BlankPage() const {
-    return "<html><body bgcolor=\"" + LoadThemeBackgroundHex(SEARCH) + "\"></body></html>";
+    return "<html><body bgcolor=\"" + LoadThemeBackgroundHex(host_.UserPaths().configDir, SEARCH) + "\"></body></html>";
 }
 
 void Presenter::SetFocus() { view_.FocusSearch(); }
@@ -150,13 +150,13 @@ std::optional<std::string> Presenter::CurrentKeywords() const {
 }
 
 void Presenter::OpenAccount() {
-    view_.ShowAccountDialog(account::DefaultAccountServices());
+    view_.ShowAccountDialog(account::DefaultAccountServices(host_.UserPaths()));
     // A restored backup may have brought search history.
     RefreshHistoryList(current_, view_.SortingSelection() == 0, view_.FilterText());
 }
 void Presenter::SaveSearches() {
     view_.SaveSearches();
-    SaveChosenEdition(Code());
+    SaveChosenEdition(host_.UserPaths().configDir, Code());
 }
 void Presenter::SaveHistory(const std::string& code) { Model().SaveHistory(code); }
 void Presenter::AllowClose() {
@@ -191,7 +191,7 @@ void Presenter::CheckNewUpdate() {
 void Presenter::CheckNewUpdateDidFinish(const pv::updates::ReleaseManifest& manifest) {
     if (manifest.latestVersion.empty()) return;
     downloads_ = manifest.downloads;
-    auto skipped = pv::updates::ReadSkippedVersion(Cat().SKIP_VERSION_FILE);
+    auto skipped = pv::updates::ReadSkippedVersion(host_.UserPaths().skipVersionFile);
     if (!pv::updates::ShouldOfferRelease(manifest, VERSION, skipped)) return;
     switch (view_.ShowUpdateDialog(VERSION, manifest.latestVersion)) {
     case UpdateChoice::Download:
@@ -212,7 +212,7 @@ void Presenter::Download() {
 
 void Presenter::SkipThisVersion(const std::string& version) {
     try {
-        pv::updates::WriteSkippedVersion(Cat().SKIP_VERSION_FILE, version);
+        pv::updates::WriteSkippedVersion(host_.UserPaths().skipVersionFile, version);
     } catch (const std::exception&) {
         // The release check stays quiet: the dialog comes again at the next start.
     }
@@ -231,7 +231,8 @@ void Presenter::ShowNotesManager() {
 
 bool Presenter::WriteXmlNoteFile(int volume, int page, const std::string& code, const std::string& text) {
     try {
-        return pv::annotations::WriteXmlNoteFile(Cat().NOTES_PATH, Cat().NOTE_DB, volume, page, code, text);
+        return pv::annotations::WriteXmlNoteFile(host_.UserPaths().notesDir, host_.UserPaths().noteDb, volume, page,
+                                                 code, text);
     } catch (...) {
         ReportCurrentException();
         return false;
@@ -289,8 +290,8 @@ void Presenter::SearchDidFinish(SearchModel* model, std::vector<pv::search::Resu
 }
 
 void Presenter::ShowNotFound(SearchModel& model) {
-    view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(SEARCH) + "\">" + model.NotFoundMessage() +
-                  "<br></body></html>");
+    view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(host_.UserPaths().configDir, SEARCH) + "\">" +
+                  model.NotFoundMessage() + "<br></body></html>");
     view_.EnableSearchControls();
     view_.EnableHistoryControls();
     // No result pages: nothing to step to either way.
@@ -301,7 +302,7 @@ void Presenter::ShowNotFound(SearchModel& model) {
 void Presenter::ShowSearching() {
     view_.DisableSearchControls();
     view_.DisableHistoryControls();
-    view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(SEARCH) + "\">" +
+    view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(host_.UserPaths().configDir, SEARCH) + "\">" +
                   Tr("Searching data, please wait...") + "</body></html>");
     view_.SetStatusText(Tr("Searching data"), 0);
     view_.SetStatusText("", 1);
@@ -318,7 +319,8 @@ bool Presenter::Busy() const {
 void Presenter::SearchDidFail(SearchModel* model, const std::string& message) {
     model->SearchFinished();
     if (!IsCurrent(model)) return;
-    view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(SEARCH) + "\"><div align=\"center\"><h2>" +
+    view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(host_.UserPaths().configDir, SEARCH) +
+                  "\"><div align=\"center\"><h2>" +
                   pv::search::EscapeHtml("ค้นหาไม่สำเร็จ: " + pv::search::DescribeSearchFailure(message)) +
                   "</h2></div></body></html>");
     view_.SetStatusText("ค้นหาไม่สำเร็จ", 0);
@@ -401,7 +403,7 @@ void Presenter::Read(ReadRequest page, int idx) {
 void Presenter::SetOpenNewWindow(bool flag) {
     openNewWindow_ = flag;
     try {
-        SaveOpenNewWindow(flag);
+        SaveOpenNewWindow(host_.UserPaths().configDir, flag);
     } catch (const std::exception&) {
         ReportCurrentException();  // the choice still holds for this run
     }
@@ -486,7 +488,7 @@ void Presenter::RefreshHistoryList(int index, bool alphabetSort, const std::stri
     int selected = view_.SelectedHistoryLine();
     std::string remembered;
     if (selected >= 0 && selected < int(historyLines_.size())) remembered = historyLines_[std::size_t(selected)];
-    auto items = SearchModel::GetHistoryListItems(index, alphabetSort, text);
+    auto items = SearchModel::GetHistoryListItems(host_.UserPaths().historyDb, index, alphabetSort, text);
     view_.SetHistoryListItems(items);
     historyLines_ = items;
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -494,7 +496,8 @@ void Presenter::RefreshHistoryList(int index, bool alphabetSort, const std::stri
 }
 
 void Presenter::ReloadHistory(int position) {
-    auto rows = SearchModel::GetHistories(current_, view_.SortingSelection() == 0, view_.FilterText());
+    auto rows = SearchModel::GetHistories(host_.UserPaths().historyDb, current_, view_.SortingSelection() == 0,
+                                          view_.FilterText());
     if (position < 0 || position >= int(rows.size())) return;
     // The row's search again, with the options it was made with.
     auto parts = pv::search::SplitHistoryKey(rows[std::size_t(position)].keywords);
@@ -520,10 +523,11 @@ void Presenter::FilterHistoryList(const std::string& text) {
 void Presenter::DeleteSelectedHistoryItem() {
     int line = view_.SelectedHistoryLine();
     if (line < 0) return;
-    auto rows = SearchModel::GetHistories(current_, view_.SortingSelection() == 0, view_.FilterText());
+    auto rows = SearchModel::GetHistories(host_.UserPaths().historyDb, current_, view_.SortingSelection() == 0,
+                                          view_.FilterText());
     if (line < int(rows.size())) {
         try {
-            pv::search::HistoryStore(Cat().DATA_DB.string()).Delete(rows[std::size_t(line)].id);
+            pv::search::HistoryStore(host_.UserPaths().historyDb.string()).Delete(rows[std::size_t(line)].id);
         } catch (const std::exception&) {
             ReportCurrentException();
             view_.SetStatusText(HISTORY_NOT_SAVED, 0);
@@ -533,16 +537,16 @@ void Presenter::DeleteSelectedHistoryItem() {
 }
 
 void Presenter::ShowFontDialog() {
-    FontSpec current = LoadFontSpec(Cat().SEARCH_FONT).value_or(FontSpec{});
+    FontSpec current = LoadFontSpec(host_.UserPaths().searchFont).value_or(FontSpec{});
     auto chosen = view_.ChooseFont(current);
     if (!chosen) return;
-    SaveFontSpec(*chosen, Cat().SEARCH_FONT);
+    SaveFontSpec(*chosen, host_.UserPaths().searchFont);
     view_.ApplySearchFont(*chosen);
     Model().ReloadDisplay();
 }
 
 void Presenter::SelectTheme(int index) {
-    SaveTheme(index, SEARCH);
+    SaveTheme(host_.UserPaths().configDir, index, SEARCH);
     for (auto& [position, model] : models_) model->ReloadTheme();
     view_.ApplyTheme();
     view_.EnableBuddhawaj(Model().HasBuddhawaj());  // the theme's colours replace its grey
@@ -556,7 +560,7 @@ void Presenter::ShowBookmarkPopup(int x, int y) { view_.ShowBookmarkPopup(x, y);
 
 void Presenter::LoadBookmarks(wxMenu* menu) {
     std::string code = Code();
-    BookmarkManager(code).MakeMenu(menu, [this, code](int id) {
+    BookmarkManager(BookmarksOf(host_.UserPaths(), code)).MakeMenu(menu, [this, code](int id) {
         if (auto label = view_.GetBookmarkMenuItem(id)) OpenBookmark(code, *label);
     });
 }
@@ -610,10 +614,10 @@ void Presenter::StartTransfer(const std::string& title, std::function<void(const
 
 void Presenter::ExportData() {
     if (transfer_) return;
-    auto file = view_.ChooseSaveFile(Tr("Save data"), Cat().HOME.string(),
+    auto file = view_.ChooseSaveFile(Tr("Save data"), host_.UserPaths().home.string(),
                                      pv::backup::DefaultBackupName(std::time(nullptr)), PVZ_TYPE);
     if (!file) return;
-    const std::filesystem::path dataDir = Cat().DATA_PATH, output = *file;
+    const std::filesystem::path dataDir = host_.UserPaths().root, output = *file;
     StartTransfer(
         Tr("Save data"),
         [dataDir, output](const pv::backup::TransferProgress& progress) {
@@ -631,9 +635,9 @@ void Presenter::ExportData() {
 
 void Presenter::ImportData() {
     if (transfer_) return;
-    auto file = view_.ChooseOpenFile(Tr("Choose import data"), Cat().HOME.string(), IMPORT_TYPE);
+    auto file = view_.ChooseOpenFile(Tr("Choose import data"), host_.UserPaths().home.string(), IMPORT_TYPE);
     if (!file) return;
-    const std::filesystem::path dataDir = Cat().DATA_PATH, input = *file;
+    const std::filesystem::path dataDir = host_.UserPaths().root, input = *file;
     auto summary = std::make_shared<pv::backup::ImportSummary>();
     StartTransfer(
         Tr("Choose import data"),
@@ -656,36 +660,39 @@ void Presenter::ImportData() {
         });
 }
 
-void Presenter::ImportPCData(const std::string& path) { pv::backup::ImportPCData(path, Cat().DATA_PATH); }
-void Presenter::ImportIOSData(const std::string& path) { pv::backup::ImportIOSData(path, Cat().DATA_PATH); }
+void Presenter::ImportPCData(const std::string& path) { pv::backup::ImportPCData(path, host_.UserPaths().root); }
+void Presenter::ImportIOSData(const std::string& path) { pv::backup::ImportIOSData(path, host_.UserPaths().root); }
 bool Presenter::ProcessIOSData(const std::string& text) {
     pv::backup::ImportSummary summary;
-    return pv::backup::ProcessIOSData(text, Cat().DATA_PATH, summary);
+    return pv::backup::ProcessIOSData(text, host_.UserPaths().root, summary);
 }
-void Presenter::ImportAndroidData(const std::string& path) { pv::backup::ImportAndroidData(path, Cat().DATA_PATH); }
+void Presenter::ImportAndroidData(const std::string& path) {
+    pv::backup::ImportAndroidData(path, host_.UserPaths().root);
+}
 
 bool Presenter::ImportHistory(const std::string& keywords, int total, const std::string& code, const std::string& read,
                               const std::string& skimmed, const std::string& pages, const std::string& notes) {
-    return pv::backup::ImportHistory(Cat().DATA_DB, {keywords, total, code, read, skimmed, pages, notes});
+    return pv::backup::ImportHistory(host_.UserPaths().historyDb, {keywords, total, code, read, skimmed, pages, notes});
 }
 
 // The user data directory ---------------------------------------------------------------------
 
 void Presenter::UpdateUserDatabases() {
     try {
-        UpdateDatabases();
+        UpdateDatabases(host_.UserPaths());
     } catch (...) {
         ReportCurrentException();
     }
 }
 
 void Presenter::SetUserDataDir() {
-    if (auto choice = view_.AskUserDataDir(Cat().DATA_PATH.string())) ChangeUserDataDir(choice->path, choice->copy);
+    if (auto choice = view_.AskUserDataDir(host_.UserPaths().root.string()))
+        ChangeUserDataDir(choice->path, choice->copy);
 }
 
 bool Presenter::ChangeUserDataDir(const std::string& path, bool copy) {
     namespace fs = std::filesystem;
-    const fs::path current = Cat().DATA_PATH;
+    const fs::path current = host_.UserPaths().root;
     if (path.empty() || path == current.string()) return false;
     // The same folder written differently changes nothing either.
     if (IsSameOrInside(path, current) && IsSameOrInside(current, path)) return false;

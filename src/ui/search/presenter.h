@@ -40,6 +40,8 @@ public:
     }
     // Where the release check gets the newest release's manifest; empty: no release check.
     virtual pv::updates::ReleaseCheck::Fetch ReleaseManifestSource() { return {}; }
+    // The user's files: history, notes, fonts, settings.
+    virtual const UserDataPaths& UserPaths() const = 0;
 };
 
 class Presenter : public SearchWindowRole,
@@ -135,6 +137,7 @@ public:
     void OnSearchAndCompareItemClick(const std::string& code1, int volume1, int page1, const std::string& text1,
                                      const std::string& code2, int volume2, int page2,
                                      const std::string& text2) override;
+    const UserDataPaths& UserPaths() const override { return host_.UserPaths(); }
 
     // Commands whose windows are built elsewhere: they say so in the status bar.
     void NotAvailable(const std::string& feature) override;

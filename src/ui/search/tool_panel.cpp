@@ -24,8 +24,8 @@ using namespace detail;
 
 // SearchToolPanel ----------------------------------------------------------------------------
 
-SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font) : wxPanel(parent) {
-    SearchCtrl = new MySearchCtrl(this, Cat().LOG_FILE);
+SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font, const UserDataPaths& user) : wxPanel(parent) {
+    SearchCtrl = new MySearchCtrl(this, user.searchLog);
     wxFont boxFont = font.IsOk() ? font : DefaultFont();
     boxFont.SetPointSize(16);
     SearchCtrl->SetFont(
@@ -108,7 +108,7 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font) : wxPanel
     themes.Add(U("น้ำตาลอ่อน"));
     ThemeComboBox = new wxComboBox(themeBox->GetStaticBox(), wxID_ANY, themes[0], wxDefaultPosition, wxDefaultSize,
                                    themes, wxCB_READONLY);
-    ThemeComboBox->SetSelection(LoadTheme(SEARCH) == 1 ? 1 : 0);
+    ThemeComboBox->SetSelection(LoadTheme(user.configDir, SEARCH) == 1 ? 1 : 0);
     themeBox->Add(ThemeComboBox, 1, wxEXPAND);
 
     auto* upper = new wxBoxSizer(wxHORIZONTAL);

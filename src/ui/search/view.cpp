@@ -32,23 +32,25 @@ using namespace detail;
 
 // View ---------------------------------------------------------------------------------------
 
-View::View(wxAuiMDIParentFrame* parent, TabHost& host) : AuiBaseFrame(parent, T("Search")), host_(host) {
+View::View(wxAuiMDIParentFrame* parent, TabHost& host, const UserDataPaths& user)
+    : AuiBaseFrame(parent, T("Search")), host_(host), user_(user) {
     SetBackgroundColour(wxColour(237, 237, 237));
     // The results show a frame while they hold the keyboard focus.
     auto* resultsFrame = new FocusFrame(this);
     Results = new ResultsWindow(resultsFrame);
     resultsFrame->Hold(Results);
-    Results->SetPage(U("<html><body bgcolor=\"" + LoadThemeBackgroundHex(SEARCH) + "\"></body></html>"));
-    Font = LoadFont(Cat().SEARCH_FONT);
+    Results->SetPage(
+        U("<html><body bgcolor=\"" + LoadThemeBackgroundHex(user_.configDir, SEARCH) + "\"></body></html>"));
+    Font = LoadFont(user_.searchFont);
     if (Font.IsOk()) SetResultFonts(Results, Font);
-    TopBar = new SearchToolPanel(this, Font);
+    TopBar = new SearchToolPanel(this, Font, user_);
     SetCenterPane(resultsFrame);
     AddPane(
         TopBar,
         wxAuiPaneInfo().Top().CloseButton(false).Resizable(false).CaptionVisible(false).FloatingSize(720, 125).MinSize(
             720, 125));
     AddPane(MakeHistoryPane(), wxAuiPaneInfo().Right().CloseButton(false).CaptionVisible(false).BestSize(200, -1));
-    pv::ui::ApplyTheme(this, SEARCH);
+    pv::ui::ApplyTheme(this, user_.configDir, SEARCH);
     // Handlers bound later run first: this one can refuse before the base releases its manager.
     Bind(wxEVT_CLOSE_WINDOW, &View::OnClose, this);
 }
@@ -273,7 +275,7 @@ void View::ApplySearchFont(const FontSpec& chosen) {
     SetResultFonts(Results, Font);
 }
 
-void View::ApplyTheme() { pv::ui::ApplyTheme(this, SEARCH); }
+void View::ApplyTheme() { pv::ui::ApplyTheme(this, user_.configDir, SEARCH); }
 
 void View::BringToFront() {
     if (auto* top = wxGetTopLevelParent(this)) {
@@ -313,7 +315,7 @@ void View::ShowBookmarkPopup(int x, int y) {
     bookmarkMenu_->Bind(
         wxEVT_MENU,
         [this, code, presenter](wxCommandEvent&) {
-            BookmarkManagerDialog dialog(wxGetTopLevelParent(this), code);
+            BookmarkManagerDialog dialog(wxGetTopLevelParent(this), BookmarksOf(user_, code));
             if (dialog.ShowModal() == wxID_OK && dialog.Chosen)
                 presenter->OpenBook(dialog.Chosen->first, dialog.Chosen->second, code);
         },
@@ -417,7 +419,7 @@ void View::QuitApplication() {
 }
 
 dict::DictWindowRole* View::CreateDictWindow(dict::Kind kind, std::function<void()> gone) {
-    return dict::CreateDictWindow(this, kind, std::move(gone));
+    return dict::CreateDictWindow(this, kind, std::move(gone), user_.dictFont);
 }
 
 std::optional<std::pair<std::string, int>> View::ShowNoteDialog(const std::string& text, int state) {
@@ -427,7 +429,7 @@ std::optional<std::pair<std::string, int>> View::ShowNoteDialog(const std::strin
 }
 
 std::optional<read::ChosenPage> View::ShowNoteManager() {
-    NoteManagerDialog dialog(this, std::nullopt);
+    NoteManagerDialog dialog(this, std::nullopt, user_);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return dialog.Result;
 }

@@ -23,6 +23,7 @@
 #include <wx/timer.h>
 
 #include "core/userdata/latest_searches.h"
+#include "core/userdata/user_data_paths.h"
 #include "ui/compare/view.h"
 #include "ui/search/view_role.h"
 #include "ui/widgets/aui_base_frame.h"
@@ -90,7 +91,7 @@ private:
 
 class SearchToolPanel : public wxPanel {
 public:
-    SearchToolPanel(wxWindow* parent, const wxFont& font);
+    SearchToolPanel(wxWindow* parent, const wxFont& font, const UserDataPaths& user);
 
     MySearchCtrl* SearchCtrl;
     wxCheckBox* BuddhawajOnly;
@@ -119,7 +120,7 @@ private:
 
 class View : public AuiBaseFrame, public SearchViewRole {
 public:
-    View(wxAuiMDIParentFrame* parent, TabHost& host);
+    View(wxAuiMDIParentFrame* parent, TabHost& host, const UserDataPaths& user);
 
     void SetDelegate(Presenter* presenter);
     wxFont Font;
@@ -211,6 +212,7 @@ private:
     void OnClose(wxCloseEvent& event);
     wxPanel* MakeHistoryPane();
     TabHost& host_;
+    const UserDataPaths user_;
     bool closeAllowed_ = false;
     std::map<int, std::string> pendingStatus_;  // status texts waiting for the idle UI thread
     bool statusPosted_ = false;

@@ -59,13 +59,13 @@ UpdateDialog::UpdateDialog(wxWindow* parent, const std::string& installed, const
 
 // UpdatesDialog ------------------------------------------------------------------------------
 
-UpdatesDialog::UpdatesDialog(wxWindow* parent, PendingList pending, Downloader downloader,
-                             std::filesystem::path userDbDir)
+UpdatesDialog::UpdatesDialog(wxWindow* parent, PendingList pending, std::filesystem::path userDbDir,
+                             Downloader downloader)
     : wxDialog(parent, wxID_ANY, U("อัปเดตฐานข้อมูล"), wxDefaultPosition, wxSize(420, 260),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       pending_(std::move(pending)),
       downloader_(std::move(downloader)),
-      userDbDir_(userDbDir.empty() ? Cat().USER_DB_DIR : std::move(userDbDir)),
+      userDbDir_(std::move(userDbDir)),
       pulse_(this) {
     wxASSERT_MSG(!pending_.empty(), "UpdatesDialog needs pending patches");
     status_ = new wxStaticText(this, wxID_ANY,

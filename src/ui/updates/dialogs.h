@@ -41,10 +41,9 @@ class UpdatesDialog : public wxDialog {
 public:
     enum class State { Ready, Installing, Done };
 
-    // `pending` must not be empty (callers say "up to date" instead). The downloader and the
-    // folder of the per-user copies default to the patcher's own and the catalogue's.
-    UpdatesDialog(wxWindow* parent, PendingList pending, Downloader downloader = {},
-                  std::filesystem::path userDbDir = {});
+    // `pending` must not be empty (callers say "up to date" instead). The patches go to the user's
+    // corrected copies in userDbDir; the downloader defaults to the patcher's own.
+    UpdatesDialog(wxWindow* parent, PendingList pending, std::filesystem::path userDbDir, Downloader downloader = {});
     ~UpdatesDialog() override;
 
     State GetState() const { return state_; }
