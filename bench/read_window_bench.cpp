@@ -15,12 +15,12 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/timer.h>
 
+#include "app/app.h"
 #include "core/catalogue/catalogue.h"
 #include "core/read/model.h"
 #include "core/utils/utf8.h"
 #include "ui/read/presenter.h"
 #include "ui/read/view.h"
-#include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include <wx/timer.h>
 
-#include "ui/run/app.h"
+#include "app/app.h"
 #include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
 #include "ui/search/view.h"

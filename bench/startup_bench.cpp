@@ -23,9 +23,9 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include "app/app.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/resource_tables.h"
-#include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 
 namespace {

@@ -19,11 +19,11 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include "app/app.h"
 #include "ui/dict/word_definitions.h"
 #include "ui/read/presenter.h"
 #include "ui/read/view.h"
 #include "ui/read/word_popup.h"
-#include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 
 namespace {

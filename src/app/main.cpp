@@ -1,3 +1,3 @@
-#include "ui/run/app.h"
+#include "app/app.h"
 
 int main(int argc, char** argv) { return pv::ui::RunPothivan(argc, argv); }

@@ -9,6 +9,7 @@
 #include "core/annotations/marks.h"
 #include "core/annotations/notes.h"
 #include "core/catalogue/constants.h"
+#include "core/catalogue/editions.h"
 #include "core/utils/thai_text.h"
 #include "test_support.h"
 
@@ -116,8 +117,8 @@ TEST(NoteList, Lines) {
     EXPECT_EQ(one[1], " เล่มที่ ๑๐ หน้าที่  ๕ : " + twentyFour);
     EXPECT_EQ(one[2], " เล่มที่  ๑ หน้าที่  ๑ : abcdefghijklmnopqrstuvwxy...");
     auto all = annotations::NoteListItems(rows, true);
-    EXPECT_EQ(all[0], ShortName("thai") + " เล่มที่  ๓ หน้าที่ ๑๒ : abcdefghijklmnopqrstuvwxy...");
-    EXPECT_EQ(all[1].rfind(ShortName("pali") + " เล่มที่", 0), 0u);
+    EXPECT_EQ(all[0], ShortNameOf("thai") + " เล่มที่  ๓ หน้าที่ ๑๒ : abcdefghijklmnopqrstuvwxy...");
+    EXPECT_EQ(all[1].rfind(ShortNameOf("pali") + " เล่มที่", 0), 0u);
     // A row of an unknown edition still lists.
     EXPECT_EQ(annotations::NoteListItems({{4, 1, 1, "zz", "", "x"}}, true)[0], "zz เล่มที่  ๑ หน้าที่  ๑ : x");
 }

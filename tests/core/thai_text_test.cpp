@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/catalogue/editions.h"
+#include "core/read/panel_keys.h"
 #include "core/utils/thai_text.h"
 
 namespace pv {
@@ -46,10 +48,10 @@ TEST(ThaiText, PanelKeys) {
 }
 
 TEST(ThaiText, ShortNames) {
-    EXPECT_EQ(ShortName("romanct"), "roman");
-    EXPECT_EQ(ShortName("thai"), "ฉบับหลวง");
-    EXPECT_EQ(ShortName("thaimc2"), "มหาจุฬา (ไทย ๒)");
-    EXPECT_THROW(ShortName("thaict"), std::invalid_argument);
+    EXPECT_EQ(ShortNameOf("romanct"), "roman");
+    EXPECT_EQ(ShortNameOf("thai"), "ฉบับหลวง");
+    EXPECT_EQ(ShortNameOf("thaimc2"), "มหาจุฬา (ไทย ๒)");
+    EXPECT_THROW(ShortNameOf("thaict"), std::invalid_argument);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <wx/stattext.h>
 
 #include "account_server.h"
+#include "app/app.h"
 #include "core/backup/backup_archive.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/service_settings.h"
@@ -23,7 +24,6 @@
 #include "gui_support.h"
 #include "test_support.h"
 #include "ui/account/dialogs.h"
-#include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 #include "ui/texts.h"
 

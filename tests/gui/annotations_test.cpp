@@ -5,20 +5,20 @@
 
 #include <cstdlib>
 
+#include "app/app.h"
 #include "core/annotations/marks.h"
 #include "core/annotations/notes.h"
 #include "core/catalogue/catalogue.h"
 #include "core/userdata/appearance_store.h"
 #include "gui_support.h"
 #include "test_support.h"
-#include "ui/appearance.h"
 #include "ui/dialogs/annotation_dialogs.h"
 #include "ui/read/presenter.h"
 #include "ui/read/view.h"
-#include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
 #include "ui/texts.h"
+#include "ui/widgets/appearance.h"
 
 using pv::ui::U;
 

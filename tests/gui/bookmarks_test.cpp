@@ -4,6 +4,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "app/app.h"
 #include "core/catalogue/catalogue.h"
 #include "core/db/user_database.h"
 #include "core/userdata/bookmarks.h"
@@ -14,7 +15,6 @@
 #include "ui/dialogs/user_data_dir_dialog.h"
 #include "ui/read/presenter.h"
 #include "ui/read/view.h"
-#include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
 #include "ui/search/view.h"

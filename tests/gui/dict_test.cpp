@@ -7,6 +7,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "app/app.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/constants.h"
 #include "core/userdata/appearance_store.h"
@@ -15,7 +16,6 @@
 #include "ui/dict/dict_window.h"
 #include "ui/read/presenter.h"
 #include "ui/read/view.h"
-#include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
 #include "ui/search/view.h"

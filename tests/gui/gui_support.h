@@ -12,9 +12,9 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
+#include "app/app.h"
 #include "core/updates/background.h"
 #include "test_support.h"
-#include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 #include "ui/search/view.h"
 

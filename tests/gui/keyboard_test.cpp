@@ -15,6 +15,7 @@
 #include <wx/eventfilter.h>
 #include <wx/uiaction.h>
 
+#include "app/app.h"
 #include "core/annotations/notes.h"
 #include "core/catalogue/catalogue.h"
 #include "core/read/model.h"
@@ -26,7 +27,6 @@
 #include "test_support.h"
 #include "top_level_windows.h"
 #include "ui/account/dialogs.h"
-#include "ui/appearance.h"
 #include "ui/dialogs/annotation_dialogs.h"
 #include "ui/dialogs/bookmark_dialogs.h"
 #include "ui/dialogs/page_range_dialog.h"
@@ -34,12 +34,12 @@
 #include "ui/dict/dict_window.h"
 #include "ui/read/presenter.h"
 #include "ui/read/view.h"
-#include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
 #include "ui/search/view.h"
 #include "ui/texts.h"
 #include "ui/updates/dialogs.h"
+#include "ui/widgets/appearance.h"
 #include "ui/widgets/keyboard.h"
 
 using pv::ui::U;

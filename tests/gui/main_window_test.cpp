@@ -16,19 +16,19 @@
 #include <wx/stockitem.h>
 #include <wx/timer.h>
 
+#include "app/app.h"
 #include "core/catalogue/catalogue.h"
 #include "core/errors/uncaught.h"
 #include "core/threads/worker_group.h"
 #include "core/userdata/appearance_store.h"
 #include "gui_support.h"
 #include "test_support.h"
-#include "ui/appearance.h"
 #include "ui/dialogs/annotation_dialogs.h"
 #include "ui/dialogs/page_range_dialog.h"
-#include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
 #include "ui/search/view.h"
+#include "ui/widgets/appearance.h"
 
 namespace pv::ui {
 namespace {

@@ -1,10 +1,10 @@
 // The page-range dialog of printing and saving: its validators and its PDF box.
 #include <gtest/gtest.h>
 
+#include "app/app.h"
 #include "gui_support.h"
 #include "test_support.h"
 #include "ui/dialogs/page_range_dialog.h"
-#include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 
 namespace pv::ui {

@@ -3,9 +3,9 @@
 
 #include <wx/timer.h>
 
+#include "app/app.h"
 #include "gui_support.h"
 #include "test_support.h"
-#include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 
 namespace pv::ui {

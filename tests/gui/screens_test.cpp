@@ -10,6 +10,7 @@
 #include <wx/display.h>
 #include <wx/utils.h>
 
+#include "app/app.h"
 #include "core/catalogue/catalogue.h"
 #include "gui_support.h"
 #include "test_support.h"
@@ -18,7 +19,6 @@
 #include "ui/dict/dict_window.h"
 #include "ui/read/presenter.h"
 #include "ui/read/view.h"
-#include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
 #include "ui/search/view.h"

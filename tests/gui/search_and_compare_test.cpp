@@ -7,6 +7,7 @@
 
 #include <wx/dialog.h>
 
+#include "app/app.h"
 #include "core/catalogue/catalogue.h"
 #include "core/compare/matching.h"
 #include "gui_support.h"
@@ -14,7 +15,6 @@
 #include "top_level_windows.h"
 #include "ui/compare/view.h"
 #include "ui/read/view.h"
-#include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
 #include "ui/search/view.h"

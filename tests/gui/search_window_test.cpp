@@ -10,13 +10,13 @@
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
+#include "app/app.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
 #include "gui_support.h"
 #include "test_support.h"
 #include "top_level_windows.h"
 #include "ui/read/view.h"
-#include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
 #include "ui/search/view.h"

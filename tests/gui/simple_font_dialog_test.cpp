@@ -3,9 +3,9 @@
 
 #include <wx/fontdata.h>
 
+#include "app/app.h"
 #include "gui_support.h"
 #include "test_support.h"
-#include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 #include "ui/widgets/simple_font_dialog.h"
 

@@ -18,6 +18,7 @@
 
 #include <wx/fontdata.h>
 
+#include "app/app.h"
 #include "gui_support.h"
 #include "test_support.h"
 #include "top_level_windows.h"
@@ -28,7 +29,6 @@
 #include "ui/dialogs/user_data_dir_dialog.h"
 #include "ui/read/presenter.h"
 #include "ui/read/view.h"
-#include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
 #include "ui/search/view.h"

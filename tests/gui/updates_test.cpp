@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 
+#include "app/app.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
 #include "core/updates/check_failure.h"
@@ -16,7 +17,6 @@
 #include "gui_support.h"
 #include "patch_server.h"
 #include "test_support.h"
-#include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 #include "ui/search/view.h"
 #include "ui/texts.h"

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+#include "app/app.h"
 #include "core/dict/word_lookup.h"
 #include "gui_support.h"
 #include "test_support.h"
@@ -17,7 +18,6 @@
 #include "ui/dict/word_definitions.h"
 #include "ui/read/view.h"
 #include "ui/read/word_popup.h"
-#include "ui/run/app.h"
 #include "ui/run/parent_frame.h"
 
 namespace pv::ui::read {

@@ -11,6 +11,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/constants.h"
 #include "core/catalogue/i18n.h"
+#include "core/read/panel_keys.h"
 #include "core/utils/thai_text.h"
 #include "core/utils/utf8.h"
 #include "demo_data.h"

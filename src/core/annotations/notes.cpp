@@ -1,4 +1,5 @@
 #include "core/annotations/notes.h"
+#include "core/catalogue/editions.h"
 
 #include <cstdio>
 #include <map>
@@ -241,7 +242,7 @@ std::vector<std::string> NoteListItems(const std::vector<NoteRow>& rows, bool al
         if (allEditions) {
             // A row of an edition this build does not know lists under its code.
             try {
-                name = ShortName(row.code);
+                name = ShortNameOf(row.code);
             } catch (const std::invalid_argument&) {
                 name = row.code;
             }

@@ -1,4 +1,5 @@
 #include "core/compare/matching.h"
+#include "core/catalogue/editions.h"
 
 #include <algorithm>
 #include <charconv>
@@ -228,7 +229,7 @@ std::pair<CompareHistoryRow, bool> SaveHistoryEntry(const CompareHistoryStore& s
 namespace {
 std::string ShortNameOr(const std::string& code) {
     try {
-        return ShortName(code);
+        return ShortNameOf(code);
     } catch (const std::invalid_argument&) {
         return code;  // a row of an edition this build does not know
     }

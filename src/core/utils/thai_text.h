@@ -1,4 +1,4 @@
-// Thai text helpers: Pali letter forms, Thai digits, panel keys and short edition names.
+// Thai text helpers: Pali letter forms and Thai digits.
 // Pure functions on UTF-8 text, safe on any thread.
 #pragma once
 
@@ -31,14 +31,5 @@ std::string ThaiToArabic(std::string_view text);
 std::string ThaiToArabic(long long number);
 std::string ArabicToThai(std::string_view text);
 std::string ArabicToThai(long long number);
-
-// Panel key "%s:%d" of an edition code and a compare-panel index.
-std::string MakeKey(std::string_view code, int index);
-// (code, index) of a panel key; (nullopt, 0) for the main panel (no key). A key without a colon
-// or with a non-numeric index throws std::invalid_argument.
-std::pair<std::optional<std::string>, int> SplitKey(const std::optional<std::string>& key);
-
-// Short name of an offered edition; throws std::invalid_argument for other codes.
-std::string ShortName(std::string_view code);
 
 }  // namespace pv

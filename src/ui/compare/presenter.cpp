@@ -1,4 +1,5 @@
 #include "ui/compare/presenter.h"
+#include "core/catalogue/editions.h"
 
 #include <algorithm>
 #include <utility>
@@ -69,9 +70,9 @@ pc::CompareHistoryStore Presenter::Store() const {
 }
 
 namespace {
-std::string ShortNameOf(const std::string& code) {
+std::string NameOrCode(const std::string& code) {
     try {
-        return ShortName(code);
+        return pv::ShortNameOf(code);
     } catch (const std::invalid_argument&) {
         return code;
     }
@@ -99,7 +100,7 @@ bool Presenter::Search() {
     run->model2 = pv::search::SearchModelCreator::Create(run->proxy2, run->position2, host_.UserPaths());
     if (!run->model1 || !run->model2) return false;
     running_ = std::move(run);
-    view_.SetStatusText("กำลังค้นหา " + running_->texts.first + " (" + ShortNameOf(running_->code1) + ")");
+    view_.SetStatusText("กำลังค้นหา " + running_->texts.first + " (" + NameOrCode(running_->code1) + ")");
     running_->model1->Search(running_->texts.first);
     return true;
 }
@@ -116,7 +117,7 @@ void Presenter::SearchDidFinish(const Run* run, std::vector<pv::search::ResultRe
     if (!r.results1) {
         r.model1->SearchFinished();
         r.results1 = std::make_shared<const std::vector<pv::search::ResultRecord>>(std::move(results));
-        view_.SetStatusText("กำลังค้นหา " + r.texts.second + " (" + ShortNameOf(r.code2) + ")");
+        view_.SetStatusText("กำลังค้นหา " + r.texts.second + " (" + NameOrCode(r.code2) + ")");
         // As typed: a leading "~" makes the second search list the pages that lack the text.
         r.model2->Search(r.texts.second);
         return;

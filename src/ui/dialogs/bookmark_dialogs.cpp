@@ -1,4 +1,5 @@
 #include "ui/dialogs/bookmark_dialogs.h"
+#include "core/catalogue/editions.h"
 
 #include <wx/artprov.h>
 #include <wx/imaglist.h>
@@ -71,7 +72,7 @@ wxString MenuLabel(const std::string& text) {
 
 std::string BookmarksOfEditionText(const std::string& code) {
     // "ฉบับหลวง" already says "ฉบับ".
-    const std::string edition = "ฉบับ", name = ShortName(code);
+    const std::string edition = "ฉบับ", name = ShortNameOf(code);
     return "ที่คั่นหน้าของ" + (name.rfind(edition, 0) == 0 ? name : edition + name);
 }
 
@@ -105,7 +106,7 @@ BookmarkDialog::BookmarkDialog(wxWindow* parent, const BookmarkStore& store)
     grid->AddGrowableCol(1);
     grid->Add(new wxStaticText(this, wxID_ANY, U("ฉบับ :"), wxDefaultPosition, wxSize(70, -1), wxALIGN_RIGHT), 0,
               wxALIGN_CENTER_VERTICAL);
-    grid->Add(new wxStaticText(this, wxID_ANY, U(ShortName(store.Code()))), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, U(ShortNameOf(store.Code()))), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxStaticText(this, wxID_ANY, U("หมายเหตุ :"), wxDefaultPosition, wxSize(70, -1), wxALIGN_RIGHT), 0,
               wxALIGN_CENTER_VERTICAL);
     RemarkText = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1), wxTE_PROCESS_ENTER);

@@ -10,8 +10,8 @@
 
 #include "ui/read/presenter.h"
 #include "ui/texts.h"
-#include "ui/ui_constants.h"
 #include "ui/widgets/standard_clipboard.h"
+#include "ui/widgets/ui_constants.h"
 
 namespace pv::ui::read {
 

@@ -2,8 +2,8 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/constants.h"
-#include "ui/appearance.h"
 #include "ui/read/view_components.h"
+#include "ui/widgets/appearance.h"
 
 namespace pv::ui::read {
 

@@ -3,9 +3,9 @@
 #include "core/catalogue/catalogue.h"
 #include "core/read/page_markup.h"
 #include "core/userdata/appearance_store.h"
-#include "ui/appearance.h"
 #include "ui/read/presenter.h"
 #include "ui/read/view.h"
+#include "ui/widgets/appearance.h"
 
 namespace pv::ui::read {
 

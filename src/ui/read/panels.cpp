@@ -10,16 +10,16 @@
 #include "core/read/text_clusters.h"
 #include "core/userdata/appearance_store.h"
 #include "core/utils/utf8.h"
-#include "ui/appearance.h"
 #include "ui/read/context_menu.h"
 #include "ui/read/presenter.h"
 #include "ui/read/word_popup.h"
 #include "ui/texts.h"
-#include "ui/ui_constants.h"
+#include "ui/widgets/appearance.h"
 #include "ui/widgets/images.h"
 #include "ui/widgets/plain_links.h"
 #include "ui/widgets/stand_in_marks.h"
 #include "ui/widgets/standard_clipboard.h"
+#include "ui/widgets/ui_constants.h"
 
 namespace pv::ui::read {
 

@@ -19,7 +19,7 @@
 #include "core/utils/strings.h"
 #include "core/utils/thai_text.h"
 #include "core/utils/utf8.h"
-#include "ui/appearance.h"
+#include "ui/widgets/appearance.h"
 
 namespace pv::ui::read {
 

@@ -20,7 +20,7 @@
 #include "ui/dict/dict_windows.h"
 #include "ui/read/panel_states.h"
 #include "ui/read/view_role.h"
-#include "ui/window_roles.h"
+#include "ui/widgets/window_roles.h"
 
 namespace pv::ui::read {
 

@@ -6,10 +6,8 @@
 #include <memory>
 #include <string>
 
-namespace pv::ui {
-class ParentFrame;
-class ReadWindowRole;
-namespace read {
-std::shared_ptr<ReadWindowRole> CreateReadWindow(ParentFrame& frame, const std::string& code);
-}
-}  // namespace pv::ui
+#include "ui/widgets/window_roles.h"
+
+namespace pv::ui::read {
+std::shared_ptr<ReadWindowRole> CreateReadWindow(const ReadWindowPlace& place, const std::string& code);
+}  // namespace pv::ui::read

@@ -1,4 +1,6 @@
 #include "ui/read/view.h"
+#include "core/catalogue/editions.h"
+#include "core/read/panel_keys.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/choicdlg.h>
@@ -17,7 +19,6 @@
 #include "core/read/page_markup.h"
 #include "core/userdata/appearance_store.h"
 #include "core/utils/thai_text.h"
-#include "ui/appearance.h"
 #include "ui/dialogs/annotation_dialogs.h"
 #include "ui/dialogs/bookmark_dialogs.h"
 #include "ui/dialogs/page_range_dialog.h"
@@ -26,11 +27,12 @@
 #include "ui/read/note_panel.h"
 #include "ui/read/presenter.h"
 #include "ui/texts.h"
-#include "ui/ui_constants.h"
+#include "ui/widgets/appearance.h"
 #include "ui/widgets/images.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/note_files.h"
 #include "ui/widgets/simple_font_dialog.h"
+#include "ui/widgets/ui_constants.h"
 
 namespace pv::ui::read {
 
@@ -388,7 +390,7 @@ std::optional<int> View::ChooseOne(const std::string& message, const std::string
 }
 
 void View::ShowError(const std::string& message) {
-    wxMessageBox(U(message), U(ShortName(code_)), wxOK | wxICON_ERROR, this);
+    wxMessageBox(U(message), U(ShortNameOf(code_)), wxOK | wxICON_ERROR, this);
 }
 
 void View::ShowInfo(const std::string& message, const std::string& caption) {

@@ -7,9 +7,9 @@
 #include "core/catalogue/constants.h"
 #include "core/read/page_markup.h"
 #include "core/userdata/appearance_store.h"
-#include "ui/appearance.h"
 #include "ui/read/presenter.h"
 #include "ui/texts.h"
+#include "ui/widgets/appearance.h"
 #include "ui/widgets/line_tips.h"
 
 namespace pv::ui::read {

@@ -16,9 +16,9 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
 #include "core/errors/uncaught.h"
-#include "ui/appearance.h"
 #include "ui/texts.h"
 #include "ui/updates/dialogs.h"
+#include "ui/widgets/appearance.h"
 #include "ui/widgets/aui_base_frame.h"
 #include "ui/widgets/tab_art.h"
 

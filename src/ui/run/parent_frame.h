@@ -24,7 +24,7 @@
 #include "ui/run/read_registry.h"
 #include "ui/search/presenter.h"
 #include "ui/widgets/tab_host.h"
-#include "ui/window_roles.h"
+#include "ui/widgets/window_roles.h"
 
 namespace pv::ui {
 
@@ -97,6 +97,8 @@ public:
     }
     pv::updates::ReleaseCheck::Fetch ReleaseManifestSource() override { return services_.fetchRelease; }
     const UserDataPaths& UserPaths() const override { return services_.user; }
+    // Where a reading window of this frame goes.
+    ReadWindowPlace ReadPlace() { return {*this, services_.user, presenter_ ? presenter_->AsReadDelegate() : nullptr}; }
 
     // Starts the automatic patch check, 3000 ms from now.
     void StartAutomaticPatchCheck();

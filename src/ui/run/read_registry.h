@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/window_roles.h"
+#include "ui/widgets/window_roles.h"
 
 namespace pv::ui {
 

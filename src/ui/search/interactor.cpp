@@ -12,10 +12,9 @@
 #include "core/catalogue/i18n.h"
 #include "core/userdata/appearance_store.h"
 #include "core/utils/thai_text.h"
-#include "ui/appearance.h"
-#include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
 #include "ui/search/view_helpers.h"
+#include "ui/widgets/appearance.h"
 #include "ui/widgets/keyboard.h"
 
 namespace pv::ui::search {
@@ -114,9 +113,9 @@ void Interactor::Install(Presenter& p, View& view) {
     });
 }
 
-std::unique_ptr<SearchWindowRole> CreateSearchWindow(ParentFrame& frame) {
-    auto* view = new View(&frame, frame, frame.UserPaths());
-    auto presenter = std::make_unique<Presenter>(frame, *view);
+std::unique_ptr<SearchWindowRole> CreateSearchWindow(wxAuiMDIParentFrame& frame, SearchHost& host, TabHost& tabs) {
+    auto* view = new View(&frame, tabs, host.UserPaths());
+    auto presenter = std::make_unique<Presenter>(host, *view);
     view->SetDelegate(presenter.get());
     Interactor::Install(*presenter, *view);
     // The main window is never narrower than the tool panel (or the display): a narrower one

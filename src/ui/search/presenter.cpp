@@ -21,8 +21,8 @@
 #include "core/utils/thai_text.h"
 #include "ui/account/dialogs.h"
 #include "ui/dialogs/bookmark_dialogs.h"
-#include "ui/ui_constants.h"
 #include "ui/widgets/note_files.h"
+#include "ui/widgets/ui_constants.h"
 
 namespace pv::ui::search {
 

@@ -17,7 +17,7 @@
 #include "ui/read/presenter.h"
 #include "ui/read/read_request.h"
 #include "ui/search/view_role.h"
-#include "ui/window_roles.h"
+#include "ui/widgets/window_roles.h"
 
 class wxMenu;
 
@@ -57,6 +57,7 @@ public:
 
     // The main window's calls.
     void SetFocus() override;
+    read::ReadDelegate* AsReadDelegate() override { return this; }
     std::optional<std::string> CurrentKeywords() const override;
     void OpenAccount() override;
     void SaveSearches() override;
@@ -217,9 +218,11 @@ private:
 }  // namespace pv::ui::search
 
 namespace pv::ui {
-class ParentFrame;
-namespace search {
-// Builds the search window (view, presenter, interactor) as the first tab of the main window.
-std::unique_ptr<SearchWindowRole> CreateSearchWindow(ParentFrame& frame);
-}  // namespace search
-}  // namespace pv::ui
+class TabHost;
+}
+
+namespace pv::ui::search {
+// Builds the search window (view, presenter, interactor) as the first tab of the main window
+// `frame`, which is also its host and its tabs' host.
+std::unique_ptr<SearchWindowRole> CreateSearchWindow(wxAuiMDIParentFrame& frame, SearchHost& host, TabHost& tabs);
+}  // namespace pv::ui::search

@@ -10,10 +10,10 @@
 #include "core/catalogue/i18n.h"
 #include "core/userdata/appearance_store.h"
 #include "core/utils/thai_text.h"
-#include "ui/appearance.h"
 #include "ui/search/presenter.h"
 #include "ui/search/view_helpers.h"
-#include "ui/ui_constants.h"
+#include "ui/widgets/appearance.h"
+#include "ui/widgets/ui_constants.h"
 
 namespace pv::ui::search {
 

@@ -15,7 +15,6 @@
 #include "core/userdata/appearance_store.h"
 #include "core/utils/thai_text.h"
 #include "ui/account/dialogs.h"
-#include "ui/appearance.h"
 #include "ui/dialogs/annotation_dialogs.h"
 #include "ui/dialogs/bookmark_dialogs.h"
 #include "ui/dialogs/user_data_dir_dialog.h"
@@ -23,6 +22,7 @@
 #include "ui/search/presenter.h"
 #include "ui/search/view_helpers.h"
 #include "ui/updates/dialogs.h"
+#include "ui/widgets/appearance.h"
 #include "ui/widgets/focus_frame.h"
 #include "ui/widgets/keyboard.h"
 

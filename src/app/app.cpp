@@ -1,4 +1,4 @@
-#include "ui/run/app.h"
+#include "app/app.h"
 
 #include <atomic>
 #include <iostream>
@@ -121,9 +121,9 @@ void UseThaiToolkitTranslations() {
 ParentFrameServices DefaultServices(const UserDataPaths& user) {
     ParentFrameServices services;
     services.user = user;
-    services.makeSearchWindow = [](ParentFrame& frame) { return search::CreateSearchWindow(frame); };
+    services.makeSearchWindow = [](ParentFrame& frame) { return search::CreateSearchWindow(frame, frame, frame); };
     services.makeReadWindow = [](ParentFrame& frame, const std::string& code) {
-        return read::CreateReadWindow(frame, code);
+        return read::CreateReadWindow(frame.ReadPlace(), code);
     };
     services.checkPatches = [userDbDir = user.userDbDir](std::function<void(PatchCheckResult)> done) {
         pv::updates::CheckWithReason(std::move(done), userDbDir);

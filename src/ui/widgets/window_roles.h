@@ -8,9 +8,18 @@
 #include <string>
 #include <utility>
 
+class wxAuiMDIParentFrame;
+
+namespace pv {
+struct UserDataPaths;
+}
+
 namespace pv::ui {
 
 class ParentFrame;
+namespace read {
+class ReadDelegate;
+}
 
 class SearchWindowRole {
 public:
@@ -26,6 +35,8 @@ public:
     // The edition chosen for searching, and choosing one (a restart brings it back).
     virtual std::string EditionCode() const { return {}; }
     virtual void ChooseEdition(const std::string&) {}
+    // Whom a reading window tells what its reader does (opened pages, closing); none: nobody.
+    virtual read::ReadDelegate* AsReadDelegate() { return nullptr; }
 };
 
 // How a page opens in a reading window's main panel.
@@ -65,6 +76,14 @@ public:
     virtual std::string EditionCode() const { return {}; }
     virtual std::pair<int, int> MainPlace() const { return {0, 0}; }
     virtual int TabPosition() const { return -1; }
+};
+
+// Where a reading window goes: the main window's frame, the user's files (both outlive the
+// window) and whom it tells what its reader does.
+struct ReadWindowPlace {
+    wxAuiMDIParentFrame& frame;
+    const UserDataPaths& user;
+    read::ReadDelegate* delegate = nullptr;
 };
 
 // Creates a reading window of an edition inside the main window (model, view titled with the

@@ -1,4 +1,4 @@
-#include "ui/appearance.h"
+#include "ui/widgets/appearance.h"
 
 #include <wx/display.h>
 #include <wx/html/htmlwin.h>
@@ -7,7 +7,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/userdata/appearance_store.h"
-#include "ui/ui_constants.h"
+#include "ui/widgets/ui_constants.h"
 
 namespace pv::ui {
 
