@@ -10,6 +10,7 @@
 #include "core/catalogue/constants.h"
 #include "core/catalogue/editions.h"
 #include "core/errors/uncaught.h"
+#include "core/read/page_assembly.h"
 #include "core/read/page_export.h"
 #include "core/read/page_markup.h"
 #include "core/updates/http.h"
@@ -158,13 +159,19 @@ bool Presenter::OpenBook(int volume, int page, const OpenPageOptions& options) {
 void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::optional<int> section, bool focus,
                          const std::optional<std::string>& keywords) {
     pv::read::Model& model = ModelOf(panel);
-    LoadNoteText(volume, page, panel);
-    auto [title, subtitle] = model.GetTitles(volume, section);
+    KeepUnsavedNote(panel);
+    const pv::read::PageRequest request{.volume = volume,
+                                        .page = page,
+                                        .section = section,
+                                        .keywords = keywords,
+                                        .bodyPointSize = view_.BodyFontSize(panel),
+                                        .buddhawajOnly = delegate_ && delegate_->SearchingBuddhawaj()};
+    const auto shown = pv::read::AssemblePage(model, EditionOf(panel), request, user_);
+    if (!shown.noteFile.empty()) view_.LoadNote(panel, shown.noteFile.string());
     // A translation this data set lacks: the reader is told what the page holds instead.
     // It goes with the title, which the small screen shows too.
-    if (Cat().IsStandIn(model.Code())) title += "  " + std::string(STAND_IN_TITLE);
-    view_.SetTitles(panel, title, subtitle);
-    view_.SetPageNumber(panel, page == 0 ? std::nullopt : std::optional<int>(page));
+    view_.SetTitles(panel, shown.standIn ? shown.title + "  " + STAND_IN_TITLE : shown.title, shown.subtitle);
+    view_.SetPageNumber(panel, shown.pageNumber);
     if (!panel.code) {
         const Edition* edition = FindEdition(model.Code());
         std::string tip = std::string(edition && edition->displayName ? edition->displayName : model.Code().c_str()) +
@@ -172,14 +179,17 @@ void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::option
         if (page > 0) tip += " หน้าที่ " + ArabicToThai(page);
         view_.SetTabToolTip(tip);
     }
-    view_.SetItemNumber(panel, model.GetItems(volume, page));
-    view_.UpdateSlider(panel, page, model.GetFirstPageNumber(volume), model.GetTotalPages(volume));
-    std::string content = model.GetPage(volume, page);
-    view_.SetText(panel, content, focus);
-    view_.FormatText(panel, model.GetFormatter(volume, page));
-    if (keywords) HighlightKeywords(content, *keywords, volume, page, panel);
-    HighlightItems(content, panel);
-    LoadMarks(volume, page, panel);
+    view_.SetItemNumber(panel, shown.items);
+    view_.UpdateSlider(panel, page, shown.firstPage, shown.totalPages);
+    view_.SetText(panel, shown.content, focus);
+    view_.FormatText(panel, shown.formatter);
+    for (const auto& hit : shown.hits)
+        view_.StyleKeyword(panel, hit.start, hit.start + hit.length, "purple", hit.pointSize);
+    for (const auto& [start, end] : shown.itemMarks) view_.StyleItemMark(panel, start, end, FOOTER_STYLE.colour);
+    if (pv::annotations::IsSafeCode(EditionOf(panel))) {
+        marks_[MarkKey(panel.code, volume, page)] = shown.marks;
+        ReplayMarks(panel);
+    }
 }
 
 // The main window's read-and-compare: a compare panel beside the page, the book list hidden as
@@ -203,23 +213,6 @@ bool Presenter::OpenAnotherBook(const std::string& code, int index, int volume, 
 }
 
 void Presenter::BringToFront() { view_.BringToFront(); }
-
-void Presenter::HighlightKeywords(const std::string& content, const std::string& keywords, int volume, int page,
-                                  const PanelId& panel) {
-    if (content.empty() || keywords.empty()) return;
-    pv::read::Model& model = ModelOf(panel);
-    auto tokens = pv::read::ParseFormatter(model.GetFormatter(volume, page));
-    bool buddhawaj = delegate_ && delegate_->SearchingBuddhawaj();
-    auto hits =
-        pv::read::FindKeywordHits(ToU32(content), keywords, tokens, view_.BodyFontSize(panel), buddhawaj,
-                                  [&model](const std::string& term) { return model.ConvertSpecialCharacters(term); });
-    for (const auto& hit : hits) view_.StyleKeyword(panel, hit.start, hit.start + hit.length, "purple", hit.pointSize);
-}
-
-void Presenter::HighlightItems(const std::string& content, const PanelId& panel) {
-    for (const auto& [start, end] : pv::read::FindItemMarks(ToU32(content)))
-        view_.StyleItemMark(panel, start, end, FOOTER_STYLE.colour);
-}
 
 void Presenter::ToggleNavigationButtons(int volume, const PanelId& panel) {
     auto position = PositionOf(panel);
@@ -345,11 +338,19 @@ void Presenter::StepFontSize(int delta) {
         const PanelId main;
         auto [volume, page] = MainPlace();
         if (volume == 0 && page == 0) return;
-        std::string content = Model().GetPage(volume, page);
-        view_.FormatText(main, Model().GetFormatter(volume, page));
-        if (keywords_) HighlightKeywords(content, *keywords_, volume, page, main);
-        HighlightItems(content, main);
-        ReplayMarks(main);
+        const auto shown = pv::read::AssemblePage(Model(), code_,
+                                                  {.volume = volume,
+                                                   .page = page,
+                                                   .section = std::nullopt,
+                                                   .keywords = keywords_,
+                                                   .bodyPointSize = view_.BodyFontSize(main),
+                                                   .buddhawajOnly = delegate_ && delegate_->SearchingBuddhawaj()},
+                                                  user_);
+        view_.FormatText(main, shown.formatter);
+        for (const auto& hit : shown.hits)
+            view_.StyleKeyword(main, hit.start, hit.start + hit.length, "purple", hit.pointSize);
+        for (const auto& [start, end] : shown.itemMarks) view_.StyleItemMark(main, start, end, FOOTER_STYLE.colour);
+        ReplayMarks(main);  // the marks made on the page, saved or not
     });
 }
 
@@ -710,15 +711,6 @@ void Presenter::OpenBookmarkPage(int volume, int page, const std::optional<std::
 }
 
 // --- notes ---------------------------------------------------------------------------------------
-
-void Presenter::LoadNoteText(int volume, int page, const PanelId& panel) {
-    KeepUnsavedNote(panel);
-    std::string edition = EditionOf(panel);
-    if (!pv::annotations::IsSafeCode(edition)) return;
-    std::error_code ec;
-    std::filesystem::create_directories(user_.notesDir / edition, ec);
-    view_.LoadNote(panel, pv::annotations::NoteFilePath(user_.notesDir, edition, volume, page).string());
-}
 
 void Presenter::SaveNoteText(const std::optional<std::string>& code, int index) {
     Guarded([&] {

@@ -172,9 +172,6 @@ private:
 
     void ShowPage(const PanelId& panel, int volume, int page, std::optional<int> section, bool focus,
                   const std::optional<std::string>& keywords);
-    void HighlightKeywords(const std::string& content, const std::string& keywords, int volume, int page,
-                           const PanelId& panel);
-    void HighlightItems(const std::string& content, const PanelId& panel);
     void ToggleNavigationButtons(int volume, const PanelId& panel);
     void Step(int delta, const PanelId& panel);
     void StepFontSize(int delta);
@@ -206,7 +203,6 @@ private:
     bool bookListBeforeCompare_ = false;
 
     // Notes and marks.
-    void LoadNoteText(int volume, int page, const PanelId& panel);
     // Saves edits of the panel's note editor that the user has not saved, to the page they were
     // made on, before the editor is reloaded or goes.
     void KeepUnsavedNote(const PanelId& panel);
