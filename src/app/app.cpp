@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <iostream>
-#include <thread>
 
 #include <wx/dialog.h>
 #include <wx/dir.h>
@@ -23,6 +22,7 @@
 #include "core/errors/uncaught.h"
 #include "core/search/history.h"
 #include "core/threads/ui_post.h"
+#include "core/threads/window_jobs.h"
 #include "core/updates/background.h"
 #include "core/updates/release.h"
 #include "core/userdata/session_store.h"
@@ -125,8 +125,8 @@ ParentFrameServices DefaultServices(const UserDataPaths& user) {
     services.makeReadWindow = [](ParentFrame& frame, const std::string& code) {
         return read::CreateReadWindow(frame.ReadPlace(), code);
     };
-    services.checkPatches = [userDbDir = user.userDbDir](std::function<void(PatchCheckResult)> done) {
-        pv::updates::CheckWithReason(std::move(done), userDbDir);
+    services.checkPatches = [userDbDir = user.userDbDir](WindowJobs& jobs, std::function<void(PatchCheckResult)> done) {
+        pv::updates::CheckWithReason(jobs, std::move(done), userDbDir);
     };
     services.showUpdates = [userDbDir = user.userDbDir](wxWindow* parent, const PendingPatches& pending) {
         updates::UpdatesDialog dialog(parent, pending, userDbDir);
@@ -144,6 +144,24 @@ void ReportToolkitAssert(const wxString& file, int line, const wxString& functio
               << ": " << condition.utf8_string() << (message.empty() ? "" : " (" + message.utf8_string() + ")")
               << std::endl;
 }
+
+// Why the resource tables could not be read at the start: a table missing or damaged (the run
+// ends), or an error of another kind (logged; the run goes on).
+struct TableFailure {
+    enum class Kind { Damaged, Failed };
+    Kind kind = Kind::Failed;
+    std::string message;
+
+    static TableFailure FromCurrentException() {
+        try {
+            throw;
+        } catch (const ResourceError& e) {
+            return {Kind::Damaged, e.what()};
+        } catch (...) {
+            return {Kind::Failed, JobFailure::FromCurrentException().message};
+        }
+    }
+};
 
 // A start that cannot go on: a message box and an entry in the error log.
 int FailStart(const std::string& message) {
@@ -336,23 +354,30 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     if (options.onShown) frame->CallAfter([frame, onShown = options.onShown] { onShown(*frame); });
 
     // A missing or damaged table ends the run as it would have before the window: with the
-    // message, and exit code 1. The reader is joined before the catalogue can go.
+    // message, and exit code 1. The reading is a job of the start itself, joined (its WindowJobs
+    // goes) before the catalogue can go.
     std::atomic<bool> tablesFailed{false};
-    std::jthread tableReader([&tablesFailed, &cat] {
-        try {
-            cat.tables.ReadAll();
-        } catch (const ResourceError& e) {
-            tablesFailed = true;
-            const std::string message = std::string("ตารางข้อมูลของโปรแกรมหายไปหรือเสียหาย: ") + e.what();
-            PostToUiThread([message] {
-                FailStart(message);
+    int code = 0;
+    {
+        WindowJobs startJobs;
+        startJobs.Start<TableFailure>(
+            [&tablesFailed, &cat](JobContext&) {
+                try {
+                    cat.tables.ReadAll();
+                } catch (const ResourceError&) {
+                    tablesFailed = true;  // also when the main loop ends before the message is shown
+                    throw;
+                }
+            },
+            [](const JobResult<JobDone, TableFailure>& result) {
+                if (result.Ok()) return;
+                const TableFailure& failure = result.Failure();
+                if (failure.kind != TableFailure::Kind::Damaged) return ReportUncaught(failure.message);
+                FailStart("ตารางข้อมูลของโปรแกรมหายไปหรือเสียหาย: " + failure.message);
                 wxTheApp->ExitMainLoop();
             });
-        }
-    });
-
-    int code = wxTheApp->OnRun();
-    tableReader.join();
+        code = wxTheApp->OnRun();
+    }
     if (tablesFailed) code = 1;
     // Update work that ends after the windows have gone hands nothing back: its posts are dropped
     // (the workers themselves are joined by their group).

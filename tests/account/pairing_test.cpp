@@ -6,6 +6,8 @@
 
 #include "account_server.h"
 #include "core/account/pairing.h"
+#include "core/threads/ui_post.h"
+#include "core/threads/window_jobs.h"
 #include "core/threads/worker_group.h"
 #include "test_support.h"
 
@@ -236,6 +238,40 @@ TEST_F(Pairing, CancelWhileTheApprovalIsQueuedStoresNothing) {
     EXPECT_FALSE(std::filesystem::exists(store_->Path()));
 }
 
+TEST_F(Pairing, AsAWindowsJobItReachesTheWindowOnlyWhileItLives) {
+    // The attempt runs as the dialog's job; its callbacks wait in the UI thread's queue. Run
+    // while the dialog lives they sign in; once the dialog has gone none runs, and the
+    // approval's token is not stored.
+    for (bool gone : {false, true}) {
+        events_.clear();
+        store_->Clear();
+        server_.QueuePolls({AccountServer::Approved("tok-job", "monk")});
+        std::mutex m;
+        std::deque<std::function<void()>> ui;
+        SetUiPoster([&](std::function<void()> call) {
+            std::lock_guard lock(m);
+            ui.push_back(std::move(call));
+        });
+        struct Unposter {
+            ~Unposter() { SetUiPoster({}); }
+        } unposter;
+        auto jobs = std::make_unique<WindowJobs>(Workers());
+        Make()->Start(*jobs);
+        ASSERT_TRUE(Workers().WaitIdle(std::chrono::seconds(10))) << gone;
+        ASSERT_GE(ui.size(), 2u) << gone;  // the code and the approval at least
+        if (gone) jobs.reset();
+        for (auto& call : ui) call();
+        if (gone) {
+            EXPECT_TRUE(events_.empty());
+            EXPECT_FALSE(store_->IsLoggedIn());
+        } else {
+            EXPECT_EQ(events_,
+                      (std::vector<std::string>{std::string("code ") + AccountServer::USER_CODE, "done monk"}));
+            EXPECT_EQ(store_->Member("token"), "tok-job");
+        }
+    }
+}
+
 TEST_F(Pairing, CancelWakesTheWorkerAndEndsTheAttempt) {
     // The default sleep and clock: the worker waits five real seconds between polls unless woken.
     std::mutex m;
@@ -259,7 +295,8 @@ TEST_F(Pairing, CancelWakesTheWorkerAndEndsTheAttempt) {
         },
         [](std::function<void()> call) { call(); });
     server_.QueuePolls({AccountServer::Approved("t", "monk")});
-    session->Start();
+    WindowJobs jobs(Workers());
+    session->Start(jobs);
     {
         std::unique_lock lock(m);
         ASSERT_TRUE(shown.wait_for(lock, std::chrono::seconds(10), [&] { return gotCode; }));

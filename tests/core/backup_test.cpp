@@ -727,6 +727,39 @@ TEST_F(BackupTest, ACancelledImportLeavesTheFolderAsItWas) {
     }
 }
 
+TEST_F(BackupTest, ATransfersFailureHasItsKindAndTheTextTheUserIsShown) {
+    // A stop the user asked for is Cancelled and logs nothing; every other error is Failed,
+    // logged once, with the text of the failure message (a file that is no backup says so).
+    using Kind = backup::TransferFailure::Kind;
+    struct Case {
+        std::function<void()> raise;
+        Kind kind;
+        std::string message;
+        int logged;
+    };
+    const Case cases[] = {
+        {[] { throw BackupError(BackupError::Kind::Cancelled, "cancelled"); }, Kind::Cancelled, "", 0},
+        {[] { throw BackupError(BackupError::Kind::NotABackup, "no manifest"); }, Kind::Failed,
+         "ไฟล์นี้ไม่ใช่ไฟล์สำรองข้อมูล หรือไฟล์เสียหาย\nno manifest", 1},
+        {[] { throw BackupError(BackupError::Kind::Other, "disk full"); }, Kind::Failed, "disk full", 1},
+        {[] { throw std::runtime_error("locked"); }, Kind::Failed, "locked", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        fs::remove(log_);
+        std::optional<backup::TransferFailure> failure;
+        try {
+            c.raise();
+        } catch (...) {
+            failure = backup::TransferFailure::FromCurrentException();
+        }
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind, c.kind);
+        EXPECT_EQ(failure->message, c.message);
+        EXPECT_EQ(test::CountErrorLogEntries(fs::exists(log_) ? ReadText(log_) : ""), c.logged);
+    }
+}
+
 TEST_F(BackupTest, ImportsKilledAfterTheirCommitAreCompletedAndOtherLeftoversRemoved) {
     FillDataDir(data_);
     // A commit folder whose files were partly moved, a staging folder, a file of an older

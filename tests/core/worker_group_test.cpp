@@ -64,6 +64,16 @@ TEST(RequestSlot, ANewRequestCancelsTheOneBefore) {
     slot.Cancel();
     EXPECT_TRUE(second->Cancelled());
     EXPECT_FALSE(slot.IsCurrent(second));
+
+    // A job's token held in the slot: current until the next one replaces it.
+    auto held = std::make_shared<Request>();
+    slot.Hold(held);
+    EXPECT_TRUE(slot.IsCurrent(held));
+    auto next = std::make_shared<Request>();
+    slot.Hold(next);
+    EXPECT_TRUE(held->Cancelled());
+    EXPECT_FALSE(next->Cancelled());
+    EXPECT_TRUE(slot.IsCurrent(next));
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ inline void StayOffTheNetwork(ui::StartOptions& options) {
     auto previous = options.adjustServices;
     options.adjustServices = [previous](ui::ParentFrameServices& services) {
         services.fetchRelease = {};
-        services.checkPatches = [](std::function<void(ui::PatchCheckResult)> done) {
-            updates::CheckWithReason(std::move(done), test::AppUserPaths().userDbDir, {},
+        services.checkPatches = [](WindowJobs& jobs, std::function<void(ui::PatchCheckResult)> done) {
+            updates::CheckWithReason(jobs, std::move(done), test::AppUserPaths().userDbDir, {},
                                      "http://127.0.0.1:1/patches.toml");
         };
         if (previous) previous(services);

@@ -61,10 +61,11 @@ protected:
         auto previous = options.adjustServices;
         options.adjustServices = [this, previous, indexUrl](ParentFrameServices& services) {
             previous(services);
-            services.checkPatches = [this, indexUrl](std::function<void(PatchCheckResult)> done) {
+            services.checkPatches = [this, indexUrl](WindowJobs& jobs, std::function<void(PatchCheckResult)> done) {
                 ++checks_;
                 reported_ = std::make_shared<bool>(false);
                 pv::updates::CheckWithReason(
+                    jobs,
                     [done, flag = reported_](PatchCheckResult result) {
                         *flag = true;
                         done(std::move(result));

@@ -101,7 +101,7 @@ TEST(CompactResults, GiveThePlainStatementsResultsOnTheFullDataSet) {
 }
 
 // A page text that can no longer be read (the database went away after the search) gives an
-// empty text, not an exception on the display worker.
+// empty text, not an exception in the excerpt job.
 TEST(CompactResults, UnreadablePageTextsAreEmpty) {
     ResultRecord gone;
     gone.source = std::make_shared<PageTextSource>(PageTextSource{"/nonexistent/pali.sqlite", "main"});

@@ -599,6 +599,21 @@ TEST_F(SearchPresenter, ChangingTheDataDirectory) {
     EXPECT_EQ(test::UserPaths().root, current);
 }
 
+TEST_F(SearchPresenter, AWindowThatClosesDuringAnExportHearsNothingOfIt) {
+    // The window goes before the UI thread has run any of the export's posts: none of them
+    // (progress, the closing of the dialog, the message) reaches it, and its job is joined
+    // with it (TearDown checks that no worker is left).
+    test::TempDir files;
+    view_.fileAnswer = (files / "backup.pvz").string();
+    presenter_->ExportData();
+    EXPECT_TRUE(view_.transferOpen);
+    presenter_.reset();
+    queue_.Drain();
+    EXPECT_TRUE(view_.transferOpen);
+    EXPECT_TRUE(view_.transferPercents.empty());
+    EXPECT_TRUE(view_.messages.empty());
+}
+
 TEST_F(SearchPresenter, ExportAndImportFromTheSearchWindow) {
     namespace fs = std::filesystem;
     test::TempDir files;
@@ -776,7 +791,7 @@ TEST_F(SearchPresenter, ClosingWhileASearchRunsLeavesNoWorkerAndChangesNothing) 
     SetErrorLogPath({});
 }
 
-// A display worker whose page is no longer current leaves neither the gauge part-filled nor its
+// An excerpt job whose page is no longer current leaves neither the gauge part-filled nor its
 // blank page and status text.
 TEST_F(SearchPresenter, AStalePageWorkerLeavesTheGaugeAndPageAlone) {
     SearchAndWait("ธมฺม");

@@ -317,8 +317,10 @@ TEST_F(CheckAndApply, UnreadableLocalDatabaseFailsTheCheck) {
 TEST_F(CheckAndApply, BackgroundCheckCountsAFailureAsNothingPending) {
     ServeIndex("[thai]\nversion = \"three\"\n");
     std::promise<PendingList> done;
-    CheckInBackground([&](PendingList list) { done.set_value(std::move(list)); }, test::UserPaths().userDbDir, {},
-                      server_.Url("/patches.toml"));
+    WindowJobs jobs(Workers());
+    CheckInBackground(
+        jobs, [&](PendingList list) { done.set_value(std::move(list)); }, test::UserPaths().userDbDir, {},
+        server_.Url("/patches.toml"));
     auto future = done.get_future();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_TRUE(future.get().empty());

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "core/threads/ui_post.h"
+#include "core/threads/window_jobs.h"
+#include "core/updates/background.h"
 #include "core/updates/release.h"
 #include "patch_server.h"
 #include "test_support.h"
@@ -108,23 +110,48 @@ struct Recorder : ReleaseCheckDelegate {
     void CheckNewUpdateDidFinish(const ReleaseManifest& m) override { seen.set_value(m.latestVersion); }
 };
 
-TEST(ReleaseCheckThread, PostsOnlyAManifest) {
+TEST(ReleaseCheckJob, PostsOnlyAManifest) {
+    WindowJobs jobs(Workers());
     auto recorder = std::make_shared<Recorder>();
-    ReleaseCheck(recorder, [] { return ReleaseManifest{"9.0", {}}; }).Start();
+    ReleaseCheck(recorder, [] { return ReleaseManifest{"9.0", {}}; }).Start(jobs);
     auto future = recorder->seen.get_future();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(future.get(), "9.0");
 
-    // No manifest, no call.
-    auto silent = std::make_shared<Recorder>();
-    std::promise<void> ran2;
-    ReleaseCheck(silent, [&ran2] {
-        ran2.set_value();
-        return std::optional<ReleaseManifest>();
-    }).Start();
-    ran2.get_future().wait();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(silent->seen.get_future().wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    // No manifest, no call; a fetch that fails is no manifest either.
+    for (bool fails : {false, true}) {
+        auto silent = std::make_shared<Recorder>();
+        std::promise<void> ran;
+        ReleaseCheck(silent, [&ran, fails] {
+            ran.set_value();
+            if (fails) throw std::runtime_error("no network");
+            return std::optional<ReleaseManifest>();
+        }).Start(jobs);
+        ran.get_future().wait();
+        ASSERT_TRUE(Workers().WaitIdle(std::chrono::seconds(10)));
+        EXPECT_EQ(silent->seen.get_future().wait_for(std::chrono::milliseconds(0)), std::future_status::timeout)
+            << fails;
+    }
+}
+
+TEST(ReleaseCheckJob, AWindowThatWentBeforeTheManifestCameHearsNothing) {
+    // The window goes while the fetch waits for the network; the manifest then comes, and its
+    // worker (on the update group, which outlives the window) ends without calling back.
+    auto recorder = std::make_shared<Recorder>();
+    std::promise<void> fetching, release;
+    auto released = release.get_future().share();
+    {
+        WindowJobs jobs(Workers());
+        ReleaseCheck(recorder, [&fetching, released] {
+            fetching.set_value();
+            released.wait();
+            return std::optional<ReleaseManifest>(ReleaseManifest{"9.0", {}});
+        }).Start(jobs);
+        fetching.get_future().wait();
+    }
+    release.set_value();
+    ASSERT_TRUE(Workers().WaitIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(recorder->seen.get_future().wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
 }
 
 }  // namespace

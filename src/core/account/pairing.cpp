@@ -5,6 +5,7 @@
 #include <cmath>
 #include <typeinfo>
 
+#include "core/threads/window_jobs.h"
 #include "core/threads/worker_group.h"
 
 namespace pv::account {
@@ -68,8 +69,13 @@ PairingSession::PairingSession(std::shared_ptr<AccountClient> client, std::share
         };
 }
 
-void PairingSession::Start() {
-    Workers().Start([self = shared_from_this()] { self->Run(); });
+void PairingSession::Start(WindowJobs& jobs) {
+    // The attempt reports through its callbacks; the job's own outcome tells nothing more.
+    jobs.Start(
+        [self = shared_from_this()](JobContext& job) {
+            self->RunWith([&job](std::function<void()> call) { job.Post(std::move(call)); });
+        },
+        [](const JobResult<JobDone>&) {});
 }
 
 void PairingSession::Cancel() {
@@ -85,7 +91,10 @@ void PairingSession::WaitCancellable(double seconds) {
     wake_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return cancelled_.load(); });
 }
 
-void PairingSession::Run() {
+void PairingSession::Run() { RunWith(dispatcher_); }
+
+void PairingSession::RunWith(const Dispatcher& dispatch) {
+    dispatch_ = &dispatch;
     try {
         Handshake();
     } catch (const std::exception& e) {
@@ -93,11 +102,12 @@ void PairingSession::Run() {
     } catch (...) {
         DeliverError(FAILED, AccountError(-1, "unknown failure"));
     }
+    dispatch_ = nullptr;
 }
 
 void PairingSession::Deliver(std::function<void()> call) {
     if (cancelled_) return;
-    dispatcher_([self = shared_from_this(), call = std::move(call)] {
+    (*dispatch_)([self = shared_from_this(), call = std::move(call)] {
         if (!self->cancelled_) call();
     });
 }

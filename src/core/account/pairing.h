@@ -1,7 +1,8 @@
 // Passkey sign-in by pairing: the service begins a pairing, the user approves it in the browser
-// on the service's own site, and a worker polls until the approval, a denial, the expiry or a
-// cancel. Every callback goes through the creator's dispatcher (the account dialog: the UI
-// thread) and is dropped once the attempt is cancelled; the token is stored only there.
+// on the service's own site, and a job polls until the approval, a denial, the expiry or a
+// cancel. Every callback goes to the UI thread (through the job's posts, or the creator's
+// dispatcher when run directly) and is dropped once the attempt is cancelled; the token is
+// stored only there.
 #pragma once
 
 #include <atomic>
@@ -15,8 +16,9 @@
 #include "core/account/client.h"
 
 namespace pv {
+class WindowJobs;
 class WorkerGroup;
-}
+}  // namespace pv
 
 namespace pv::account {
 
@@ -49,9 +51,11 @@ public:
                                                   OnError onError, Dispatcher dispatcher, Sleep sleep = {},
                                                   Clock clock = {});
 
-    // The whole attempt on an owned worker; returns at once.
-    void Start();
-    // The whole attempt on the calling thread.
+    // The whole attempt as a job of `jobs` (a window's, made on Workers()); returns at once. The
+    // callbacks reach the UI thread through the job's posts instead of the dispatcher: none
+    // reaches a window that has gone.
+    void Start(WindowJobs& jobs);
+    // The whole attempt on the calling thread, the callbacks through the dispatcher.
     void Run();
     // From any thread: no callback runs from now on (also none already dispatched) and no token
     // is stored. The service is not told.
@@ -61,6 +65,8 @@ public:
 private:
     PairingSession(std::shared_ptr<AccountClient> client, std::shared_ptr<TokenStore> store, OnCode onCode,
                    OnDone onDone, OnError onError, Dispatcher dispatcher, Sleep sleep, Clock clock);
+    // The attempt on the calling thread, the callbacks through `dispatch`.
+    void RunWith(const Dispatcher& dispatch);
     void Handshake();
     void Poll(const std::string& deviceCode, int interval, double deadline);
     void Approve(const std::string& key, const std::string& username);
@@ -75,6 +81,7 @@ private:
     OnDone onDone_;
     OnError onError_;
     Dispatcher dispatcher_;
+    const Dispatcher* dispatch_ = nullptr;  // of the attempt that runs; used on its thread alone
     Sleep sleep_;
     Clock clock_;
     std::atomic<bool> cancelled_{false};

@@ -40,6 +40,18 @@ struct TransferProgress {
     void Report(int percent) const;
 };
 
+// How an import or export run off the UI thread ended without its result: stopped by the user
+// (a cancel leaves the data folder as it was), or failed, with the text the user is shown.
+struct TransferFailure {
+    enum class Kind { Cancelled, Failed };
+    Kind kind = Kind::Failed;
+    std::string message;  // empty for Cancelled
+
+    // Call inside a catch block. BackupError(Cancelled) is Cancelled; any other error is Failed,
+    // and goes to the error log (a file that is no backup says so before the error's own text).
+    static TransferFailure FromCurrentException();
+};
+
 // The member that marks an archive as a backup of this program; older versions unpack it as a
 // setting file and otherwise ignore it.
 inline constexpr const char* BACKUP_MANIFEST = "pothivan-backup.json";

@@ -10,7 +10,6 @@
 #include "core/search/highlighter.h"
 #include "core/search/query.h"
 #include "core/search/result_links.h"
-#include "core/threads/ui_post.h"
 #include "core/userdata/appearance_store.h"
 #include "core/utils/thai_text.h"
 
@@ -74,7 +73,7 @@ bool DisplayCache::Store(int generation, const std::string& key, std::vector<Dis
     return true;
 }
 
-// Display workers ---------------------------------------------------------------------------
+// Excerpt jobs ---------------------------------------------------------------------------
 
 ExcerptJob::ExcerptJob(std::vector<ResultRecord> results, std::string keywords, std::weak_ptr<ModelDelegate> delegate,
                        std::pair<int, int> mark, int current, std::shared_ptr<DisplayCache> cache)
@@ -117,31 +116,38 @@ std::vector<DisplayItem> ExcerptJob::MakeItems(const Request& request, const std
     return items;
 }
 
-void ExcerptJob::Run(const std::shared_ptr<Request>& request) const {
-    auto delegate = delegate_;
-    // A page that is no longer the model's current request changes nothing on screen: not the
-    // page, not the gauge, not the status bar.
-    auto post = [request, delegate](std::function<void(ModelDelegate&)> call) {
-        PostToUiThread([request, delegate, call = std::move(call)] {
-            if (request->Cancelled()) return;
-            if (auto d = delegate.lock()) call(*d);
-        });
-    };
-    post([](ModelDelegate& d) { d.DisplayWillStart(); });
-    std::string key = Model::PageKey(mark_);
-    if (!cache_->Has(key)) {
-        auto items = MakeItems(
-            *request, [&post](int count) { post([count](ModelDelegate& d) { d.DisplayDidProgress(count); }); });
-        if (request->Cancelled()) return;
-        cache_->Store(generation_, key, std::move(items));
+std::string ExcerptJob::Run(const JobContext& job) const {
+    // Errors of a page are the error log's: the page simply does not change.
+    try {
+        auto delegate = delegate_;
+        // A page that is no longer the model's current request changes nothing on screen: not
+        // the page, not the gauge, not the status bar (the job's posts are dropped then).
+        auto post = [&job, delegate](std::function<void(ModelDelegate&)> call) {
+            job.Post([delegate, call = std::move(call)] {
+                if (auto d = delegate.lock()) call(*d);
+            });
+        };
+        post([](ModelDelegate& d) { d.DisplayWillStart(); });
+        std::string key = Model::PageKey(mark_);
+        if (!cache_->Has(key)) {
+            auto items = MakeItems(
+                job.Token(), [&post](int count) { post([count](ModelDelegate& d) { d.DisplayDidProgress(count); }); });
+            if (job.Cancelled()) return key;
+            cache_->Store(generation_, key, std::move(items));
+        }
+        return key;
+    } catch (...) {
+        ReportCurrentException();
+        throw;
     }
-    int current = current_;
-    post([key, current](ModelDelegate& d) { d.DisplayDidFinish(key, current); });
 }
 
-void ExcerptJob::Start(std::shared_ptr<ExcerptJob> worker, WorkerGroup& workers, std::shared_ptr<Request> request) {
-    if (!request) request = std::make_shared<Request>();
-    workers.Start([worker, request] { worker->Run(request); });
+std::shared_ptr<Request> ExcerptJob::Start(std::shared_ptr<const ExcerptJob> job, WindowJobs& jobs) {
+    return jobs.Start([job](JobContext& context) { return job->Run(context); },
+                      [delegate = job->delegate_, current = job->current_](const JobResult<std::string>& result) {
+                          if (!result.Ok()) return;
+                          if (auto d = delegate.lock()) d->DisplayDidFinish(result.Value(), current);
+                      });
 }
 
 // Model -------------------------------------------------------------------------------------
@@ -157,6 +163,7 @@ Model::~Model() { Stop(); }
 void Model::Stop() {
     searches_.Cancel();
     displays_.Cancel();
+    jobs_.CancelAll();
     searching_ = false;
     workers_.Join();
 }
@@ -180,7 +187,7 @@ std::unique_ptr<SearchJob> Model::MakeWorker(const std::string& keywords, bool b
 }
 
 void Model::Search(const std::string& keywords, bool buddhawaj) {
-    auto request = searches_.Next();  // cancels the search before this one
+    searches_.Cancel();  // the search before this one
     StartNewSearch(keywords);
     options_ = {};
     options_.buddhawaj = buddhawaj && HasBuddhawaj();
@@ -189,7 +196,7 @@ void Model::Search(const std::string& keywords, bool buddhawaj) {
     Results.clear();
     if (auto worker = MakeWorker(keywords, buddhawaj)) {
         searching_ = true;
-        worker->Start(workers_, std::move(request));
+        searches_.Hold(worker->Start(jobs_));
     }
 }
 
@@ -235,7 +242,7 @@ void Model::Display(int current) {
         currentPagination_ = current;
         if (auto d = Delegate.lock()) d->SaveScrollPosition(0);
     }
-    ExcerptJob::Start(CreateExcerptJob(GetMark(current), current), workers_, displays_.Next());
+    displays_.Hold(ExcerptJob::Start(CreateExcerptJob(GetMark(current), current), jobs_));
     if (!Contains(visited_, current)) visited_.push_back(current);
     SaveHistory(Code());
 }

@@ -1,5 +1,5 @@
 // The search model of one edition: keywords, results, result pages with their excerpts (made by
-// a display worker and cached per page), the marks of opened and skimmed results and the result
+// an excerpt job and cached per page), the marks of opened and skimmed results and the result
 // notes kept in the search history. Edition models (edition_models.h) fill in what differs.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include "core/search/history.h"
 #include "core/search/search_job.h"
 #include "core/search/search_options.h"
+#include "core/threads/window_jobs.h"
 #include "core/threads/worker_group.h"
 #include "core/userdata/user_data_paths.h"
 
@@ -26,7 +27,7 @@ struct DisplayItem {
     std::string volume, page, items, excerpts;
 };
 
-// What the model and its workers tell the window; every operation is optional.
+// What the model and its jobs tell the window; every operation is optional.
 class ModelDelegate : public SearchDelegate {
 public:
     virtual void SaveScrollPosition(int /*position*/) {}
@@ -38,9 +39,9 @@ public:
     virtual void HistoryDidFail(const std::string& /*message*/) {}
 };
 
-// Excerpts of result pages, per page key. Shared by the UI thread and display workers: every
+// Excerpts of result pages, per page key. Shared by the UI thread and excerpt jobs: every
 // store names the search it belongs to, and a store of an earlier search is refused, so a reset
-// by a new search is never undone by a late worker.
+// by a new search is never undone by a late job.
 class DisplayCache {
 public:
     // Empties the cache for a new search; returns the new search's generation.
@@ -72,13 +73,15 @@ public:
     std::vector<DisplayItem> MakeItems(const std::function<void(int)>& progress = {}) const;
     // The items of the page, stopping early (and returning nothing) once `request` is cancelled.
     std::vector<DisplayItem> MakeItems(const Request& request, const std::function<void(int)>& progress) const;
-    // The worker's whole run: notifications, cache store; on the calling thread. Notifications
-    // are dropped once `request` is cancelled (a newer page of the model, or the model gone).
-    void Run(const std::shared_ptr<Request>& request) const;
-    // Run on a thread of `workers`.
-    static void Start(std::shared_ptr<ExcerptJob> worker, WorkerGroup& workers, std::shared_ptr<Request> request);
+    // Runs the page's job as one of `jobs`: its notifications (start, progress, finish) reach the
+    // delegate on the UI thread unless the job is cancelled by then (a newer page of the model,
+    // or the model gone). Returns the job's token.
+    static std::shared_ptr<Request> Start(std::shared_ptr<const ExcerptJob> job, WindowJobs& jobs);
 
 private:
+    // The work of the job: the items into the cache; the page's key.
+    std::string Run(const JobContext& job) const;
+
     std::vector<ResultRecord> results_;  // the mark's range
     std::string keywords_;
     std::weak_ptr<ModelDelegate> delegate_;
@@ -229,8 +232,11 @@ private:
     bool searching_ = false;
     mutable std::string background_;
     RequestSlot searches_, displays_;
-    // Last member: destroyed first, so the workers are joined while the rest is whole.
+    // Last members: destroyed first, so the workers are joined while the rest is whole. The
+    // jobs run on the model's own workers (tests wait on them); they go first, cancelled, so
+    // nothing more reaches the delegate while the workers are joined.
     WorkerGroup workers_;
+    WindowJobs jobs_{workers_};
 };
 
 }  // namespace pv::search

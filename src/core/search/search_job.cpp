@@ -15,7 +15,6 @@
 #include "core/errors/uncaught.h"
 #include "core/search/fast_like.h"
 #include "core/search/split_scan.h"
-#include "core/threads/ui_post.h"
 
 namespace pv::search {
 
@@ -280,40 +279,34 @@ std::vector<std::string> ContentsOf(const std::vector<ResultRecord>& records) {
     return contents;
 }
 
-void SearchJob::RunAndNotify(const std::shared_ptr<Request>& request) const {
-    auto delegate = delegate_;
-    std::string keywords = keywords_;
-    // Every notification is dropped when the request was cancelled meanwhile (a newer search of
-    // the model, or the model gone): a stale search changes nothing.
-    auto post = [request, delegate](std::function<void(SearchDelegate&)> call) {
-        PostToUiThread([request, delegate, call = std::move(call)] {
-            if (request->Cancelled()) return;
-            if (auto d = delegate.lock()) call(*d);
-        });
-    };
-    std::vector<ResultRecord> results;
+std::vector<ResultRecord> SearchJob::Find(const JobContext& job) const {
     try {
         SQLite::Database db = Open(Database(), LikeOperator::Fast);
-        post([keywords](SearchDelegate& d) { d.SearchWillStart(keywords); });
+        job.Post([delegate = delegate_, keywords = keywords_] {
+            if (auto d = delegate.lock()) d->SearchWillStart(keywords);
+        });
         // Compact: a search of every page keeps no page text; the result pages read theirs.
-        results = Run(db, request.get(), RecordContent::Compact, LikeOperator::Fast);
-    } catch (const std::exception& e) {
-        if (request->Cancelled()) return;  // interrupted on purpose
-        ReportCurrentException();
-        std::string message = e.what();
-        post([keywords, message](SearchDelegate& d) { d.SearchDidFail(message, keywords); });
-        return;
+        return Run(db, &job.Token(), RecordContent::Compact, LikeOperator::Fast);
+    } catch (const std::exception&) {
+        if (!job.Cancelled()) ReportCurrentException();  // else interrupted on purpose
+        throw;
     }
-    if (request->Cancelled()) return;
-    auto shared = std::make_shared<std::vector<ResultRecord>>(std::move(results));
-    post([keywords, shared](SearchDelegate& d) { d.SearchDidFinish(*shared, keywords); });
 }
 
-void SearchJob::Start(WorkerGroup& workers, std::shared_ptr<Request> request) {
-    // The worker keeps its own copy of its inputs (keywords, volumes, database path, layout).
+std::shared_ptr<Request> SearchJob::Start(WindowJobs& jobs) const {
+    // The job keeps its own copy of its inputs (keywords, volumes, database path, layout). Every
+    // notification is dropped when the job was cancelled meanwhile (a newer search of the
+    // model, or the model gone): a stale search changes nothing.
     auto self = std::make_shared<const SearchJob>(*this);
-    if (!request) request = std::make_shared<Request>();
-    workers.Start([self, request] { self->RunAndNotify(request); });
+    return jobs.Start([self](JobContext& job) { return self->Find(job); },
+                      [delegate = delegate_, keywords = keywords_](JobResult<std::vector<ResultRecord>> result) {
+                          auto d = delegate.lock();
+                          if (!d) return;
+                          if (result.Ok())
+                              d->SearchDidFinish(result.Value(), keywords);
+                          else
+                              d->SearchDidFail(result.Failure().message, keywords);
+                      });
 }
 
 std::unique_ptr<SearchJob> MakeSearchJob(const std::string& code, std::string keywords, std::vector<int> volumes,

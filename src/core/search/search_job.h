@@ -1,6 +1,6 @@
-// Search workers: one per search, on a thread of its model's worker group with its own
+// Search jobs: one per search, a job of its model's on the model's workers, with its own
 // connection; the rows matching the statement become result records, handed to the delegate on
-// the user-interface thread while the search's request is still current.
+// the user-interface thread while the search's job is still current.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "core/search/query.h"
+#include "core/threads/window_jobs.h"
 #include "core/threads/worker_group.h"
 
 namespace pv::search {
@@ -73,9 +74,10 @@ public:
     Statement PrepareStatement(const std::vector<std::string>& terms) const;
     ResultRecord ProcessResult(SQLite::Statement& row) const;
 
-    // Runs the search on a thread of `workers`; notifications reach the delegate on the UI
-    // thread unless `request` has been cancelled by then. A cancelled search stops early.
-    void Start(WorkerGroup& workers, std::shared_ptr<Request> request);
+    // Runs the search as a job of `jobs`; notifications reach the delegate on the UI thread
+    // unless the job has been cancelled by then. A cancelled search stops early. Returns the
+    // job's token.
+    std::shared_ptr<Request> Start(WindowJobs& jobs) const;
     // The search on the calling thread: the records in database order; throws on a database
     // error. Start uses it; tools call it directly.
     std::vector<ResultRecord> Run(LikeOperator like = LikeOperator::Fast,
@@ -86,7 +88,8 @@ public:
 private:
     std::vector<ResultRecord> Run(SQLite::Database& db, const Request* request, RecordContent content,
                                   LikeOperator like) const;
-    void RunAndNotify(const std::shared_ptr<Request>& request) const;
+    // The work of the job: the records, compact; throws on a database error.
+    std::vector<ResultRecord> Find(const JobContext& job) const;
 
     std::string code_, database_, table_;
     std::vector<std::string> columns_;

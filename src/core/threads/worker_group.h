@@ -41,6 +41,11 @@ public:
     void Cancel() {
         if (current_) current_->Cancel();
     }
+    // Cancels the previous request and makes `request` (a job's token) the current one.
+    void Hold(std::shared_ptr<Request> request) {
+        Cancel();
+        current_ = std::move(request);
+    }
     // Whether `request` is the current, uncancelled request.
     bool IsCurrent(const std::shared_ptr<Request>& request) const {
         return request && request == current_ && !request->Cancelled();

@@ -9,45 +9,48 @@ WorkerGroup& Workers() {
     return group;
 }
 
-void CheckInBackground(std::function<void(PendingList)> onDone, const std::filesystem::path& userDbDir,
-                       Downloader downloader, std::string indexUrl) {
+void CheckInBackground(WindowJobs& jobs, std::function<void(PendingList)> onDone,
+                       const std::filesystem::path& userDbDir, Downloader downloader, std::string indexUrl) {
     const Catalogue& cat = Cat();
     if (indexUrl.empty()) indexUrl = cat.PATCH_INDEX_URL;
-    CheckInBackground(std::move(onDone), std::move(downloader), std::move(indexUrl), PatchPlace::Of(cat, userDbDir));
+    CheckInBackground(jobs, std::move(onDone), std::move(downloader), std::move(indexUrl),
+                      PatchPlace::Of(cat, userDbDir));
 }
 
-void CheckInBackground(std::function<void(PendingList)> onDone, Downloader downloader, std::string indexUrl,
-                       PatchPlace place) {
-    RunInBackground<PendingList>([downloader = std::move(downloader), url = std::move(indexUrl),
-                                  place = std::move(place)] { return CheckForUpdates(url, downloader, place); },
-                                 std::move(onDone), [] { return PendingList{}; });
+void CheckInBackground(WindowJobs& jobs, std::function<void(PendingList)> onDone, Downloader downloader,
+                       std::string indexUrl, PatchPlace place) {
+    jobs.Start([downloader = std::move(downloader), url = std::move(indexUrl),
+                place = std::move(place)](JobContext&) { return CheckForUpdates(url, downloader, place); },
+               [onDone = std::move(onDone)](JobResult<PendingList> result) {
+                   onDone(result.Ok() ? std::move(result.Value()) : PendingList{});
+               });
 }
 
-void CheckWithReason(std::function<void(CheckResult)> onDone, const std::filesystem::path& userDbDir,
+void CheckWithReason(WindowJobs& jobs, std::function<void(CheckResult)> onDone, const std::filesystem::path& userDbDir,
                      Downloader downloader, std::string indexUrl) {
     const Catalogue& cat = Cat();
     if (indexUrl.empty()) indexUrl = cat.PATCH_INDEX_URL;
-    RunInBackground<CheckResult>(
-        [downloader = std::move(downloader), url = std::move(indexUrl), place = PatchPlace::Of(cat, userDbDir)] {
+    jobs.Start(
+        [downloader = std::move(downloader), url = std::move(indexUrl),
+         place = PatchPlace::Of(cat, userDbDir)](JobContext&) {
             try {
                 return CheckResult{CheckPending(url, downloader, place), {}};
             } catch (const std::exception& e) {
                 return CheckResult{{}, e.what()};
             }
         },
-        std::move(onDone),
-        [] {
-            return CheckResult{{}, "unknown error"};
+        [onDone = std::move(onDone)](JobResult<CheckResult> result) {
+            onDone(result.Ok() ? std::move(result.Value()) : CheckResult{{}, "unknown error"});
         });
 }
 
-void ApplyInBackground(PendingList pending, std::function<void(ApplyResults)> onDone, Downloader downloader,
-                       std::filesystem::path userDbDir, PatchLimits limits) {
-    RunInBackground<ApplyResults>(
-        [pending = std::move(pending), downloader = std::move(downloader), dir = std::move(userDbDir), limits] {
-            return ApplyPending(pending, downloader, dir, limits);
-        },
-        std::move(onDone), [] { return ApplyResults{}; });
+void ApplyInBackground(WindowJobs& jobs, PendingList pending, std::function<void(ApplyResults)> onDone,
+                       Downloader downloader, std::filesystem::path userDbDir, PatchLimits limits) {
+    jobs.Start([pending = std::move(pending), downloader = std::move(downloader), dir = std::move(userDbDir),
+                limits](JobContext&) { return ApplyPending(pending, downloader, dir, limits); },
+               [onDone = std::move(onDone)](JobResult<ApplyResults> result) {
+                   onDone(result.Ok() ? std::move(result.Value()) : ApplyResults{});
+               });
 }
 
 void StopUpdateWork() {

@@ -7,7 +7,6 @@
 #endif
 
 #include "core/catalogue/catalogue.h"
-#include "core/updates/background.h"
 #include "core/utils/file_io.h"
 #include "core/utils/utf8.h"
 
@@ -125,21 +124,19 @@ std::optional<std::string> ChooseDownload(const std::map<std::string, std::strin
 ReleaseCheck::ReleaseCheck(std::weak_ptr<ReleaseCheckDelegate> delegate, Fetch fetch)
     : delegate_(std::move(delegate)), fetch_(std::move(fetch)) {}
 
-void ReleaseCheck::Start() {
+void ReleaseCheck::Start(WindowJobs& jobs) {
     Fetch fetch = fetch_;
     if (!fetch) {
         const Catalogue& cat = Cat();
         std::vector<std::string> urls = {cat.LATEST_INFO_URL, cat.LATEST_INFO_FALLBACK_URL};
         fetch = [urls] { return FetchUpdateManifest(urls); };
     }
-    auto delegate = delegate_;
-    RunInBackground<std::optional<ReleaseManifest>>(
-        std::move(fetch),
-        [delegate](std::optional<ReleaseManifest> manifest) {
-            if (!manifest) return;
-            if (auto d = delegate.lock()) d->CheckNewUpdateDidFinish(*manifest);
-        },
-        [] { return std::optional<ReleaseManifest>{}; });
+    // A failed fetch is no news: the check is quiet about the network.
+    jobs.Start([fetch = std::move(fetch)](JobContext&) { return fetch(); },
+               [delegate = delegate_](JobResult<std::optional<ReleaseManifest>> result) {
+                   if (!result.Ok() || !result.Value()) return;
+                   if (auto d = delegate.lock()) d->CheckNewUpdateDidFinish(*result.Value());
+               });
 }
 
 }  // namespace pv::updates

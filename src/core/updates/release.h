@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/threads/window_jobs.h"
 #include "core/updates/http.h"
 
 namespace pv::updates {
@@ -60,13 +61,14 @@ public:
     virtual void CheckNewUpdateDidFinish(const ReleaseManifest& manifest) = 0;
 };
 
-// Fetches the manifest on a worker and, when there is one and the delegate still exists, posts
-// CheckNewUpdateDidFinish to the user-interface thread.
+// Fetches the manifest as a job of the window that asked and, when there is one and the window
+// and its delegate still exist, posts CheckNewUpdateDidFinish to the user-interface thread.
 class ReleaseCheck {
 public:
     using Fetch = std::function<std::optional<ReleaseManifest>()>;
     ReleaseCheck(std::weak_ptr<ReleaseCheckDelegate> delegate, Fetch fetch = {});
-    void Start();
+    // `jobs` is the window's, made on updates::Workers(): the fetch is a network call.
+    void Start(WindowJobs& jobs);
 
 private:
     std::weak_ptr<ReleaseCheckDelegate> delegate_;

@@ -10,7 +10,6 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/service_settings.h"
-#include "core/threads/ui_post.h"
 #include "core/utils/web_address.h"
 #include "ui/account/account_messages.h"
 #include "ui/account/backup_list_dialog.h"
@@ -255,16 +254,14 @@ void AccountDialog::Login() {
 
 void AccountDialog::StartPasskey() {
     SetBusy(true);
-    auto guard = [this](auto call) { return jobs_.Guard(std::move(call)); };
+    // The callbacks come through the job's posts: none reaches the dialog once it has gone.
     pairing_ = PairingSession::Create(
         services_.client, services_.store,
-        guard([this](const std::string& code, const std::string& url) { PairingCode(code, url); }),
-        guard([this](const std::string&) { PairingDone(); }),
-        guard([this](const std::string& reason, const std::optional<AccountError>& error) {
-            PairingFailed(reason, error);
-        }),
-        [](std::function<void()> call) { PostToUiThread(std::move(call)); });
-    pairing_->Start();
+        [this](const std::string& code, const std::string& url) { PairingCode(code, url); },
+        [this](const std::string&) { PairingDone(); },
+        [this](const std::string& reason, const std::optional<AccountError>& error) { PairingFailed(reason, error); },
+        {});
+    pairing_->Start(jobs_);
 }
 
 void AccountDialog::PairingCode(const std::string& userCode, const std::string& url) {

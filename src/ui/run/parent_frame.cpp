@@ -97,6 +97,9 @@ void ParentFrame::KeepOuterSizeOnceDecorated(wxSizeEvent& event) {
 
 ParentFrame::~ParentFrame() {
     jobs_.End();
+    updateJobs_.End();
+    for (; busyChecks_ > 0; --busyChecks_)
+        if (wxIsBusy()) wxEndBusyCursor();
     // Child frames must go while the notebook is whole: the base class's own teardown destroys
     // the notebook first and a child frame then touches it.
     if (auto* notebook = GetNotebook())
@@ -222,10 +225,11 @@ void ParentFrame::OnCheckUpdates(wxCommandEvent&) {
     }
     SetStatusText(U("กำลังตรวจสอบการอัปเดต..."), 0);
     wxBeginBusyCursor();
-    auto shown = jobs_.Guard([this](const PatchCheckResult& result) { ShowPatchCheck(result); });
-    services_.checkPatches([shown](PatchCheckResult result) {
+    ++busyChecks_;
+    services_.checkPatches(updateJobs_, [this](const PatchCheckResult& result) {
+        --busyChecks_;
         if (wxIsBusy()) wxEndBusyCursor();
-        shown(result);
+        ShowPatchCheck(result);
     });
 }
 
@@ -255,10 +259,10 @@ void ParentFrame::StartAutomaticPatchCheck() {
     patchTimer_ = std::make_unique<wxTimer>();
     patchTimer_->Bind(wxEVT_TIMER, jobs_.Guard([this](wxTimerEvent&) {
         // The automatic check never bothers the user about the network.
-        services_.checkPatches(jobs_.Guard([this](const PatchCheckResult& result) {
+        services_.checkPatches(updateJobs_, [this](const PatchCheckResult& result) {
             if (result.pending.empty() || !services_.showUpdates) return;
             services_.showUpdates(this, result.pending);
-        }));
+        });
     }));
     patchTimer_->StartOnce(AUTOMATIC_PATCH_CHECK_DELAY_MS);
 }
@@ -341,6 +345,7 @@ void ParentFrame::OnClose(wxCloseEvent&) {
         }
     });
     jobs_.End();
+    updateJobs_.End();
     Destroy();
 }
 

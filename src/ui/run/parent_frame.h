@@ -35,9 +35,10 @@ using SearchWindowFactory = std::function<std::unique_ptr<SearchWindowRole>(Pare
 
 using PendingPatches = std::vector<pv::updates::PendingEntry>;
 using PatchCheckResult = pv::updates::CheckResult;
-// The background check for database patches: runs off the UI thread and hands back the list of
-// pending patches, or why the check could not be made, on the UI thread.
-using PatchCheck = std::function<void(std::function<void(PatchCheckResult)>)>;
+// The background check for database patches: runs as a job of the given WindowJobs (the frame's,
+// on updates::Workers()) and hands back the list of pending patches, or why the check could not
+// be made, on the UI thread while the frame lives.
+using PatchCheck = std::function<void(WindowJobs& jobs, std::function<void(PatchCheckResult)>)>;
 // Shows the database update dialog with the pending patches, modally.
 using ShowUpdates = std::function<void(wxWindow* parent, const PendingPatches&)>;
 // An information message box over the main window (message, title).
@@ -145,6 +146,12 @@ private:
     // Lets report handlers that arrive after the window has gone see that it has.
     // Calls that arrive after the window has gone (posted calls, a timer, a patch check) do nothing.
     WindowJobs jobs_;
+    // The patch checks' jobs: on the update workers, which a check that waits for the network
+    // holds past the window's end.
+    WindowJobs updateJobs_{pv::updates::Workers()};
+    // Manual checks under way: each shows the busy cursor until its outcome arrives or the
+    // window goes.
+    int busyChecks_ = 0;
     // The outer size the frame was given before the window manager's decorations were known.
     wxSize outerSize_;
     wxLongLong outerSizeUntil_ = 0;

@@ -14,7 +14,6 @@
 #include "core/search/edition_models.h"
 #include "core/search/highlighter.h"
 #include "core/search/result_links.h"
-#include "core/threads/ui_post.h"
 #include "core/userdata/appearance_store.h"
 #include "core/userdata/user_data_dir.h"
 #include "core/userdata/user_databases.h"
@@ -92,22 +91,17 @@ Presenter::Presenter(SearchHost& host, SearchViewRole& view)
     UpdateUserDatabases();
 }
 
-// What the worker of an import or export shares with the UI thread; `presenter` is cleared
-// (on the UI thread) when the presenter goes, so that late calls do nothing.
+// What the job of an import or export shares with the UI thread: the stop, asked for by the
+// user or by the presenter's end, and the percentage last shown.
 struct Presenter::Transfer {
-    Presenter* presenter = nullptr;
-    std::atomic<bool> cancel{false};
+    std::atomic<bool> stop{false};
     std::atomic<int> shown{-1};
 };
 
 Presenter::~Presenter() {
     // An import or export that runs is stopped before it is finished (a cancel leaves the data
-    // folder as it was), and its late calls to this presenter do nothing.
-    if (transfer_) {
-        transfer_->cancel = true;
-        transfer_->presenter = nullptr;
-    }
-    transfers_.Join();
+    // folder as it was); its job is joined as the window's jobs go, and tells nothing.
+    if (transfer_) transfer_->stop = true;
 }
 
 void Presenter::RestoreChosenEdition() {
@@ -185,7 +179,7 @@ void Presenter::CheckNewUpdate() {
     auto fetch = host_.ReleaseManifestSource();
     if (!fetch) return;
     if (!releaseDelegate_) releaseDelegate_ = std::make_shared<ReleaseDelegateProxy>(*this);
-    pv::updates::ReleaseCheck(releaseDelegate_, std::move(fetch)).Start();
+    pv::updates::ReleaseCheck(releaseDelegate_, std::move(fetch)).Start(updateJobs_);
 }
 
 void Presenter::CheckNewUpdateDidFinish(const pv::updates::ReleaseManifest& manifest) {
@@ -572,44 +566,27 @@ void Presenter::OpenBookmark(const std::string& code, const std::string& label) 
 // Backups ------------------------------------------------------------------------------------
 
 void Presenter::StartTransfer(const std::string& title, std::function<void(const pv::backup::TransferProgress&)> work,
-                              std::function<void(const std::string& error)> done) {
+                              std::function<void(const TransferResult&)> done) {
     auto transfer = std::make_shared<Transfer>();
-    transfer->presenter = this;
     transfer_ = transfer;
-    view_.ShowTransferProgress(title, [transfer] { transfer->cancel = true; });
-    transfers_.Start([transfer, work = std::move(work), done = std::move(done)] {
-        pv::backup::TransferProgress progress;
-        progress.cancel = &transfer->cancel;
-        progress.report = [transfer](int percent) {
-            if (transfer->shown.exchange(percent) == percent) return;
-            PostToUiThread([transfer, percent] {
-                if (transfer->presenter) transfer->presenter->view_.SetTransferProgress(percent);
-            });
-        };
-        std::string error;
-        try {
+    view_.ShowTransferProgress(title, [transfer] { transfer->stop = true; });
+    // Called only through the job's posts, which reach the window while it lives.
+    std::function<void(int)> show = [this](int percent) { view_.SetTransferProgress(percent); };
+    transfers_.Start<pv::backup::TransferFailure>(
+        [transfer, work = std::move(work), show](JobContext& job) {
+            pv::backup::TransferProgress progress;
+            progress.cancel = &transfer->stop;
+            progress.report = [transfer, &job, show](int percent) {
+                if (transfer->shown.exchange(percent) == percent) return;
+                job.Post([show, percent] { show(percent); });
+            };
             work(progress);
-        } catch (const pv::backup::BackupError& e) {
-            if (e.GetKind() == pv::backup::BackupError::Kind::Cancelled) {
-                error = "cancel";
-            } else {
-                ReportCurrentException();
-                error = e.GetKind() == pv::backup::BackupError::Kind::NotABackup
-                            ? std::string("ไฟล์นี้ไม่ใช่ไฟล์สำรองข้อมูล หรือไฟล์เสียหาย\n") + e.what()
-                            : e.what();
-            }
-        } catch (const std::exception& e) {
-            ReportCurrentException();
-            error = e.what();
-        }
-        PostToUiThread([transfer, done, error] {
-            Presenter* presenter = transfer->presenter;
-            if (!presenter) return;
-            presenter->view_.CloseTransferProgress();
-            if (presenter->transfer_ == transfer) presenter->transfer_.reset();
-            done(error);
+        },
+        [this, transfer, done = std::move(done)](const TransferResult& result) {
+            view_.CloseTransferProgress();
+            if (transfer_ == transfer) transfer_.reset();
+            done(result);
         });
-    });
 }
 
 void Presenter::ExportData() {
@@ -623,13 +600,13 @@ void Presenter::ExportData() {
         [dataDir, output](const pv::backup::TransferProgress& progress) {
             pv::backup::BuildBackupZip(dataDir, output, progress);
         },
-        [this](const std::string& error) {
-            if (error == "cancel")
-                view_.ShowMessage("ยกเลิกการส่งออกข้อมูลแล้ว", APP_NAME, false);
-            else if (!error.empty())
-                view_.ShowMessage("ส่งออกข้อมูลไม่สำเร็จ\n\n" + error, "พบข้อผิดพลาด", true);
-            else
+        [this](const TransferResult& result) {
+            if (result.Ok())
                 view_.ShowMessage(Tr("Export data complete"), APP_NAME, false);
+            else if (result.Failure().kind == pv::backup::TransferFailure::Kind::Cancelled)
+                view_.ShowMessage("ยกเลิกการส่งออกข้อมูลแล้ว", APP_NAME, false);
+            else
+                view_.ShowMessage("ส่งออกข้อมูลไม่สำเร็จ\n\n" + result.Failure().message, "พบข้อผิดพลาด", true);
         });
 }
 
@@ -644,12 +621,13 @@ void Presenter::ImportData() {
         [dataDir, input, summary](const pv::backup::TransferProgress& progress) {
             *summary = pv::backup::ImportBackupFile(input, dataDir, progress);
         },
-        [this, summary](const std::string& error) {
+        [this, summary](const TransferResult& result) {
             RefreshHistoryList(current_, view_.SortingSelection() == 0, view_.FilterText());
-            if (error == "cancel")
+            if (!result.Ok() && result.Failure().kind == pv::backup::TransferFailure::Kind::Cancelled)
                 view_.ShowMessage("ยกเลิกการนำเข้าข้อมูลแล้ว ข้อมูลเดิมไม่เปลี่ยนแปลง", APP_NAME, false);
-            else if (!error.empty())
-                view_.ShowMessage("นำเข้าข้อมูลไม่สำเร็จ ข้อมูลเดิมไม่เปลี่ยนแปลง\n\n" + error, "พบข้อผิดพลาด", true);
+            else if (!result.Ok())
+                view_.ShowMessage("นำเข้าข้อมูลไม่สำเร็จ ข้อมูลเดิมไม่เปลี่ยนแปลง\n\n" + result.Failure().message, "พบข้อผิดพลาด",
+                                  true);
             else if (summary->problems.empty())
                 view_.ShowMessage(Tr("Import data complete"), APP_NAME, false);
             else

@@ -11,7 +11,8 @@
 
 #include "core/backup/backup_archive.h"
 #include "core/search/model.h"
-#include "core/threads/worker_group.h"
+#include "core/threads/window_jobs.h"
+#include "core/updates/background.h"
 #include "core/updates/release.h"
 #include "ui/compare/view_role.h"
 #include "ui/read/presenter.h"
@@ -189,11 +190,12 @@ private:
     void HistoryDidFail(pv::search::Model* model);
     // The second upgrade of the start, for databases the object mapper has just made.
     void UpdateUserDatabases();
-    // Runs an import or export on the transfer worker; `done` gets its error text (empty when it
-    // succeeded, "cancel" when the user stopped it) on the UI thread.
+    // Runs an import or export as a job of the window behind the progress dialog; `done` gets on
+    // the UI thread whether it succeeded, or how it ended (stopped by the user, or failed).
     struct Transfer;
+    using TransferResult = JobResult<JobDone, pv::backup::TransferFailure>;
     void StartTransfer(const std::string& title, std::function<void(const pv::backup::TransferProgress&)> work,
-                       std::function<void(const std::string& error)> done);
+                       std::function<void(const TransferResult&)> done);
 
     SearchHost& host_;
     SearchViewRole& view_;
@@ -211,8 +213,11 @@ private:
     std::string historyProblem_;  // shown in status field 0 until the next search
     dict::DictWindows dicts_;
     std::shared_ptr<Transfer> transfer_;  // of the import or export that runs
+    // The release check's job, on the update workers: its fetch waits for the network, which
+    // must not hold the window's end.
+    WindowJobs updateJobs_{pv::updates::Workers()};
     // Last: its worker ends before anything it may use goes.
-    WorkerGroup transfers_;
+    WindowJobs transfers_;
 };
 
 }  // namespace pv::ui::search

@@ -131,8 +131,8 @@ void UpdatesDialog::Install() {
     state_ = State::Installing;
     SetBusy(true);
     status_->SetLabel(U("กำลังติดตั้งอัปเดต..."));
-    pv::updates::ApplyInBackground(pending_, jobs_.Guard([this](const ApplyResults& results) { ShowResults(results); }),
-                                   downloader_, userDbDir_);
+    pv::updates::ApplyInBackground(
+        jobs_, pending_, [this](const ApplyResults& results) { ShowResults(results); }, downloader_, userDbDir_);
 }
 
 void UpdatesDialog::ShowResults(const ApplyResults& results) {
