@@ -30,13 +30,9 @@ protected:
     TempDir dir_;
 };
 
-TEST_F(Bookmarks, LabelsCarryThaiDigitsAndReadBack) {
+TEST_F(Bookmarks, LabelsCarryThaiDigits) {
     EXPECT_EQ(BookmarkLabel(12, 305, "ศีล 5"), "เล่มที่ ๑๒ หน้าที่ ๓๐๕ : ศีล ๕");
     EXPECT_EQ(BookmarkLabel(1, 2, ""), "เล่มที่ ๑ หน้าที่ ๒ : ");
-    EXPECT_EQ(ParseBookmarkLabel("เล่มที่ ๑๒ หน้าที่ ๓๐๕ : ศีล ๕"), std::make_pair(12, 305));
-    EXPECT_EQ(ParseBookmarkLabel("เล่มที่ 3 หน้าที่ 4 :"), std::make_pair(3, 4));
-    EXPECT_FALSE(ParseBookmarkLabel("Folder"));
-    EXPECT_FALSE(ParseBookmarkLabel("เล่มที่ x หน้าที่ 4 :"));
 }
 
 TEST_F(Bookmarks, TablesAreNamedOnlyByEditionCodes) {

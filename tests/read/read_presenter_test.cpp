@@ -104,7 +104,6 @@ struct FakeView : ReadViewRole {
     bool ItemCheckBoxTicked() const override { return ticked; }
     void SetStatusText(const std::string& text, int field) override { status[std::to_string(field)] = text; }
     void ShowBookmarkPopup(int, int, const PanelId&, const std::vector<BookmarkNode>&) override {}
-    std::optional<std::string> GetBookmarkMenuItem(int) const override { return std::nullopt; }
     void BringToFront() override {}
     void ApplyTheme() override {}
     bool IsSmallScreen() const override { return false; }

@@ -106,7 +106,6 @@ struct FakeView : SearchViewRole {
     std::vector<std::filesystem::path> accountStores;
     void ShowAboutDialog() override { ++abouts; }
     void ShowBookmarkPopup(int, int) override {}
-    std::optional<std::string> GetBookmarkMenuItem(int) const override { return std::nullopt; }
     std::optional<UserDataDirChoice> dataDirAnswer;
     std::vector<std::string> messages;
     int quits = 0;
@@ -151,7 +150,7 @@ struct FakeView : SearchViewRole {
     std::optional<read::ChosenPage> ShowNoteManager() override { return chosenNote; }
 };
 
-struct FakeHost : SearchHost {
+struct FakeHost : SearchHost, commands::CommandsHost {
     std::vector<std::string> reads, missing;
     bool shows = true;  // whether a reading window shows the page
     bool ReadPage(const ReadRequest& request) override {
@@ -172,6 +171,13 @@ struct FakeHost : SearchHost {
         };
     }
     const UserDataPaths& UserPaths() const override { return test::UserPaths(); }
+    // The application's commands of the main window, and the search window told of an import.
+    commands::Presenter* commandsPresenter = nullptr;
+    commands::Presenter* Commands() override { return commandsPresenter; }
+    std::function<void()> dataChanged;
+    void UserDataChanged() override {
+        if (dataChanged) dataChanged();
+    }
 };
 
 class SearchPresenter : public testing::Test {
@@ -184,13 +190,17 @@ protected:
         db::CreateMissingTables(test::UserPaths().historyDb, {pv::search::HistoryEntity()});
         SetUiPoster([this](std::function<void()> call) { queue_.Post(std::move(call)); });
         presenter_ = std::make_unique<Presenter>(host_, view_);
-        queue_.busy = [this] { return presenter_ && presenter_->Busy(); };
+        commands_ = std::make_unique<commands::Presenter>(host_, view_);
+        host_.commandsPresenter = commands_.get();
+        host_.dataChanged = [this] { presenter_->UserDataChanged(); };
+        queue_.busy = [this] { return (presenter_ && presenter_->Busy()) || (commands_ && commands_->Busy()); };
     }
     // Waits until the current model's workers have ended, without running their notifications.
     void WaitForWorkers() { ASSERT_TRUE(presenter_->Model().Workers().WaitIdle(std::chrono::seconds(20))); }
     std::string FoundPages(std::size_t count) { return "พบ " + std::to_string(count) + " หน้า"; }
     void TearDown() override {
         queue_.Drain();
+        commands_.reset();
         presenter_.reset();
         EXPECT_EQ(WorkerGroup::LiveWorkers(), 0) << "a worker outlived its presenter";
         SetUiPoster({});
@@ -210,6 +220,7 @@ protected:
     FakeView view_;
     FakeHost host_;
     std::unique_ptr<Presenter> presenter_;
+    std::unique_ptr<commands::Presenter> commands_;
 };
 
 TEST_F(SearchPresenter, BlankKeywordsDoNothing) {
@@ -471,7 +482,8 @@ TEST_F(SearchPresenter, ReleaseCheckOffersANewerVersionUntilItIsSkipped) {
     auto start = [&](bool dialog) {
         int fetched = *host_.fetches;
         std::size_t shown = view_.updateDialogs.size();
-        auto presenter = std::make_unique<Presenter>(host_, view_);
+        auto presenter = std::make_unique<commands::Presenter>(host_, view_);
+        presenter->CheckNewUpdate();
         if (dialog) {
             EXPECT_TRUE(queue_.RunUntil([&] { return view_.updateDialogs.size() > shown; }));
         } else {
@@ -509,8 +521,8 @@ TEST_F(SearchPresenter, ReleaseCheckOffersANewerVersionUntilItIsSkipped) {
 }
 
 TEST_F(SearchPresenter, DownloadWithoutAnAddressForThisPlatformDoesNothing) {
-    presenter_->CheckNewUpdateDidFinish({"1.0", {{"windows", "https://w"}, {"mac_arm", "https://a"}}});
-    presenter_->Download();
+    commands_->CheckNewUpdateDidFinish({"1.0", {{"windows", "https://w"}, {"mac_arm", "https://a"}}});
+    commands_->Download();
     EXPECT_TRUE(view_.browsed.empty());
     presenter_->ShowAboutDialog();
     EXPECT_EQ(view_.abouts, 1);
@@ -527,7 +539,8 @@ TEST_F(SearchPresenter, StoreBuildNeverFetchesTheManifest) {
     std::filesystem::create_directories(test::UserPaths().root);
     db::CreateMissingTables(test::UserPaths().historyDb, {pv::search::HistoryEntity()});
     host_.release = pv::updates::ReleaseManifest{"9.0", {}};
-    auto presenter = std::make_unique<Presenter>(host_, view_);
+    auto presenter = std::make_unique<commands::Presenter>(host_, view_);
+    presenter->CheckNewUpdate();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     queue_.Drain();
     EXPECT_EQ(*host_.fetches, 0);
@@ -541,8 +554,8 @@ TEST_F(SearchPresenter, SetUpBringsTheDatabasesOfThisStartToTheirLayout) {
 }
 
 TEST_F(SearchPresenter, APickedBookmarkOpensItsPageInTheSearchedEdition) {
-    presenter_->OpenBookmark("thai", BookmarkLabel(2, 15, "ศีล 8"));
-    presenter_->OpenBookmark("thai", "กลุ่มหนึ่ง");  // a folder's name opens nothing
+    presenter_->OpenBookmark("thai", BookmarkRow{.id = 1, .note = "ศีล 8", .volume = 2, .page = 15});
+    presenter_->OpenBookmark("thai", BookmarkRow{.id = 2, .note = "กลุ่มหนึ่ง"});  // a folder opens nothing
     EXPECT_EQ(host_.reads, std::vector<std::string>{"thai 2/15 -"});
 }
 
@@ -574,7 +587,7 @@ TEST_F(SearchPresenter, ChangingTheDataDirectory) {
         fs::remove(cfg);
         view_.messages.clear();
         view_.quits = 0;
-        EXPECT_EQ(presenter_->ChangeUserDataDir(c.path, c.copy), c.changes);
+        EXPECT_EQ(commands_->ChangeUserDataDir(c.path, c.copy), c.changes);
         EXPECT_EQ(view_.quits, c.changes ? 1 : 0);
         if (*c.message) {
             ASSERT_EQ(view_.messages.size(), 1u);
@@ -594,20 +607,20 @@ TEST_F(SearchPresenter, ChangingTheDataDirectory) {
     // A cancelled dialog changes nothing.
     fs::remove(cfg);
     view_.dataDirAnswer.reset();
-    presenter_->SetUserDataDir();
+    commands_->SetUserDataDir();
     EXPECT_FALSE(fs::exists(cfg));
     EXPECT_EQ(test::UserPaths().root, current);
 }
 
 TEST_F(SearchPresenter, AWindowThatClosesDuringAnExportHearsNothingOfIt) {
-    // The window goes before the UI thread has run any of the export's posts: none of them
-    // (progress, the closing of the dialog, the message) reaches it, and its job is joined
-    // with it (TearDown checks that no worker is left).
+    // The main window (and its commands) goes before the UI thread has run any of the export's
+    // posts: none of them (progress, the closing of the dialog, the message) reaches the window,
+    // and the job is joined with it (TearDown checks that no worker is left).
     test::TempDir files;
     view_.fileAnswer = (files / "backup.pvz").string();
-    presenter_->ExportData();
+    commands_->ExportData();
     EXPECT_TRUE(view_.transferOpen);
-    presenter_.reset();
+    commands_.reset();
     queue_.Drain();
     EXPECT_TRUE(view_.transferOpen);
     EXPECT_TRUE(view_.transferPercents.empty());
@@ -620,21 +633,21 @@ TEST_F(SearchPresenter, ExportAndImportFromTheSearchWindow) {
     fs::create_directories(test::UserPaths().logDir);
     SetErrorLogPath(test::UserPaths().errorLog);
     const std::string code = presenter_->Code();
-    EXPECT_TRUE(presenter_->ImportHistory("ธรรม", 7, code, "1", "", "1", ""));
-    EXPECT_FALSE(presenter_->ImportHistory("ธรรม", 9, code, "", "", "", ""));
+    EXPECT_TRUE(commands_->ImportHistory("ธรรม", 7, code, "1", "", "1", ""));
+    EXPECT_FALSE(commands_->ImportHistory("ธรรม", 9, code, "", "", "", ""));
     const std::string complete = std::string(APP_NAME) + ": " + Tr("Import data complete");
-    auto run = [&](void (Presenter::*command)(), std::optional<fs::path> answer) {
+    auto run = [&](void (commands::Presenter::*command)(), std::optional<fs::path> answer) {
         view_.messages.clear();
         view_.fileDialogs.clear();
         view_.fileAnswer = answer ? std::optional<std::string>(answer->string()) : std::nullopt;
-        ((*presenter_).*command)();
+        ((*commands_).*command)();
         queue_.Drain();  // the import or export runs on a worker
         EXPECT_EQ(view_.fileDialogs.size(), 1u);
     };
 
     // Export: the save dialog in the home folder with the day's name, then the message.
     fs::path archive = files / "backup.pvz";
-    run(&Presenter::ExportData, archive);
+    run(&commands::Presenter::ExportData, archive);
     EXPECT_EQ(
         view_.fileDialogs[0].rfind("save|" + Tr("Save data") + "|" + test::UserPaths().home.string() + "|backup-", 0),
         0u);
@@ -647,7 +660,7 @@ TEST_F(SearchPresenter, ExportAndImportFromTheSearchWindow) {
         .Delete(pv::search::HistoryStore(test::UserPaths().historyDb.string()).Find("ธรรม", code)->id);
     presenter_->RefreshHistoryList(0, true, "");
     EXPECT_TRUE(view_.history.empty());
-    run(&Presenter::ImportData, archive);
+    run(&commands::Presenter::ImportData, archive);
     EXPECT_EQ(view_.messages, std::vector<std::string>{complete});
     EXPECT_EQ(view_.history, std::vector<std::string>{"ธรรม (7)"});
 
@@ -661,21 +674,21 @@ TEST_F(SearchPresenter, ExportAndImportFromTheSearchWindow) {
         .Delete(pv::search::HistoryStore(test::UserPaths().historyDb.string()).Find("ธรรม", code)->id);
     const std::string history = test::ReadText(test::UserPaths().historyDb);
     view_.cancelTransfers = true;
-    run(&Presenter::ImportData, archive);
+    run(&commands::Presenter::ImportData, archive);
     view_.cancelTransfers = false;
     EXPECT_EQ(view_.messages,
               std::vector<std::string>{std::string(APP_NAME) + ": ยกเลิกการนำเข้าข้อมูลแล้ว ข้อมูลเดิมไม่เปลี่ยนแปลง"});
     EXPECT_FALSE(view_.transferOpen);
     EXPECT_EQ(test::ReadText(test::UserPaths().historyDb), history);
     EXPECT_TRUE(view_.history.empty());
-    run(&Presenter::ImportData, archive);
+    run(&commands::Presenter::ImportData, archive);
     EXPECT_EQ(view_.history, std::vector<std::string>{"ธรรม (7)"});
 
     // A file of another ending imports nothing and still completes; a cancelled dialog does nothing.
     test::WriteText(files / "notes.txt", "{}");
-    run(&Presenter::ImportData, files / "notes.txt");
+    run(&commands::Presenter::ImportData, files / "notes.txt");
     EXPECT_EQ(view_.messages, std::vector<std::string>{complete});
-    run(&Presenter::ImportData, std::nullopt);
+    run(&commands::Presenter::ImportData, std::nullopt);
     EXPECT_TRUE(view_.messages.empty());
 
     // A phone backup with a highlight for a damaged mark file: the rest is imported, the file is
@@ -683,7 +696,7 @@ TEST_F(SearchPresenter, ExportAndImportFromTheSearchWindow) {
     test::WriteText(test::UserPaths().marksDir / "thai" / "01-0001.json", "{broken");
     test::WriteText(files / "phone.json", R"({"version":2,"bookmarks":[{"code":1,"volume":1,"page":2,"note":"n"}],)"
                                           R"("highlights":[{"code":1,"volume":1,"page":1,"start":0,"end":3}]})");
-    run(&Presenter::ImportData, files / "phone.json");
+    run(&commands::Presenter::ImportData, files / "phone.json");
     EXPECT_EQ(view_.messages, std::vector<std::string>{complete + "\n\nนำเข้าไม่ได้ ๑ รายการ รายละเอียดอยู่ในไฟล์ error.log"});
     EXPECT_EQ(test::ReadText(test::UserPaths().marksDir / "thai" / "01-0001.json"), "{broken");
     EXPECT_TRUE(fs::exists(test::UserPaths().notesDir / "thai" / "01-0002.xml"));
@@ -693,13 +706,13 @@ TEST_F(SearchPresenter, ExportAndImportFromTheSearchWindow) {
         SCOPED_TRACE(name);
         test::WriteText(files / name, "not a backup");
         int logged = test::CountErrorLogEntries(test::ReadText(test::UserPaths().errorLog));
-        run(&Presenter::ImportData, files / name);
+        run(&commands::Presenter::ImportData, files / name);
         ASSERT_EQ(view_.messages.size(), 1u);
         EXPECT_EQ(view_.messages[0].rfind("พบข้อผิดพลาด: นำเข้าข้อมูลไม่สำเร็จ", 0), 0u) << view_.messages[0];
         EXPECT_EQ(test::CountErrorLogEntries(test::ReadText(test::UserPaths().errorLog)), logged + 1);
     }
     // An export that cannot be written says so too.
-    run(&Presenter::ExportData, files / "no-such-folder" / "backup.pvz");
+    run(&commands::Presenter::ExportData, files / "no-such-folder" / "backup.pvz");
     ASSERT_EQ(view_.messages.size(), 1u);
     EXPECT_EQ(view_.messages[0].rfind("พบข้อผิดพลาด: ส่งออกข้อมูลไม่สำเร็จ", 0), 0u) << view_.messages[0];
     SetErrorLogPath({});

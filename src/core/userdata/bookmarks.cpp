@@ -38,23 +38,6 @@ std::string BookmarkLabel(int volume, int page, const std::string& remark) {
     return ArabicToThai("เล่มที่ " + std::to_string(volume) + " หน้าที่ " + std::to_string(page) + " : " + remark);
 }
 
-std::optional<std::pair<int, int>> ParseBookmarkLabel(const std::string& label) {
-    std::istringstream words(ThaiToArabic(label));
-    std::string word[4];
-    for (auto& w : word)
-        if (!(words >> w)) return std::nullopt;
-    try {
-        std::size_t used = 0;
-        int volume = std::stoi(word[1], &used);
-        if (used != word[1].size()) return std::nullopt;
-        int page = std::stoi(word[3], &used);
-        if (used != word[3].size()) return std::nullopt;
-        return std::make_pair(volume, page);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 namespace {
 constexpr const char* COLUMNS = "ROWID, note, volume, page, parent_id";
 

@@ -24,8 +24,6 @@ std::string BookmarkTableSql(const std::string& code);
 
 // "เล่มที่ %d หน้าที่ %d : %s" in Thai digits.
 std::string BookmarkLabel(int volume, int page, const std::string& remark);
-// (volume, page) from the second and fourth words of a label, Thai or Arabic digits.
-std::optional<std::pair<int, int>> ParseBookmarkLabel(const std::string& label);
 
 struct BookmarkRow {
     long long id = 0;

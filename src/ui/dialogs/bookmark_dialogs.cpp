@@ -81,7 +81,8 @@ void AppendEditionLine(wxMenu* menu, const std::string& code) {
     item->Enable(false);
 }
 
-void AppendBookmarkTree(wxMenu* menu, const std::vector<BookmarkNode>& nodes, std::function<void(int id)> handler) {
+void AppendBookmarkTree(wxMenu* menu, const std::vector<BookmarkNode>& nodes,
+                        std::function<void(const BookmarkRow& row)> handler) {
     for (const auto& node : nodes) {
         if (node.row.IsFolder()) {
             auto* sub = new wxMenu;
@@ -90,12 +91,12 @@ void AppendBookmarkTree(wxMenu* menu, const std::vector<BookmarkNode>& nodes, st
         } else {
             wxMenuItem* item = menu->Append(wxID_ANY, MenuLabel(node.row.Label()));
             menu->Bind(
-                wxEVT_MENU, [handler](wxCommandEvent& event) { handler(event.GetId()); }, item->GetId());
+                wxEVT_MENU, [handler, row = node.row](wxCommandEvent&) { handler(row); }, item->GetId());
         }
     }
 }
 
-void BookmarkManager::MakeMenu(wxMenu* menu, std::function<void(int id)> handler) const {
+void BookmarkManager::MakeMenu(wxMenu* menu, std::function<void(const BookmarkRow& row)> handler) const {
     AppendBookmarkTree(menu, store_.Tree(), std::move(handler));
 }
 

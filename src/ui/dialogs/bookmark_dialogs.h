@@ -26,8 +26,8 @@ public:
     explicit BookmarkManager(BookmarkStore store) : store_(std::move(store)) {}
     const std::string& Code() const { return store_.Code(); }
     // Appends the edition's tree to the menu, folders as submenus in stored order; a picked
-    // bookmark calls `handler` with its menu item id.
-    void MakeMenu(wxMenu* menu, std::function<void(int id)> handler) const;
+    // bookmark calls `handler` with its row (volume and page).
+    void MakeMenu(wxMenu* menu, std::function<void(const BookmarkRow& row)> handler) const;
 
 private:
     BookmarkStore store_;
@@ -37,7 +37,8 @@ private:
 wxString MenuLabel(const std::string& text);
 // Appends a bookmark tree to the menu, folders as submenus in stored order; a picked bookmark
 // calls `handler` with its menu item id.
-void AppendBookmarkTree(wxMenu* menu, const std::vector<BookmarkNode>& nodes, std::function<void(int id)> handler);
+void AppendBookmarkTree(wxMenu* menu, const std::vector<BookmarkNode>& nodes,
+                        std::function<void(const BookmarkRow& row)> handler);
 
 // "ที่คั่นหน้าของฉบับ…": which edition's bookmarks a menu or dialog shows.
 std::string BookmarksOfEditionText(const std::string& code);

@@ -697,12 +697,6 @@ void Presenter::ShowBookmarkPopup(int x, int y) {
     view_.ShowBookmarkPopup(x, y, panel, bookmarks);
 }
 
-void Presenter::OpenBookmark(const std::string& label, const std::optional<std::string>& code, int index) {
-    auto position = ParseBookmarkLabel(label);
-    if (!position) return;
-    OpenBookmarkPage(position->first, position->second, code, index);
-}
-
 void Presenter::OpenBookmarkPage(int volume, int page, const std::optional<std::string>& code, int index) {
     if (code)
         OpenAnotherBook(*code, index, volume, page);

@@ -104,7 +104,6 @@ public:
     void SaveBookmark(const std::string& remark, int volume, int page, long long folderId,
                       const std::optional<std::string>& code = std::nullopt);
     void ShowBookmarkPopup(int x, int y);
-    void OpenBookmark(const std::string& label, const std::optional<std::string>& code, int index);
     void OpenBookmarkPage(int volume, int page, const std::optional<std::string>& code, int index);
     std::vector<std::string> GetBookListItems();
     std::vector<std::string> GetCompareChoices();

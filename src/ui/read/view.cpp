@@ -323,18 +323,11 @@ void View::ShowBookmarkPopup(int x, int y, const PanelId& panel, const std::vect
         manage->GetId());
     bookmarkMenu_->AppendSeparator();
     AppendEditionLine(bookmarkMenu_.get(), code);
-    AppendBookmarkTree(bookmarkMenu_.get(), bookmarks, [this, panel](int id) {
-        if (auto label = GetBookmarkMenuItem(id); label && delegate_)
-            delegate_->OpenBookmark(*label, panel.code, panel.index);
+    AppendBookmarkTree(bookmarkMenu_.get(), bookmarks, [this, panel](const BookmarkRow& row) {
+        if (delegate_) delegate_->OpenBookmarkPage(row.volume, row.page, panel.code, panel.index);
     });
     if (PopupHook) return PopupHook(*bookmarkMenu_);
     ToolPanel->PopupMenu(bookmarkMenu_.get(), x, y);
-}
-
-std::optional<std::string> View::GetBookmarkMenuItem(int id) const {
-    wxMenuItem* item = bookmarkMenu_ ? bookmarkMenu_->FindItem(id) : nullptr;
-    if (!item) return std::nullopt;
-    return item->GetItemLabelText().utf8_string();
 }
 
 void View::BookmarkThisPage(const PanelId& panel) {

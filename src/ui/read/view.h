@@ -75,7 +75,6 @@ public:
     using AuiBaseFrame::SetStatusText;
     void SetStatusText(const std::string& text, int field) override;
     void ShowBookmarkPopup(int x, int y, const PanelId& panel, const std::vector<BookmarkNode>& bookmarks) override;
-    std::optional<std::string> GetBookmarkMenuItem(int id) const override;
     void BringToFront() override;
     int TabPosition() const override;
     void ApplyTheme() override;

@@ -73,10 +73,8 @@ public:
     virtual bool ItemCheckBoxTicked() const = 0;
     virtual void SetStatusText(const std::string& text, int field) = 0;
     // Bookmarks: the star button's popup for a panel (a new one each time) with the bookmark
-    // tree of its edition, and the label of one of its items, also inside folder submenus; none
-    // for an unknown id.
+    // tree of its edition; a picked bookmark opens its page in the panel.
     virtual void ShowBookmarkPopup(int x, int y, const PanelId& panel, const std::vector<BookmarkNode>& bookmarks) = 0;
-    virtual std::optional<std::string> GetBookmarkMenuItem(int id) const = 0;
     virtual void BringToFront() = 0;
     // The position of the window's tab in the main window, -1 when it has none.
     virtual int TabPosition() const { return -1; }

@@ -64,6 +64,10 @@ ParentFrame::ParentFrame(ParentFrameServices services)
     CreateToolsMenu();
 
     presenter_ = services_.makeSearchWindow(*this);
+    if (auto* view = presenter_ ? presenter_->CommandsView() : nullptr) {
+        commands_ = std::make_unique<commands::Presenter>(*this, *view);
+        commands_->CheckNewUpdate();
+    }
     // Each tab's own status texts come back when it is chosen.
     GetNotebook()->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, [this](wxAuiNotebookEvent& event) {
         event.Skip();

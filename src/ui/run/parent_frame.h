@@ -20,6 +20,7 @@
 #include "core/updates/release.h"
 #include "core/userdata/session_store.h"
 #include "core/userdata/user_data_paths.h"
+#include "ui/commands/presenter.h"
 #include "ui/read/read_request.h"
 #include "ui/run/read_registry.h"
 #include "ui/search/presenter.h"
@@ -54,7 +55,10 @@ struct ParentFrameServices {
     pv::updates::ReleaseCheck::Fetch fetchRelease;  // absent: no release check
 };
 
-class ParentFrame : public wxAuiMDIParentFrame, public search::SearchHost, public TabHost {
+class ParentFrame : public wxAuiMDIParentFrame,
+                    public search::SearchHost,
+                    public commands::CommandsHost,
+                    public TabHost {
 public:
     explicit ParentFrame(ParentFrameServices services);
     ~ParentFrame() override;
@@ -96,7 +100,12 @@ public:
                                .keywords = keywords},
                               {.code = code2, .volume = volume2, .page = page2, .keywords = keywords2}) != nullptr;
     }
+    commands::Presenter* Commands() override { return commands_.get(); }
+    // CommandsHost: what the application's commands ask of the main window.
     pv::updates::ReleaseCheck::Fetch ReleaseManifestSource() override { return services_.fetchRelease; }
+    void UserDataChanged() override {
+        if (presenter_) presenter_->UserDataChanged();
+    }
     const UserDataPaths& UserPaths() const override { return services_.user; }
     // Where a reading window of this frame goes.
     ReadWindowPlace ReadPlace() { return {*this, services_.user, presenter_ ? presenter_->AsReadDelegate() : nullptr}; }
@@ -140,6 +149,8 @@ private:
 
     ParentFrameServices services_;
     std::unique_ptr<SearchWindowRole> presenter_;
+    // The application's commands, with their dialogs over the search window; they go before it.
+    std::unique_ptr<commands::Presenter> commands_;
     ReadRegistry registry_;
     wxStatusBar* statusBar_ = nullptr;
     wxGauge* gauge_ = nullptr;

@@ -46,10 +46,16 @@ void Interactor::Install(Presenter& p, View& view) {
     button(bar->ReadButton, [&p] { p.OpenBook(); });
     button(bar->FontsButton, [&p] { p.ShowFontDialog(); });
     button(bar->AboutButton, [&p] { p.ShowAboutDialog(); });
-    button(bar->ExportButton, [&p] { p.ExportData(); });
-    button(bar->ImportButton, [&p] { p.ImportData(); });
+    // The application's commands, which the main window owns.
+    auto commands = [&p](void (commands::Presenter::*command)()) {
+        return [&p, command] {
+            if (auto* c = p.Host().Commands()) (c->*command)();
+        };
+    };
+    button(bar->ExportButton, commands(&commands::Presenter::ExportData));
+    button(bar->ImportButton, commands(&commands::Presenter::ImportData));
     button(bar->AccountButton, [&p] { p.OpenAccount(); });
-    button(bar->SettingButton, [&p] { p.SetUserDataDir(); });
+    button(bar->SettingButton, commands(&commands::Presenter::SetUserDataDir));
     button(bar->StarButton, [&p, bar] {
         wxPoint at = bar->ScreenToClient(bar->StarButton->GetScreenPosition());
         p.ShowBookmarkPopup(at.x, at.y + bar->StarButton->GetSize().y + 5);

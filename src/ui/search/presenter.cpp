@@ -52,18 +52,6 @@ private:
     Presenter& presenter_;
 };
 
-// The release check's report; the weak reference held by the worker lapses with the presenter.
-class Presenter::ReleaseDelegateProxy : public pv::updates::ReleaseCheckDelegate {
-public:
-    explicit ReleaseDelegateProxy(Presenter& presenter) : presenter_(presenter) {}
-    void CheckNewUpdateDidFinish(const pv::updates::ReleaseManifest& manifest) override {
-        presenter_.CheckNewUpdateDidFinish(manifest);
-    }
-
-private:
-    Presenter& presenter_;
-};
-
 namespace {
 bool IsBlankQuery(const std::string& keywords) {
     for (char c : keywords)
@@ -87,22 +75,12 @@ Presenter::Presenter(SearchHost& host, SearchViewRole& view)
     RestoreChosenEdition();
     openNewWindow_ = LoadOpenNewWindow(host_.UserPaths().configDir);
     view_.SetOpenNewWindowBox(openNewWindow_);
-    CheckNewUpdate();
     UpdateUserDatabases();
 }
 
-// What the job of an import or export shares with the UI thread: the stop, asked for by the
-// user or by the presenter's end, and the percentage last shown.
-struct Presenter::Transfer {
-    std::atomic<bool> stop{false};
-    std::atomic<int> shown{-1};
-};
+Presenter::~Presenter() = default;
 
-Presenter::~Presenter() {
-    // An import or export that runs is stopped before it is finished (a cancel leaves the data
-    // folder as it was); its job is joined as the window's jobs go, and tells nothing.
-    if (transfer_) transfer_->stop = true;
-}
+void Presenter::UserDataChanged() { RefreshHistoryList(current_, view_.SortingSelection() == 0, view_.FilterText()); }
 
 void Presenter::RestoreChosenEdition() {
     // An edition that this build no longer lists leaves the first one chosen.
@@ -172,44 +150,6 @@ void Presenter::OnSearchAndCompareItemClick(const std::string& code1, int volume
                                             const std::string& code2, int volume2, int page2,
                                             const std::string& text2) {
     host_.ReadAndCompare(code1, volume1, page1, text1, code2, volume2, page2, text2);
-}
-
-void Presenter::CheckNewUpdate() {
-    if (Cat().IS_STORE_BUILD) return;
-    auto fetch = host_.ReleaseManifestSource();
-    if (!fetch) return;
-    if (!releaseDelegate_) releaseDelegate_ = std::make_shared<ReleaseDelegateProxy>(*this);
-    pv::updates::ReleaseCheck(releaseDelegate_, std::move(fetch)).Start(updateJobs_);
-}
-
-void Presenter::CheckNewUpdateDidFinish(const pv::updates::ReleaseManifest& manifest) {
-    if (manifest.latestVersion.empty()) return;
-    downloads_ = manifest.downloads;
-    auto skipped = pv::updates::ReadSkippedVersion(host_.UserPaths().skipVersionFile);
-    if (!pv::updates::ShouldOfferRelease(manifest, VERSION, skipped)) return;
-    switch (view_.ShowUpdateDialog(VERSION, manifest.latestVersion)) {
-    case UpdateChoice::Download:
-        Download();
-        break;
-    case UpdateChoice::Skip:
-        SkipThisVersion(manifest.latestVersion);
-        break;
-    case UpdateChoice::RemindLater:
-        break;  // asked again at the next start
-    }
-}
-
-void Presenter::Download() {
-    auto url = pv::updates::ChooseDownload(downloads_, pv::updates::CurrentPlatform());
-    if (url) view_.OpenInBrowser(*url);
-}
-
-void Presenter::SkipThisVersion(const std::string& version) {
-    try {
-        pv::updates::WriteSkippedVersion(host_.UserPaths().skipVersionFile, version);
-    } catch (const std::exception&) {
-        // The release check stays quiet: the dialog comes again at the next start.
-    }
 }
 
 void Presenter::ShowAboutDialog() { view_.ShowAboutDialog(); }
@@ -304,7 +244,6 @@ void Presenter::ShowSearching() {
 }
 
 bool Presenter::Busy() const {
-    if (transfers_.Running() > 0) return true;
     for (const auto& [position, model] : models_)
         if (model->Workers().Running() > 0) return true;
     return false;
@@ -554,103 +493,13 @@ void Presenter::ShowBookmarkPopup(int x, int y) { view_.ShowBookmarkPopup(x, y);
 
 void Presenter::LoadBookmarks(wxMenu* menu) {
     std::string code = Code();
-    BookmarkManager(BookmarksOf(host_.UserPaths(), code)).MakeMenu(menu, [this, code](int id) {
-        if (auto label = view_.GetBookmarkMenuItem(id)) OpenBookmark(code, *label);
+    BookmarkManager(BookmarksOf(host_.UserPaths(), code)).MakeMenu(menu, [this, code](const BookmarkRow& row) {
+        OpenBookmark(code, row);
     });
 }
 
-void Presenter::OpenBookmark(const std::string& code, const std::string& label) {
-    if (auto position = ParseBookmarkLabel(label)) OpenBook(position->first, position->second, code);
-}
-
-// Backups ------------------------------------------------------------------------------------
-
-void Presenter::StartTransfer(const std::string& title, std::function<void(const pv::backup::TransferProgress&)> work,
-                              std::function<void(const TransferResult&)> done) {
-    auto transfer = std::make_shared<Transfer>();
-    transfer_ = transfer;
-    view_.ShowTransferProgress(title, [transfer] { transfer->stop = true; });
-    // Called only through the job's posts, which reach the window while it lives.
-    std::function<void(int)> show = [this](int percent) { view_.SetTransferProgress(percent); };
-    transfers_.Start<pv::backup::TransferFailure>(
-        [transfer, work = std::move(work), show](JobContext& job) {
-            pv::backup::TransferProgress progress;
-            progress.cancel = &transfer->stop;
-            progress.report = [transfer, &job, show](int percent) {
-                if (transfer->shown.exchange(percent) == percent) return;
-                job.Post([show, percent] { show(percent); });
-            };
-            work(progress);
-        },
-        [this, transfer, done = std::move(done)](const TransferResult& result) {
-            view_.CloseTransferProgress();
-            if (transfer_ == transfer) transfer_.reset();
-            done(result);
-        });
-}
-
-void Presenter::ExportData() {
-    if (transfer_) return;
-    auto file = view_.ChooseSaveFile(Tr("Save data"), host_.UserPaths().home.string(),
-                                     pv::backup::DefaultBackupName(std::time(nullptr)), PVZ_TYPE);
-    if (!file) return;
-    const std::filesystem::path dataDir = host_.UserPaths().root, output = *file;
-    StartTransfer(
-        Tr("Save data"),
-        [dataDir, output](const pv::backup::TransferProgress& progress) {
-            pv::backup::BuildBackupZip(dataDir, output, progress);
-        },
-        [this](const TransferResult& result) {
-            if (result.Ok())
-                view_.ShowMessage(Tr("Export data complete"), APP_NAME, false);
-            else if (result.Failure().kind == pv::backup::TransferFailure::Kind::Cancelled)
-                view_.ShowMessage("ยกเลิกการส่งออกข้อมูลแล้ว", APP_NAME, false);
-            else
-                view_.ShowMessage("ส่งออกข้อมูลไม่สำเร็จ\n\n" + result.Failure().message, "พบข้อผิดพลาด", true);
-        });
-}
-
-void Presenter::ImportData() {
-    if (transfer_) return;
-    auto file = view_.ChooseOpenFile(Tr("Choose import data"), host_.UserPaths().home.string(), IMPORT_TYPE);
-    if (!file) return;
-    const std::filesystem::path dataDir = host_.UserPaths().root, input = *file;
-    auto summary = std::make_shared<pv::backup::ImportSummary>();
-    StartTransfer(
-        Tr("Choose import data"),
-        [dataDir, input, summary](const pv::backup::TransferProgress& progress) {
-            *summary = pv::backup::ImportBackupFile(input, dataDir, progress);
-        },
-        [this, summary](const TransferResult& result) {
-            RefreshHistoryList(current_, view_.SortingSelection() == 0, view_.FilterText());
-            if (!result.Ok() && result.Failure().kind == pv::backup::TransferFailure::Kind::Cancelled)
-                view_.ShowMessage("ยกเลิกการนำเข้าข้อมูลแล้ว ข้อมูลเดิมไม่เปลี่ยนแปลง", APP_NAME, false);
-            else if (!result.Ok())
-                view_.ShowMessage("นำเข้าข้อมูลไม่สำเร็จ ข้อมูลเดิมไม่เปลี่ยนแปลง\n\n" + result.Failure().message, "พบข้อผิดพลาด",
-                                  true);
-            else if (summary->problems.empty())
-                view_.ShowMessage(Tr("Import data complete"), APP_NAME, false);
-            else
-                view_.ShowMessage(Tr("Import data complete") + "\n\nนำเข้าไม่ได้ " +
-                                      ArabicToThai(std::to_string(summary->problems.size())) +
-                                      " รายการ รายละเอียดอยู่ในไฟล์ error.log",
-                                  APP_NAME, false);
-        });
-}
-
-void Presenter::ImportPCData(const std::string& path) { pv::backup::ImportPCData(path, host_.UserPaths().root); }
-void Presenter::ImportIOSData(const std::string& path) { pv::backup::ImportIOSData(path, host_.UserPaths().root); }
-bool Presenter::ProcessIOSData(const std::string& text) {
-    pv::backup::ImportSummary summary;
-    return pv::backup::ProcessIOSData(text, host_.UserPaths().root, summary);
-}
-void Presenter::ImportAndroidData(const std::string& path) {
-    pv::backup::ImportAndroidData(path, host_.UserPaths().root);
-}
-
-bool Presenter::ImportHistory(const std::string& keywords, int total, const std::string& code, const std::string& read,
-                              const std::string& skimmed, const std::string& pages, const std::string& notes) {
-    return pv::backup::ImportHistory(host_.UserPaths().historyDb, {keywords, total, code, read, skimmed, pages, notes});
+void Presenter::OpenBookmark(const std::string& code, const BookmarkRow& row) {
+    if (!row.IsFolder()) OpenBook(row.volume, row.page, code);
 }
 
 // The user data directory ---------------------------------------------------------------------
@@ -661,42 +510,6 @@ void Presenter::UpdateUserDatabases() {
     } catch (...) {
         ReportCurrentException();
     }
-}
-
-void Presenter::SetUserDataDir() {
-    if (auto choice = view_.AskUserDataDir(host_.UserPaths().root.string()))
-        ChangeUserDataDir(choice->path, choice->copy);
-}
-
-bool Presenter::ChangeUserDataDir(const std::string& path, bool copy) {
-    namespace fs = std::filesystem;
-    const fs::path current = host_.UserPaths().root;
-    if (path.empty() || path == current.string()) return false;
-    // The same folder written differently changes nothing either.
-    if (IsSameOrInside(path, current) && IsSameOrInside(current, path)) return false;
-    if (!fs::path(path).is_absolute()) {
-        view_.ShowMessage("กรุณาเลือกโฟลเดอร์ด้วยตำแหน่งเต็ม", "พบข้อผิดพลาด", true);
-        return false;
-    }
-    // A copy into a folder of the data directory would copy the tree into itself.
-    if (IsSameOrInside(path, current)) {
-        view_.ShowMessage("ไม่สามารถเลือกโฟลเดอร์ที่อยู่ภายในตำแหน่งเก็บข้อมูลเดิมได้", "พบข้อผิดพลาด", true);
-        return false;
-    }
-    try {
-        if (copy)
-            CopyDataTree(current, path);
-        else
-            fs::create_directories(path);
-        SaveUserDataDir(path);
-    } catch (const std::exception& e) {
-        ReportUncaught(std::string("data directory not changed: ") + e.what());
-        view_.ShowMessage(std::string("เปลี่ยนตำแหน่งเก็บข้อมูลไม่สำเร็จ\n\n") + e.what(), "พบข้อผิดพลาด", true);
-        return false;
-    }
-    view_.ShowMessage("โปรแกรมจะปิดตัวเพื่อตั้งค่าใหม่ กรุณาเปิดโปรแกรมใหม่อีกครั้ง", "การตั้งค่าใหม่สำเร็จแล้ว", false);
-    view_.QuitApplication();
-    return true;
 }
 
 }  // namespace pv::ui::search

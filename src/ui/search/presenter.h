@@ -14,6 +14,7 @@
 #include "core/threads/window_jobs.h"
 #include "core/updates/background.h"
 #include "core/updates/release.h"
+#include "ui/commands/presenter.h"
 #include "ui/compare/view_role.h"
 #include "ui/read/presenter.h"
 #include "ui/read/read_request.h"
@@ -39,8 +40,9 @@ public:
                                 int /*volume2*/, int /*page2*/, const std::optional<std::string>& /*keywords2*/) {
         return false;
     }
-    // Where the release check gets the newest release's manifest; empty: no release check.
-    virtual pv::updates::ReleaseCheck::Fetch ReleaseManifestSource() { return {}; }
+    // The application's commands (backups, the data folder) that the search window's buttons
+    // give; none where the host has none.
+    virtual commands::Presenter* Commands() { return nullptr; }
     // The user's files: history, notes, fonts, settings.
     virtual const UserDataPaths& UserPaths() const = 0;
 };
@@ -59,6 +61,10 @@ public:
     // The main window's calls.
     void SetFocus() override;
     read::ReadDelegate* AsReadDelegate() override { return this; }
+    commands::CommandsViewRole* CommandsView() override { return &view_; }
+    // An import changed the user's data: the history list is read again.
+    void UserDataChanged() override;
+    SearchHost& Host() const { return host_; }
     std::optional<std::string> CurrentKeywords() const override;
     void OpenAccount() override;
     void SaveSearches() override;
@@ -120,12 +126,6 @@ public:
     void ShowFontDialog();
     void SelectTheme(int index);
 
-    // The release check: started once while the presenter is set up, never in a store build.
-    void CheckNewUpdate();
-    void CheckNewUpdateDidFinish(const pv::updates::ReleaseManifest& manifest);
-    // Opens the remembered download address of this platform, when there is one.
-    void Download();
-    void SkipThisVersion(const std::string& version);
     void ShowAboutDialog();
 
     // Dictionaries opened over the search window.
@@ -148,31 +148,11 @@ public:
     // the opening of a picked bookmark's page.
     void ShowBookmarkPopup(int x, int y);
     void LoadBookmarks(wxMenu* menu);
-    void OpenBookmark(const std::string& code, const std::string& label);
-
-    // Backups of the data directory. ExportData and ImportData are the buttons' commands: a file
-    // dialog, the work on a worker behind a progress dialog that can cancel it, then a message
-    // that says whether it was done (failures also go to the error log). The others touch no
-    // window and throw pv::backup::BackupError.
-    void ExportData();
-    void ImportData();
-    void ImportPCData(const std::string& path);
-    void ImportIOSData(const std::string& path);
-    bool ProcessIOSData(const std::string& text);
-    void ImportAndroidData(const std::string& path);
-    // Adds one search history row unless the keywords and edition have one; true when added.
-    bool ImportHistory(const std::string& keywords, int total, const std::string& code, const std::string& read,
-                       const std::string& skimmed, const std::string& pages, const std::string& notes);
-
-    // The user data directory: the dialog, and the change itself (copy, location file, restart).
-    // ChangeUserDataDir is true when the program is to end for the new directory.
-    void SetUserDataDir();
-    bool ChangeUserDataDir(const std::string& path, bool copy);
+    void OpenBookmark(const std::string& code, const BookmarkRow& row);
 
 private:
     class ModelDelegateProxy;
     friend class ModelDelegateProxy;
-    class ReleaseDelegateProxy;
 
     pv::search::Model& ModelAt(int position);
     bool IsCurrent(const pv::search::Model* model) const;
@@ -190,12 +170,6 @@ private:
     void HistoryDidFail(pv::search::Model* model);
     // The second upgrade of the start, for databases the object mapper has just made.
     void UpdateUserDatabases();
-    // Runs an import or export as a job of the window behind the progress dialog; `done` gets on
-    // the UI thread whether it succeeded, or how it ended (stopped by the user, or failed).
-    struct Transfer;
-    using TransferResult = JobResult<JobDone, pv::backup::TransferFailure>;
-    void StartTransfer(const std::string& title, std::function<void(const pv::backup::TransferProgress&)> work,
-                       std::function<void(const TransferResult&)> done);
 
     SearchHost& host_;
     SearchViewRole& view_;
@@ -208,16 +182,8 @@ private:
     bool refreshHistory_ = true;
     bool buddhawaj_ = false;
     std::vector<std::string> historyLines_;
-    std::map<std::string, std::string> downloads_;  // of the release last announced
-    std::shared_ptr<ReleaseDelegateProxy> releaseDelegate_;
     std::string historyProblem_;  // shown in status field 0 until the next search
     dict::DictWindows dicts_;
-    std::shared_ptr<Transfer> transfer_;  // of the import or export that runs
-    // The release check's job, on the update workers: its fetch waits for the network, which
-    // must not hold the window's end.
-    WindowJobs updateJobs_{pv::updates::Workers()};
-    // Last: its worker ends before anything it may use goes.
-    WindowJobs transfers_;
 };
 
 }  // namespace pv::ui::search

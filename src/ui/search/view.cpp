@@ -327,12 +327,6 @@ void View::ShowBookmarkPopup(int x, int y) {
     TopBar->PopupMenu(bookmarkMenu_.get(), x, y);
 }
 
-std::optional<std::string> View::GetBookmarkMenuItem(int id) const {
-    wxMenuItem* item = bookmarkMenu_ ? bookmarkMenu_->FindItem(id) : nullptr;
-    if (!item) return std::nullopt;
-    return item->GetItemLabelText().utf8_string();
-}
-
 std::optional<SearchViewRole::UserDataDirChoice> View::AskUserDataDir(const std::string& current) {
     DialogTexts texts{{"path", current}};
     DialogValues values{{"copy", 0}};

@@ -187,7 +187,6 @@ public:
     std::optional<read::ChosenPage> ShowNoteManager() override;
     void Start() override;
     void ShowBookmarkPopup(int x, int y) override;
-    std::optional<std::string> GetBookmarkMenuItem(int id) const override;
     std::optional<UserDataDirChoice> AskUserDataDir(const std::string& current) override;
     void ShowMessage(const std::string& message, const std::string& caption, bool error) override;
     void QuitApplication() override;

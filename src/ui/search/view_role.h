@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/userdata/appearance_store.h"
+#include "ui/commands/view_role.h"
 #include "ui/compare/view_role.h"
 #include "ui/dict/dict_windows.h"
 #include "ui/read/view_role.h"
@@ -17,8 +18,7 @@ struct AccountServices;
 
 namespace pv::ui::search {
 
-// How the newer-release dialog ended.
-enum class UpdateChoice { Download, RemindLater, Skip };
+using commands::UpdateChoice;
 
 // Where the result view sends the links the user clicks: the raw link and the view's scroll
 // position; the presenter parses them (search/result_links.h).
@@ -28,7 +28,8 @@ public:
     virtual void OpenResultLink(const std::string& link, int scrollPosition) = 0;
 };
 
-class SearchViewRole {
+// The application's commands (commands::Presenter) show their dialogs over the search window.
+class SearchViewRole : public commands::CommandsViewRole {
 public:
     virtual ~SearchViewRole() = default;
 
@@ -83,10 +84,6 @@ public:
     virtual void ApplySearchFont(const FontSpec& font) = 0;
     virtual void ApplyTheme() = 0;
 
-    // The newer-release dialog, modal.
-    virtual UpdateChoice ShowUpdateDialog(const std::string& installed, const std::string& latest) = 0;
-    // Opens an http or https address in a new browser window.
-    virtual void OpenInBrowser(const std::string& url) = 0;
     // The account dialog over the search window, modal.
     virtual void ShowAccountDialog(const account::AccountServices&) {}
     virtual void ShowAboutDialog() = 0;
@@ -100,33 +97,9 @@ public:
     virtual void AllowClose() = 0;
     virtual void Start() = 0;
 
-    // Bookmarks: the star button's popup menu (a new one each time), and the label of one of its
-    // items, also inside folder submenus; none for an unknown id.
+    // Bookmarks: the star button's popup menu (a new one each time), which the presenter fills.
     virtual void ShowBookmarkPopup(int x, int y) = 0;
-    virtual std::optional<std::string> GetBookmarkMenuItem(int id) const = 0;
 
-    // The data directory: the choice dialog (none on cancel), a message box and the end of the
-    // program.
-    struct UserDataDirChoice {
-        std::string path;
-        bool copy = false;
-    };
-    virtual std::optional<UserDataDirChoice> AskUserDataDir(const std::string& current) = 0;
-    virtual void ShowMessage(const std::string& message, const std::string& caption, bool error) = 0;
-    virtual void QuitApplication() = 0;
-
-    // The backup file dialogs, opened in `directory` and centred: a save dialog that asks before
-    // overwriting, and an open dialog of existing files. The chosen path, none on cancel.
-    virtual std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& directory,
-                                                      const std::string& name, const std::string& filter) = 0;
-    virtual std::optional<std::string> ChooseOpenFile(const std::string& title, const std::string& directory,
-                                                      const std::string& filter) = 0;
-    // The progress of an import or export that runs on a worker: a dialog over the window that
-    // keeps the other windows from the user until CloseTransferProgress, with a cancel button
-    // that calls `cancel` on the UI thread.
-    virtual void ShowTransferProgress(const std::string& /*title*/, std::function<void()> /*cancel*/) {}
-    virtual void SetTransferProgress(int /*percent*/) {}
-    virtual void CloseTransferProgress() {}
     // A dictionary window over this window (see dict::DictWindowMaker); none where no window can
     // be made.
     virtual dict::DictWindowRole* CreateDictWindow(dict::Kind, std::function<void()>) { return nullptr; }

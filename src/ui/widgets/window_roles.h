@@ -20,6 +20,9 @@ class ParentFrame;
 namespace read {
 class ReadDelegate;
 }
+namespace commands {
+class CommandsViewRole;
+}
 
 class SearchWindowRole {
 public:
@@ -37,6 +40,10 @@ public:
     virtual void ChooseEdition(const std::string&) {}
     // Whom a reading window tells what its reader does (opened pages, closing); none: nobody.
     virtual read::ReadDelegate* AsReadDelegate() { return nullptr; }
+    // Where the application's commands show their dialogs; none: they have no window.
+    virtual commands::CommandsViewRole* CommandsView() { return nullptr; }
+    // The user's data changed under the window (an import): it shows it again.
+    virtual void UserDataChanged() {}
 };
 
 // How a page opens in a reading window's main panel.
