@@ -77,7 +77,7 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
         };
         for (const auto& c : cases) {
             test::Click(static_cast<wxButton*>(c.button));
-            auto* window = dynamic_cast<DictWindow*>(presenter->DictWindows().Window(c.kind));
+            auto* window = dynamic_cast<DictWindow*>(presenter->Dicts().Windows().Window(c.kind));
             ASSERT_NE(window, nullptr) << c.title;
             EXPECT_TRUE(window->IsShown());
             EXPECT_EQ(window->GetTitle().utf8_string(), c.title);
@@ -123,11 +123,11 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
 
             // The button again shows the same window.
             test::Click(static_cast<wxButton*>(c.button));
-            EXPECT_EQ(presenter->DictWindows().Window(c.kind), window);
+            EXPECT_EQ(presenter->Dicts().Windows().Window(c.kind), window);
         }
 
         // The letter buttons of the Pali–English window append their letter.
-        auto* english = dynamic_cast<EnglishDictWindow*>(presenter->DictWindows().Window(Kind::PaliEnglish));
+        auto* english = dynamic_cast<EnglishDictWindow*>(presenter->Dicts().Windows().Window(Kind::PaliEnglish));
         ASSERT_TRUE(english && english->LetterButtons.size() == 10u);
         Type(english, "");
         test::Click(english->LetterButtons[5]);  // ñ
@@ -151,7 +151,7 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
             EXPECT_EQ(dhamma.front().rfind("dhamma  \u2013 (m. & rarely nt.) [Ved.", 0), 0u) << dhamma.front();
             EXPECT_EQ(std::set<std::string>(dhamma.begin(), dhamma.end()).size(), 7u) << "two lines read the same";
             // The Pali–Thai list likewise, its meanings being the same English ones.
-            auto* paliThai = dynamic_cast<DictWindow*>(presenter->DictWindows().Window(Kind::PaliThai));
+            auto* paliThai = dynamic_cast<DictWindow*>(presenter->Dicts().Windows().Window(Kind::PaliThai));
             ASSERT_NE(paliThai, nullptr);
             Type(paliThai, "ธมฺม");
             lines = ListedLines(paliThai->WordList);
@@ -161,7 +161,7 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
 
         // The font button: a cancelled choice changes nothing; a chosen font is stored and set,
         // and the search box starts empty again.
-        auto* thai = dynamic_cast<DictWindow*>(presenter->DictWindows().Window(Kind::Thai));
+        auto* thai = dynamic_cast<DictWindow*>(presenter->Dicts().Windows().Window(Kind::Thai));
         ASSERT_NE(thai, nullptr);
         Type(thai, "กร");
         bool hidden = false;
@@ -187,22 +187,22 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
         EXPECT_EQ(thai->Content(), "\nกรุณาป้อนคำที่ต้องการค้นหา");
 
         // Closing a window makes the presenter forget it; the button makes a new one.
-        auto* pali = presenter->DictWindows().Window(Kind::PaliThai);
+        auto* pali = presenter->Dicts().Windows().Window(Kind::PaliThai);
         dynamic_cast<DictWindow*>(pali)->Close();
-        EXPECT_EQ(presenter->DictWindows().Window(Kind::PaliThai), nullptr);
+        EXPECT_EQ(presenter->Dicts().Windows().Window(Kind::PaliThai), nullptr);
         test::Click(view->TopBar->PaliDictButton);
-        EXPECT_NE(presenter->DictWindows().Window(Kind::PaliThai), nullptr);
+        EXPECT_NE(presenter->Dicts().Windows().Window(Kind::PaliThai), nullptr);
 
         // Escape pressed in a window's search box closes that window.
         for (Kind kind : {Kind::PaliThai, Kind::PaliEnglish}) {
-            auto* window = dynamic_cast<DictWindow*>(presenter->DictWindows().Window(kind));
+            auto* window = dynamic_cast<DictWindow*>(presenter->Dicts().Windows().Window(kind));
             ASSERT_NE(window, nullptr);
             wxKeyEvent escape(wxEVT_CHAR_HOOK);
             escape.m_keyCode = WXK_ESCAPE;
             escape.SetEventObject(window->SearchBox);
             window->SearchBox->ProcessWindowEvent(escape);
             EXPECT_FALSE(window->IsShown());
-            EXPECT_EQ(presenter->DictWindows().Window(kind), nullptr);
+            EXPECT_EQ(presenter->Dicts().Windows().Window(kind), nullptr);
         }
         finished = true;
         frame.CallAfter([&frame] { frame.Close(); });
@@ -232,7 +232,7 @@ TEST(DictWindows, AnUnusableDatabaseIsExplainedInTheWindow) {
                                                     {view->TopBar->ThaiDictButton, Kind::Thai}};
         for (const auto& [button, kind] : cases) {
             test::Click(button);
-            auto* window = dynamic_cast<DictWindow*>(presenter->DictWindows().Window(kind));
+            auto* window = dynamic_cast<DictWindow*>(presenter->Dicts().Windows().Window(kind));
             ASSERT_NE(window, nullptr);
             const std::string problem = window->Dictionary().Problem();
             EXPECT_NE(problem.find((test::AppUserPaths().userDbDir / pv::dict::DatabaseFile(kind)).string()),
@@ -264,7 +264,7 @@ TEST(DictWindows, EachListedRowShowsItsOwnEntry) {
         auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
         ASSERT_TRUE(view && presenter);
         test::Click(view->TopBar->EnglishDictButton);
-        auto* english = dynamic_cast<DictWindow*>(presenter->DictWindows().Window(Kind::PaliEnglish));
+        auto* english = dynamic_cast<DictWindow*>(presenter->Dicts().Windows().Window(Kind::PaliEnglish));
         ASSERT_NE(english, nullptr);
         english->SearchBox->ChangeValue("dhamma");
         wxCommandEvent enter(wxEVT_TEXT_ENTER, english->SearchBox->GetId());
@@ -289,7 +289,7 @@ TEST(DictWindows, EachListedRowShowsItsOwnEntry) {
         EXPECT_TRUE(mainArticle);
 
         test::Click(view->TopBar->PaliDictButton);
-        auto* pali = dynamic_cast<DictWindow*>(presenter->DictWindows().Window(Kind::PaliThai));
+        auto* pali = dynamic_cast<DictWindow*>(presenter->Dicts().Windows().Window(Kind::PaliThai));
         ASSERT_NE(pali, nullptr);
         EXPECT_NE(pali->GetPosition(), english->GetPosition());
         EXPECT_EQ(pali->WordList->GetFont().GetPointSize(), pali->ContentBox->GetFont().GetPointSize());
@@ -332,7 +332,7 @@ TEST(DictWindows, ReadingWindowSelectionIsLookedUp) {
         auto* view = dynamic_cast<read::View*>(&presenter->View());
         auto* body = view->MainPanel->Body();
         test::Click(view->ToolPanel->EnglishDictButton);
-        auto* english = dynamic_cast<EnglishDictWindow*>(presenter->DictWindows().Window(Kind::PaliEnglish));
+        auto* english = dynamic_cast<EnglishDictWindow*>(presenter->Dicts().Windows().Window(Kind::PaliEnglish));
         ASSERT_NE(english, nullptr);
         EXPECT_EQ(english->Input(), "");  // nothing was selected
 

@@ -862,7 +862,7 @@ TEST(SmallScreen, TheFloatingWindowsTakeTypingAndCloseWithEscape) {
             wxWindow* button = opener.first;
             const pv::dict::Kind kind = opener.second;
             auto window = [presenter, kind] {
-                return dynamic_cast<dict::DictWindow*>(presenter->DictWindows().Window(kind));
+                return dynamic_cast<dict::DictWindow*>(presenter->Dicts().Windows().Window(kind));
             };
             script.steps.push_back({[button] { test::Click(static_cast<wxButton*>(button)); },
                                     [window] { return window() && HasFocus(window()->SearchBox); }});
@@ -1021,7 +1021,7 @@ TEST(SmallScreen, ABookmarkOpensFromTheManagerAndANoteIsDeletedFromItsManager) {
                               });
                      });
             });
-        presenter->ShowNotesManager();
+        presenter->Notes().ShowNotesManager();
         EXPECT_FALSE(annotations::NoteStore(test::AppUserPaths().noteDb).Find(1, 21, "thai"));
         EXPECT_FALSE(std::filesystem::exists(annotations::NoteFilePath(test::AppUserPaths().notesDir, "thai", 1, 21)));
         finished = true;
@@ -1087,7 +1087,7 @@ TEST(SmallScreen, Screenshots) {
                           Shot("mark-manager");
                           FindTopLevel<MarkManagerDialog>()->EndModal(wxID_CANCEL);
                       });
-                 view->Delegate()->ShowMarkManager();
+                 view->Delegate()->Marks().ShowMarkManager();
              },
              [] { return true; }},
         };

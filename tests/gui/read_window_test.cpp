@@ -324,7 +324,7 @@ TEST(ReadWindow, CompareChoiceThemeJumpFieldsAndSelections) {
                  auto [wordStart, wordEnd] = pv::read::WordAt(text, int(mark));
                  ASSERT_GT(wordEnd - wordStart, 2);
                  body->SetInsertionPoint(long(mark));
-                 presenter->MarkText(std::nullopt, 1, true, "#FFFF00");
+                 presenter->Marks().MarkText(std::nullopt, 1, true, "#FFFF00");
                  for (long at : {long(wordStart), long(wordEnd) - 1}) {
                      wxRichTextAttr marked;
                      body->GetStyle(at, marked);

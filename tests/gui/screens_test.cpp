@@ -121,7 +121,7 @@ TEST(Screens, WindowsAsTheReaderSeesThem) {
                      timer->CallAfter([timer] { delete timer; });
                  });
                  timer->StartOnce(700);
-                 view->Delegate()->ShowPrintDialog();
+                 view->Delegate()->Export().ShowPrintDialog();
              },
              [] { return !test::FindTopLevel<PageRangeDialog>(); }},
             // The search-and-compare window with a grid of pairs.
@@ -150,8 +150,8 @@ TEST(Screens, WindowsAsTheReaderSeesThem) {
             // The Pali–English window on the main article of "dhamma".
             {[search, searchPresenter] {
                  Click(static_cast<wxButton*>(search->TopBar->EnglishDictButton));
-                 auto* english =
-                     dynamic_cast<dict::DictWindow*>(searchPresenter->DictWindows().Window(dict::Kind::PaliEnglish));
+                 auto* english = dynamic_cast<dict::DictWindow*>(
+                     searchPresenter->Dicts().Windows().Window(dict::Kind::PaliEnglish));
                  ASSERT_NE(english, nullptr);
                  english->SetInput("dhamma");
                  for (std::size_t line = 0; line < english->Words().size(); ++line) {
@@ -169,13 +169,13 @@ TEST(Screens, WindowsAsTheReaderSeesThem) {
                  }
              },
              [searchPresenter] {
-                 auto* english =
-                     dynamic_cast<dict::DictWindow*>(searchPresenter->DictWindows().Window(dict::Kind::PaliEnglish));
+                 auto* english = dynamic_cast<dict::DictWindow*>(
+                     searchPresenter->Dicts().Windows().Window(dict::Kind::PaliEnglish));
                  return english && english->Content().find("[Ved. dharma") != std::string::npos;
              }},
             {[searchPresenter] {
-                 auto* english =
-                     dynamic_cast<dict::DictWindow*>(searchPresenter->DictWindows().Window(dict::Kind::PaliEnglish));
+                 auto* english = dynamic_cast<dict::DictWindow*>(
+                     searchPresenter->Dicts().Windows().Window(dict::Kind::PaliEnglish));
                  ExpectOnScreen(english, "Pali-English window");
                  // Without a window manager nothing keeps a stay-on-top window above the main one.
                  english->Raise();

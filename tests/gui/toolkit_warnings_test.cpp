@@ -116,8 +116,8 @@ TEST(ToolkitWarnings, ChildOpensEveryWindow) {
                  reader = dynamic_cast<read::Presenter*>(window.get());
              },
              [&] { return reader && ReadView(frame) && !ReadView(frame)->ComparePanels().empty(); }},
-            {[&] { reader->OpenEnglishDict(); }, [] { return true; }},
-            {[&] { reader->OpenPaliDict(); }, [] { return true; }},
+            {[&] { reader->Dicts().OpenEnglishDict(); }, [] { return true; }},
+            {[&] { reader->Dicts().OpenPaliDict(); }, [] { return true; }},
             ShowBriefly([&] { return new PageRangeDialog(parent, "print", "from", "to", 120, values, true); }),
             ShowBriefly([&] { return new SimpleFontDialog(parent, wxFontData()); }),
             ShowBriefly([&] { return new BookmarkDialog(parent, BookmarksOf(test::AppUserPaths(), "pali")); }),

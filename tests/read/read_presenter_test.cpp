@@ -262,9 +262,9 @@ protected:
     // Waits for a print or a scans request to end (without a UI thread, its outcome is handled
     // on the worker, before the work counts as ended).
     void FinishWork() {
-        for (int i = 0; i < 3000 && presenter_->Working(); ++i)
+        for (int i = 0; i < 3000 && presenter_->Export().Working(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_FALSE(presenter_->Working());
+        ASSERT_FALSE(presenter_->Export().Working());
         EXPECT_FALSE(view_.busy);
     }
     // The first page of a demo volume with more than one item.
@@ -618,7 +618,7 @@ TEST_F(ReadPresenter, PrintAndSaveThePagesOfTheFocusedPanel) {
     test::TempDir dir;
     view_.range = pv::read::PageRange{2, 1, true, false};
     view_.saveFile = (dir / "saved.txt").string();
-    presenter_->ShowSaveDialog();
+    presenter_->Export().ShowSaveDialog();
     EXPECT_EQ(view_.rangeTitle, "โปรดเลือกหน้าที่ต้องการบันทึก");
     EXPECT_TRUE(view_.pdfOffered);  // pali has its scans
     EXPECT_EQ(view_.proposedName, "pali_volumn-01_page-0003-0002");
@@ -626,12 +626,12 @@ TEST_F(ReadPresenter, PrintAndSaveThePagesOfTheFocusedPanel) {
     auto [title, subtitle] = pali.GetTitles(1);
     EXPECT_EQ(test::ReadText(dir / "saved.txt"),
               pv::read::BuildSavedText(title, subtitle, {{3, pali.GetPage(1, 3)}, {2, pali.GetPage(1, 2)}}, true));
-    EXPECT_EQ(presenter_->SaveDirectory(), dir.Path().string());
+    EXPECT_EQ(presenter_->Export().SaveDirectory(), dir.Path().string());
     EXPECT_EQ(presenter_->Code(), "thai");
 
     // The scans service unreachable: nothing is shown, and the model is back on its edition.
     view_.range = pv::read::PageRange{2, 1, false, true};
-    presenter_->ShowSaveDialog();
+    presenter_->Export().ShowSaveDialog();
     FinishWork();
     EXPECT_TRUE(view_.warnings.empty());
     EXPECT_TRUE(view_.browsed.empty());
@@ -640,7 +640,7 @@ TEST_F(ReadPresenter, PrintAndSaveThePagesOfTheFocusedPanel) {
     // Printing the main panel's page makes printing.pdf and opens it.
     presenter_->SetFocus(true, std::nullopt, 1);
     view_.range = pv::read::PageRange{1, 1, false, false};
-    presenter_->ShowPrintDialog();
+    presenter_->Export().ShowPrintDialog();
     FinishWork();
     EXPECT_EQ(view_.rangeTitle, "โปรดเลือกหน้าที่ต้องการพิมพ์");
     EXPECT_FALSE(view_.pdfOffered);
@@ -664,7 +664,7 @@ TEST_F(ReadPresenter, PrintWithoutViewerOrConverterTellsTheReader) {
         view_.opens = false;
         view_.yes = true;
         view_.saveFile = (dir / "kept.pdf").string();
-        presenter_->ShowPrintDialog();
+        presenter_->Export().ShowPrintDialog();
         FinishWork();
         EXPECT_EQ(view_.rangeTitle, "โปรดเลือกหน้าที่ต้องการพิมพ์");
         EXPECT_EQ(view_.rangeLine1, M().GetTitles(1).first);  // the main panel's edition
@@ -672,14 +672,14 @@ TEST_F(ReadPresenter, PrintWithoutViewerOrConverterTellsTheReader) {
         EXPECT_EQ(view_.proposedName, "printing.pdf");
         EXPECT_EQ(test::ReadText(pdf).substr(0, 4), "%PDF");
         EXPECT_EQ(test::ReadText(dir / "kept.pdf"), test::ReadText(pdf));
-        EXPECT_EQ(presenter_->SaveDirectory(), dir.Path().string());
+        EXPECT_EQ(presenter_->Export().SaveDirectory(), dir.Path().string());
     }
     // The converter missing: a Thai message, no document.
     const char* path = std::getenv("PATH");
     std::string saved = path ? path : "";
     setenv("PATH", dir.Path().string().c_str(), 1);
     std::size_t documents = view_.documents.size();
-    presenter_->ShowPrintDialog();
+    presenter_->Export().ShowPrintDialog();
     FinishWork();
     setenv("PATH", saved.c_str(), 1);
     EXPECT_EQ(view_.documents.size(), documents);
@@ -705,14 +705,14 @@ TEST_F(ReadPresenter, PrintWaitsOffTheUiThreadAndSurvivesTheWindowClosing) {
     presenter_->OpenBook(1, 2);
     view_.range = pv::read::PageRange{1, 1, false, false};
 
-    presenter_->ShowPrintDialog();
+    presenter_->Export().ShowPrintDialog();
     EXPECT_TRUE(view_.busy);
-    presenter_->ShowPrintDialog();
+    presenter_->Export().ShowPrintDialog();
     EXPECT_EQ(view_.rangesAsked, 1);
     ASSERT_TRUE(queue.RunUntil([&] { return !view_.warnings.empty(); }));
     EXPECT_FALSE(view_.busy);
     EXPECT_EQ(view_.warnings.size(), 1u);
-    presenter_->ShowPrintDialog();  // printing again once it has ended
+    presenter_->Export().ShowPrintDialog();  // printing again once it has ended
     EXPECT_EQ(view_.rangesAsked, 2);
 
     presenter_.reset();  // the window closes before the outcome arrives
@@ -777,24 +777,24 @@ TEST_F(ReadPresenterAnnotations, MarksAreKeptOnlyWhenSavedAndReplayedOnTheirPage
     const std::optional<std::string> main;
     ASSERT_TRUE(presenter_->OpenBook(1, 3));
     EXPECT_TRUE(TakePainted().empty());
-    EXPECT_FALSE(presenter_->HasMarkText(main, 1));
+    EXPECT_FALSE(presenter_->Marks().HasMarkText(main, 1));
     view_.selectionRange = {2, 9};
-    presenter_->MarkText(main, 1, true, "#99CCFF");
+    presenter_->Marks().MarkText(main, 1, true, "#99CCFF");
     view_.selectionRange = {4, 6};
-    presenter_->UnmarkText(main, 1);
-    EXPECT_TRUE(presenter_->HasMarkText(main, 1));
-    EXPECT_FALSE(presenter_->HasSavedMark(main, 1));
+    presenter_->Marks().UnmarkText(main, 1);
+    EXPECT_TRUE(presenter_->Marks().HasMarkText(main, 1));
+    EXPECT_FALSE(presenter_->Marks().HasSavedMark(main, 1));
     auto file = annotations::MarkFilePath(test::UserPaths().marksDir, "thai", 1, 3);
     EXPECT_FALSE(std::filesystem::exists(file));
 
-    presenter_->SaveMarkedText(main, 1);
-    ASSERT_TRUE(presenter_->HasSavedMark(main, 1));
+    presenter_->Marks().SaveMarkedText(main, 1);
+    ASSERT_TRUE(presenter_->Marks().HasSavedMark(main, 1));
     annotations::MarkSteps saved{{true, 2, 9, "#99CCFF"}, {false, 4, 6, "yellow"}};
     EXPECT_EQ(annotations::LoadMarkSteps(file), saved);
 
     // A mark made after the save is gone once the page is left.
     view_.selectionRange = {20, 30};
-    presenter_->MarkText(main, 1);
+    presenter_->Marks().MarkText(main, 1);
     presenter_->Forward();
     presenter_->Backward();
     EXPECT_EQ(TakePainted(), (Painted{{"main", true, 2, 9, "#99CCFF"},
@@ -805,40 +805,40 @@ TEST_F(ReadPresenterAnnotations, MarksAreKeptOnlyWhenSavedAndReplayedOnTheirPage
 
     // Clearing asks first; then the file goes.
     view_.yes = false;
-    presenter_->ClearMarkedText(main, 1);
-    EXPECT_TRUE(presenter_->HasSavedMark(main, 1));
+    presenter_->Marks().ClearMarkedText(main, 1);
+    EXPECT_TRUE(presenter_->Marks().HasSavedMark(main, 1));
     view_.yes = true;
-    presenter_->ClearMarkedText(main, 1);
-    EXPECT_FALSE(presenter_->HasSavedMark(main, 1));
-    EXPECT_FALSE(presenter_->HasMarkText(main, 1));
+    presenter_->Marks().ClearMarkedText(main, 1);
+    EXPECT_FALSE(presenter_->Marks().HasSavedMark(main, 1));
+    EXPECT_FALSE(presenter_->Marks().HasMarkText(main, 1));
     EXPECT_EQ(TakePainted(), (Painted{{"main", false, -1, -1, "clear"}}));
 
     // A mark deleted in the marks manager leaves the page on screen when the manager closes.
     view_.selectionRange = {2, 9};
-    presenter_->MarkText(main, 1, true, "#99CCFF");
-    presenter_->SaveMarkedText(main, 1);
+    presenter_->Marks().MarkText(main, 1, true, "#99CCFF");
+    presenter_->Marks().SaveMarkedText(main, 1);
     TakePainted();
     view_.inMarkManager = [&file] { std::filesystem::remove(file); };
-    presenter_->ShowMarkManager();
+    presenter_->Marks().ShowMarkManager();
     EXPECT_EQ(TakePainted(), (Painted{{"main", false, -1, -1, "clear"}}));
-    EXPECT_FALSE(presenter_->HasMarkText(main, 1));
+    EXPECT_FALSE(presenter_->Marks().HasMarkText(main, 1));
 }
 
 TEST_F(ReadPresenterAnnotations, ComparePanelsKeepTheirOwnEditionsMarks) {
     ASSERT_TRUE(presenter_->OpenBook(1, 3));
     int index = presenter_->AddReadPanel("pali");
     // Without a page, a compare panel neither marks nor saves.
-    presenter_->MarkText(std::string("pali"), index);
-    presenter_->SaveMarkedText(std::string("pali"), index);
+    presenter_->Marks().MarkText(std::string("pali"), index);
+    presenter_->Marks().SaveMarkedText(std::string("pali"), index);
     EXPECT_TRUE(TakePainted().empty());
-    EXPECT_FALSE(presenter_->HasSavedMark(std::string("pali"), index));
+    EXPECT_FALSE(presenter_->Marks().HasSavedMark(std::string("pali"), index));
 
     ASSERT_TRUE(presenter_->OpenAnotherBook("pali", index, 1, 2));
     view_.selectionRange = {1, 3};
-    presenter_->MarkText(std::string("pali"), index);
-    presenter_->SaveMarkedText(std::string("pali"), index);
+    presenter_->Marks().MarkText(std::string("pali"), index);
+    presenter_->Marks().SaveMarkedText(std::string("pali"), index);
     EXPECT_TRUE(std::filesystem::exists(annotations::MarkFilePath(test::UserPaths().marksDir, "pali", 1, 2)));
-    EXPECT_FALSE(presenter_->HasMarkText(std::nullopt, 1));
+    EXPECT_FALSE(presenter_->Marks().HasMarkText(std::nullopt, 1));
     EXPECT_EQ(view_.noteFiles[MakeKey("pali", index)],
               annotations::NoteFilePath(test::UserPaths().notesDir, "pali", 1, 2).string());
 }
@@ -851,16 +851,16 @@ TEST_F(ReadPresenterAnnotations, SavedNotesAreMirroredAndAnEmptyNoteIsRemoved) {
     EXPECT_TRUE(std::filesystem::is_directory(test::UserPaths().notesDir / "thai"));
     annotations::NoteStore store(test::UserPaths().noteDb);
     view_.noteText = "a note";
-    presenter_->SaveNoteText(main, 1);
+    presenter_->Notes().SaveNoteText(main, 1);
     view_.noteText = "a better note";
-    presenter_->SaveNoteText(main, 1);
+    presenter_->Notes().SaveNoteText(main, 1);
     auto rows = store.GetNotes("thai");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].text, "a better note");
     EXPECT_EQ(rows[0].filename, file);
     EXPECT_EQ(std::make_pair(rows[0].volume, rows[0].page), std::make_pair(2, 4));
     view_.noteText = "";
-    presenter_->SaveNoteText(main, 1);
+    presenter_->Notes().SaveNoteText(main, 1);
     EXPECT_TRUE(store.GetNotes(std::nullopt).empty());
 }
 
@@ -892,7 +892,7 @@ TEST_F(ReadPresenterAnnotations, UnsavedNoteEditsAreKeptWithTheirPage) {
 TEST_F(ReadPresenterAnnotations, APageChosenInTheManagersOpensInTheFocusedPanel) {
     ASSERT_TRUE(presenter_->OpenBook(1, 3));
     view_.chosenPage = ChosenPage{2, 5, "thai"};
-    presenter_->ShowNotesManager();
+    presenter_->Notes().ShowNotesManager();
     EXPECT_EQ(presenter_->CurrentVolume(), 2);
     EXPECT_EQ(presenter_->CurrentPage(), 5);
     EXPECT_EQ(view_.bookListSelection, 2);
@@ -901,12 +901,12 @@ TEST_F(ReadPresenterAnnotations, APageChosenInTheManagersOpensInTheFocusedPanel)
     ASSERT_TRUE(presenter_->OpenAnotherBook("pali", index, 1, 2));
     presenter_->SetFocus(true, std::string("pali"), index);
     view_.chosenPage = ChosenPage{1, 4, "pali"};
-    presenter_->ShowMarkManager();
+    presenter_->Marks().ShowMarkManager();
     EXPECT_EQ(presenter_->ComparePosition("pali", index), std::make_pair(1, 4));
     EXPECT_EQ(presenter_->CurrentPage(), 5);
     // Cancel changes nothing.
     view_.chosenPage.reset();
-    presenter_->ShowMarkManager();
+    presenter_->Marks().ShowMarkManager();
     EXPECT_EQ(presenter_->ComparePosition("pali", index), std::make_pair(1, 4));
 }
 
@@ -918,7 +918,7 @@ TEST_F(ReadPresenter, DictionariesStartWithAndFollowTheSelection) {
     Main().selection = "main text";
 
     // The focused compare panel's selection, first line, trimmed; the window titled and shown.
-    presenter_->OpenPaliDict();
+    presenter_->Dicts().OpenPaliDict();
     ASSERT_EQ(view_.dicts.size(), 1u);
     auto& pali = *view_.dicts[0];
     EXPECT_EQ(pali.kind, dict::Kind::PaliThai);
@@ -929,11 +929,11 @@ TEST_F(ReadPresenter, DictionariesStartWithAndFollowTheSelection) {
     // Opening it again shows the same window with the new selection; the main panel's when it
     // has the focus.
     presenter_->SetFocus(true, std::nullopt, 1);
-    presenter_->OpenPaliDict();
+    presenter_->Dicts().OpenPaliDict();
     EXPECT_EQ(view_.dicts.size(), 1u);
     EXPECT_EQ(pali.shown, 2);
     EXPECT_EQ(pali.input, "main text");
-    presenter_->OpenEnglishDict();
+    presenter_->Dicts().OpenEnglishDict();
     ASSERT_EQ(view_.dicts.size(), 2u);
     auto& english = *view_.dicts[1];
     EXPECT_EQ(english.title, "Pali-English Dictionary (พจนานุกรม บาลี-อังกฤษ)");
@@ -951,7 +951,7 @@ TEST_F(ReadPresenter, DictionariesStartWithAndFollowTheSelection) {
     presenter_->HandleTextSelection("sati", std::nullopt, 1);
     EXPECT_EQ(english.inputs.back(), "");
     EXPECT_EQ(pali.input, "sati");
-    presenter_->OpenEnglishDict();
+    presenter_->Dicts().OpenEnglishDict();
     ASSERT_EQ(view_.dicts.size(), 3u);
     EXPECT_EQ(view_.dicts[2]->input, "main text");
 }
@@ -963,21 +963,21 @@ TEST_F(ReadPresenter, ComparisonNotesAndMarksCloseTheDictionaries) {
             view_.answer = std::nullopt;
             presenter_->CompareTo(Cat().ComparePositionOfCode("pali"));
         },
-        [this] { presenter_->ShowNotesManager(); },
-        [this] { presenter_->ShowMarkManager(); },
+        [this] { presenter_->Notes().ShowNotesManager(); },
+        [this] { presenter_->Marks().ShowMarkManager(); },
     };
     for (const auto& step : steps) {
         const std::size_t first = view_.dicts.size();
-        presenter_->OpenPaliDict();
-        presenter_->OpenThaiDict();
-        presenter_->OpenEnglishDict();
+        presenter_->Dicts().OpenPaliDict();
+        presenter_->Dicts().OpenThaiDict();
+        presenter_->Dicts().OpenEnglishDict();
         ASSERT_EQ(view_.dicts.size(), first + 3);
         step();
         for (std::size_t i = first; i < first + 3; ++i) EXPECT_TRUE(view_.dicts[i]->closed);
         // Closed windows are forgotten: selections reach none of them, and each opens anew.
         presenter_->HandleTextSelection("x", std::nullopt, 1);
         for (std::size_t i = first; i < first + 3; ++i) EXPECT_NE(view_.dicts[i]->input, "x");
-        presenter_->OpenThaiDict();
+        presenter_->Dicts().OpenThaiDict();
         ASSERT_EQ(view_.dicts.size(), first + 4);
         view_.dicts.back()->UserCloses();
     }

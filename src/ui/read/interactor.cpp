@@ -28,19 +28,19 @@ void Interactor::Install(Presenter& presenter, View& view) {
     on(tools->FontsButton, [p] { p->ShowFontDialog(Presenter::FontTarget::Read); });
     on(books->BookFontsButton, [p] { p->ShowFontDialog(Presenter::FontTarget::Book); });
     on(tools->IncreaseFontButton, [p] { p->IncreaseFontSize(); });
-    on(tools->PrintButton, [p] { p->ShowPrintDialog(); });
-    on(tools->SaveButton, [p] { p->ShowSaveDialog(); });
+    on(tools->PrintButton, [p] { p->Export().ShowPrintDialog(); });
+    on(tools->SaveButton, [p] { p->Export().ShowSaveDialog(); });
     on(tools->DecreaseFontButton, [p] { p->DecreaseFontSize(); });
     // The bookmark popup just below the star button, on the toolbar.
     on(tools->StarButton, [p, tools] {
         wxPoint at = tools->StarButton->GetPosition();
-        p->ShowBookmarkPopup(at.x + 280, at.y + tools->StarButton->GetSize().y + 5);
+        p->Bookmarks().ShowBookmarkPopup(at.x + 280, at.y + tools->StarButton->GetSize().y + 5);
     });
-    on(tools->NotesButton, [p] { p->ShowNotesManager(); });
-    on(tools->MarkButton, [p] { p->ShowMarkManager(); });
-    on(tools->PaliDictButton, [p] { p->OpenPaliDict(); });
-    on(tools->ThaiDictButton, [p] { p->OpenThaiDict(); });
-    on(tools->EnglishDictButton, [p] { p->OpenEnglishDict(); });
+    on(tools->NotesButton, [p] { p->Notes().ShowNotesManager(); });
+    on(tools->MarkButton, [p] { p->Marks().ShowMarkManager(); });
+    on(tools->PaliDictButton, [p] { p->Dicts().OpenPaliDict(); });
+    on(tools->ThaiDictButton, [p] { p->Dicts().OpenThaiDict(); });
+    on(tools->EnglishDictButton, [p] { p->Dicts().OpenEnglishDict(); });
 
     if (auto* list = dynamic_cast<wxListBox*>(books->BookList)) {
         list->Bind(wxEVT_LISTBOX, [p](wxCommandEvent& event) {

@@ -126,7 +126,7 @@ NotePanel::NotePanel(wxWindow* parent, const std::optional<std::string>& code, i
         control->Bind(wxEVT_BUTTON, [handler](wxCommandEvent&) { handler(); });
     };
     on(SaveButton, [this] {
-        if (auto* d = Delegate()) d->SaveNoteText(code_, index_);
+        if (auto* d = Delegate()) d->Notes().SaveNoteText(code_, index_);
     });
     SaveButton->Bind(wxEVT_UPDATE_UI, [e](wxUpdateUIEvent& event) { event.Enable(e->IsModified()); });
     on(BoldButton, [e] { e->ApplyBoldToSelection(); });

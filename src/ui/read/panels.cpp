@@ -307,22 +307,24 @@ void ReadPanel::BindMarkButtons() {
     for (const auto& [button, colour] : colours) {
         std::string c = colour;
         button->Bind(wxEVT_BUTTON, [this, c](wxCommandEvent&) {
-            if (Delegate) Delegate->MarkText(code_, index_, true, c);
+            if (Delegate) Delegate->Marks().MarkText(code_, index_, true, c);
         });
     }
     UnmarkButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (Delegate) Delegate->UnmarkText(code_, index_);
+        if (Delegate) Delegate->Marks().UnmarkText(code_, index_);
     });
     SaveMarksButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (Delegate) Delegate->SaveMarkedText(code_, index_);
+        if (Delegate) Delegate->Marks().SaveMarkedText(code_, index_);
     });
     ClearMarksButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (Delegate) Delegate->ClearMarkedText(code_, index_);
+        if (Delegate) Delegate->Marks().ClearMarkedText(code_, index_);
     });
-    SaveMarksButton->Bind(wxEVT_UPDATE_UI,
-                          [this](wxUpdateUIEvent& e) { e.Enable(Delegate && Delegate->HasMarkText(code_, index_)); });
-    ClearMarksButton->Bind(wxEVT_UPDATE_UI,
-                           [this](wxUpdateUIEvent& e) { e.Enable(Delegate && Delegate->HasSavedMark(code_, index_)); });
+    SaveMarksButton->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        e.Enable(Delegate && Delegate->Marks().HasMarkText(code_, index_));
+    });
+    ClearMarksButton->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        e.Enable(Delegate && Delegate->Marks().HasSavedMark(code_, index_));
+    });
 }
 
 void ReadPanel::OnKeyDown(wxKeyEvent& event) {

@@ -26,11 +26,7 @@ namespace pv::ui::read {
 
 namespace {
 const char* NOT_READY_TEXT = "ฐานข้อมูลยังจัดทำไม่เสร็จ";
-const char* PRINT_CAPTION = "พิมพ์หน้าที่ต้องการ";
 const char* STAND_IN_TITLE = "(ข้อความบาลีแทนคำแปล)";
-const char* PDF_CONVERTER_MISSING_TEXT =
-    "พิมพ์ไม่ได้ เพราะไม่พบโปรแกรมแปลงเอกสารเป็นไฟล์ PDF (weasyprint)\nโปรดติดตั้งโปรแกรมนี้แล้วลองอีกครั้ง";
-const char* PDF_FAILED_TEXT = "พิมพ์ไม่ได้ เพราะสร้างไฟล์ PDF สำหรับพิมพ์ไม่สำเร็จ";
 
 // The first and last volumes that have pages ({0, 0}: none, the database is not ready).
 std::pair<int, int> VolumesOf(pv::read::Model& model) {
@@ -51,39 +47,30 @@ Presenter::Presenter(std::unique_ptr<pv::read::Model> model, ReadViewRole& view,
       code_(std::move(code)),
       user_(user),
       panels_(code_, std::move(model)),
-      dicts_([&view](dict::Kind kind, std::function<void()> gone) {
-          return view.CreateDictWindow(kind, std::move(gone));
-      }) {
-    if (const char* home = std::getenv("HOME")) saveDirectory_ = home;
+      context_(view_, panels_, user_, code_) {
+    context_.openPage = [this](const PanelId& panel, int volume, int page) {
+        if (panel.code)
+            OpenAnotherBook(*panel.code, panel.index, volume, page);
+        else
+            OpenBook(volume, page, {.selectInBookList = true});
+    };
+    context_.closeDicts = [this] { dicts_.CloseAll(); };
 }
 
 Presenter::~Presenter() = default;
 
 template <typename F>
 auto Presenter::Guarded(F&& step) const -> decltype(step()) {
-    try {
-        return step();
-    } catch (const std::exception& e) {
-        ReportCurrentException();
-        view_.ShowError(e.what());
-    } catch (...) {
-        ReportCurrentException();
-    }
-    if constexpr (!std::is_void_v<decltype(step())>) return {};
+    return context_.Guarded(std::forward<F>(step));
 }
 
 PanelId Presenter::PanelOf(const std::optional<std::string>& code, int index) { return PanelId{code, index}; }
 
 std::optional<std::pair<int, int>> Presenter::PositionOf(const PanelId& panel) const {
-    const PanelState* state = panels_.Find(panel);
-    if (!state) return std::nullopt;
-    return state->position;
+    return context_.PositionOf(panel);
 }
 
-pv::read::Model& Presenter::ModelOf(const PanelId& panel) {
-    if (panel.IsMain()) return panels_.Main().Model();
-    return panels_.Compare(*panel.code, panel.index).Model();
-}
+pv::read::Model& Presenter::ModelOf(const PanelId& panel) { return context_.ModelOf(panel); }
 
 std::optional<std::pair<int, int>> Presenter::ComparePosition(const std::string& code, int index) const {
     return PositionOf(PanelOf(code, index));
@@ -127,7 +114,7 @@ bool Presenter::OpenBook(int volume, int page, const OpenPageOptions& options) {
         state.position = std::make_pair(volume, page);
         // The panel that takes the keyboard focus is the one the window's commands act on, also
         // where the toolkit reports no focus change (a window that is not active).
-        if (options.focus) lastFocus_.reset();
+        if (options.focus) context_.lastFocus.reset();
         view_.EnableCompare(page != 0);
         ToggleNavigationButtons(volume, main);
         ShowPage(main, volume, page, options.section, options.focus, keywords_);
@@ -159,7 +146,7 @@ bool Presenter::OpenBook(int volume, int page, const OpenPageOptions& options) {
 void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::optional<int> section, bool focus,
                          const std::optional<std::string>& keywords) {
     pv::read::Model& model = ModelOf(panel);
-    KeepUnsavedNote(panel);
+    notes_.KeepUnsavedNote(panel);
     const pv::read::PageRequest request{.volume = volume,
                                         .page = page,
                                         .section = section,
@@ -186,10 +173,7 @@ void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::option
     for (const auto& hit : shown.hits)
         view_.StyleKeyword(panel, hit.start, hit.start + hit.length, "purple", hit.pointSize);
     for (const auto& [start, end] : shown.itemMarks) view_.StyleItemMark(panel, start, end, FOOTER_STYLE.colour);
-    if (pv::annotations::IsSafeCode(EditionOf(panel))) {
-        marks_[MarkKey(panel.code, volume, page)] = shown.marks;
-        ReplayMarks(panel);
-    }
+    marks_.TakePage(panel, volume, page, shown.marks);
 }
 
 // The main window's read-and-compare: a compare panel beside the page, the book list hidden as
@@ -205,7 +189,7 @@ bool Presenter::OpenAnotherBook(const std::string& code, int index, int volume, 
         pv::read::Model& model = state.Model();
         if (page > model.GetTotalPages(volume) || page < model.GetFirstPageNumber(volume)) return false;
         state.position = std::make_pair(volume, page);
-        if (options.focus) lastFocus_ = panel;
+        if (options.focus) context_.lastFocus = panel;
         ToggleNavigationButtons(volume, panel);
         ShowPage(panel, volume, page, std::nullopt, options.focus, options.keywords);
         return true;
@@ -277,10 +261,10 @@ void Presenter::ProcessKeyCommand(const pv::read::KeyPress& key, const std::opti
         CopyReference();
         break;
     case CMD_SAVE:
-        ShowSaveDialog();
+        export_.ShowSaveDialog();
         break;
     case CMD_PRINT:
-        ShowPrintDialog();
+        export_.ShowPrintDialog();
         break;
     default:
         break;
@@ -350,7 +334,7 @@ void Presenter::StepFontSize(int delta) {
         for (const auto& hit : shown.hits)
             view_.StyleKeyword(main, hit.start, hit.start + hit.length, "purple", hit.pointSize);
         for (const auto& [start, end] : shown.itemMarks) view_.StyleItemMark(main, start, end, FOOTER_STYLE.colour);
-        ReplayMarks(main);  // the marks made on the page, saved or not
+        marks_.Replay(main);  // the marks made on the page, saved or not
     });
 }
 
@@ -367,24 +351,10 @@ void Presenter::HandleBookSelection(const BookSelection& selection) {
     });
 }
 
-namespace {
-// The first line of the trimmed text, trimmed.
-std::string FirstLine(const std::string& text) {
-    std::string selected = Trim(text);
-    auto lineBreak = selected.find_first_of("\r\n");
-    if (lineBreak != std::string::npos) selected = Trim(selected.substr(0, lineBreak));
-    return selected;
-}
-}  // namespace
-
 void Presenter::HandleTextSelection(const std::string& text, const std::optional<std::string>&, int) {
-    std::string selected = FirstLine(text);
+    std::string selected = dict::FirstLine(text);
     view_.SetStatusText(selected.empty() ? "" : "คำที่เลือกคือ \"" + selected + "\"", 0);
-    dicts_.SetInput(selected);
-}
-
-void Presenter::OpenDict(dict::Kind kind) {
-    if (auto* window = dicts_.Open(kind)) window->SetInput(FirstLine(view_.GetStringSelection(FocusedPanel())));
+    dicts_.Follow(selected);
 }
 
 void Presenter::JumpToTypedPage(const std::string& text) {
@@ -449,7 +419,7 @@ void Presenter::ShowCompareState() {
 }
 
 void Presenter::CompareTo(int position) {
-    CloseDictWindow();
+    dicts_.CloseAll();
     Guarded([&] {
         auto [volume, page] = MainPlace();
         auto items = Model().GetItems(volume, page);
@@ -486,7 +456,7 @@ void Presenter::OnLinkToReference(const std::string& code, int volume, int item)
 }
 
 void Presenter::SetFocus(bool gained, const std::optional<std::string>& code, int index) {
-    if (gained) lastFocus_ = code ? std::optional<PanelId>(PanelOf(code, index)) : std::nullopt;
+    if (gained) context_.lastFocus = code ? std::optional<PanelId>(PanelOf(code, index)) : std::nullopt;
     Guarded([&] {
         auto panel = FocusedPanel();
         if (auto position = PositionOf(panel)) ToggleNavigationButtons(position->first, panel);
@@ -525,7 +495,7 @@ void Presenter::ToggleBookList() { view_.ToggleBookList(); }
 void Presenter::CloseComparePanel(const std::optional<std::string>& code, int index) {
     if (!code) return;
     const PanelId panel = PanelOf(code, index);
-    KeepUnsavedNote(panel);
+    notes_.KeepUnsavedNote(panel);
     view_.RemoveReadPanel(*code, index);
     panels_.Remove(panel);
     ShowCompareState();
@@ -533,7 +503,7 @@ void Presenter::CloseComparePanel(const std::optional<std::string>& code, int in
         bookListBeforeCompare_ = false;
         view_.ShowBookList();
     }
-    if (lastFocus_ == panel) lastFocus_.reset();
+    if (context_.lastFocus == panel) context_.lastFocus.reset();
 }
 
 std::vector<std::string> Presenter::GetBookListItems() {
@@ -548,7 +518,7 @@ void Presenter::Close() {
     if (closed_) return;
     stopOpen_ = true;
     closed_ = true;
-    KeepUnsavedNotes();
+    notes_.KeepUnsavedNotes();
     if (delegate_) delegate_->OnReadWindowClose(code_, this);
 }
 
@@ -563,297 +533,8 @@ void Presenter::SelectTheme(int index) {
                             {.focus = false});
 }
 
-void Presenter::ShowPrintDialog() {
-    if (printing_) return;  // a second print waits until this one has ended
-    Guarded([&] {
-        auto panel = FocusedPanel();
-        auto position = PositionOf(panel);
-        if (!position) return;
-        auto [volume, page] = *position;
-        pv::read::Model& model = ModelOf(panel);
-        auto [title, subtitle] = model.GetTitles(volume);
-        int start = page > 0 ? page - 1 : 0;
-        auto range = view_.ChoosePageRange("โปรดเลือกหน้าที่ต้องการพิมพ์", title, subtitle, model.GetTotalPages(volume),
-                                           {start, start, false, false}, false);
-        if (!range) return;
-        std::string html = pv::read::MakePrintDocument(model, volume, *range);
-        auto pdf = user_.root / "printing.pdf";
-        // The converter takes seconds: the window stays responsive and waits for it.
-        printing_ = true;
-        view_.SetBusy(true);
-        jobs_.Start([html = std::move(html), pdf](JobContext&) { return pv::read::ConvertHtmlToPdf(html, pdf); },
-                    [this, panel, pdf](JobResult<std::string> result) {
-                        printing_ = false;
-                        view_.SetBusy(false);
-                        std::string error = result.Ok() ? result.Value() : result.Failure().message;
-                        if (!error.empty()) {
-                            // The converter's complaint goes to the console and the error log; the
-                            // reader is told in Thai that nothing was printed.
-                            std::cerr << "printing: " << error << std::endl;
-                            ReportUncaught("printing: " + error);
-                            view_.ShowWarning(
-                                error == pv::read::PDF_CONVERTER_MISSING ? PDF_CONVERTER_MISSING_TEXT : PDF_FAILED_TEXT,
-                                PRINT_CAPTION);
-                            return;
-                        }
-                        if (!view_.OpenDocument(pdf.string())) OfferPrintFile(panel, pdf.string());
-                    });
-    });
-}
-
-void Presenter::OfferPrintFile(const PanelId& panel, const std::string& pdf) {
-    // No PDF viewer: the file is there all the same; the reader learns where and may keep a copy
-    // elsewhere (the next print replaces this one).
-    std::string message =
-        std::string("ไม่พบโปรแกรมสำหรับเปิดไฟล์ PDF\nไฟล์สำหรับพิมพ์ถูกบันทึกไว้ที่\n") + pdf + "\n\nต้องการบันทึกสำเนาไฟล์นี้ไว้ที่อื่นหรือไม่?";
-    if (!view_.AskYesNo(panel, message, PRINT_CAPTION)) return;
-    auto target = view_.ChooseSaveFile("โปรดเลือกไฟล์", saveDirectory_, std::filesystem::path(pdf).filename().string(),
-                                       "PDF (*.pdf)|*.pdf");
-    if (!target || *target == pdf) return;
-    std::error_code ec;
-    std::filesystem::copy_file(pdf, *target, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-        view_.ShowWarning("บันทึกไฟล์ไม่ได้: " + *target + "\n" + ec.message(), PRINT_CAPTION);
-        return;
-    }
-    saveDirectory_ = std::filesystem::path(*target).parent_path().string();
-}
-
-void Presenter::ShowSaveDialog() {
-    Guarded([&] {
-        auto panel = FocusedPanel();
-        auto position = PositionOf(panel);
-        if (!position) return;
-        auto [volume, page] = *position;
-        std::string code = EditionOf(panel);
-        pv::read::Model& model = ModelOf(panel);
-        auto [title, subtitle] = model.GetTitles(volume);
-        int start = page > 0 ? page - 1 : 0;
-        auto range = view_.ChoosePageRange("โปรดเลือกหน้าที่ต้องการบันทึก", title, subtitle, model.GetTotalPages(volume),
-                                           {start, start, false, false}, model.HasPdf());
-        if (!range) return;
-        if (range->pdf)
-            SavePagesToPDF(volume, *range);
-        else
-            SavePagesToText(model, code, volume, *range);
-    });
-}
-
-void Presenter::SavePagesToText(pv::read::Model& model, const std::string& edition, int volume,
-                                const pv::read::PageRange& range) {
-    std::string text = pv::read::MakeSavedText(model, volume, range);
-    auto file = view_.ChooseSaveFile("โปรดเลือกไฟล์", saveDirectory_, pv::read::SaveFileName(edition, volume, range),
-                                     "Plain Text (*.txt)|*.txt");
-    if (!file) return;
-    WriteFileAtomically(*file, text);
-    saveDirectory_ = std::filesystem::path(*file).parent_path().string();
-}
-
-void Presenter::SavePagesToPDF(int volume, const pv::read::PageRange& range) {
-    // The window waits for the reply, at most for the time-out, without blocking; a second
-    // request waits until this one has been answered.
-    if (askingScans_) return;
-    askingScans_ = true;
-    view_.SetBusy(true);
-    std::string url = pv::read::ScansRequestUrl(Cat().PALI_PDF_URL_PATTERN, volume, range);
-    jobs_.Start([url = std::move(url)](
-                    JobContext&) { return pv::read::ParseScansReply(updates::HttpGet(url, std::chrono::seconds(15))); },
-                [this](JobResult<std::optional<std::string>> result) {
-                    askingScans_ = false;
-                    view_.SetBusy(false);
-                    if (!result.Ok()) {
-                        // No network, no reply, an error reply or one that is not
-                        // understood: logged, not shown.
-                        ReportUncaught(DescribeException(result.Failure().error));
-                        return;
-                    }
-                    const auto& address = result.Value();
-                    if (!address) {
-                        view_.ShowWarning("เนื่องจากข้อมูลยังไม่สมบูรณ์ กรุณาทดลองใหม่ภายหลัง", "ไม่พบไฟล์ PDF ต้นฉบับ");
-                        return;
-                    }
-                    if (updates::IsWebAddress(*address))
-                        view_.OpenBrowser(*address);
-                    else
-                        ReportUncaught("the scans service gave an address that is not a web address: " + *address);
-                });
-}
-
 void Presenter::NotAvailable(const std::string& feature) {
     if (delegate_) delegate_->NotAvailable(feature);
-}
-
-// Bookmarks ----------------------------------------------------------------------------------
-
-void Presenter::SaveBookmark(const std::string& remark, int volume, int page, long long folderId,
-                             const std::optional<std::string>& code) {
-    Guarded([&] { BookmarksOf(user_, code.value_or(code_)).Save(remark, volume, page, folderId); });
-}
-
-void Presenter::ShowBookmarkPopup(int x, int y) {
-    // The tree shown, added to and managed is that of the panel's edition.
-    const PanelId panel = FocusedPanel();
-    auto bookmarks = Guarded([&] { return BookmarksOf(user_, EditionOf(panel)).Tree(); });
-    view_.ShowBookmarkPopup(x, y, panel, bookmarks);
-}
-
-void Presenter::OpenBookmarkPage(int volume, int page, const std::optional<std::string>& code, int index) {
-    if (code)
-        OpenAnotherBook(*code, index, volume, page);
-    else
-        OpenBook(volume, page, {.selectInBookList = true});
-}
-
-// --- notes ---------------------------------------------------------------------------------------
-
-void Presenter::SaveNoteText(const std::optional<std::string>& code, int index) {
-    Guarded([&] {
-        const PanelId panel = PanelOf(code, index);
-        auto position = PositionOf(panel);
-        if (!position) return;
-        auto saved = view_.SaveNote(panel);
-        if (!saved) return;
-        auto [file, text] = *saved;
-        pv::annotations::NoteStore(user_.noteDb)
-            .SaveText(position->first, position->second, EditionOf(panel), file, text);
-    });
-}
-
-void Presenter::KeepUnsavedNote(const PanelId& panel) {
-    if (!view_.NoteModified(panel)) return;
-    Guarded([&] {
-        auto saved = view_.SaveNote(panel);
-        if (!saved) return;
-        auto place = pv::annotations::ParseNoteFilePath(saved->first);
-        if (!place) return;
-        pv::annotations::NoteStore(user_.noteDb)
-            .SaveText(place->volume, place->page, place->code, saved->first, saved->second);
-    });
-}
-
-void Presenter::KeepUnsavedNotes() {
-    KeepUnsavedNote(PanelId{});
-    for (PanelState* panel : panels_.Compares())
-        if (panel->position) KeepUnsavedNote(panel->id);
-}
-
-void Presenter::ShowNotesManager() {
-    CloseDictWindow();
-    auto panel = FocusedPanel();
-    OpenChosenPage(view_.ShowNoteManager(panel, EditionOf(panel)));
-}
-
-void Presenter::OpenChosenPage(const std::optional<ChosenPage>& chosen) {
-    if (!chosen) return;
-    auto panel = FocusedPanel();
-    if (!panel.IsMain())
-        OpenAnotherBook(*panel.code, panel.index, chosen->volume, chosen->page);
-    else
-        OpenBook(chosen->volume, chosen->page, {.selectInBookList = true});
-}
-
-// --- marks ---------------------------------------------------------------------------------------
-
-std::string Presenter::MarkKey(const std::optional<std::string>& code, int volume, int page) const {
-    return pv::annotations::MarkKey(code ? *code : code_, volume, page);
-}
-
-std::optional<std::string> Presenter::CurrentMarkKey(const PanelId& panel) const {
-    auto position = PositionOf(panel);
-    if (!position) return std::nullopt;
-    return MarkKey(panel.code, position->first, position->second);
-}
-
-std::optional<std::string> Presenter::CurrentMarkFilename(const PanelId& panel) const {
-    auto position = PositionOf(panel);
-    std::string edition = EditionOf(panel);
-    if (!position || !pv::annotations::IsSafeCode(edition)) return std::nullopt;
-    return pv::annotations::MarkFilePath(user_.marksDir, edition, position->first, position->second).string();
-}
-
-void Presenter::LoadMarks(int volume, int page, const PanelId& panel) {
-    std::string edition = EditionOf(panel);
-    if (!pv::annotations::IsSafeCode(edition)) return;
-    std::error_code ec;
-    std::filesystem::create_directories(user_.marksDir / edition, ec);
-    marks_[MarkKey(panel.code, volume, page)] =
-        pv::annotations::LoadMarkSteps(pv::annotations::MarkFilePath(user_.marksDir, edition, volume, page));
-    ReplayMarks(panel);
-}
-
-void Presenter::ReplayMarks(const PanelId& panel) {
-    auto key = CurrentMarkKey(panel);
-    if (!key) return;
-    auto steps = marks_.find(*key);
-    if (steps == marks_.end()) return;
-    for (const auto& step : steps->second) {
-        std::pair<int, int> range{step.start, step.end};
-        if (step.mark)
-            view_.MarkText(panel, range, step.colour);
-        else
-            view_.UnmarkText(panel, range);
-    }
-}
-
-void Presenter::MarkText(const std::optional<std::string>& code, int index, bool mark, const std::string& colour) {
-    const PanelId panel = PanelOf(code, index);
-    auto key = CurrentMarkKey(panel);
-    if (!key) return;
-    auto [start, end] = mark ? view_.MarkText(panel, std::nullopt, colour) : view_.UnmarkText(panel, std::nullopt);
-    marks_[*key].push_back({mark, start, end, mark ? colour : std::string(pv::annotations::DEFAULT_MARK_COLOUR)});
-}
-
-void Presenter::SaveMarkedText(const std::optional<std::string>& code, int index) {
-    Guarded([&] {
-        const PanelId panel = PanelOf(code, index);
-        auto key = CurrentMarkKey(panel);
-        auto file = CurrentMarkFilename(panel);
-        if (!key || !file) return;
-        auto steps = marks_.find(*key);
-        pv::annotations::SaveMarkSteps(*file, steps == marks_.end() ? pv::annotations::MarkSteps{} : steps->second);
-    });
-}
-
-void Presenter::ClearMarkedText(const std::optional<std::string>& code, int index) {
-    const PanelId panel = PanelOf(code, index);
-    auto key = CurrentMarkKey(panel);
-    if (!key) return;
-    if (!view_.AskYesNo(panel, "คุณต้องการลบการระบายสีข้อความทั้งหมดหรือไม่?", "ยืนยันการลบ")) return;
-    marks_[*key].clear();
-    view_.ClearMarks(panel);
-    SaveMarkedText(code, index);
-}
-
-bool Presenter::HasMarkText(const std::optional<std::string>& code, int index) const {
-    auto key = CurrentMarkKey(PanelOf(code, index));
-    if (!key) return false;
-    auto steps = marks_.find(*key);
-    if (steps == marks_.end()) return false;
-    for (const auto& step : steps->second)
-        if (step.mark) return true;
-    return false;
-}
-
-bool Presenter::HasSavedMark(const std::optional<std::string>& code, int index) const {
-    auto file = CurrentMarkFilename(PanelOf(code, index));
-    std::error_code ec;
-    return file && std::filesystem::exists(*file, ec);
-}
-
-void Presenter::ShowMarkManager() {
-    CloseDictWindow();
-    auto panel = FocusedPanel();
-    auto chosen = view_.ShowMarkManager(panel, EditionOf(panel));
-    // Marks deleted in the manager leave the pages on screen at once: every panel of the
-    // window shows its page's stored marks again.
-    std::vector<PanelId> shown = {PanelId{}};
-    for (PanelState* compare : panels_.Compares()) shown.push_back(compare->id);
-    for (const PanelId& id : shown)
-        if (auto position = PositionOf(id)) {
-            view_.ClearMarks(id);
-            LoadMarks(position->first, position->second, id);
-        }
-    OpenChosenPage(chosen);
 }
 
 }  // namespace pv::ui::read

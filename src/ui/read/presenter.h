@@ -1,8 +1,9 @@
-// The read presenter: the reading state of one reading window and all its work. It opens pages
-// in the main panel and in compare panels (text, titles, labels, slider, formatting, keyword and
-// item highlighting), moves forward and backward in the last-focused panel, follows the book list
-// and the jump fields, opens comparisons and referenced passages, tracks the focus, builds
-// reference texts and hands selections to the search window and the dictionaries.
+// The read presenter: the reading state of one reading window. It opens pages in the main panel
+// and in compare panels (through the one assembly of a page), moves forward and backward in the
+// last-focused panel, follows the book list and the jump fields, opens comparisons and referenced
+// passages, tracks the focus, builds reference texts and hands selections to the search window.
+// Notes, marks, bookmarks, page export and the dictionary windows are presenters of their own
+// beside it, sharing its panels' states through the window's ReadContext.
 #pragma once
 
 #include <map>
@@ -11,14 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "core/annotations/marks.h"
 #include "core/read/key_commands.h"
 #include "core/read/model.h"
-#include "core/read/page_export.h"
-#include "core/threads/window_jobs.h"
 #include "core/userdata/user_data_paths.h"
-#include "ui/dict/dict_windows.h"
+#include "ui/dict/dict_presenter.h"
+#include "ui/read/bookmarks_presenter.h"
+#include "ui/read/marks_presenter.h"
+#include "ui/read/notes_presenter.h"
+#include "ui/read/page_export_presenter.h"
 #include "ui/read/panel_states.h"
+#include "ui/read/read_context.h"
 #include "ui/read/view_role.h"
 #include "ui/widgets/window_roles.h"
 
@@ -56,13 +59,22 @@ public:
     // The main panel's model.
     pv::read::Model& Model() { return panels_.Main().Model(); }
     const std::string& WindowCode() const { return code_; }
+    // The presenters beside this one.
+    NotesPresenter& Notes() { return notes_; }
+    MarksPresenter& Marks() { return marks_; }
+    const MarksPresenter& Marks() const { return marks_; }
+    BookmarksPresenter& Bookmarks() { return bookmarks_; }
+    PageExportPresenter& Export() { return export_; }
+    const PageExportPresenter& Export() const { return export_; }
+    dict::DictPresenter& Dicts() { return dicts_; }
+    const dict::DictPresenter& Dicts() const { return dicts_; }
     std::string Code() const { return code_; }
     int CurrentVolume() const { return panels_.Main().position->first; }
     int CurrentPage() const { return panels_.Main().position->second; }
     int FocusVolume() const;
     int FocusPage() const;
     // The compare panel that last took the focus; none for the main panel.
-    const std::optional<PanelId>& LastFocus() const { return lastFocus_; }
+    const std::optional<PanelId>& LastFocus() const { return context_.lastFocus; }
     ReadDelegate* Delegate() const { return delegate_; }
     void SetDelegate(ReadDelegate* delegate) { delegate_ = delegate; }
     const std::optional<std::string>& Keywords() const { return keywords_; }
@@ -98,13 +110,6 @@ public:
     void SearchSelection(const std::optional<std::string>& selection = std::nullopt);
     void ToggleBookList();
     void CloseComparePanel(const std::optional<std::string>& code, int index);
-    // Bookmarks: a page saved into an edition's tree (the window's own by default), the star
-    // button's popup for the focused panel with the bookmarks of its edition, and a picked
-    // bookmark opened in that panel.
-    void SaveBookmark(const std::string& remark, int volume, int page, long long folderId,
-                      const std::optional<std::string>& code = std::nullopt);
-    void ShowBookmarkPopup(int x, int y);
-    void OpenBookmarkPage(int volume, int page, const std::optional<std::string>& code, int index);
     std::vector<std::string> GetBookListItems();
     std::vector<std::string> GetCompareChoices();
     bool IsSmallScreen() const { return view_.IsSmallScreen(); }
@@ -128,35 +133,8 @@ public:
     void IncreaseFontSize() { StepFontSize(+1); }
     void DecreaseFontSize() { StepFontSize(-1); }
 
-    // Printing and saving a range of pages of the last-focused panel.
-    void ShowPrintDialog();
-    void ShowSaveDialog();
-    const std::string& SaveDirectory() const { return saveDirectory_; }
-    // Whether a print conversion or a scans request still runs off the UI thread.
-    bool Working() const { return jobs_.Running() > 0; }
-
     // Commands of parts of the program that are not built yet say so in the status bar.
     void NotAvailable(const std::string& feature);
-
-    // Page notes of the panels.
-    void SaveNoteText(const std::optional<std::string>& code, int index);
-    void ShowNotesManager();
-    // Marks of the panels' pages: made in memory, written by SaveMarkedText.
-    void MarkText(const std::optional<std::string>& code, int index, bool mark = true,
-                  const std::string& colour = pv::annotations::DEFAULT_MARK_COLOUR);
-    void UnmarkText(const std::optional<std::string>& code, int index) { MarkText(code, index, false); }
-    void SaveMarkedText(const std::optional<std::string>& code, int index);
-    void ClearMarkedText(const std::optional<std::string>& code, int index);
-    bool HasMarkText(const std::optional<std::string>& code, int index) const;
-    bool HasSavedMark(const std::optional<std::string>& code, int index) const;
-    void ShowMarkManager();
-
-    // Dictionaries: opened over this window with the focused panel's selection, which they then
-    // follow.
-    void OpenPaliDict() { OpenDict(dict::Kind::PaliThai); }
-    void OpenThaiDict() { OpenDict(dict::Kind::Thai); }
-    void OpenEnglishDict() { OpenDict(dict::Kind::PaliEnglish); }
-    const dict::DictWindows& DictWindows() const { return dicts_; }
 
 private:
     // Runs a step that reads the databases; a failure is logged and shown, never thrown on.
@@ -167,18 +145,13 @@ private:
     std::optional<std::pair<int, int>> PositionOf(const PanelId& panel) const;
     // The model of a panel on its edition; a compare panel not known yet gets its record.
     pv::read::Model& ModelOf(const PanelId& panel);
-    PanelId FocusedPanel() const { return lastFocus_.value_or(PanelId{}); }
+    PanelId FocusedPanel() const { return context_.Focused(); }
 
     void ShowPage(const PanelId& panel, int volume, int page, std::optional<int> section, bool focus,
                   const std::optional<std::string>& keywords);
     void ToggleNavigationButtons(int volume, const PanelId& panel);
     void Step(int delta, const PanelId& panel);
     void StepFontSize(int delta);
-    void SavePagesToText(pv::read::Model& model, const std::string& edition, int volume,
-                         const pv::read::PageRange& range);
-    void SavePagesToPDF(int volume, const pv::read::PageRange& range);
-    // The print file could not be opened: where it is, and a copy elsewhere if wanted.
-    void OfferPrintFile(const PanelId& panel, const std::string& pdf);
     // The edition of a panel: its code, or the window's for the main panel.
     std::string EditionOf(const PanelId& panel) const { return panel.code ? *panel.code : code_; }
     int NewComparePanel(const std::string& code);
@@ -191,41 +164,25 @@ private:
     ReadDelegate* delegate_ = nullptr;
     // The main panel and the open compare panels, oldest first.
     PanelStates panels_;
-    std::optional<PanelId> lastFocus_;
     std::optional<std::string> keywords_;
     pv::read::KeyCommandHandler keys_;
     pv::read::FindTextHandler find_;
-    std::string saveDirectory_;
     bool stopOpen_ = false;
     bool closed_ = false;
     // The book list was shown when the first compare panel hid it.
     bool bookListBeforeCompare_ = false;
 
-    // Notes and marks.
-    // Saves edits of the panel's note editor that the user has not saved, to the page they were
-    // made on, before the editor is reloaded or goes.
-    void KeepUnsavedNote(const PanelId& panel);
-    void KeepUnsavedNotes();
-    void LoadMarks(int volume, int page, const PanelId& panel);
-    // Paints the steps of the panel's current page again.
-    void ReplayMarks(const PanelId& panel);
-    std::string MarkKey(const std::optional<std::string>& code, int volume, int page) const;
-    std::optional<std::string> CurrentMarkKey(const PanelId& panel) const;
-    std::optional<std::string> CurrentMarkFilename(const PanelId& panel) const;
-    void OpenChosenPage(const std::optional<ChosenPage>& chosen);
-    // Mark key -> the steps made on that page, shared by the panels showing it.
-    std::map<std::string, pv::annotations::MarkSteps> marks_;
-
-    void OpenDict(dict::Kind kind);
-    // Closes and forgets the three dictionary windows.
-    void CloseDictWindow() { dicts_.CloseAll(); }
-    dict::DictWindows dicts_;
-
-    // The print conversion and the scans request, off the UI thread; their outcome comes back
-    // only while this window lives. While one runs, a second of its kind is not started.
-    bool printing_ = false;
-    bool askingScans_ = false;
-    WindowJobs jobs_{pv::read::PageExportWorkers()};
+    // What the presenters of the window share, and the presenters beside this one. The page
+    // export goes first: its jobs end before anything they may use.
+    ReadContext context_;
+    NotesPresenter notes_{context_};
+    MarksPresenter marks_{context_};
+    BookmarksPresenter bookmarks_{context_};
+    dict::DictPresenter dicts_{[&view = view_](dict::Kind kind, std::function<void()> gone) {
+                                   return view.CreateDictWindow(kind, std::move(gone));
+                               },
+                               [this] { return view_.GetStringSelection(context_.Focused()); }};
+    PageExportPresenter export_{context_};
 };
 
 }  // namespace pv::ui::read

@@ -318,13 +318,14 @@ void View::ShowBookmarkPopup(int x, int y, const PanelId& panel, const std::vect
             wxWindow* parent = GetReadPanel(panel);
             BookmarkManagerDialog dialog(parent ? parent : this, BookmarksOf(user_, code));
             if (dialog.ShowModal() == wxID_OK && dialog.Chosen && delegate_)
-                delegate_->OpenBookmarkPage(dialog.Chosen->first, dialog.Chosen->second, panel.code, panel.index);
+                delegate_->Bookmarks().OpenBookmarkPage(dialog.Chosen->first, dialog.Chosen->second, panel.code,
+                                                        panel.index);
         },
         manage->GetId());
     bookmarkMenu_->AppendSeparator();
     AppendEditionLine(bookmarkMenu_.get(), code);
     AppendBookmarkTree(bookmarkMenu_.get(), bookmarks, [this, panel](const BookmarkRow& row) {
-        if (delegate_) delegate_->OpenBookmarkPage(row.volume, row.page, panel.code, panel.index);
+        if (delegate_) delegate_->Bookmarks().OpenBookmarkPage(row.volume, row.page, panel.code, panel.index);
     });
     if (PopupHook) return PopupHook(*bookmarkMenu_);
     ToolPanel->PopupMenu(bookmarkMenu_.get(), x, y);
@@ -342,7 +343,8 @@ void View::BookmarkThisPage(const PanelId& panel) {
     const std::string code = panel.code ? *panel.code : code_;
     BookmarkDialog dialog(parent, BookmarksOf(user_, code));
     if (dialog.ShowModal() != wxID_OK) return;
-    if (auto value = dialog.GetValue()) delegate_->SaveBookmark(value->second, volume, page, value->first, code);
+    if (auto value = dialog.GetValue())
+        delegate_->Bookmarks().SaveBookmark(value->second, volume, page, value->first, code);
 }
 
 int View::TabPosition() const {

@@ -61,9 +61,9 @@ void Interactor::Install(Presenter& p, View& view) {
         p.ShowBookmarkPopup(at.x, at.y + bar->StarButton->GetSize().y + 5);
     });
     button(bar->NotesButton, [&p] { p.ShowNotesManager(); });
-    button(bar->PaliDictButton, [&p] { p.OpenPaliDict(); });
-    button(bar->ThaiDictButton, [&p] { p.OpenThaiDict(); });
-    button(bar->EnglishDictButton, [&p] { p.OpenEnglishDict(); });
+    button(bar->PaliDictButton, [&p] { p.Dicts().OpenPaliDict(); });
+    button(bar->ThaiDictButton, [&p] { p.Dicts().OpenThaiDict(); });
+    button(bar->EnglishDictButton, [&p] { p.Dicts().OpenEnglishDict(); });
     button(bar->SearchAndCompareButton, [&p] { p.OpenSearchAndCompareDialog(); });
     button(bar->NikhahitButton, [&p] { p.InputSpecialCharacter(NIKHAHIT_CHAR); });
     button(bar->ThothanButton, [&p] { p.InputSpecialCharacter(THOTHAN_CHAR); });

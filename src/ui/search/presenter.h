@@ -16,6 +16,7 @@
 #include "core/updates/release.h"
 #include "ui/commands/presenter.h"
 #include "ui/compare/view_role.h"
+#include "ui/dict/dict_presenter.h"
 #include "ui/read/presenter.h"
 #include "ui/read/read_request.h"
 #include "ui/search/view_role.h"
@@ -129,10 +130,8 @@ public:
     void ShowAboutDialog();
 
     // Dictionaries opened over the search window.
-    void OpenPaliDict() { dicts_.Open(dict::Kind::PaliThai); }
-    void OpenThaiDict() { dicts_.Open(dict::Kind::Thai); }
-    void OpenEnglishDict() { dicts_.Open(dict::Kind::PaliEnglish); }
-    const dict::DictWindows& DictWindows() const { return dicts_; }
+    dict::DictPresenter& Dicts() { return dicts_; }
+    const dict::DictPresenter& Dicts() const { return dicts_; }
     // The search-and-compare window: made when there is none, then shown and raised.
     void OpenSearchAndCompareDialog();
     // A pair of that window: a new reading window on the first passage, the second beside it.
@@ -183,7 +182,7 @@ private:
     bool buddhawaj_ = false;
     std::vector<std::string> historyLines_;
     std::string historyProblem_;  // shown in status field 0 until the next search
-    dict::DictWindows dicts_;
+    dict::DictPresenter dicts_;
 };
 
 }  // namespace pv::ui::search
