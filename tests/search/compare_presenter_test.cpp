@@ -61,11 +61,9 @@ struct FakeView : SearchAndCompareViewRole {
 
 struct FakeHost : SearchAndCompareHost {
     std::vector<std::string> opened;
-    void OnSearchAndCompareItemClick(const std::string& code1, int volume1, int page1, const std::string& text1,
-                                     const std::string& code2, int volume2, int page2,
-                                     const std::string& text2) override {
-        opened.push_back(code1 + " " + std::to_string(volume1) + "/" + std::to_string(page1) + " " + text1 + " | " +
-                         code2 + " " + std::to_string(volume2) + "/" + std::to_string(page2) + " " + text2);
+    void OnSearchAndCompareItemClick(const Passage& a, const Passage& b) override {
+        opened.push_back(a.code + " " + std::to_string(a.volume) + "/" + std::to_string(a.page) + " " + a.text + " | " +
+                         b.code + " " + std::to_string(b.volume) + "/" + std::to_string(b.page) + " " + b.text);
     }
     const UserDataPaths& UserPaths() const override { return test::UserPaths(); }
 };

@@ -296,12 +296,11 @@ void Presenter::OpenCell(int row, int column) {
     const pc::Pair p = shown_.pairs[std::size_t(row)];
     const std::string code1 = shown_.code1, code2 = shown_.code2;
     const pc::Texts texts = shown_.texts;
+    const Passage first{code1, p.volume1, p.page1, texts.first}, second{code2, p.volume2, p.page2, texts.second};
     if (column == 0)
-        host_.OnSearchAndCompareItemClick(code1, p.volume1, p.page1, texts.first, code2, p.volume2, p.page2,
-                                          texts.second);
+        host_.OnSearchAndCompareItemClick(first, second);
     else
-        host_.OnSearchAndCompareItemClick(code2, p.volume2, p.page2, texts.second, code1, p.volume1, p.page1,
-                                          texts.first);
+        host_.OnSearchAndCompareItemClick(second, first);
 }
 
 void Presenter::OpenCells(const std::vector<std::pair<int, int>>& cells) {

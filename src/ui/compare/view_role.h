@@ -12,13 +12,18 @@ struct UserDataPaths;
 
 namespace pv::ui::compare {
 
+// One side of a matched pair: the edition's page and the words searched there.
+struct Passage {
+    std::string code;
+    int volume = 0, page = 0;
+    std::string text;
+};
+
 // Opens a pair: a new reading window on the first passage with the second in a compare panel.
 class SearchAndCompareHost {
 public:
     virtual ~SearchAndCompareHost() = default;
-    virtual void OnSearchAndCompareItemClick(const std::string& code1, int volume1, int page1, const std::string& text1,
-                                             const std::string& code2, int volume2, int page2,
-                                             const std::string& text2) = 0;
+    virtual void OnSearchAndCompareItemClick(const Passage& first, const Passage& second) = 0;
     // The user's files: the comparison history lives in their history database.
     virtual const UserDataPaths& UserPaths() const = 0;
 };

@@ -87,18 +87,18 @@ public:
         OnReadWindowClose(code, presenter);
     }
     void ShowNotAvailable(const std::string& feature) override { ShowNotAvailable(wxString::FromUTF8(feature)); }
-    bool ReadAndCompare(const std::string& code, int volume, int page, const std::optional<std::string>& keywords,
-                        const std::string& code2, int volume2, int page2,
-                        const std::optional<std::string>& keywords2) override {
+    bool ReadAndCompare(const compare::Passage& first, const compare::Passage& second) override {
         // A new window of its own, the book list hidden, the keywords highlighted.
-        return ReadAndCompare({.code = code,
-                               .volume = volume,
-                               .page = page,
-                               .highlight = true,
-                               .showBookList = false,
-                               .newWindow = true,
-                               .keywords = keywords},
-                              {.code = code2, .volume = volume2, .page = page2, .keywords = keywords2}) != nullptr;
+        return ReadAndCompare(
+                   {.code = first.code,
+                    .volume = first.volume,
+                    .page = first.page,
+                    .highlight = true,
+                    .showBookList = false,
+                    .newWindow = true,
+                    .keywords = first.text},
+                   {.code = second.code, .volume = second.volume, .page = second.page, .keywords = second.text}) !=
+               nullptr;
     }
     commands::Presenter* Commands() override { return commands_.get(); }
     // CommandsHost: what the application's commands ask of the main window.

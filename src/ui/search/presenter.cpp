@@ -146,10 +146,8 @@ void Presenter::ChooseEdition(const std::string& code) {
 
 void Presenter::OpenSearchAndCompareDialog() { view_.ShowSearchAndCompareWindow(*this); }
 
-void Presenter::OnSearchAndCompareItemClick(const std::string& code1, int volume1, int page1, const std::string& text1,
-                                            const std::string& code2, int volume2, int page2,
-                                            const std::string& text2) {
-    host_.ReadAndCompare(code1, volume1, page1, text1, code2, volume2, page2, text2);
+void Presenter::OnSearchAndCompareItemClick(const compare::Passage& first, const compare::Passage& second) {
+    host_.ReadAndCompare(first, second);
 }
 
 void Presenter::ShowAboutDialog() { view_.ShowAboutDialog(); }

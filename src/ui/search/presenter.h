@@ -36,11 +36,7 @@ public:
     virtual void ShowNotAvailable(const std::string& feature) = 0;
     // Opens a new reading window on the first page with the second in a compare panel beside it;
     // true when the reading window shows the first page.
-    virtual bool ReadAndCompare(const std::string& /*code*/, int /*volume*/, int /*page*/,
-                                const std::optional<std::string>& /*keywords*/, const std::string& /*code2*/,
-                                int /*volume2*/, int /*page2*/, const std::optional<std::string>& /*keywords2*/) {
-        return false;
-    }
+    virtual bool ReadAndCompare(const compare::Passage& /*first*/, const compare::Passage& /*second*/) { return false; }
     // The application's commands (backups, the data folder) that the search window's buttons
     // give; none where the host has none.
     virtual commands::Presenter* Commands() { return nullptr; }
@@ -135,9 +131,7 @@ public:
     // The search-and-compare window: made when there is none, then shown and raised.
     void OpenSearchAndCompareDialog();
     // A pair of that window: a new reading window on the first passage, the second beside it.
-    void OnSearchAndCompareItemClick(const std::string& code1, int volume1, int page1, const std::string& text1,
-                                     const std::string& code2, int volume2, int page2,
-                                     const std::string& text2) override;
+    void OnSearchAndCompareItemClick(const compare::Passage& first, const compare::Passage& second) override;
     const UserDataPaths& UserPaths() const override { return host_.UserPaths(); }
 
     // Commands whose windows are built elsewhere: they say so in the status bar.
