@@ -23,11 +23,11 @@ struct FakeSource : PairSource {
     std::map<int, std::pair<std::vector<int>, std::string>> second;
 
     std::vector<int> FirstItems(int, int page) override { return firstItems[page]; }
-    PivotPosition ToPivot(int, int, int item) override {
+    read::PivotPosition ToPivot(int, int, int item) override {
         if (item >= 90) return {};
         return {1, item, 1};
     }
-    VolumeAndPage FromPivot(int, int item, int) override {
+    read::VolumeAndPage FromPivot(int, int item, int) override {
         if (item >= 80) return {};
         return {1, itemPage.at(item)};
     }

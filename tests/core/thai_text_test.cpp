@@ -36,15 +36,15 @@ TEST(ThaiText, Digits) {
 }
 
 TEST(ThaiText, PanelKeys) {
-    EXPECT_EQ(MakeKey("pali", 2), "pali:2");
-    auto [code, index] = SplitKey(std::string("pali:2"));
+    EXPECT_EQ(read::MakeKey("pali", 2), "pali:2");
+    auto [code, index] = read::SplitKey(std::string("pali:2"));
     EXPECT_EQ(code, "pali");
     EXPECT_EQ(index, 2);
-    auto [none, zero] = SplitKey(std::nullopt);
+    auto [none, zero] = read::SplitKey(std::nullopt);
     EXPECT_FALSE(none);
     EXPECT_EQ(zero, 0);
-    EXPECT_THROW(SplitKey(std::string("pali")), std::invalid_argument);
-    EXPECT_THROW(SplitKey(std::string("pali:x")), std::invalid_argument);
+    EXPECT_THROW(read::SplitKey(std::string("pali")), std::invalid_argument);
+    EXPECT_THROW(read::SplitKey(std::string("pali:x")), std::invalid_argument);
 }
 
 TEST(ThaiText, ShortNames) {

@@ -13,6 +13,8 @@
 namespace pv {
 namespace {
 
+using namespace pv::read;
+
 using read::Model;
 
 class Engines : public testing::Test {

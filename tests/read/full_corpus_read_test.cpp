@@ -12,6 +12,8 @@
 namespace pv {
 namespace {
 
+using namespace pv::read;
+
 class FullCorpusRead : public testing::Test {
 protected:
     void SetUp() override {

@@ -22,7 +22,7 @@
 namespace pv::ui::read {
 namespace {
 
-std::string Key(const PanelId& p) { return p.code ? MakeKey(*p.code, p.index) : "main"; }
+std::string Key(const PanelId& p) { return p.code ? pv::read::MakeKey(*p.code, p.index) : "main"; }
 
 struct FakePanel {
     std::string title, subtitle, text;
@@ -89,11 +89,11 @@ struct FakeView : ReadViewRole {
     void EnableCompare(bool e) override { compare = e; }
     int AddReadPanel(const std::string& code) override {
         int index = 1;
-        while (panels.count(MakeKey(code, index))) ++index;
-        panels[MakeKey(code, index)] = {};
+        while (panels.count(pv::read::MakeKey(code, index))) ++index;
+        panels[pv::read::MakeKey(code, index)] = {};
         return index;
     }
-    void RemoveReadPanel(const std::string& code, int index) override { panels.erase(MakeKey(code, index)); }
+    void RemoveReadPanel(const std::string& code, int index) override { panels.erase(pv::read::MakeKey(code, index)); }
     bool BookListVisible() override { return bookList; }
     void SetTabToolTip(const std::string& text) override { tabTip = text; }
     std::string tabTip;
@@ -360,7 +360,7 @@ TEST_F(ReadPresenter, ComparePanelsKeepTheirOwnState) {
     ASSERT_GE(Cat().ComparePositionOfCode("thaimc"), 0);
     presenter_->OpenBook(1, 2);
     pv::read::Model& windowModel = presenter_->Model();
-    const pv::Engine* windowEngine = &windowModel.CurrentEngine();
+    const pv::read::Engine* windowEngine = &windowModel.CurrentEngine();
     int pali = presenter_->AddReadPanel("pali");
     int mc = presenter_->AddReadPanel("thaimc");
     ASSERT_TRUE(presenter_->OpenAnotherBook("pali", pali, 1, 2));
@@ -376,8 +376,8 @@ TEST_F(ReadPresenter, ComparePanelsKeepTheirOwnState) {
     EXPECT_EQ(&windowModel.CurrentEngine(), windowEngine);
 
     pv::read::Model paliModel("pali"), mcModel("thaimc");
-    EXPECT_EQ(view_.panels[MakeKey("pali", pali)].text, paliModel.GetPage(1, 3));
-    EXPECT_EQ(view_.panels[MakeKey("thaimc", mc)].text, mcModel.GetPage(1, 3));
+    EXPECT_EQ(view_.panels[pv::read::MakeKey("pali", pali)].text, paliModel.GetPage(1, 3));
+    EXPECT_EQ(view_.panels[pv::read::MakeKey("thaimc", mc)].text, mcModel.GetPage(1, 3));
     EXPECT_EQ(Main().text, M().GetPage(1, 2));
     EXPECT_EQ(presenter_->GetReference(std::string("thaimc"), mc).rfind(mcModel.GetTitles(1).first, 0), 0u);
     EXPECT_EQ(presenter_->GetReference(std::string("pali"), pali).rfind(paliModel.GetTitles(1).first, 0), 0u);
@@ -388,7 +388,7 @@ TEST_F(ReadPresenter, ComparePanelsKeepTheirOwnState) {
     EXPECT_EQ(view_.compareShown, Cat().ComparePositionOfCode("pali"));
     presenter_->Backward();
     EXPECT_EQ(presenter_->ComparePosition("pali", pali), std::make_pair(1, 2));
-    EXPECT_EQ(view_.panels[MakeKey("pali", pali)].text, paliModel.GetPage(1, 2));
+    EXPECT_EQ(view_.panels[pv::read::MakeKey("pali", pali)].text, paliModel.GetPage(1, 2));
 }
 
 TEST_F(ReadPresenter, CompareToOffersTheItemsAndMapsThroughThePivot) {
@@ -839,7 +839,7 @@ TEST_F(ReadPresenterAnnotations, ComparePanelsKeepTheirOwnEditionsMarks) {
     presenter_->Marks().SaveMarkedText(std::string("pali"), index);
     EXPECT_TRUE(std::filesystem::exists(annotations::MarkFilePath(test::UserPaths().marksDir, "pali", 1, 2)));
     EXPECT_FALSE(presenter_->Marks().HasMarkText(std::nullopt, 1));
-    EXPECT_EQ(view_.noteFiles[MakeKey("pali", index)],
+    EXPECT_EQ(view_.noteFiles[pv::read::MakeKey("pali", index)],
               annotations::NoteFilePath(test::UserPaths().notesDir, "pali", 1, 2).string());
 }
 
@@ -914,7 +914,7 @@ TEST_F(ReadPresenter, DictionariesStartWithAndFollowTheSelection) {
     presenter_->OpenBook(1, 1);
     int index = presenter_->AddReadPanel("pali");
     presenter_->SetFocus(true, std::string("pali"), index);
-    view_.panels[MakeKey("pali", index)].selection = "  ธมฺโม \n ทุติยา\n";
+    view_.panels[pv::read::MakeKey("pali", index)].selection = "  ธมฺโม \n ทุติยา\n";
     Main().selection = "main text";
 
     // The focused compare panel's selection, first line, trimmed; the window titled and shown.

@@ -80,7 +80,7 @@ int RunCompare(const Invocation& in) {
     read::Model model(args[1]);
     CheckVolume(model, volume, "VOLUME");
     auto pivot = model.ConvertToPivot(volume, page, item);
-    VolumeAndPage target;
+    read::VolumeAndPage target;
     if (pivot.volume != 0) {
         model.SetCode(args[5]);
         target = model.ConvertFromPivot(pivot.volume, pivot.item, pivot.sub);

@@ -50,11 +50,11 @@ EditionPairSource::~EditionPairSource() {
 
 std::vector<int> EditionPairSource::FirstItems(int volume, int page) { return first_->GetItems(volume, page); }
 
-PivotPosition EditionPairSource::ToPivot(int volume, int page, int item) {
+read::PivotPosition EditionPairSource::ToPivot(int volume, int page, int item) {
     return first_->ConvertToPivot(volume, page, item);
 }
 
-VolumeAndPage EditionPairSource::FromPivot(int volume, int item, int sub) {
+read::VolumeAndPage EditionPairSource::FromPivot(int volume, int item, int sub) {
     return second_->ConvertFromPivot(volume, item, sub);
 }
 
@@ -109,9 +109,9 @@ public:
         auto volume = Whole(result.volume), page = Whole(result.page);
         if (!volume || !page) return;
         for (int item : source_.FirstItems(*volume, *page)) {
-            PivotPosition pivot = source_.ToPivot(*volume, *page, item);
+            read::PivotPosition pivot = source_.ToPivot(*volume, *page, item);
             if (pivot.volume == 0) continue;
-            VolumeAndPage target = source_.FromPivot(pivot.volume, pivot.item, pivot.sub);
+            read::VolumeAndPage target = source_.FromPivot(pivot.volume, pivot.item, pivot.sub);
             if (target.volume == 0) continue;
             const int j = pivot.item;
             for (int page2 = target.page; Contains(SecondItems(target.volume, page2), j); ++page2) {

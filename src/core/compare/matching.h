@@ -52,8 +52,8 @@ class PairSource {
 public:
     virtual ~PairSource() = default;
     virtual std::vector<int> FirstItems(int volume, int page) = 0;
-    virtual PivotPosition ToPivot(int volume, int page, int item) = 0;
-    virtual VolumeAndPage FromPivot(int volume, int item, int sub) = 0;
+    virtual read::PivotPosition ToPivot(int volume, int page, int item) = 0;
+    virtual read::VolumeAndPage FromPivot(int volume, int item, int sub) = 0;
     virtual std::vector<int> SecondItems(int volume, int page) = 0;
     virtual std::string SecondPage(int volume, int page) = 0;
     // The text as the pages of the second edition write it (the Pali letter forms of the pali
@@ -69,8 +69,8 @@ public:
     ~EditionPairSource() override;
 
     std::vector<int> FirstItems(int volume, int page) override;
-    PivotPosition ToPivot(int volume, int page, int item) override;
-    VolumeAndPage FromPivot(int volume, int item, int sub) override;
+    read::PivotPosition ToPivot(int volume, int page, int item) override;
+    read::VolumeAndPage FromPivot(int volume, int item, int sub) override;
     std::vector<int> SecondItems(int volume, int page) override;
     std::string SecondPage(int volume, int page) override;
     std::string SecondForm(const std::string& text) override;

@@ -10,7 +10,7 @@
 #include "core/utils/strings.h"
 #include "core/utils/thai_text.h"
 
-namespace pv {
+namespace pv::read {
 
 namespace {
 constexpr const char* PAGE_SQL = "SELECT * FROM main WHERE volume = ? AND page = ?";
@@ -462,4 +462,4 @@ std::unique_ptr<Engine> MakeEngine(const std::string& code) {
     return engine;
 }
 
-}  // namespace pv
+}  // namespace pv::read

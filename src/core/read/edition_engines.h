@@ -6,7 +6,7 @@
 
 #include "core/read/engine.h"
 
-namespace pv {
+namespace pv::read {
 
 class ThaiRoyalEngine : public Engine {
 public:
@@ -221,4 +221,4 @@ public:
 // and EngineError when the database cannot be opened.
 std::unique_ptr<Engine> MakeEngine(const std::string& code);
 
-}  // namespace pv
+}  // namespace pv::read

@@ -12,7 +12,7 @@
 #include "core/utils/thai_text.h"
 #include "core/utils/utf8.h"
 
-namespace pv {
+namespace pv::read {
 
 namespace {
 std::string Text(SQLite::Statement& row, int position) {
@@ -302,4 +302,4 @@ VolumeAndPage Engine::ConvertFromPivot(int volume, int item, int sub) {
     return {v, ConvertItemToPage(v, item, sub, true)};
 }
 
-}  // namespace pv
+}  // namespace pv::read

@@ -17,7 +17,7 @@
 #include "core/catalogue/resource_tables.h"
 #include "core/utils/strings.h"
 
-namespace pv {
+namespace pv::read {
 
 // A database that is missing, unreadable or lacks its table.
 class EngineError : public std::runtime_error {
@@ -155,4 +155,4 @@ private:
     std::size_t cacheLimit_ = PAGE_CACHE_BYTES;
 };
 
-}  // namespace pv
+}  // namespace pv::read

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-namespace pv {
+namespace pv::read {
 
 // The commands of typed keys.
 inline constexpr int CMD_IDLE = 1000;
@@ -21,7 +21,7 @@ inline constexpr int CMD_COPY_REFERENCE = 1009;
 inline constexpr int CMD_PRINT = 1010;
 inline constexpr int CMD_SAVE = 1011;
 
-}  // namespace pv
+}  // namespace pv::read
 
 namespace pv::read {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
-namespace pv {
+namespace pv::read {
 
 std::string MakeKey(std::string_view code, int index) { return std::string(code) + ":" + std::to_string(index); }
 
@@ -20,4 +20,4 @@ std::pair<std::optional<std::string>, int> SplitKey(const std::optional<std::str
     return {key->substr(0, colon), index};
 }
 
-}  // namespace pv
+}  // namespace pv::read

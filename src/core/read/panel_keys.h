@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-namespace pv {
+namespace pv::read {
 
 // Panel key "%s:%d" of an edition code and a compare-panel index.
 std::string MakeKey(std::string_view code, int index);
@@ -15,4 +15,4 @@ std::string MakeKey(std::string_view code, int index);
 // or with a non-numeric index throws std::invalid_argument.
 std::pair<std::optional<std::string>, int> SplitKey(const std::optional<std::string>& key);
 
-}  // namespace pv
+}  // namespace pv::read

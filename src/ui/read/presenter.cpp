@@ -228,22 +228,22 @@ void Presenter::ProcessKeyCommand(const pv::read::KeyPress& key, const std::opti
     int command = keys_.Handle(key);
     auto number = [this] { return pv::read::ParseWholeNumber(keys_.Result()); };
     switch (command) {
-    case CMD_FIND:
+    case pv::read::CMD_FIND:
         Find(code, index);
         break;
-    case CMD_FORWARD:
+    case pv::read::CMD_FORWARD:
         Step(+1, panel);
         break;
-    case CMD_BACKWARD:
+    case pv::read::CMD_BACKWARD:
         Step(-1, panel);
         break;
-    case CMD_JUMP_TO_PAGE:
+    case pv::read::CMD_JUMP_TO_PAGE:
         if (auto page = number()) JumpToPage(*page, code, index);
         break;
-    case CMD_JUMP_TO_ITEM:
+    case pv::read::CMD_JUMP_TO_ITEM:
         if (!keys_.Result().empty()) JumpToItem(keys_.Result(), code, index);
         break;
-    case CMD_JUMP_TO_VOLUME:
+    case pv::read::CMD_JUMP_TO_VOLUME:
         if (auto volume = number()) {
             if (code)
                 OpenAnotherBook(*code, index, *volume, 1);
@@ -251,19 +251,19 @@ void Presenter::ProcessKeyCommand(const pv::read::KeyPress& key, const std::opti
                 OpenBook(*volume, 1, {.selectInBookList = true});
         }
         break;
-    case CMD_ZOOM_IN:
+    case pv::read::CMD_ZOOM_IN:
         IncreaseFontSize();
         break;
-    case CMD_ZOOM_OUT:
+    case pv::read::CMD_ZOOM_OUT:
         DecreaseFontSize();
         break;
-    case CMD_COPY_REFERENCE:
+    case pv::read::CMD_COPY_REFERENCE:
         CopyReference();
         break;
-    case CMD_SAVE:
+    case pv::read::CMD_SAVE:
         export_.ShowSaveDialog();
         break;
-    case CMD_PRINT:
+    case pv::read::CMD_PRINT:
         export_.ShowPrintDialog();
         break;
     default:

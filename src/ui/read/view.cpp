@@ -122,7 +122,7 @@ void View::FocusPage() {
 
 ReadPanel* View::GetReadPanel(const PanelId& panel) const {
     if (panel.IsMain()) return MainPanel;
-    auto it = comparePanels_.find(MakeKey(*panel.code, panel.index));
+    auto it = comparePanels_.find(pv::read::MakeKey(*panel.code, panel.index));
     return it == comparePanels_.end() ? nullptr : it->second;
 }
 
@@ -254,7 +254,7 @@ int View::AddReadPanel(const std::string& code) {
         if (panel->Code() == code) open.push_back(panel->Index());
     int index = pv::read::NextCompareIndex(open);
     auto* panel = MakeReadPanel(this, code_, code, index, ReadFont, delegate_, IsSmallScreen(), user_);
-    std::string key = MakeKey(code, index);
+    std::string key = pv::read::MakeKey(code, index);
     comparePanels_[key] = panel;
     wxAuiPaneInfo info;
     info.Name(U(key)).Centre().Row(int(comparePanels_.size())).CaptionVisible(false).Floatable(false);
@@ -267,7 +267,7 @@ int View::AddReadPanel(const std::string& code) {
 }
 
 void View::RemoveReadPanel(const std::string& code, int index) {
-    auto it = comparePanels_.find(MakeKey(code, index));
+    auto it = comparePanels_.find(pv::read::MakeKey(code, index));
     if (it == comparePanels_.end()) return;
     ReadPanel* panel = it->second;
     comparePanels_.erase(it);
