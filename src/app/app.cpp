@@ -31,6 +31,7 @@
 #include "ui/read/read_window.h"
 #include "ui/run/parent_frame.h"
 #include "ui/run/post.h"
+#include "ui/run/run_texts.h"
 #include "ui/search/presenter.h"
 #include "ui/texts.h"
 #include "ui/updates/dialogs.h"
@@ -140,9 +141,8 @@ ParentFrameServices DefaultServices(const UserDataPaths& user) {
 
 void ReportToolkitAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
                          const wxString& message) {
-    std::cerr << "toolkit check failed: " << file.utf8_string() << ":" << line << " in " << function.utf8_string()
-              << ": " << condition.utf8_string() << (message.empty() ? "" : " (" + message.utf8_string() + ")")
-              << std::endl;
+    std::cerr << "toolkit check failed: " << S(file) << ":" << line << " in " << S(function) << ": " << S(condition)
+              << (message.empty() ? "" : " (" + S(message) + ")") << std::endl;
 }
 
 // Why the resource tables could not be read at the start: a table missing or damaged (the run
@@ -166,7 +166,7 @@ struct TableFailure {
 // A start that cannot go on: a message box and an entry in the error log.
 int FailStart(const std::string& message) {
     ReportUncaught(message);
-    wxMessageBox(U("เริ่มโปรแกรมไม่ได้\n\n" + message), U(APP_NAME), wxOK | wxICON_ERROR);
+    wxMessageBox(U(CANNOT_START + message), U(APP_NAME), wxOK | wxICON_ERROR);
     return 1;
 }
 
@@ -373,7 +373,7 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
                 if (result.Ok()) return;
                 const TableFailure& failure = result.Failure();
                 if (failure.kind != TableFailure::Kind::Damaged) return ReportUncaught(failure.message);
-                FailStart("ตารางข้อมูลของโปรแกรมหายไปหรือเสียหาย: " + failure.message);
+                FailStart(TABLES_MISSING + failure.message);
                 wxTheApp->ExitMainLoop();
             });
         code = wxTheApp->OnRun();

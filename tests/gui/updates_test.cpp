@@ -127,13 +127,13 @@ TEST_F(Updates, ManualCheckSaysWhetherAllIsCurrentOrWhyItCouldNotCheck) {
         std::string reason;   // the reason in Thai, first
         std::string detail;   // a part of the technical detail that follows it
     };
+    const std::string checkFailed = "ตรวจสอบการอัปเดตฐานข้อมูลไม่ได้ในขณะนี้";  // the first line when no check could be made
     const Case cases[] = {
-        {"network down", "http://127.0.0.1:1/patches.toml", ParentFrame::CHECK_FAILED,
+        {"network down", "http://127.0.0.1:1/patches.toml", checkFailed,
          "เชื่อมต่อเครื่องบริการไม่ได้ โปรดตรวจสอบการเชื่อมต่ออินเทอร์เน็ต", "127.0.0.1"},
-        {"index gone", server_.Url("/none.toml"), ParentFrame::CHECK_FAILED, "ไม่พบรายการอัปเดตบนเครื่องบริการ (รหัส ๔๐๔)",
+        {"index gone", server_.Url("/none.toml"), checkFailed, "ไม่พบรายการอัปเดตบนเครื่องบริการ (รหัส ๔๐๔)",
          "HTTP status 404"},
-        {"index malformed", server_.Url("/broken.toml"), ParentFrame::CHECK_FAILED, "รายการอัปเดตที่ได้รับไม่ถูกต้อง",
-         "version"},
+        {"index malformed", server_.Url("/broken.toml"), checkFailed, "รายการอัปเดตที่ได้รับไม่ถูกต้อง", "version"},
         {"nothing pending", server_.Url("/current.toml"), "ฐานข้อมูลทั้งหมดเป็นเวอร์ชันล่าสุดแล้ว", "", ""},
     };
     for (const auto& c : cases) {

@@ -127,7 +127,7 @@ TEST_F(ComparePresenter, TheGridFillsWhileTheMatchRunsAndTheWindowCanCloseMidMat
     EXPECT_TRUE(presenter_->Running());
     EXPECT_TRUE(view_.busy);
     EXPECT_TRUE(view_.buttons);
-    EXPECT_EQ(view_.status.rfind(Presenter::MATCHING, 0), 0u) << view_.status;
+    EXPECT_EQ(view_.status.rfind("กำลังจับคู่เลขข้อ", 0), 0u) << view_.status;
     EXPECT_EQ(presenter_->GetNumberRows(), view_.rowsAdded);
     presenter_->OpenCell(0, 1);
     Finish();

@@ -431,16 +431,16 @@ TEST_F(SearchPresenter, ResultsAreShownWhenTheHistoryCannotBeSaved) {
     SetErrorLogPath(test::UserPaths().errorLog);
     SearchAndWait("ธมฺม");
     EXPECT_NE(view_.page.find("ผลการค้นหา ๑ - ๒๐"), std::string::npos) << view_.page;
-    EXPECT_EQ(view_.status[0], Presenter::HISTORY_NOT_SAVED);
+    EXPECT_EQ(view_.status[0], "บันทึกประวัติการค้นหาไม่ได้");
     EXPECT_EQ(view_.status[2], "ผลการค้นหา 1 - 20");
     presenter_->ShowResults(2);  // a second page tries to save again: shown, said and logged once
     ASSERT_TRUE(queue_.RunUntil([&] { return view_.page.find("<font color=\"blue\">๒</font>") != std::string::npos; }));
-    EXPECT_EQ(view_.status[0], Presenter::HISTORY_NOT_SAVED);
+    EXPECT_EQ(view_.status[0], "บันทึกประวัติการค้นหาไม่ได้");
     EXPECT_EQ(test::CountErrorLogEntries(test::ReadText(test::UserPaths().errorLog)), 1);
     SetErrorLogPath({});
 
     SearchAndWait("สติ");  // the next search starts with a clean status line and says it again
-    EXPECT_EQ(view_.status[0], Presenter::HISTORY_NOT_SAVED);
+    EXPECT_EQ(view_.status[0], "บันทึกประวัติการค้นหาไม่ได้");
     EXPECT_TRUE(view_.searchEnabled);
     EXPECT_TRUE(view_.history.empty());
 }

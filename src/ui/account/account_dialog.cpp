@@ -12,6 +12,7 @@
 #include "core/catalogue/service_settings.h"
 #include "core/utils/web_address.h"
 #include "ui/account/account_messages.h"
+#include "ui/account/account_texts.h"
 #include "ui/account/backup_list_dialog.h"
 #include "ui/account/sign_up_dialog.h"
 #include "ui/texts.h"
@@ -23,7 +24,7 @@ namespace {}  // namespace
 using pv::account::PairingSession;
 
 AccountDialog::AccountDialog(wxWindow* parent, AccountServices services)
-    : wxDialog(parent, wxID_ANY, U("บัญชีผู้ใช้"), wxDefaultPosition, wxSize(420, 380),
+    : wxDialog(parent, wxID_ANY, U(ACCOUNT_TITLE), wxDefaultPosition, wxSize(420, 380),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       services_(std::move(services)),
       pulse_(this) {
@@ -69,18 +70,18 @@ wxButton* AccountDialog::AddButton(wxSizer* sizer, const std::string& label, std
 void AccountDialog::BuildLoggedOut() {
     StartView(View::LoggedOut);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(panel_, wxID_ANY, U("เข้าสู่ระบบ: -")), 0, wxALL, 8);
+    sizer->Add(new wxStaticText(panel_, wxID_ANY, U(NOT_SIGNED_IN)), 0, wxALL, 8);
     std::vector<wxButton*> actions;
     actions.push_back(AddButton(
-        sizer, "เข้าสู่ระบบด้วยพาสคีย์", [this] { StartPasskey(); }, wxEXPAND | wxLEFT | wxRIGHT));
-    sizer->Add(new wxStaticText(panel_, wxID_ANY, U("หรือใช้ชื่อผู้ใช้และรหัสผ่าน")), 0, wxALL, 8);
+        sizer, SIGN_IN_WITH_PASSKEY, [this] { StartPasskey(); }, wxEXPAND | wxLEFT | wxRIGHT));
+    sizer->Add(new wxStaticText(panel_, wxID_ANY, U(OR_USE_PASSWORD)), 0, wxALL, 8);
     auto* grid = new wxFlexGridSizer(2, 6, 6);
     grid->AddGrowableCol(1);
-    grid->Add(new wxStaticText(panel_, wxID_ANY, U("ชื่อผู้ใช้")), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(panel_, wxID_ANY, U(USERNAME_LABEL)), 0, wxALIGN_CENTER_VERTICAL);
     UsernameField =
         new wxTextCtrl(panel_, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "username");
     grid->Add(UsernameField, 1, wxEXPAND);
-    grid->Add(new wxStaticText(panel_, wxID_ANY, U("รหัสผ่าน")), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(panel_, wxID_ANY, U(PASSWORD_LABEL)), 0, wxALIGN_CENTER_VERTICAL);
     PasswordField = new wxTextCtrl(panel_, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD,
                                    wxDefaultValidator, "password");
     grid->Add(PasswordField, 1, wxEXPAND);
@@ -88,21 +89,21 @@ void AccountDialog::BuildLoggedOut() {
     // The service this program signs in to: the build's address unless the user set another
     // (a temple's or a school's own service).
     auto* service = new wxBoxSizer(wxHORIZONTAL);
-    service->Add(new wxStaticText(panel_, wxID_ANY, U("ที่อยู่บริการ")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    service->Add(new wxStaticText(panel_, wxID_ANY, U(SERVICE_ADDRESS)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     ServiceField = new wxTextCtrl(panel_, wxID_ANY, U(services_.client->BaseUrl()), wxDefaultPosition, wxDefaultSize, 0,
                                   wxDefaultValidator, "service");
     service->Add(ServiceField, 1, wxALIGN_CENTER_VERTICAL);
     actions.push_back(AddButton(
-        service, "ใช้ที่อยู่นี้", [this] { ChangeService(); }, wxLEFT));
+        service, USE_THIS_ADDRESS, [this] { ChangeService(); }, wxLEFT));
     sizer->Add(service, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
     auto* gauge = new wxGauge(panel_, wxID_ANY, 100);
     gauge->Hide();
     sizer->Add(gauge, 0, wxEXPAND | wxALL, 8);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     actions.push_back(AddButton(
-        row, "เข้าสู่ระบบ", [this] { Login(); }, wxALL));
+        row, SIGN_IN, [this] { Login(); }, wxALL));
     actions.push_back(AddButton(
-        row, "สมัครสมาชิก...",
+        row, SIGN_UP_MORE,
         [this] {
             SignUpDialog dialog(this, services_.client);
             dialog.ShowModal();
@@ -110,14 +111,13 @@ void AccountDialog::BuildLoggedOut() {
         wxALL));
     row->AddStretchSpacer();
     actions.push_back(AddButton(
-        row, "ปิด", [this] { Close(); }, wxALL));
+        row, CLOSE_BUTTON, [this] { Close(); }, wxALL));
     sizer->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
     actions.push_back(AddButton(
-        sizer, "สมัครสมาชิกด้วยพาสคีย์...", [this] { OpenInBrowser(this, services_.client->BaseUrl() + "/signup/"); },
+        sizer, SIGN_UP_WITH_PASSKEY, [this] { OpenInBrowser(this, services_.client->BaseUrl() + "/signup/"); },
         wxEXPAND | wxLEFT | wxRIGHT | wxTOP));
     actions.push_back(AddButton(
-        sizer, "ลืมรหัสผ่าน / พาสคีย์หาย...",
-        [this] { OpenInBrowser(this, services_.client->BaseUrl() + "/password_reset/"); },
+        sizer, FORGOT_PASSWORD, [this] { OpenInBrowser(this, services_.client->BaseUrl() + "/password_reset/"); },
         wxEXPAND | wxLEFT | wxRIGHT | wxTOP | wxBOTTOM));
     panel_->SetSizer(sizer);
     busy_.Reset(gauge, actions);
@@ -129,20 +129,20 @@ void AccountDialog::BuildLoggedIn() {
     StartView(View::LoggedIn);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     std::string last = services_.store->Member("last_upload");
-    sizer->Add(new wxStaticText(panel_, wxID_ANY, U("เข้าสู่ระบบ: " + services_.store->Member("username"))), 0,
+    sizer->Add(new wxStaticText(panel_, wxID_ANY, U(SIGNED_IN_AS + services_.store->Member("username"))), 0,
                wxLEFT | wxRIGHT | wxTOP, 8);
-    sizer->Add(new wxStaticText(panel_, wxID_ANY, U("อัปโหลดล่าสุด: " + (last.empty() ? std::string("-") : last))), 0,
-               wxALL, 8);
+    sizer->Add(new wxStaticText(panel_, wxID_ANY, U(LAST_UPLOAD + (last.empty() ? std::string("-") : last))), 0, wxALL,
+               8);
     std::vector<wxButton*> actions;
     int full = wxEXPAND | wxLEFT | wxRIGHT | wxTOP;
     actions.push_back(AddButton(
-        sizer, "อัปโหลดขึ้นคลาวด์", [this] { Upload(); }, full));
+        sizer, UPLOAD_TO_CLOUD, [this] { Upload(); }, full));
     actions.push_back(AddButton(
-        sizer, "ดาวน์โหลดล่าสุด", [this] { DownloadLatest(); }, full));
+        sizer, DOWNLOAD_LATEST, [this] { DownloadLatest(); }, full));
     actions.push_back(AddButton(
-        sizer, "จัดการข้อมูลสำรอง...", [this] { ManageBackups(); }, full));
+        sizer, MANAGE_BACKUPS_MORE, [this] { ManageBackups(); }, full));
     actions.push_back(AddButton(
-        sizer, "จัดการพาสคีย์...", [this] { OpenInBrowser(this, services_.client->BaseUrl() + "/account/security/"); },
+        sizer, MANAGE_PASSKEYS, [this] { OpenInBrowser(this, services_.client->BaseUrl() + "/account/security/"); },
         full));
     auto* gauge = new wxGauge(panel_, wxID_ANY, 100);
     gauge->Hide();
@@ -150,10 +150,10 @@ void AccountDialog::BuildLoggedIn() {
     sizer->AddStretchSpacer();
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     actions.push_back(AddButton(
-        row, "ออกจากระบบ", [this] { Logout(); }, wxALL));
+        row, SIGN_OUT, [this] { Logout(); }, wxALL));
     row->AddStretchSpacer();
     actions.push_back(AddButton(
-        row, "ปิด", [this] { Close(); }, wxALL));
+        row, CLOSE_BUTTON, [this] { Close(); }, wxALL));
     sizer->Add(row, 0, wxEXPAND | wxALL, 4);
     panel_->SetSizer(sizer);
     busy_.Reset(gauge, actions);
@@ -163,7 +163,7 @@ void AccountDialog::BuildLoggedIn() {
 void AccountDialog::BuildPairing(const std::string& userCode) {
     StartView(View::Pairing);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(panel_, wxID_ANY, U("Pothivan บนคอมพิวเตอร์เครื่องนี้แสดงรหัส:")), 0, wxALL, 8);
+    sizer->Add(new wxStaticText(panel_, wxID_ANY, U(PAIRING_CODE_LABEL)), 0, wxALL, 8);
     auto* code = new wxStaticText(panel_, wxID_ANY, U(userCode), wxDefaultPosition, wxDefaultSize,
                                   wxALIGN_CENTRE_HORIZONTAL, "user_code");
     code->SetFont(wxFont(24, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
@@ -173,14 +173,14 @@ void AccountDialog::BuildPairing(const std::string& userCode) {
     sizer->Add(hint, 0, wxALL, 8);
     auto* gauge = new wxGauge(panel_, wxID_ANY, 100);
     sizer->Add(gauge, 0, wxEXPAND | wxALL, 8);
-    sizer->Add(new wxStaticText(panel_, wxID_ANY, U("กำลังรอการยืนยันในเบราว์เซอร์...")), 0, wxLEFT | wxRIGHT, 8);
+    sizer->Add(new wxStaticText(panel_, wxID_ANY, U(WAITING_FOR_BROWSER)), 0, wxLEFT | wxRIGHT, 8);
     sizer->AddStretchSpacer();
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     AddButton(
-        row, "เปิดเบราว์เซอร์อีกครั้ง", [this] { OpenInBrowser(this, verificationUrl_); }, wxALL);
+        row, OPEN_BROWSER_AGAIN, [this] { OpenInBrowser(this, verificationUrl_); }, wxALL);
     row->AddStretchSpacer();
     AddButton(
-        row, "ยกเลิก", [this] { CancelPairing(); }, wxALL);
+        row, CANCEL_BUTTON, [this] { CancelPairing(); }, wxALL);
     sizer->Add(row, 0, wxEXPAND | wxALL, 4);
     panel_->SetSizer(sizer);
     busy_.Reset(gauge, {});
@@ -219,7 +219,7 @@ void AccountDialog::ChangeService() {
     std::string url = TrimServiceUrl(S(typed));
     if (url == services_.client->BaseUrl()) return;
     if (!IsHttpsOrLocalHttp(url)) {
-        ShowWarning(this, "ที่อยู่บริการต้องขึ้นต้นด้วย https:// (http:// ใช้ได้กับเครื่องนี้เท่านั้น)", "ที่อยู่บริการ");
+        ShowWarning(this, SERVICE_MUST_BE_HTTPS, SERVICE_ADDRESS);
         return;
     }
     try {
@@ -231,7 +231,7 @@ void AccountDialog::ChangeService() {
         return;
     }
     services_.client = std::make_shared<AccountClient>(url, services_.store);
-    ShowInformation(this, "ตั้งที่อยู่บริการเป็น " + url + " แล้ว", "ที่อยู่บริการ");
+    ShowInformation(this, SERVICE_SET_TO + url + DONE_SUFFIX, SERVICE_ADDRESS);
 }
 
 void AccountDialog::Login() {
@@ -239,7 +239,7 @@ void AccountDialog::Login() {
     username.Trim(true).Trim(false);
     std::string password = S(PasswordField->GetValue());
     if (username.IsEmpty() || password.empty()) {
-        ShowWarning(this, "ต้องระบุชื่อผู้ใช้และรหัสผ่าน", "เข้าสู่ระบบ");
+        ShowWarning(this, USERNAME_PASSWORD_REQUIRED, SIGN_IN);
         return;
     }
     SetBusy(true);
@@ -280,14 +280,14 @@ void AccountDialog::PairingFailed(const std::string& reason, const std::optional
     pairing_.reset();
     ShowStoreView();
     if (reason == pv::account::DENIED) {
-        AccountUi::ShowMessage(this, U("คำขอเข้าสู่ระบบถูกปฏิเสธในเบราว์เซอร์"), U(MSGBOX_TITLE), wxOK | wxICON_INFORMATION);
+        AccountUi::ShowMessage(this, U(SIGN_IN_REFUSED), U(MSGBOX_TITLE), wxOK | wxICON_INFORMATION);
     } else if (reason == pv::account::EXPIRED) {
-        AccountUi::ShowMessage(this, U("คำขอเข้าสู่ระบบหมดอายุแล้ว กรุณาลองใหม่"), U(MSGBOX_TITLE), wxOK | wxICON_WARNING);
+        AccountUi::ShowMessage(this, U(SIGN_IN_EXPIRED), U(MSGBOX_TITLE), wxOK | wxICON_WARNING);
     } else if (error && error->Status() == 0) {
         ShowAccountError(this, *error);
     } else {
         AccountError shown = error.value_or(AccountError(-1, ""));
-        AccountUi::ShowMessage(this, U("เข้าสู่ระบบด้วยพาสคีย์ไม่สำเร็จ\n\n") + PairingFailureDetail(shown), U(MSGBOX_TITLE),
+        AccountUi::ShowMessage(this, U(PASSKEY_SIGN_IN_FAILED) + PairingFailureDetail(shown), U(MSGBOX_TITLE),
                                wxOK | wxICON_ERROR);
     }
 }
@@ -318,7 +318,7 @@ void AccountDialog::Upload() {
                 return;
             }
             SetBusy(false);
-            ShowInformation(this, "อัปโหลดสำเร็จ");
+            ShowInformation(this, UPLOAD_DONE);
             BuildLoggedIn();
         });
 }
@@ -330,7 +330,7 @@ void AccountDialog::DownloadLatest() {
                                 [this](const JobResult<JobDone, AccountFailure>& result) {
                                     if (!result.Ok()) return HandleError(result.Failure());
                                     SetBusy(false);
-                                    ShowInformation(this, "นำเข้าข้อมูลสำเร็จ");
+                                    ShowInformation(this, IMPORT_DONE);
                                 });
 }
 

@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 
 #include "ui/account/account_messages.h"
+#include "ui/account/account_texts.h"
 #include "ui/texts.h"
 
 namespace pv::ui::account {
@@ -32,11 +33,11 @@ AccountFailure AccountFailure::FromCurrentException() {
 wxString AccountErrorText(const AccountError& error) {
     switch (error.Status()) {
     case 401:
-        return U("เซสชันหมดอายุ กรุณาเข้าสู่ระบบใหม่");
+        return U(SESSION_EXPIRED);
     case 404:
-        return U("ไม่พบข้อมูลสำรอง");
+        return U(NO_BACKUP_FOUND);
     case 0:
-        return U("ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้ กรุณาตรวจสอบอินเทอร์เน็ต\n\n" + error.Message());
+        return U(CANNOT_REACH_SERVER + error.Message());
     default:
         return error.Message().empty() ? wxString::Format("HTTP %d", error.Status()) : U(error.Message());
     }
@@ -63,7 +64,7 @@ void ShowAccountFailure(wxWindow* parent, const AccountFailure& failure) {
 }
 
 wxString PairingFailureDetail(const AccountError& error) {
-    if (error.Status() == 429) return U("มีคำขอมากเกินไป กรุณารอสักครู่แล้วลองใหม่");
+    if (error.Status() == 429) return U(TOO_MANY_REQUESTS);
     const std::string& message = error.Message();
     auto first = message.find_first_not_of(" \t\r\n\f\v");
     if (error.Status() >= 500 || first == std::string::npos || message[first] == '<')

@@ -4,13 +4,12 @@
 #include <wx/utils.h>
 
 #include "core/updates/http.h"
+#include "ui/account/account_texts.h"
 #include "ui/texts.h"
 
 namespace pv::ui::account {
 
 namespace {}  // namespace
-
-const char* const MSGBOX_TITLE = "Pothivan — บัญชีผู้ใช้";
 
 std::function<int(wxWindow*, const wxString&, const wxString&, long)> AccountUi::ShowMessage =
     [](wxWindow* parent, const wxString& message, const wxString& title, long style) {
@@ -30,12 +29,8 @@ void ShowWarning(wxWindow* parent, const std::string& message, const std::string
 
 void OpenInBrowser(wxWindow* parent, const std::string& url) {
     if (pv::updates::IsWebAddress(url) && AccountUi::LaunchBrowser(url)) return;
-    ShowWarning(parent, "เปิดเบราว์เซอร์ไม่ได้ กรุณาคัดลอกลิงก์นี้ไปเปิดเอง:\n\n" + url, MSGBOX_TITLE);
+    ShowWarning(parent, CANNOT_OPEN_BROWSER + url, MSGBOX_TITLE);
 }
 
-wxString PairingHint() {
-    return U(
-        "ลงชื่อเข้าใช้ในเบราว์เซอร์ที่เปิดขึ้น แล้วตรวจว่าหน้าเว็บแสดงรหัสเดียวกันนี้ ถ้าไม่ตรงกัน อย่ากด "
-        "\"ใช่\u00A0อนุญาต\"");
-}
+wxString PairingHint() { return U(PAIRING_HINT); }
 }  // namespace pv::ui::account

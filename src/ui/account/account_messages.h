@@ -6,12 +6,11 @@
 
 #include <wx/string.h>
 
+#include "ui/account/account_texts.h"
+
 class wxWindow;
 
 namespace pv::ui::account {
-
-// "Pothivan — บัญชีผู้ใช้".
-extern const char* const MSGBOX_TITLE;
 
 // Message boxes and the browser, replaceable by tests. ShowMessage returns wxYES, wxNO, wxOK...
 struct AccountUi {

@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 
 #include "ui/account/account_messages.h"
+#include "ui/account/account_texts.h"
 #include "ui/texts.h"
 
 namespace pv::ui::account {
@@ -16,7 +17,7 @@ namespace {}  // namespace
 using pv::account::BackupRow;
 
 BackupListDialog::BackupListDialog(wxWindow* parent, const AccountServices& services)
-    : wxDialog(parent, wxID_ANY, U("จัดการข้อมูลสำรอง"), wxDefaultPosition, wxSize(560, 360),
+    : wxDialog(parent, wxID_ANY, U(MANAGE_BACKUPS_TITLE), wxDefaultPosition, wxSize(560, 360),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       services_(services),
       pulse_(this) {
@@ -25,8 +26,8 @@ BackupListDialog::BackupListDialog(wxWindow* parent, const AccountServices& serv
     const char* titles[3] = {"PC", "Android", "iOS"};
     for (int i = 0; i < 3; ++i) {
         Lists[i] = new wxListCtrl(Pages, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
-        Lists[i]->AppendColumn(U("วันที่"), wxLIST_FORMAT_LEFT, 180);
-        Lists[i]->AppendColumn(U("ชื่อไฟล์"), wxLIST_FORMAT_LEFT, 320);
+        Lists[i]->AppendColumn(U(DATE_COLUMN), wxLIST_FORMAT_LEFT, 180);
+        Lists[i]->AppendColumn(U(FILE_NAME_COLUMN), wxLIST_FORMAT_LEFT, 320);
         Lists[i]->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { DownloadSelected(); });
         Pages->AddPage(Lists[i], titles[i]);
     }
@@ -35,9 +36,9 @@ BackupListDialog::BackupListDialog(wxWindow* parent, const AccountServices& serv
     gauge->Hide();
     sizer->Add(gauge, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    auto* download = new wxButton(this, wxID_ANY, U("ดาวน์โหลด"));
-    auto* remove = new wxButton(this, wxID_ANY, U("ลบ"));
-    auto* close = new wxButton(this, wxID_ANY, U("ปิด"));
+    auto* download = new wxButton(this, wxID_ANY, U(DOWNLOAD_BUTTON));
+    auto* remove = new wxButton(this, wxID_ANY, U(DELETE_BUTTON));
+    auto* close = new wxButton(this, wxID_ANY, U(CLOSE_BUTTON));
     row->Add(download, 0, wxALL, 4);
     row->Add(remove, 0, wxALL, 4);
     row->AddStretchSpacer();
@@ -121,7 +122,7 @@ void BackupListDialog::DownloadSelected() {
                                 [this](const JobResult<JobDone, AccountFailure>& result) {
                                     if (!result.Ok()) return Failed(result.Failure());
                                     SetBusy(false);
-                                    ShowInformation(this, "นำเข้าข้อมูลสำเร็จ");
+                                    ShowInformation(this, IMPORT_DONE);
                                 });
 }
 
@@ -129,7 +130,7 @@ void BackupListDialog::DeleteSelected() {
     if (busy_.Busy()) return;
     auto row = Selected();
     if (!row) return;
-    if (AccountUi::ShowMessage(this, U("ลบข้อมูลสำรองนี้ถาวรหรือไม่?"), U("ยืนยัน"), wxYES_NO | wxICON_QUESTION) != wxYES)
+    if (AccountUi::ShowMessage(this, U(DELETE_BACKUP_QUESTION), U(CONFIRM_TITLE), wxYES_NO | wxICON_QUESTION) != wxYES)
         return;
     SetBusy(true);
     jobs_.Start<AccountFailure>([client = services_.client, pk = row->pk](JobContext&) { client->DeleteBackup(pk); },

@@ -8,6 +8,7 @@
 
 #include "ui/account/account_failure.h"
 #include "ui/account/account_messages.h"
+#include "ui/account/account_texts.h"
 #include "ui/texts.h"
 
 namespace pv::ui::account {
@@ -15,7 +16,7 @@ namespace pv::ui::account {
 namespace {}  // namespace
 
 SignUpDialog::SignUpDialog(wxWindow* parent, std::shared_ptr<AccountClient> client)
-    : wxDialog(parent, wxID_ANY, U("สมัครสมาชิก"), wxDefaultPosition, wxSize(360, 260),
+    : wxDialog(parent, wxID_ANY, U(SIGN_UP), wxDefaultPosition, wxSize(360, 260),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       client_(std::move(client)),
       pulse_(this) {
@@ -29,10 +30,10 @@ SignUpDialog::SignUpDialog(wxWindow* parent, std::shared_ptr<AccountClient> clie
         grid->Add(text, 1, wxEXPAND);
         return text;
     };
-    EmailField = field("อีเมล", 0, "email");
-    UsernameField = field("ชื่อผู้ใช้", 0, "username");
-    PasswordField = field("รหัสผ่าน", wxTE_PASSWORD, "password");
-    ConfirmField = field("ยืนยันรหัสผ่าน", wxTE_PASSWORD, "confirm");
+    EmailField = field(EMAIL_LABEL, 0, "email");
+    UsernameField = field(USERNAME_LABEL, 0, "username");
+    PasswordField = field(PASSWORD_LABEL, wxTE_PASSWORD, "password");
+    ConfirmField = field(CONFIRM_PASSWORD_LABEL, wxTE_PASSWORD, "confirm");
     sizer->Add(grid, 0, wxEXPAND | wxALL, 10);
     auto* gauge = new wxGauge(this, wxID_ANY, 100);
     gauge->Hide();
@@ -40,8 +41,8 @@ SignUpDialog::SignUpDialog(wxWindow* parent, std::shared_ptr<AccountClient> clie
     sizer->AddStretchSpacer();
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->AddStretchSpacer();
-    auto* signUp = new wxButton(this, wxID_ANY, U("สมัครสมาชิก"));
-    auto* cancel = new wxButton(this, wxID_ANY, U("ยกเลิก"));
+    auto* signUp = new wxButton(this, wxID_ANY, U(SIGN_UP));
+    auto* cancel = new wxButton(this, wxID_ANY, U(CANCEL_BUTTON));
     row->Add(signUp, 0, wxALL, 4);
     row->Add(cancel, 0, wxALL, 4);
     sizer->Add(row, 0, wxEXPAND | wxALL, 6);
@@ -74,11 +75,11 @@ void SignUpDialog::SignUp() {
     username.Trim(true).Trim(false);
     std::string password = S(PasswordField->GetValue());
     if (email.IsEmpty() || username.IsEmpty() || password.empty()) {
-        ShowWarning(this, "ต้องระบุอีเมล ชื่อผู้ใช้ และรหัสผ่าน", "สมัครสมาชิก");
+        ShowWarning(this, SIGN_UP_FIELDS_REQUIRED, SIGN_UP);
         return;
     }
     if (password != S(ConfirmField->GetValue())) {
-        ShowWarning(this, "รหัสผ่านไม่ตรงกัน", "สมัครสมาชิก");
+        ShowWarning(this, PASSWORDS_DIFFER, SIGN_UP);
         return;
     }
     SetBusy(true);
@@ -87,7 +88,7 @@ void SignUpDialog::SignUp() {
                                 [this, email = S(email)](const JobResult<JobDone, AccountFailure>& result) {
                                     SetBusy(false);
                                     if (!result.Ok()) return ShowAccountFailure(this, result.Failure());
-                                    ShowInformation(this, "ส่งอีเมลยืนยันไปยัง " + email + " แล้ว", "สมัครสมาชิก");
+                                    ShowInformation(this, CONFIRMATION_SENT_TO + email + DONE_SUFFIX, SIGN_UP);
                                     EndModal(wxID_OK);
                                 });
 }

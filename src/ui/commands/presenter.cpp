@@ -10,6 +10,8 @@
 #include "core/userdata/user_data_dir.h"
 #include "core/userdata/user_databases.h"
 #include "core/utils/thai_text.h"
+#include "ui/commands/commands_texts.h"
+#include "ui/texts.h"
 #include "ui/widgets/ui_constants.h"
 
 namespace pv::ui::commands {
@@ -113,9 +115,9 @@ void Presenter::ExportData() {
             if (result.Ok())
                 view_.ShowMessage(Tr("Export data complete"), APP_NAME, false);
             else if (result.Failure().kind == pv::backup::TransferFailure::Kind::Cancelled)
-                view_.ShowMessage("ยกเลิกการส่งออกข้อมูลแล้ว", APP_NAME, false);
+                view_.ShowMessage(EXPORT_CANCELLED, APP_NAME, false);
             else
-                view_.ShowMessage("ส่งออกข้อมูลไม่สำเร็จ\n\n" + result.Failure().message, "พบข้อผิดพลาด", true);
+                view_.ShowMessage(EXPORT_FAILED + result.Failure().message, ERROR_TITLE, true);
         });
 }
 
@@ -133,16 +135,14 @@ void Presenter::ImportData() {
         [this, summary](const TransferResult& result) {
             host_.UserDataChanged();
             if (!result.Ok() && result.Failure().kind == pv::backup::TransferFailure::Kind::Cancelled)
-                view_.ShowMessage("ยกเลิกการนำเข้าข้อมูลแล้ว ข้อมูลเดิมไม่เปลี่ยนแปลง", APP_NAME, false);
+                view_.ShowMessage(IMPORT_CANCELLED, APP_NAME, false);
             else if (!result.Ok())
-                view_.ShowMessage("นำเข้าข้อมูลไม่สำเร็จ ข้อมูลเดิมไม่เปลี่ยนแปลง\n\n" + result.Failure().message, "พบข้อผิดพลาด",
-                                  true);
+                view_.ShowMessage(IMPORT_FAILED + result.Failure().message, ERROR_TITLE, true);
             else if (summary->problems.empty())
                 view_.ShowMessage(Tr("Import data complete"), APP_NAME, false);
             else
-                view_.ShowMessage(Tr("Import data complete") + "\n\nนำเข้าไม่ได้ " +
-                                      ArabicToThai(std::to_string(summary->problems.size())) +
-                                      " รายการ รายละเอียดอยู่ในไฟล์ error.log",
+                view_.ShowMessage(Tr("Import data complete") + NOT_IMPORTED_PREFIX +
+                                      ArabicToThai(std::to_string(summary->problems.size())) + NOT_IMPORTED_SUFFIX,
                                   APP_NAME, false);
         });
 }
@@ -176,12 +176,12 @@ bool Presenter::ChangeUserDataDir(const std::string& path, bool copy) {
     // The same folder written differently changes nothing either.
     if (IsSameOrInside(path, current) && IsSameOrInside(current, path)) return false;
     if (!fs::path(path).is_absolute()) {
-        view_.ShowMessage("กรุณาเลือกโฟลเดอร์ด้วยตำแหน่งเต็ม", "พบข้อผิดพลาด", true);
+        view_.ShowMessage(FULL_PATH_REQUIRED, ERROR_TITLE, true);
         return false;
     }
     // A copy into a folder of the data directory would copy the tree into itself.
     if (IsSameOrInside(path, current)) {
-        view_.ShowMessage("ไม่สามารถเลือกโฟลเดอร์ที่อยู่ภายในตำแหน่งเก็บข้อมูลเดิมได้", "พบข้อผิดพลาด", true);
+        view_.ShowMessage(FOLDER_INSIDE_OLD, ERROR_TITLE, true);
         return false;
     }
     try {
@@ -192,10 +192,10 @@ bool Presenter::ChangeUserDataDir(const std::string& path, bool copy) {
         SaveUserDataDir(path);
     } catch (const std::exception& e) {
         ReportUncaught(std::string("data directory not changed: ") + e.what());
-        view_.ShowMessage(std::string("เปลี่ยนตำแหน่งเก็บข้อมูลไม่สำเร็จ\n\n") + e.what(), "พบข้อผิดพลาด", true);
+        view_.ShowMessage(std::string(MOVE_DATA_FAILED) + e.what(), ERROR_TITLE, true);
         return false;
     }
-    view_.ShowMessage("โปรแกรมจะปิดตัวเพื่อตั้งค่าใหม่ กรุณาเปิดโปรแกรมใหม่อีกครั้ง", "การตั้งค่าใหม่สำเร็จแล้ว", false);
+    view_.ShowMessage(RESTART_TO_APPLY, SETTINGS_CHANGED_TITLE, false);
     view_.QuitApplication();
     return true;
 }

@@ -8,6 +8,8 @@
 #include "core/errors/uncaught.h"
 #include "core/search/edition_models.h"
 #include "core/utils/thai_text.h"
+#include "ui/compare/compare_texts.h"
+#include "ui/texts.h"
 
 namespace pv::ui::compare {
 
@@ -100,7 +102,7 @@ bool Presenter::Search() {
     run->model2 = pv::search::SearchModelCreator::Create(run->proxy2, run->position2, host_.UserPaths());
     if (!run->model1 || !run->model2) return false;
     running_ = std::move(run);
-    view_.SetStatusText("กำลังค้นหา " + running_->texts.first + " (" + NameOrCode(running_->code1) + ")");
+    view_.SetStatusText(SEARCHING_FOR + running_->texts.first + " (" + NameOrCode(running_->code1) + ")");
     running_->model1->Search(running_->texts.first);
     return true;
 }
@@ -117,7 +119,7 @@ void Presenter::SearchDidFinish(const Run* run, std::vector<pv::search::ResultRe
     if (!r.results1) {
         r.model1->SearchFinished();
         r.results1 = std::make_shared<const std::vector<pv::search::ResultRecord>>(std::move(results));
-        view_.SetStatusText("กำลังค้นหา " + r.texts.second + " (" + NameOrCode(r.code2) + ")");
+        view_.SetStatusText(SEARCHING_FOR + r.texts.second + " (" + NameOrCode(r.code2) + ")");
         // As typed: a leading "~" makes the second search list the pages that lack the text.
         r.model2->Search(r.texts.second);
         return;
@@ -131,7 +133,7 @@ void Presenter::SearchDidFail(const Run* run, const std::string& message) {
     if (run != running_.get() || run->done) return;
     running_->done = true;
     view_.EnableButtons(true);
-    view_.SetStatusText("ค้นหาไม่สำเร็จ: " + pv::search::DescribeSearchFailure(message));
+    view_.SetStatusText(SEARCH_FAILED_PREFIX + pv::search::DescribeSearchFailure(message));
 }
 
 namespace {
@@ -150,7 +152,7 @@ void Presenter::Match() {
     if (r.results1->empty() || r.results2->empty()) {
         r.done = true;
         view_.ShowPairs();
-        view_.SetStatusText("พบ " + ArabicToThai(long(shown_.pairs.size())) + " คู่");
+        view_.SetStatusText(FOUND_PREFIX + ArabicToThai(long(shown_.pairs.size())) + PAIRS_SUFFIX);
         SaveHistory();
         return;
     }
@@ -191,10 +193,10 @@ void Presenter::MatchEnded(const Run* run, const JobResult<JobDone>& result) {
         ReportUncaught(DescribeException(result.Failure().error));
         shown_.pairs.clear();
         view_.ShowPairs();
-        view_.SetStatusText("จับคู่เลขข้อไม่สำเร็จ");
+        view_.SetStatusText(MATCHING_FAILED);
         return;
     }
-    view_.SetStatusText("พบ " + ArabicToThai(long(shown_.pairs.size())) + " คู่");
+    view_.SetStatusText(FOUND_PREFIX + ArabicToThai(long(shown_.pairs.size())) + PAIRS_SUFFIX);
     SaveHistory();
 }
 

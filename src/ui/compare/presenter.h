@@ -12,16 +12,14 @@
 #include "core/compare/matching.h"
 #include "core/search/model.h"
 #include "core/threads/window_jobs.h"
+#include "ui/compare/compare_texts.h"
 #include "ui/compare/view_role.h"
+#include "ui/texts.h"
 
 namespace pv::ui::compare {
 
 class Presenter {
 public:
-    // Status texts.
-    static constexpr const char* HISTORY_NOT_SAVED = "บันทึกประวัติการค้นหาไม่ได้";
-    static constexpr const char* MATCHING = "กำลังจับคู่เลขข้อ";
-
     Presenter(SearchAndCompareViewRole& view, SearchAndCompareHost& host);
     ~Presenter();
     Presenter(const Presenter&) = delete;

@@ -13,6 +13,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
+#include "ui/compare/compare_texts.h"
 #include "ui/texts.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/line_tips.h"
@@ -68,7 +69,8 @@ std::vector<std::pair<int, int>> CustomTableGrid::SelectedCellsInOrder() const {
 // SearchAndCompareWindow ------------------------------------------------------------------------
 
 SearchAndCompareWindow::SearchAndCompareWindow(wxWindow* parent, SearchAndCompareHost& host)
-    : wxFrame(parent, wxID_ANY, U(TITLE), wxDefaultPosition, wxSize(800, 600), wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP) {
+    : wxFrame(parent, wxID_ANY, U(SEARCH_AND_COMPARE_TITLE), wxDefaultPosition, wxSize(800, 600),
+              wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP) {
     SetBackgroundColour(wxColour("#EEEEEE"));
     wxIcon icon;
     if (icon.LoadFile(U((Cat().RESOURCES_DIR / SEARCH_AND_COMPARE_ICON).string()), wxBITMAP_TYPE_ICO)) SetIcon(icon);
@@ -151,7 +153,7 @@ void SearchAndCompareWindow::BuildLayout() {
         left->Add(line, 0, wxEXPAND);
     };
     row(choice1_, text1_, search_, U(Tr("Search")));
-    row(choice2_, text2_, read_, U("เปิดอ่าน"));
+    row(choice2_, text2_, read_, U(OPEN_TO_READ));
     grid_ = new CustomTableGrid(this, *this);
     grid_->SetMinSize(wxSize(100, 100));  // the grid scrolls: its columns do not size the window
     left->Add(grid_, 1, wxEXPAND | wxALL, 3);
@@ -161,7 +163,7 @@ void SearchAndCompareWindow::BuildLayout() {
     auto* box = new wxStaticBoxSizer(wxVERTICAL, side, U(Tr("History")));
     history_ = new wxListBox(box->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
                              wxLB_SINGLE | wxLB_HSCROLL);
-    delete_ = new wxButton(box->GetStaticBox(), wxID_ANY, U("ลบ"));
+    delete_ = new wxButton(box->GetStaticBox(), wxID_ANY, U(DELETE_BUTTON));
     box->Add(history_, 1, wxEXPAND | wxALL, 3);
     box->Add(delete_, 0, wxALIGN_RIGHT | wxALL, 3);
     auto* sideSizer = new wxBoxSizer(wxVERTICAL);
@@ -214,8 +216,8 @@ void SearchAndCompareWindow::SetChoices(int first, int second) {
     choice2_->SetSelection(second);
 }
 
-std::string SearchAndCompareWindow::FirstText() const { return text1_->GetValue().utf8_string(); }
-std::string SearchAndCompareWindow::SecondText() const { return text2_->GetValue().utf8_string(); }
+std::string SearchAndCompareWindow::FirstText() const { return S(text1_->GetValue()); }
+std::string SearchAndCompareWindow::SecondText() const { return S(text2_->GetValue()); }
 
 void SearchAndCompareWindow::SetTexts(const std::string& first, const std::string& second) {
     text1_->ChangeValue(U(first));
@@ -250,7 +252,8 @@ void SearchAndCompareWindow::SetHistoryItems(const std::vector<std::string>& lin
 }
 
 bool SearchAndCompareWindow::ConfirmDelete() {
-    return wxMessageBox(U("คุณต้องการลบการประวัตินี้หรือไม่?"), U("ยืนยันการลบ"), wxYES_NO | wxICON_INFORMATION, this) == wxYES;
+    return wxMessageBox(U(DELETE_HISTORY_QUESTION), U(CONFIRM_DELETE_TITLE), wxYES_NO | wxICON_INFORMATION, this) ==
+           wxYES;
 }
 
 void SearchAndCompareWindow::SetBusy(bool busy) {

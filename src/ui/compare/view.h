@@ -14,6 +14,7 @@
 
 #include "ui/compare/presenter.h"
 #include "ui/compare/view_role.h"
+#include "ui/texts.h"
 
 namespace pv::ui::compare {
 
@@ -62,8 +63,6 @@ private:
 
 class SearchAndCompareWindow : public wxFrame, public SearchAndCompareViewRole, public GridDataSource {
 public:
-    static constexpr const char* TITLE = "ค้นหาพร้อมจับคู่เลขข้อ";
-
     SearchAndCompareWindow(wxWindow* parent, SearchAndCompareHost& host);
     // Places the window on the display where it leaves `keepClear` (the search box, in screen
     // coordinates) uncovered: beside the main window when there is room, else below the box.

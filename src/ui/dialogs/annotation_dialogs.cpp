@@ -6,6 +6,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/errors/uncaught.h"
 #include "core/read/model.h"
+#include "ui/dialogs/dialogs_texts.h"
 #include "ui/texts.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/note_files.h"
@@ -30,7 +31,7 @@ wxSize Fitted(int width, int height) {
 
 bool Confirm(wxWindow* parent, const std::function<bool()>& answer, const std::string& message) {
     if (answer) return answer();
-    return wxMessageBox(U(message), U("ยืนยันการลบ"), wxYES_NO | wxICON_EXCLAMATION | wxCENTRE, parent) == wxYES;
+    return wxMessageBox(U(message), U(CONFIRM_DELETE_TITLE), wxYES_NO | wxICON_EXCLAMATION | wxCENTRE, parent) == wxYES;
 }
 
 void Fill(wxListBox* list, const std::vector<std::string>& lines) {
@@ -44,7 +45,7 @@ void Fill(wxListBox* list, const std::vector<std::string>& lines) {
 
 NoteManagerDialog::NoteManagerDialog(wxWindow* parent, const std::optional<std::string>& code,
                                      const UserDataPaths& user)
-    : wxDialog(parent, wxID_ANY, U("ค้นหาบันทึกข้อความเพิ่มเติม"), wxDefaultPosition, Fitted(700, 500),
+    : wxDialog(parent, wxID_ANY, U(FIND_NOTES_TITLE), wxDefaultPosition, Fitted(700, 500),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       code_(code),
       user_(user) {
@@ -53,9 +54,9 @@ NoteManagerDialog::NoteManagerDialog(wxWindow* parent, const std::optional<std::
     SearchBox = new wxSearchCtrl(this, wxID_ANY);
     UseTahoma(SearchBox);
     List = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
-    ReadButton = new wxButton(this, wxID_ANY, U("อ่าน"));
+    ReadButton = new wxButton(this, wxID_ANY, U(READ_BUTTON));
     ReadButton->Disable();
-    DeleteButton = new wxButton(this, wxID_ANY, U("ลบ"));
+    DeleteButton = new wxButton(this, wxID_ANY, U(DELETE_BUTTON));
     DeleteButton->Disable();
     RegisterNoteFileHandler();
     Preview = new wxRichTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
@@ -75,7 +76,7 @@ NoteManagerDialog::NoteManagerDialog(wxWindow* parent, const std::optional<std::
     Centre();
     KeepOnScreen(this);
 
-    SearchBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Filter(SearchBox->GetValue().utf8_string()); });
+    SearchBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Filter(S(SearchBox->GetValue())); });
     List->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) { Select(e.GetSelection()); });
     List->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { Read(); });
     ReadButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Read(); });
@@ -95,7 +96,7 @@ NoteManagerDialog::NoteManagerDialog(wxWindow* parent, const std::optional<std::
 
 std::vector<annotations::NoteRow> NoteManagerDialog::Rows() const {
     try {
-        return annotations::NoteStore(user_.noteDb).GetNotes(code_, SearchBox->GetValue().utf8_string());
+        return annotations::NoteStore(user_.noteDb).GetNotes(code_, S(SearchBox->GetValue()));
     } catch (...) {
         ReportCurrentException();
         return {};
@@ -103,7 +104,7 @@ std::vector<annotations::NoteRow> NoteManagerDialog::Rows() const {
 }
 
 void NoteManagerDialog::Filter(const std::string& text) {
-    if (SearchBox->GetValue().utf8_string() != text) SearchBox->ChangeValue(U(text));
+    if (S(SearchBox->GetValue()) != text) SearchBox->ChangeValue(U(text));
     Fill(List, annotations::NoteListItems(Rows(), !code_));
     ReadButton->Disable();
     Preview->Clear();
@@ -136,15 +137,15 @@ void NoteManagerDialog::DeleteSelected() {
     int position = List->GetSelection();
     auto rows = Rows();
     if (position < 0 || position >= int(rows.size())) return;
-    if (!Confirm(this, AnswerConfirm, "คุณต้องการลบบันทึกข้อความของหน้านี้หรือไม่?")) return;
+    if (!Confirm(this, AnswerConfirm, DELETE_PAGE_NOTE_QUESTION)) return;
     const auto& row = rows[std::size_t(position)];
     try {
         annotations::DeleteNote(user_.notesDir, user_.noteDb, row.volume, row.page, row.code);
     } catch (const std::exception& e) {
         ReportCurrentException();
-        wxMessageBox(U(std::string("ลบบันทึกไม่สำเร็จ\n\n") + e.what()), U("พบข้อผิดพลาด"), wxOK | wxICON_ERROR, this);
+        wxMessageBox(U(std::string(DELETE_NOTE_FAILED) + e.what()), U(ERROR_TITLE), wxOK | wxICON_ERROR, this);
     }
-    Filter(SearchBox->GetValue().utf8_string());
+    Filter(S(SearchBox->GetValue()));
     int count = int(List->GetCount());
     if (count > 0) Select(std::min(position, count - 1));
 }
@@ -153,7 +154,7 @@ void NoteManagerDialog::DeleteSelected() {
 
 MarkManagerDialog::MarkManagerDialog(wxWindow* parent, const std::string& code, pv::read::Model& model,
                                      const UserDataPaths& user)
-    : wxDialog(parent, wxID_ANY, U("รายการไฮไลท์"), wxDefaultPosition, Fitted(600, 500),
+    : wxDialog(parent, wxID_ANY, U(MARKS_TITLE), wxDefaultPosition, Fitted(600, 500),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       model_(model),
       user_(user),
@@ -163,9 +164,9 @@ MarkManagerDialog::MarkManagerDialog(wxWindow* parent, const std::string& code, 
     SearchBox = new wxSearchCtrl(this, wxID_ANY);
     UseTahoma(SearchBox);
     List = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
-    ReadButton = new wxButton(this, wxID_ANY, U("อ่าน"));
+    ReadButton = new wxButton(this, wxID_ANY, U(READ_BUTTON));
     ReadButton->Disable();
-    DeleteButton = new wxButton(this, wxID_ANY, U("ลบ"));
+    DeleteButton = new wxButton(this, wxID_ANY, U(DELETE_BUTTON));
     DeleteButton->Disable();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(SearchBox, 0, wxEXPAND | wxALL, 5);
@@ -179,7 +180,7 @@ MarkManagerDialog::MarkManagerDialog(wxWindow* parent, const std::string& code, 
     KeepOnScreen(this);
 
     LoadLines();
-    SearchBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Filter(SearchBox->GetValue().utf8_string()); });
+    SearchBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Filter(S(SearchBox->GetValue())); });
     List->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) {
         ReadButton->Enable(List->GetSelection() != wxNOT_FOUND);
         DeleteButton->Enable(List->GetSelection() != wxNOT_FOUND);
@@ -210,15 +211,15 @@ void MarkManagerDialog::LoadLines() {
 void MarkManagerDialog::DeleteSelected() {
     int position = List->GetSelection();
     if (position < 0 || position >= int(shown_.size())) return;
-    if (!Confirm(this, AnswerConfirm, "คุณต้องการลบการระบายสีข้อความนี้หรือไม่?")) return;
+    if (!Confirm(this, AnswerConfirm, DELETE_MARK_QUESTION)) return;
     try {
         annotations::DeleteMark(user_.marksDir, code_, shown_[std::size_t(position)]);
     } catch (const std::exception& e) {
         ReportCurrentException();
-        wxMessageBox(U(std::string("ลบไม่สำเร็จ\n\n") + e.what()), U("พบข้อผิดพลาด"), wxOK | wxICON_ERROR, this);
+        wxMessageBox(U(std::string(DELETE_FAILED) + e.what()), U(ERROR_TITLE), wxOK | wxICON_ERROR, this);
     }
     LoadLines();
-    Filter(SearchBox->GetValue().utf8_string());
+    Filter(S(SearchBox->GetValue()));
     int count = int(List->GetCount());
     if (count > 0) {
         List->SetSelection(std::min(position, count - 1));
@@ -228,7 +229,7 @@ void MarkManagerDialog::DeleteSelected() {
 }
 
 void MarkManagerDialog::Filter(const std::string& text) {
-    if (SearchBox->GetValue().utf8_string() != text) SearchBox->ChangeValue(U(text));
+    if (S(SearchBox->GetValue()) != text) SearchBox->ChangeValue(U(text));
     shown_ = annotations::FilterMarkLines(lines_, text);
     std::vector<std::string> lines;
     for (const auto& l : shown_) lines.push_back(l.line);
@@ -249,7 +250,8 @@ void MarkManagerDialog::Read() {
 
 // --- result note ---------------------------------------------------------------------------------
 
-NoteDialog::NoteDialog(wxWindow* parent, const std::string& text, int state) : wxDialog(parent, wxID_ANY, U("จดบันทึก")) {
+NoteDialog::NoteDialog(wxWindow* parent, const std::string& text, int state)
+    : wxDialog(parent, wxID_ANY, U(NOTE_TITLE)) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* states = new wxBoxSizer(wxHORIZONTAL);
     const char* labels[3] = {"", "✕", "✔\uFE0E"};
@@ -264,8 +266,8 @@ NoteDialog::NoteDialog(wxWindow* parent, const std::string& text, int state) : w
     UseTahoma(Text);
     sizer->Add(Text, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* cancel = new wxButton(this, wxID_CANCEL, U("ยกเลิก"));
-    auto* save = new wxButton(this, wxID_OK, U("บันทึก"));
+    auto* cancel = new wxButton(this, wxID_CANCEL, U(CANCEL_BUTTON));
+    auto* save = new wxButton(this, wxID_OK, U(SAVE_BUTTON));
 #ifdef __WXOSX__
     buttons->Add(save, 0, wxALL, 5);
     buttons->Add(cancel, 0, wxALL, 5);
@@ -278,7 +280,7 @@ NoteDialog::NoteDialog(wxWindow* parent, const std::string& text, int state) : w
     Centre();
 }
 
-std::string NoteDialog::GetNote() const { return Text->GetValue().utf8_string(); }
+std::string NoteDialog::GetNote() const { return S(Text->GetValue()); }
 
 int NoteDialog::GetState() const {
     for (int i = 0; i < 3; ++i)

@@ -9,6 +9,7 @@
 #include <wx/textdlg.h>
 
 #include "core/utils/thai_text.h"
+#include "ui/dialogs/dialogs_texts.h"
 #include "ui/texts.h"
 #include "ui/widgets/keyboard.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 std::string Trimmed(const wxString& text) {
     wxString copy = text;
-    return copy.Trim(true).Trim(false).utf8_string();
+    return S(copy.Trim(true).Trim(false));
 }
 
 class RowData : public wxTreeItemData {
@@ -72,8 +73,8 @@ wxString MenuLabel(const std::string& text) {
 
 std::string BookmarksOfEditionText(const std::string& code) {
     // "ฉบับหลวง" already says "ฉบับ".
-    const std::string edition = "ฉบับ", name = ShortNameOf(code);
-    return "ที่คั่นหน้าของ" + (name.rfind(edition, 0) == 0 ? name : edition + name);
+    const std::string edition = EDITION_WORD, name = ShortNameOf(code);
+    return BOOKMARKS_OF + (name.rfind(edition, 0) == 0 ? name : edition + name);
 }
 
 void AppendEditionLine(wxMenu* menu, const std::string& code) {
@@ -101,21 +102,21 @@ void BookmarkManager::MakeMenu(wxMenu* menu, std::function<void(const BookmarkRo
 }
 
 BookmarkDialog::BookmarkDialog(wxWindow* parent, const BookmarkStore& store)
-    : wxDialog(parent, wxID_ANY, U("โปรดใส่ข้อมูลของคั่นหน้า")) {
+    : wxDialog(parent, wxID_ANY, U(BOOKMARK_DETAILS_TITLE)) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxFlexGridSizer(3, 2, 5, 5);
     grid->AddGrowableCol(1);
-    grid->Add(new wxStaticText(this, wxID_ANY, U("ฉบับ :"), wxDefaultPosition, wxSize(70, -1), wxALIGN_RIGHT), 0,
+    grid->Add(new wxStaticText(this, wxID_ANY, U(EDITION_FIELD), wxDefaultPosition, wxSize(70, -1), wxALIGN_RIGHT), 0,
               wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxStaticText(this, wxID_ANY, U(ShortNameOf(store.Code()))), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(new wxStaticText(this, wxID_ANY, U("หมายเหตุ :"), wxDefaultPosition, wxSize(70, -1), wxALIGN_RIGHT), 0,
+    grid->Add(new wxStaticText(this, wxID_ANY, U(REMARK_FIELD), wxDefaultPosition, wxSize(70, -1), wxALIGN_RIGHT), 0,
               wxALIGN_CENTER_VERTICAL);
     RemarkText = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1), wxTE_PROCESS_ENTER);
     grid->Add(RemarkText, 1, wxEXPAND);
-    grid->Add(new wxStaticText(this, wxID_ANY, U("กลุ่ม :"), wxDefaultPosition, wxSize(70, -1), wxALIGN_RIGHT), 0,
+    grid->Add(new wxStaticText(this, wxID_ANY, U(FOLDER_FIELD), wxDefaultPosition, wxSize(70, -1), wxALIGN_RIGHT), 0,
               wxALIGN_CENTER_VERTICAL);
     wxArrayString names;
-    names.Add(U("หลัก"));
+    names.Add(U(TOP_FOLDER));
     folderIds_.push_back(0);
     for (const auto& [id, path] : store.FolderPaths()) {
         names.Add(U(path));
@@ -125,8 +126,8 @@ BookmarkDialog::BookmarkDialog(wxWindow* parent, const BookmarkStore& store)
     FolderList->SetSelection(0);
     grid->Add(FolderList, 1, wxEXPAND);
     sizer->Add(grid, 1, wxEXPAND | wxALL, 10);
-    SaveButton = new wxButton(this, wxID_ANY, U("บันทึก"));
-    auto* cancel = new wxButton(this, wxID_CANCEL, U("ยกเลิก"));
+    SaveButton = new wxButton(this, wxID_ANY, U(SAVE_BUTTON));
+    auto* cancel = new wxButton(this, wxID_CANCEL, U(CANCEL_BUTTON));
     sizer->Add(ButtonRow(SaveButton, cancel), 0, wxALIGN_CENTER | wxBOTTOM, 5);
     SaveButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Save(); });
     RemarkText->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Save(); });
@@ -148,14 +149,14 @@ void BookmarkDialog::Save() {
 }
 
 BookmarkFolderDialog::BookmarkFolderDialog(wxWindow* parent, const BookmarkStore& store)
-    : wxDialog(parent, wxID_ANY, U("เลือกกลุ่ม"), wxDefaultPosition, wxSize(300, 350),
+    : wxDialog(parent, wxID_ANY, U(CHOOSE_FOLDER_TITLE), wxDefaultPosition, wxSize(300, 350),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     Tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTR_DEFAULT_STYLE | wxTR_SINGLE);
     Tree->AssignImageList(FolderIcons());
     BookmarkRow top;
-    top.note = "หลัก";
-    auto root = Tree->AddRoot(U("หลัก"), IconFolder, IconFolder, new RowData(top));
+    top.note = TOP_FOLDER;
+    auto root = Tree->AddRoot(U(TOP_FOLDER), IconFolder, IconFolder, new RowData(top));
     Tree->SetItemImage(root, IconFolderOpen, wxTreeItemIcon_Expanded);
     std::function<void(const wxTreeItemId&, const std::vector<BookmarkNode>&)> fill =
         [&](const wxTreeItemId& parentItem, const std::vector<BookmarkNode>& nodes) {
@@ -169,7 +170,7 @@ BookmarkFolderDialog::BookmarkFolderDialog(wxWindow* parent, const BookmarkStore
     fill(root, store.Tree(0, true, true));
     Tree->ExpandAll();
     sizer->Add(Tree, 1, wxEXPAND | wxALL, 10);
-    OkButton = new wxButton(this, wxID_ANY, U("ตกลง"));
+    OkButton = new wxButton(this, wxID_ANY, U(OK_BUTTON));
     sizer->Add(OkButton, 0, wxALIGN_CENTER | wxBOTTOM, 10);
     OkButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         auto item = Tree->GetSelection();
@@ -195,7 +196,7 @@ bool BookmarkFolderDialog::SelectFolder(long long id) {
 }
 
 BookmarkManagerDialog::BookmarkManagerDialog(wxWindow* parent, BookmarkStore store)
-    : wxDialog(parent, wxID_ANY, U("ตัวจัดการที่คั่นหน้า"), wxDefaultPosition, wxSize(600, 400),
+    : wxDialog(parent, wxID_ANY, U(BOOKMARK_MANAGER_TITLE), wxDefaultPosition, wxSize(600, 400),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       store_(std::move(store)) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -205,10 +206,10 @@ BookmarkManagerDialog::BookmarkManagerDialog(wxWindow* parent, BookmarkStore sto
                           wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_SINGLE);
     sizer->Add(Tree, 1, wxEXPAND | wxALL, 10);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    NewFolderButton = new wxButton(this, wxID_ANY, U("สร้างกลุ่ม"));
-    MoveButton = new wxButton(this, wxID_ANY, U("ย้ายกลุ่ม"));
-    EditButton = new wxButton(this, wxID_ANY, U("แก้ไข"));
-    DeleteButton = new wxButton(this, wxID_ANY, U("ลบ"));
+    NewFolderButton = new wxButton(this, wxID_ANY, U(NEW_FOLDER));
+    MoveButton = new wxButton(this, wxID_ANY, U(MOVE_FOLDER));
+    EditButton = new wxButton(this, wxID_ANY, U(EDIT_BUTTON));
+    DeleteButton = new wxButton(this, wxID_ANY, U(DELETE_BUTTON));
     buttons->AddSpacer(10);
     for (auto* button : {NewFolderButton, MoveButton, EditButton, DeleteButton}) buttons->Add(button, 1, wxALL, 2);
     buttons->AddSpacer(10);
@@ -295,11 +296,11 @@ std::optional<std::string> BookmarkManagerDialog::AskText(const std::string& pro
     if (AnswerText) return AnswerText(prompt, value);
     wxTextEntryDialog dialog(this, U(prompt), U(title), U(value));
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
-    return dialog.GetValue().utf8_string();
+    return S(dialog.GetValue());
 }
 
 void BookmarkManagerDialog::NewFolder() {
-    auto name = AskText("กรุณาป้อนชื่อกลุ่ม", "สร้างกลุ่ม", "");
+    auto name = AskText(ENTER_FOLDER_NAME, NEW_FOLDER, "");
     if (!name) return;
     std::string trimmed = Trimmed(U(*name));
     if (!trimmed.empty()) {
@@ -313,8 +314,8 @@ void BookmarkManagerDialog::NewFolder() {
 void BookmarkManagerDialog::EditSelected() {
     auto row = Selected();
     if (!row) return;
-    auto text = row->IsFolder() ? AskText("กรุณาป้อนชื่อกลุ่ม", "เปลี่ยนชื่อกลุ่ม", row->note)
-                                : AskText("กรุณาป้อนข้อมูลของคั่นหน้า", "เปลี่ยนข้อความคั่นหน้า", row->note);
+    auto text = row->IsFolder() ? AskText(ENTER_FOLDER_NAME, RENAME_FOLDER, row->note)
+                                : AskText(ENTER_BOOKMARK_TEXT, CHANGE_BOOKMARK_TEXT, row->note);
     if (!text) return;
     std::string trimmed = Trimmed(U(*text));
     if (!(row->IsFolder() && trimmed.empty())) store_.SetNote(row->id, trimmed);
@@ -340,8 +341,8 @@ void BookmarkManagerDialog::DeleteSelected() {
     auto row = Selected();
     if (!row) return;
     bool yes = AnswerConfirm ? AnswerConfirm()
-                             : wxMessageBox(U("คุณต้องการลบการจดจำนี้หรือไม่? (ถ้าลบกลุ่ม การจดจำทั้งหมดในกลุ่มจะถูกลบไปด้วย)"),
-                                            U("ยืนยันการลบ"), wxYES_NO | wxICON_INFORMATION | wxCENTRE, this) == wxYES;
+                             : wxMessageBox(U(DELETE_BOOKMARK_QUESTION), U(CONFIRM_DELETE_TITLE),
+                                            wxYES_NO | wxICON_INFORMATION | wxCENTRE, this) == wxYES;
     if (!yes) return;
     store_.Delete(row->id);
     Reload();

@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 
 #include "core/utils/thai_text.h"
+#include "ui/dialogs/dialogs_texts.h"
 #include "ui/texts.h"
 #include "ui/widgets/number_keys.h"
 
@@ -17,7 +18,7 @@ namespace pv::ui {
 namespace {}  // namespace
 
 std::function<void(wxWindow*)> DataXferPagesValidator::ShowEmptyFieldMessage = [](wxWindow* parent) {
-    wxMessageBox(U("ช่องนี้ไม่สามารถเว้นว่างได้"), U("พบข้อผิดพลาด"), wxOK | wxICON_ERROR, parent);
+    wxMessageBox(U(FIELD_REQUIRED), U(ERROR_TITLE), wxOK | wxICON_ERROR, parent);
 };
 
 DataXferPagesValidator::DataXferPagesValidator(std::string key, DialogValues& values, int pages)
@@ -36,8 +37,8 @@ bool DataXferPagesValidator::AcceptsKey(const wxString& text, int key, int pages
 }
 
 std::function<void(wxWindow*, int)> DataXferPagesValidator::ShowOutOfRangeMessage = [](wxWindow* parent, int pages) {
-    wxMessageBox(U("เล่มนี้มี " + ArabicToThai(pages) + " หน้า โปรดพิมพ์เลขหน้าตั้งแต่ ๑ ถึง " + ArabicToThai(pages)),
-                 U("พบข้อผิดพลาด"), wxOK | wxICON_ERROR, parent);
+    wxMessageBox(U(VOLUME_HAS + ArabicToThai(pages) + PAGES_TYPE_FROM_ONE_TO + ArabicToThai(pages)), U(ERROR_TITLE),
+                 wxOK | wxICON_ERROR, parent);
 };
 
 void DataXferPagesValidator::OnChar(wxKeyEvent& event) {
@@ -131,9 +132,8 @@ PageRangeDialog::PageRangeDialog(wxWindow* parent, const wxString& title, const 
     const wxString widest = wxString::Format("%d", std::max(pages, 1));
     auto field = [&](const char* key) {
         auto* combo = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, choices);
-        int text = std::max(
-            combo->GetTextExtent(widest).x,
-            combo->GetTextExtent(wxString::FromUTF8(ArabicToThai(static_cast<long long>(std::max(pages, 1))))).x);
+        int text = std::max(combo->GetTextExtent(widest).x,
+                            combo->GetTextExtent(U(ArabicToThai(static_cast<long long>(std::max(pages, 1))))).x);
         wxSize size = combo->GetSizeFromTextSize(text + combo->GetTextExtent("0").x);
         combo->SetMinSize(wxSize(std::max(size.x, 70), -1));
         combo->SetValidator(DataXferPagesValidator(key, values, pages));
@@ -145,22 +145,22 @@ PageRangeDialog::PageRangeDialog(wxWindow* parent, const wxString& title, const 
     sizer->AddSpacer(5);
     sizer->Add(new wxStaticText(this, wxID_ANY, line2), 0, wxALIGN_CENTER);
     sizer->AddSpacer(10);
-    sizer->Add(new wxStaticText(this, wxID_ANY, U("หน้า")), 0, wxALIGN_CENTER);
+    sizer->Add(new wxStaticText(this, wxID_ANY, U(PAGE_LABEL)), 0, wxALIGN_CENTER);
     sizer->AddSpacer(5);
     auto* rangeRow = new wxBoxSizer(wxHORIZONTAL);
     FromField = field("from");
     ToField = field("to");
     rangeRow->Add(FromField, 0, wxALIGN_CENTER_VERTICAL);
     rangeRow->AddSpacer(5);
-    rangeRow->Add(new wxStaticText(this, wxID_ANY, U(" ถึง ")), 0, wxALIGN_CENTER_VERTICAL);
+    rangeRow->Add(new wxStaticText(this, wxID_ANY, U(RANGE_TO)), 0, wxALIGN_CENTER_VERTICAL);
     rangeRow->AddSpacer(5);
     rangeRow->Add(ToField, 0, wxALIGN_CENTER_VERTICAL);
     sizer->Add(rangeRow, 0, wxALIGN_CENTER);
     sizer->AddSpacer(5);
     auto* checkRow = new wxBoxSizer(wxHORIZONTAL);
-    SeparatorBox = new wxCheckBox(this, wxID_ANY, U("แสดงเลขคั่นหน้า"));
+    SeparatorBox = new wxCheckBox(this, wxID_ANY, U(SHOW_PAGE_SEPARATORS));
     SeparatorBox->SetValidator(DataXferCheckboxValidator("sep", values));
-    PdfBox = new wxCheckBox(this, wxID_ANY, U("ไฟล์ต้นฉบับ (PDF)"));
+    PdfBox = new wxCheckBox(this, wxID_ANY, U(ORIGINAL_PDF));
     PdfBox->SetValidator(DataXferCheckboxValidator("pdf", values));
     checkRow->Add(SeparatorBox, 0, wxALIGN_CENTER_VERTICAL);
     checkRow->AddSpacer(10);
@@ -174,8 +174,8 @@ PageRangeDialog::PageRangeDialog(wxWindow* parent, const wxString& title, const 
     sizer->Add(checkRow, 0, wxALIGN_CENTER);
     sizer->AddSpacer(15);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, wxID_OK, U("ตกลง"));
-    auto* cancel = new wxButton(this, wxID_CANCEL, U("ยกเลิก"));
+    auto* ok = new wxButton(this, wxID_OK, U(OK_BUTTON));
+    auto* cancel = new wxButton(this, wxID_CANCEL, U(CANCEL_BUTTON));
     ok->SetDefault();
 #ifdef __WXOSX__
     buttons->Add(cancel);

@@ -4,6 +4,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include "ui/dialogs/dialogs_texts.h"
 #include "ui/texts.h"
 #include "ui/widgets/keyboard.h"
 
@@ -29,26 +30,26 @@ bool DataXferPathValidator::TransferToWindow() {
 bool DataXferPathValidator::TransferFromWindow() {
     auto* field = dynamic_cast<wxTextCtrl*>(GetWindow());
     if (!field) return false;
-    (*texts_)[key_] = field->GetValue().utf8_string();
+    (*texts_)[key_] = S(field->GetValue());
     return true;
 }
 
 SettingUserDataDirDialog::SettingUserDataDirDialog(wxWindow* parent, DialogTexts& texts, DialogValues& values)
-    : wxDialog(parent, wxID_ANY, U("โปรดเลือกตำแหน่งเก็บข้อมูลใหม่"), wxDefaultPosition, wxSize(600, 150)) {
+    : wxDialog(parent, wxID_ANY, U(CHOOSE_DATA_FOLDER_TITLE), wxDefaultPosition, wxSize(600, 150)) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     PathText =
         new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(500, -1), 0, DataXferPathValidator("path", texts));
-    ChooseButton = new wxButton(this, wxID_ANY, U("เลือก"));
+    ChooseButton = new wxButton(this, wxID_ANY, U(CHOOSE_LABEL));
     row->Add(PathText, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     row->Add(ChooseButton, 0, wxALIGN_CENTER_VERTICAL);
     sizer->Add(row, 0, wxALL, 10);
-    CopyCheckBox = new wxCheckBox(this, wxID_ANY, U("สำเนาข้อมูลเดิมไปยังตำแหน่งใหม่"), wxDefaultPosition, wxDefaultSize, 0,
+    CopyCheckBox = new wxCheckBox(this, wxID_ANY, U(COPY_DATA_TO_NEW_FOLDER), wxDefaultPosition, wxDefaultSize, 0,
                                   DataXferCheckboxValidator("copy", values));
     sizer->Add(CopyCheckBox, 0, wxLEFT | wxRIGHT, 10);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    OkButton = new wxButton(this, wxID_OK, U("ตกลง"));
-    auto* cancel = new wxButton(this, wxID_CANCEL, U("ยกเลิก"));
+    OkButton = new wxButton(this, wxID_OK, U(OK_BUTTON));
+    auto* cancel = new wxButton(this, wxID_CANCEL, U(CANCEL_BUTTON));
     OkButton->SetDefault();
 #ifdef __WXOSX__
     buttons->Add(cancel, 0, wxALL, 5);

@@ -13,6 +13,7 @@
 #include "core/catalogue/constants.h"
 #include "core/userdata/appearance_store.h"
 #include "core/utils/utf8.h"
+#include "ui/dict/dict_texts.h"
 #include "ui/dict/dpd_tab.h"
 #include "ui/texts.h"
 #include "ui/widgets/appearance.h"
@@ -30,7 +31,7 @@ constexpr int WIDTH = 705, HEIGHT = 400, SASH = 200, WORD_COLUMN = 250, OFFSET =
 // A plain font of the face at the size, when the face can be set.
 std::optional<wxFont> FaceAt(const char* face, int size) {
     wxFont font(size, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
-    if (!font.SetFaceName(wxString::FromUTF8(face)) || !font.IsOk()) return std::nullopt;
+    if (!font.SetFaceName(U(face)) || !font.IsOk()) return std::nullopt;
     return font;
 }
 
@@ -64,12 +65,12 @@ void DictWindow::Setup() {
     panel->SetBackgroundColour(BACKGROUND);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(panel, wxID_ANY, U("ค้นหา: ")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    row->Add(new wxStaticText(panel, wxID_ANY, U(DICT_SEARCH_LABEL)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     SearchBox = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
     row->Add(SearchBox, 1, wxEXPAND | wxALL, 5);
     FontsButton =
         new wxBitmapButton(panel, wxID_ANY, ResourceImage(FONTS_IMAGE, 24), wxDefaultPosition, wxSize(30, 30));
-    FontsButton->SetToolTip(U("เปลี่ยนรูปแบบตัวหนังสือ"));
+    FontsButton->SetToolTip(U(CHANGE_FONT_TIP));
     row->Add(FontsButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     sizer->Add(row, 0, wxEXPAND);
     SetupAdditionalToolbar(sizer);
@@ -77,10 +78,10 @@ void DictWindow::Setup() {
     Splitter = new wxSplitterWindow(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D | wxSP_LIVE_UPDATE);
     Splitter->SetMinimumPaneSize(50);
     WordList = new wxListCtrl(Splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
-    WordList->InsertColumn(0, U("คำศัพท์"), wxLIST_FORMAT_LEFT, WORD_COLUMN);
+    WordList->InsertColumn(0, U(WORDS_HEADING), wxLIST_FORMAT_LEFT, WORD_COLUMN);
     auto* right = new wxPanel(Splitter);
     right->SetBackgroundColour(BACKGROUND);
-    auto* box = new wxStaticBoxSizer(wxVERTICAL, right, U("คำแปล"));
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, right, U(TRANSLATION_HEADING));
     ContentBox = new wxRichTextCtrl(box->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                     wxRE_MULTILINE | wxBORDER_NONE);
     box->Add(ContentBox, 1, wxEXPAND | wxALL, 2);
@@ -168,7 +169,7 @@ void DictWindow::SetInput(const std::string& text) {
     ShowFirstEntry();
 }
 
-std::string DictWindow::Input() const { return SearchBox->GetValue().utf8_string(); }
+std::string DictWindow::Input() const { return S(SearchBox->GetValue()); }
 
 void DictWindow::ShowAndRaise() {
     if (IsIconized()) Iconize(false);
@@ -189,7 +190,7 @@ void DictWindow::CloseWindow() {
 
 void DictWindow::SetContent(const std::string& text) { ContentBox->SetValue(U(text)); }
 
-std::string DictWindow::Content() const { return ContentBox->GetValue().utf8_string(); }
+std::string DictWindow::Content() const { return S(ContentBox->GetValue()); }
 
 void DictWindow::OnTextEntered() {
     words_.clear();

@@ -21,6 +21,7 @@
 #include <wx/textctrl.h>
 
 #include "core/dict/dictionary.h"
+#include "ui/dict/dict_texts.h"
 #include "ui/dict/dict_windows.h"
 
 namespace pv::ui::dict {
@@ -29,8 +30,6 @@ class DpdTab;
 
 class DictWindow : public wxFrame, public DictWindowRole {
 public:
-    // Shown in the search box when no face with the Pali letter forms can be set.
-    static constexpr const char* INSTALL_FONT = "กรุณาติดตั้งฟอนต์ TF Chiangsaen เพื่อการแสดงผลที่ถูกต้อง";
     static constexpr const char* FONT_FACE = "TF Chiangsaen";
 
     ~DictWindow() override;

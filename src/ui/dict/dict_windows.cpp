@@ -1,4 +1,6 @@
 #include "ui/dict/dict_windows.h"
+#include "ui/dict/dict_texts.h"
+#include "ui/texts.h"
 
 namespace pv::ui::dict {
 
@@ -9,11 +11,11 @@ std::size_t Slot(Kind kind) { return static_cast<std::size_t>(kind); }
 std::string DictTitle(Kind kind) {
     switch (kind) {
     case Kind::PaliThai:
-        return "พจนานุกรม บาลี-ไทย";
+        return PALI_THAI_DICT_TITLE;
     case Kind::Thai:
-        return "พจนานุกรม ภาษาไทย ฉบับราชบัณฑิตยสถาน";
+        return THAI_DICT_NAME;
     case Kind::PaliEnglish:
-        return "Pali-English Dictionary (พจนานุกรม บาลี-อังกฤษ)";
+        return PALI_ENGLISH_DICT_TITLE;
     }
     return {};
 }

@@ -2,7 +2,9 @@
 
 #include "core/dict/word_lookup.h"
 #include "core/utils/strings.h"
+#include "ui/dict/dict_texts.h"
 #include "ui/dict/word_definitions.h"
+#include "ui/texts.h"
 
 namespace pv::ui::dict {
 
@@ -24,7 +26,7 @@ void DpdTab::ShowWord(const std::string& text, bool bringForward) {
     html_ = "<html><body>";
     if (!word.empty() || !problem.empty()) html_ += DefinitionsHtml(pv::dict::Clean(word).word, found, problem);
     html_ += "<hr><font size=\"-1\" color=\"#666666\">Digital Pāḷi Dictionary (DPD), CC BY-NC 4.0</font></body></html>";
-    SetPage(wxString::FromUTF8(html_));
+    SetPage(U(html_));
     if (bringForward && found_) notebook_->SetSelection(page_);
 }
 
@@ -33,7 +35,7 @@ DpdTab* AddDpdTab(wxSplitterWindow* splitter) {
     auto* notebook = new wxNotebook(splitter, wxID_ANY);
     splitter->ReplaceWindow(entry, notebook);
     entry->Reparent(notebook);
-    notebook->AddPage(entry, wxString::FromUTF8("คำแปล"));
+    notebook->AddPage(entry, U(TRANSLATION_HEADING));
     auto* tab = new DpdTab(notebook, 1);
     notebook->AddPage(tab, "DPD");
     return tab;

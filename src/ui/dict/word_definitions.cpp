@@ -1,4 +1,5 @@
 #include "ui/dict/word_definitions.h"
+#include "ui/dict/dict_texts.h"
 
 #include <algorithm>
 
@@ -27,7 +28,7 @@ std::string DefinitionsHtml(const std::string& word, const std::vector<pv::dict:
     if (!problem.empty()) {
         html += "<p>" + Escape(problem) + "</p>";
     } else if (found.empty()) {
-        html += "<p><b>" + Escape(word) + "</b><br>ไม่พบคำนี้</p>";
+        html += "<p><b>" + Escape(word) + WORD_NOT_FOUND_HTML;
     } else {
         // A compound split at junctions the look-up guessed: the reader weighs the parts.
         if (std::any_of(found.begin(), found.end(), [](const auto& d) { return d.guess; }))

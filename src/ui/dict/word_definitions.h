@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "core/dict/word_lookup.h"
+#include "ui/dict/dict_texts.h"
 
 namespace pv::ui::dict {
-
-// Said above the definitions of a compound split at junctions the look-up guessed.
-inline constexpr const char* SPLIT_GUESS_NOTE = "แยกคำประสมโดยการคาดคะเน ส่วนที่แยกอาจไม่ถูกต้อง";
 
 // The HTML body of a look-up's answer for a word: each definition, or why there is none.
 std::string DefinitionsHtml(const std::string& word, const std::vector<pv::dict::WordDefinition>& found,

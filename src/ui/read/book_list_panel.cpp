@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "core/catalogue/constants.h"
+#include "ui/read/read_texts.h"
 #include "ui/texts.h"
 #include "ui/widgets/images.h"
 
@@ -15,17 +16,17 @@ namespace {}  // namespace
 
 BookListPanel::BookListPanel(wxWindow* parent, const wxFont&) : wxPanel(parent) {
     sizer_ = new wxBoxSizer(wxVERTICAL);
-    auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, U("เลือกอ่านที่"));
+    auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, U(READ_AT_LABEL));
     wxWindow* b = box->GetStaticBox();
     BookFontsButton = ResourceImageButton(b, FONTS_IMAGE, 30);
     InputPage = new wxTextCtrl(b, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(50, -1), wxTE_PROCESS_ENTER);
     InputItem = new wxTextCtrl(b, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(50, -1), wxTE_PROCESS_ENTER);
-    CheckBox = new wxCheckBox(b, wxID_ANY, U("=สยามรัฐฯ"));
+    CheckBox = new wxCheckBox(b, wxID_ANY, U(SIYAMRATH_EQUAL));
     box->Add(BookFontsButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    box->Add(new wxStaticText(b, wxID_ANY, U("หน้า: ")), 0, wxALIGN_CENTER_VERTICAL);
+    box->Add(new wxStaticText(b, wxID_ANY, U(PAGE_FIELD)), 0, wxALIGN_CENTER_VERTICAL);
     box->Add(InputPage, 0, wxALIGN_CENTER_VERTICAL);
-    box->Add(new wxStaticText(b, wxID_ANY, U("  หรือ  ")), 0, wxALIGN_CENTER_VERTICAL);
-    box->Add(new wxStaticText(b, wxID_ANY, U("ข้อ: ")), 0, wxALIGN_CENTER_VERTICAL);
+    box->Add(new wxStaticText(b, wxID_ANY, U(OR_SPACED)), 0, wxALIGN_CENTER_VERTICAL);
+    box->Add(new wxStaticText(b, wxID_ANY, U(ITEM_FIELD)), 0, wxALIGN_CENTER_VERTICAL);
     box->Add(InputItem, 0, wxALIGN_CENTER_VERTICAL);
     box->AddSpacer(5);
     box->Add(CheckBox, 0, wxALIGN_CENTER_VERTICAL);

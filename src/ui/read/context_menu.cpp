@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "ui/read/presenter.h"
+#include "ui/read/read_texts.h"
 #include "ui/texts.h"
 #include "ui/widgets/standard_clipboard.h"
 #include "ui/widgets/ui_constants.h"
@@ -35,7 +36,7 @@ wxString SelectionOf(wxWindow* window) {
 
 void RunCommand(wxWindow* window, int id, Presenter& presenter) {
     if (id == ID_SEARCH) {
-        presenter.SearchSelection(SelectionOf(window).utf8_string());
+        presenter.SearchSelection(S(SelectionOf(window)));
     } else if (id == ID_COPY) {
         if (auto* rich = dynamic_cast<wxRichTextCtrl*>(window)) {
             rich->Copy();
@@ -43,7 +44,7 @@ void RunCommand(wxWindow* window, int id, Presenter& presenter) {
             CopyAsStandardText(SelectionOf(window));
         }
     } else if (id == ID_COPY_REFERENCE) {
-        presenter.CopyReference(SelectionOf(window).utf8_string());
+        presenter.CopyReference(S(SelectionOf(window)));
     } else if (id == ID_SELECT_ALL) {
         if (auto* html = dynamic_cast<wxHtmlWindow*>(window)) html->SelectAll();
         if (auto* rich = dynamic_cast<wxRichTextCtrl*>(window)) rich->SelectAll();
@@ -53,12 +54,12 @@ void RunCommand(wxWindow* window, int id, Presenter& presenter) {
 
 void ShowTextContextMenu(wxWindow* control, int x, int y, Presenter& presenter) {
     wxMenu menu;
-    menu.Append(ID_SEARCH, U("ค้นหา"));
+    menu.Append(ID_SEARCH, U(SEARCH_MENU));
     menu.AppendSeparator();
-    menu.Append(ID_COPY, U("คัดลอก" + std::string(17, ' ') + COPY_KEY + "C"));
-    menu.Append(ID_COPY_REFERENCE, U("คัดลอก (อ้างอิง)" + std::string(6, ' ') + COPY_KEY + EXTRA_KEY + "C"));
+    menu.Append(ID_COPY, U(COPY_MENU + std::string(17, ' ') + COPY_KEY + "C"));
+    menu.Append(ID_COPY_REFERENCE, U(COPY_REFERENCE_MENU + std::string(6, ' ') + COPY_KEY + EXTRA_KEY + "C"));
     menu.AppendSeparator();
-    menu.Append(ID_SELECT_ALL, U("เลือกทั้งหมด" + std::string(11, ' ') + COPY_KEY + "A"));
+    menu.Append(ID_SELECT_ALL, U(SELECT_ALL_MENU + std::string(11, ' ') + COPY_KEY + "A"));
     bool hasSelection = !SelectionOf(control).IsEmpty();
     if (auto* text = dynamic_cast<wxTextCtrl*>(control)) hasSelection = text->CanCopy();
     if (auto* rich = dynamic_cast<wxRichTextCtrl*>(control)) hasSelection = rich->CanCopy();

@@ -4,6 +4,7 @@
 #include <wx/stattext.h>
 
 #include "core/catalogue/constants.h"
+#include "ui/read/read_texts.h"
 #include "ui/texts.h"
 #include "ui/widgets/keyboard.h"
 
@@ -13,21 +14,21 @@ namespace {}  // namespace
 
 FindDialog::FindDialog(wxWindow* parent, std::function<void(const std::string&, int)> find,
                        std::function<void()> closed)
-    : wxDialog(parent, wxID_ANY, U("ค้นหาในหน้า")), find_(std::move(find)), closed_(std::move(closed)) {
+    : wxDialog(parent, wxID_ANY, U(FIND_IN_PAGE_TITLE)), find_(std::move(find)), closed_(std::move(closed)) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(this, wxID_ANY, U("คำที่ค้นหา:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    row->Add(new wxStaticText(this, wxID_ANY, U(FIND_WHAT_LABEL)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     TextBox = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(220, -1), wxTE_PROCESS_ENTER);
     row->Add(TextBox, 1, wxALIGN_CENTER_VERTICAL);
     sizer->Add(row, 0, wxEXPAND | wxALL, 10);
-    wxString directions[] = {U("ขึ้น"), U("ลง")};
-    DirectionBox = new wxRadioBox(this, wxID_ANY, U("ทิศทาง"), wxDefaultPosition, wxDefaultSize, 2, directions, 2,
-                                  wxRA_SPECIFY_COLS);
+    wxString directions[] = {U(DIRECTION_UP), U(DIRECTION_DOWN)};
+    DirectionBox = new wxRadioBox(this, wxID_ANY, U(DIRECTION_LABEL), wxDefaultPosition, wxDefaultSize, 2, directions,
+                                  2, wxRA_SPECIFY_COLS);
     DirectionBox->SetSelection(1);
     sizer->Add(DirectionBox, 0, wxLEFT | wxRIGHT, 10);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    FindButton = new wxButton(this, wxID_ANY, U("ค้นหาถัดไป"));
-    CloseButton = new wxButton(this, wxID_CANCEL, U("ปิด"));
+    FindButton = new wxButton(this, wxID_ANY, U(FIND_NEXT));
+    CloseButton = new wxButton(this, wxID_CANCEL, U(CLOSE_BUTTON));
     buttons->Add(FindButton, 0, wxALL, 5);
     buttons->Add(CloseButton, 0, wxALL, 5);
     sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
@@ -63,7 +64,7 @@ void FindDialog::Open(const std::string& text, int direction) {
     TextBox->SelectAll();
 }
 
-std::string FindDialog::Text() const { return TextBox->GetValue().utf8_string(); }
+std::string FindDialog::Text() const { return S(TextBox->GetValue()); }
 int FindDialog::Direction() const { return DirectionBox->GetSelection() == 0 ? UP : DOWN; }
 
 void FindDialog::FindNext() {

@@ -5,6 +5,7 @@
 #include "core/userdata/appearance_store.h"
 #include "ui/read/presenter.h"
 #include "ui/read/view.h"
+#include "ui/texts.h"
 #include "ui/widgets/appearance.h"
 
 namespace pv::ui::read {
@@ -62,10 +63,10 @@ void Interactor::Install(Presenter& presenter, View& view) {
     }
 
     // The jump fields act on the main panel while the user types.
-    auto jumpToPage = [p, books](wxCommandEvent&) { p->JumpToTypedPage(books->InputPage->GetValue().utf8_string()); };
+    auto jumpToPage = [p, books](wxCommandEvent&) { p->JumpToTypedPage(S(books->InputPage->GetValue())); };
     books->InputPage->Bind(wxEVT_TEXT, jumpToPage);
     books->InputPage->Bind(wxEVT_TEXT_ENTER, jumpToPage);
-    auto jumpToItem = [p, books](wxCommandEvent&) { p->JumpToItem(books->InputItem->GetValue().utf8_string()); };
+    auto jumpToItem = [p, books](wxCommandEvent&) { p->JumpToItem(S(books->InputItem->GetValue())); };
     books->InputItem->Bind(wxEVT_TEXT, jumpToItem);
     books->InputItem->Bind(wxEVT_TEXT_ENTER, jumpToItem);
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/annotations/notes.h"
+#include "ui/read/read_texts.h"
+#include "ui/texts.h"
 
 namespace pv::ui::read {
 
@@ -79,7 +81,7 @@ void MarksPresenter::ClearMarkedText(const std::optional<std::string>& code, int
     const PanelId panel{code, index};
     auto key = CurrentMarkKey(panel);
     if (!key) return;
-    if (!context_.view.AskYesNo(panel, "คุณต้องการลบการระบายสีข้อความทั้งหมดหรือไม่?", "ยืนยันการลบ")) return;
+    if (!context_.view.AskYesNo(panel, CLEAR_MARKS_QUESTION, CONFIRM_DELETE_TITLE)) return;
     marks_[*key].clear();
     context_.view.ClearMarks(panel);
     SaveMarkedText(code, index);

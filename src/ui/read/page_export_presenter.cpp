@@ -9,15 +9,11 @@
 #include "core/errors/uncaught.h"
 #include "core/updates/http.h"
 #include "core/utils/file_io.h"
+#include "ui/read/read_texts.h"
 
 namespace pv::ui::read {
 
-namespace {
-const char* PRINT_CAPTION = "พิมพ์หน้าที่ต้องการ";
-const char* PDF_CONVERTER_MISSING_TEXT =
-    "พิมพ์ไม่ได้ เพราะไม่พบโปรแกรมแปลงเอกสารเป็นไฟล์ PDF (weasyprint)\nโปรดติดตั้งโปรแกรมนี้แล้วลองอีกครั้ง";
-const char* PDF_FAILED_TEXT = "พิมพ์ไม่ได้ เพราะสร้างไฟล์ PDF สำหรับพิมพ์ไม่สำเร็จ";
-}  // namespace
+namespace {}  // namespace
 
 PageExportPresenter::PageExportPresenter(ReadContext& context) : context_(context) {
     if (const char* home = std::getenv("HOME")) saveDirectory_ = home;
@@ -33,8 +29,8 @@ void PageExportPresenter::ShowPrintDialog() {
         pv::read::Model& model = context_.ModelOf(panel);
         auto [title, subtitle] = model.GetTitles(volume);
         int start = page > 0 ? page - 1 : 0;
-        auto range = context_.view.ChoosePageRange("โปรดเลือกหน้าที่ต้องการพิมพ์", title, subtitle,
-                                                   model.GetTotalPages(volume), {start, start, false, false}, false);
+        auto range = context_.view.ChoosePageRange(CHOOSE_PAGES_TO_PRINT, title, subtitle, model.GetTotalPages(volume),
+                                                   {start, start, false, false}, false);
         if (!range) return;
         std::string html = pv::read::MakePrintDocument(model, volume, *range);
         auto pdf = context_.user.root / "printing.pdf";
@@ -64,16 +60,15 @@ void PageExportPresenter::ShowPrintDialog() {
 void PageExportPresenter::OfferPrintFile(const PanelId& panel, const std::string& pdf) {
     // No PDF viewer: the file is there all the same; the reader learns where and may keep a copy
     // elsewhere (the next print replaces this one).
-    std::string message =
-        std::string("ไม่พบโปรแกรมสำหรับเปิดไฟล์ PDF\nไฟล์สำหรับพิมพ์ถูกบันทึกไว้ที่\n") + pdf + "\n\nต้องการบันทึกสำเนาไฟล์นี้ไว้ที่อื่นหรือไม่?";
+    std::string message = std::string(NO_PDF_VIEWER) + pdf + SAVE_COPY_QUESTION;
     if (!context_.view.AskYesNo(panel, message, PRINT_CAPTION)) return;
-    auto target = context_.view.ChooseSaveFile("โปรดเลือกไฟล์", saveDirectory_,
+    auto target = context_.view.ChooseSaveFile(CHOOSE_FILE, saveDirectory_,
                                                std::filesystem::path(pdf).filename().string(), "PDF (*.pdf)|*.pdf");
     if (!target || *target == pdf) return;
     std::error_code ec;
     std::filesystem::copy_file(pdf, *target, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) {
-        context_.view.ShowWarning("บันทึกไฟล์ไม่ได้: " + *target + "\n" + ec.message(), PRINT_CAPTION);
+        context_.view.ShowWarning(CANNOT_SAVE_FILE + *target + "\n" + ec.message(), PRINT_CAPTION);
         return;
     }
     saveDirectory_ = std::filesystem::path(*target).parent_path().string();
@@ -89,9 +84,8 @@ void PageExportPresenter::ShowSaveDialog() {
         pv::read::Model& model = context_.ModelOf(panel);
         auto [title, subtitle] = model.GetTitles(volume);
         int start = page > 0 ? page - 1 : 0;
-        auto range =
-            context_.view.ChoosePageRange("โปรดเลือกหน้าที่ต้องการบันทึก", title, subtitle, model.GetTotalPages(volume),
-                                          {start, start, false, false}, model.HasPdf());
+        auto range = context_.view.ChoosePageRange(CHOOSE_PAGES_TO_SAVE, title, subtitle, model.GetTotalPages(volume),
+                                                   {start, start, false, false}, model.HasPdf());
         if (!range) return;
         if (range->pdf)
             SavePagesToPDF(volume, *range);
@@ -104,7 +98,7 @@ void PageExportPresenter::SavePagesToText(pv::read::Model& model, const std::str
                                           const pv::read::PageRange& range) {
     std::string text = pv::read::MakeSavedText(model, volume, range);
     auto file = context_.view.ChooseSaveFile(
-        "โปรดเลือกไฟล์", saveDirectory_, pv::read::SaveFileName(edition, volume, range), "Plain Text (*.txt)|*.txt");
+        CHOOSE_FILE, saveDirectory_, pv::read::SaveFileName(edition, volume, range), "Plain Text (*.txt)|*.txt");
     if (!file) return;
     WriteFileAtomically(*file, text);
     saveDirectory_ = std::filesystem::path(*file).parent_path().string();
@@ -130,7 +124,7 @@ void PageExportPresenter::SavePagesToPDF(int volume, const pv::read::PageRange& 
                     }
                     const auto& address = result.Value();
                     if (!address) {
-                        context_.view.ShowWarning("เนื่องจากข้อมูลยังไม่สมบูรณ์ กรุณาทดลองใหม่ภายหลัง", "ไม่พบไฟล์ PDF ต้นฉบับ");
+                        context_.view.ShowWarning(DATA_INCOMPLETE, NO_ORIGINAL_PDF);
                         return;
                     }
                     if (updates::IsWebAddress(*address))

@@ -12,6 +12,7 @@
 #include "core/utils/utf8.h"
 #include "ui/read/context_menu.h"
 #include "ui/read/presenter.h"
+#include "ui/read/read_texts.h"
 #include "ui/read/word_popup.h"
 #include "ui/texts.h"
 #include "ui/widgets/appearance.h"
@@ -69,13 +70,13 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const User
         return sizer;
     };
 
-    auto* paging = box("อ่านทีละหน้า");
-    BackwardButton = PageTurnButton(paging->GetStaticBox(), LEFT_IMAGE, "หน้าก่อนหน้า (←)");
-    ForwardButton = PageTurnButton(paging->GetStaticBox(), RIGHT_IMAGE, "หน้าถัดไป (→)");
+    auto* paging = box(PAGE_BY_PAGE);
+    BackwardButton = PageTurnButton(paging->GetStaticBox(), LEFT_IMAGE, PREVIOUS_PAGE_TIP);
+    ForwardButton = PageTurnButton(paging->GetStaticBox(), RIGHT_IMAGE, NEXT_PAGE_TIP);
     paging->Add(BackwardButton, 0, wxALIGN_CENTER_VERTICAL);
     paging->Add(ForwardButton, 0, wxALIGN_CENTER_VERTICAL);
 
-    auto* compare = box("เทียบเคียงกับ");
+    auto* compare = box(COMPARE_WITH);
     bool standIns = false;
     CompareComboBox = ReadOnlyChoice(
         compare->GetStaticBox(), MarkStandIns(
@@ -84,18 +85,18 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const User
     if (standIns) CompareComboBox->SetToolTip(U(STAND_IN_TIP));
     compare->Add(CompareComboBox, 0, wxALIGN_CENTER_VERTICAL);
 
-    auto* tools = box("เครื่องมือ");
+    auto* tools = box(TOOLS_LABEL);
     wxWindow* t = tools->GetStaticBox();
-    BookListButton = ResourceImageButton(t, LAYOUT_IMAGE, 32, "แสดง/ซ่อน หน้าต่างเลือกหนังสือ");
-    SearchButton = ResourceImageButton(t, SEARCH_IMAGE, 0, "ค้นหาจากข้อความที่ถูกเลือก");
-    StarButton = ResourceImageButton(t, STAR_IMAGE, 0, "ที่คั่นหน้า");
-    NotesButton = ResourceImageButton(t, NOTES_IMAGE, 32, "ค้นหาบันทึกข้อความเพิ่มเติม");
-    MarkButton = ResourceImageButton(t, YELLOW_IMAGE, 32, "รายการไฮไลท์");
-    FontsButton = ResourceImageButton(t, FONTS_IMAGE, 0, "เปลี่ยนรูปแบบตัวหนังสือ");
-    IncreaseFontButton = ResourceImageButton(t, INC_IMAGE, 0, "เพิ่มขนาดตัวหนังสือ");
-    DecreaseFontButton = ResourceImageButton(t, DEC_IMAGE, 0, "ลดขนาดตัวหนังสือ");
-    SaveButton = ResourceImageButton(t, SAVE_IMAGE, 32, "บันทึกข้อมูลลงไฟล์");
-    PrintButton = ResourceImageButton(t, PRINT_IMAGE, 0, "พิมพ์หน้าที่ต้องการ");
+    BookListButton = ResourceImageButton(t, LAYOUT_IMAGE, 32, TOGGLE_BOOK_LIST_TIP);
+    SearchButton = ResourceImageButton(t, SEARCH_IMAGE, 0, SEARCH_SELECTION_TIP);
+    StarButton = ResourceImageButton(t, STAR_IMAGE, 0, BOOKMARKS_TIP);
+    NotesButton = ResourceImageButton(t, NOTES_IMAGE, 32, FIND_NOTES_TITLE);
+    MarkButton = ResourceImageButton(t, YELLOW_IMAGE, 32, MARKS_TITLE);
+    FontsButton = ResourceImageButton(t, FONTS_IMAGE, 0, CHANGE_FONT_TIP);
+    IncreaseFontButton = ResourceImageButton(t, INC_IMAGE, 0, LARGER_FONT_TIP);
+    DecreaseFontButton = ResourceImageButton(t, DEC_IMAGE, 0, SMALLER_FONT_TIP);
+    SaveButton = ResourceImageButton(t, SAVE_IMAGE, 32, SAVE_TO_FILE_TIP);
+    PrintButton = ResourceImageButton(t, PRINT_IMAGE, 0, PRINT_CAPTION);
     // The three font buttons take the size of the search button.
     wxSize searchSize = SearchButton->GetBestSize();
     for (auto* b : {FontsButton, IncreaseFontButton, DecreaseFontButton}) b->SetMinSize(searchSize);
@@ -117,18 +118,18 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const User
     add(tools, SaveButton);
     add(tools, PrintButton);
 
-    auto* dicts = box("พจนานุกรม");
+    auto* dicts = box(DICTIONARIES_LABEL);
     wxWindow* d = dicts->GetStaticBox();
-    PaliDictButton = ResourceImageButton(d, PALI_DICT_IMAGE, 0, "พจนานุกรมบาลี-ไทย");
-    ThaiDictButton = ResourceImageButton(d, THAI_DICT_IMAGE, 0, "พจนานุกรม ภาษาไทย ฉบับราชบัณฑิตยสถาน");
-    EnglishDictButton = ResourceImageButton(d, ENGLISH_DICT_IMAGE, 0, "พจนานุกรมบาลี-อังกฤษ");
+    PaliDictButton = ResourceImageButton(d, PALI_DICT_IMAGE, 0, PALI_THAI_DICT_TIP);
+    ThaiDictButton = ResourceImageButton(d, THAI_DICT_IMAGE, 0, THAI_DICT_NAME);
+    EnglishDictButton = ResourceImageButton(d, ENGLISH_DICT_IMAGE, 0, PALI_ENGLISH_DICT_TIP);
     add(dicts, PaliDictButton);
     add(dicts, ThaiDictButton);
     add(dicts, EnglishDictButton);
     dicts->AddSpacer(5);
 
-    auto* theme = box("สีพื้นหลัง");
-    ThemeComboBox = ReadOnlyChoice(theme->GetStaticBox(), {"ขาว", "น้ำตาลอ่อน"});
+    auto* theme = box(BACKGROUND_LABEL);
+    ThemeComboBox = ReadOnlyChoice(theme->GetStaticBox(), {THEME_WHITE, THEME_LIGHT_BROWN});
     ThemeComboBox->SetSelection(LoadTheme(user.configDir, READ));
     theme->Add(ThemeComboBox, 0, wxALIGN_CENTER_VERTICAL);
 
@@ -162,7 +163,7 @@ void ReadPanel::MakeControls(bool smallScreen) {
     title_ = HtmlLabel(this, smallScreen ? 29 : 58);
     if (code_) {
         closeButton_ = new wxButton(this, wxID_ANY, U("✕"), wxDefaultPosition, wxSize(24, 24), wxBU_EXACTFIT);
-        closeButton_->SetToolTip(U("ปิดหน้าต่างเทียบเคียง"));
+        closeButton_->SetToolTip(U(CLOSE_COMPARE_TIP));
     }
     pageLabel_ = HtmlLabel(this, 28);
     itemLabel_ = HtmlLabel(this, 28);
@@ -181,19 +182,19 @@ void ReadPanel::MakeControls(bool smallScreen) {
         bar->Add(b, 0, wxALIGN_CENTER_VERTICAL);
         return b;
     };
-    const char* markTip = "ระบายสีข้อความที่ถูกเลือก";
+    const char* markTip = MARK_SELECTION_TIP;
     MarkButton = button(YELLOW_IMAGE, markTip);
     MarkButton2 = button(MARK2_IMAGE, markTip);
     MarkButton3 = button(MARK3_IMAGE, markTip);
     MarkButton4 = button(MARK4_IMAGE, markTip);
     MarkButton5 = button(MARK5_IMAGE, markTip);
-    UnmarkButton = button(WHITE_IMAGE, "ลบสีข้อความที่ถูกเลือก");
+    UnmarkButton = button(WHITE_IMAGE, UNMARK_SELECTION_TIP);
     bar->AddSpacer(10);
-    SaveMarksButton = button(SAVE_IMAGE, "บันทึกการระบายสีข้อความ");
-    ClearMarksButton = button(CLEAR_IMAGE, "ลบบันทึกการระบายสีข้อความทั้งหมด");
+    SaveMarksButton = button(SAVE_IMAGE, SAVE_MARKS_TIP);
+    ClearMarksButton = button(CLEAR_IMAGE, CLEAR_MARKS_TIP);
     bar->AddSpacer(10);
-    ToggleNoteButton = button(NOTES_IMAGE, "เปิด/ปิด บันทึกข้อความเพิ่มเติม");
-    HeaderButton = button(HEADER_IMAGE, "เปิด/ปิด ส่วนแสดงด้านบน");
+    ToggleNoteButton = button(NOTES_IMAGE, TOGGLE_NOTE_TIP);
+    HeaderButton = button(HEADER_IMAGE, TOGGLE_HEADER_TIP);
     marksBar_->SetSizer(bar);
     // No marks exist until one is made; none is saved until marks are written.
     SaveMarksButton->Disable();
@@ -263,7 +264,7 @@ void ReadPanel::BindEvents() {
             auto [start, end] = WholeClusters(range.GetStart(), range.GetEnd());
             if (start != range.GetStart() || end != range.GetEnd()) body_->SetSelection(start, end);
         }
-        if (Delegate) Delegate->HandleTextSelection(body_->GetStringSelection().utf8_string(), code_, index_);
+        if (Delegate) Delegate->HandleTextSelection(S(body_->GetStringSelection()), code_, index_);
     });
     // A double click selects the word under the pointer: the run of letters between white space
     // and punctuation (Thai and Pali words have no spaces between their syllables).
@@ -340,7 +341,7 @@ void ReadPanel::OnKeyDown(wxKeyEvent& event) {
     }
     // F3 finds the next occurrence of the last find, Shift+F3 the previous one.
     if (code == WXK_F3 && (event.GetModifiers() & ~wxMOD_SHIFT) == 0 && Delegate) {
-        Delegate->FindNext(code_, index_, body_->GetValue().utf8_string(), event.ShiftDown() ? UP : DOWN);
+        Delegate->FindNext(code_, index_, S(body_->GetValue()), event.ShiftDown() ? UP : DOWN);
         return;
     }
     event.Skip();
@@ -380,7 +381,7 @@ void ReadPanel::SelectWordAt(long position) {
     LayOutBody();
     body_->SetFocus();
     body_->SetSelection(start, end);
-    if (Delegate) Delegate->HandleTextSelection(body_->GetStringSelection().utf8_string(), code_, index_);
+    if (Delegate) Delegate->HandleTextSelection(S(body_->GetStringSelection()), code_, index_);
 }
 
 void ReadPanel::ShowFindDialog(const std::string& text, int direction) {
@@ -388,7 +389,7 @@ void ReadPanel::ShowFindDialog(const std::string& text, int direction) {
         findDialog_ = new read::FindDialog(
             this,
             [this](const std::string& what, int towards) {
-                if (Delegate) Delegate->DoFind(code_, index_, what, body_->GetValue().utf8_string(), towards);
+                if (Delegate) Delegate->DoFind(code_, index_, what, S(body_->GetValue()), towards);
             },
             [this] { body_->SetFocus(); });
     }
@@ -522,7 +523,7 @@ ReferencesWindow::ReferencesWindow(wxWindow* parent, Presenter* delegate)
         for (const auto& name :
              MarkStandIns(Cat().VISIBLE_COMPARE_CHOICES, [](int at) { return Cat().CodeOfComparePosition(at); }))
             choices.Add(U(name));
-        wxSingleChoiceDialog dialog(this, U("พระไตรปิฎก"), U("เทียบเคียง"), choices);
+        wxSingleChoiceDialog dialog(this, U(TIPITAKA_LABEL), U(COMPARE_TITLE), choices);
         dialog.SetSize(250, 280);
         dialog.Centre();
         if (dialog.ShowModal() != wxID_OK) return std::nullopt;
@@ -533,7 +534,7 @@ ReferencesWindow::ReferencesWindow(wxWindow* parent, Presenter* delegate)
 void ReferencesWindow::OnLinkClicked(const wxHtmlLinkInfo& link) {
     auto position = ChooseEdition ? ChooseEdition() : std::nullopt;
     if (!position) return;
-    auto target = pv::read::ParseReference(link.GetHref().utf8_string());
+    auto target = pv::read::ParseReference(S(link.GetHref()));
     std::string code = Cat().CodeOfComparePosition(*position);
     if (target && Delegate && !code.empty()) Delegate->OnLinkToReference(code, target->volume, target->item);
 }

@@ -20,13 +20,13 @@
 #include "core/utils/strings.h"
 #include "core/utils/thai_text.h"
 #include "core/utils/utf8.h"
+#include "ui/read/read_texts.h"
+#include "ui/texts.h"
 #include "ui/widgets/appearance.h"
 
 namespace pv::ui::read {
 
 namespace {
-const char* NOT_READY_TEXT = "ฐานข้อมูลยังจัดทำไม่เสร็จ";
-const char* STAND_IN_TITLE = "(ข้อความบาลีแทนคำแปล)";
 
 // The first and last volumes that have pages ({0, 0}: none, the database is not ready).
 std::pair<int, int> VolumesOf(pv::read::Model& model) {
@@ -100,8 +100,8 @@ bool Presenter::OpenBook(int volume, int page, const OpenPageOptions& options) {
             // A volume within them that has no pages is a database not yet complete.
             if (auto volumes = VolumesOf(model);
                 volumes.second > 0 && state.position && (volume < volumes.first || volume > volumes.second)) {
-                view_.SetStatusText("เล่มที่ " + ArabicToThai(volume) + " ไม่มีในฉบับนี้ ฉบับนี้มีเล่มที่ " +
-                                        ArabicToThai(volumes.first) + " ถึง " + ArabicToThai(volumes.second),
+                view_.SetStatusText(VOLUME_PREFIX + ArabicToThai(volume) + VOLUME_NOT_IN_EDITION +
+                                        ArabicToThai(volumes.first) + RANGE_TO + ArabicToThai(volumes.second),
                                     0);
                 return false;
             }
@@ -123,7 +123,7 @@ bool Presenter::OpenBook(int volume, int page, const OpenPageOptions& options) {
                             items.empty() ? std::nullopt : std::optional<int>(items.front()));
         view_.SetStatusText("", 0);
         if (keywords_ && !keywords_->empty())
-            view_.SetStatusText("คำค้นหาคือ \"" + *keywords_ + "\"", 1);
+            view_.SetStatusText(KEYWORDS_ARE + *keywords_ + "\"", 1);
         else
             view_.SetStatusText("", 1);
         if (delegate_) delegate_->OnReadWindowOpenPage(volume, page, code_);
@@ -162,8 +162,8 @@ void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::option
     if (!panel.code) {
         const Edition* edition = FindEdition(model.Code());
         std::string tip = std::string(edition && edition->displayName ? edition->displayName : model.Code().c_str()) +
-                          " เล่มที่ " + ArabicToThai(volume);
-        if (page > 0) tip += " หน้าที่ " + ArabicToThai(page);
+                          VOLUME_SPACED + ArabicToThai(volume);
+        if (page > 0) tip += PAGE_SPACED + ArabicToThai(page);
         view_.SetTabToolTip(tip);
     }
     view_.SetItemNumber(panel, shown.items);
@@ -283,7 +283,7 @@ void Presenter::DoFind(const std::optional<std::string>& code, int index, const 
         view_.SetSelection(PanelId{code, index}, at, at + int(needle.size()));
         return;
     }
-    view_.ShowInfo(foundBefore ? "การค้นหาสิ้นสุดแล้ว" : "ไม่พบคำที่ค้นหา", "ค้นหาในหน้า");
+    view_.ShowInfo(foundBefore ? FIND_REACHED_END : FIND_NOT_FOUND, FIND_IN_PAGE_TITLE);
     find_.Reset();
 }
 
@@ -353,7 +353,7 @@ void Presenter::HandleBookSelection(const BookSelection& selection) {
 
 void Presenter::HandleTextSelection(const std::string& text, const std::optional<std::string>&, int) {
     std::string selected = dict::FirstLine(text);
-    view_.SetStatusText(selected.empty() ? "" : "คำที่เลือกคือ \"" + selected + "\"", 0);
+    view_.SetStatusText(selected.empty() ? "" : SELECTED_WORD_IS + selected + "\"", 0);
     dicts_.Follow(selected);
 }
 
@@ -361,7 +361,7 @@ void Presenter::JumpToTypedPage(const std::string& text) {
     std::string typed = Trim(text);
     if (typed.empty()) return JumpToPage(0);
     // A volume: digits, then v (or อ, the same key on a Thai layout).
-    for (const std::string& v : {std::string("v"), std::string("V"), std::string("\u0E2D")}) {
+    for (const std::string& v : {std::string("v"), std::string("V"), std::string(THAI_LAYOUT_V)}) {
         if (typed.size() > v.size() && typed.compare(typed.size() - v.size(), v.size(), v) == 0) {
             if (auto volume = pv::read::ParseWholeNumber(typed.substr(0, typed.size() - v.size())))
                 Guarded([&] { OpenBook(*volume, 1, {.selectInBookList = true, .focus = false}); });
@@ -426,8 +426,8 @@ void Presenter::CompareTo(int position) {
         int item = 0;
         if (items.size() > 1 && Model().CanSelectComparingItem()) {
             std::vector<std::string> choices;
-            for (int i : items) choices.push_back("ข้อที่ " + ArabicToThai(i));
-            auto chosen = view_.ChooseOne("เลือกข้อที่ต้องการเทียบเคียง", Model().GetTitle(volume), choices);
+            for (int i : items) choices.push_back(ITEM_PREFIX + ArabicToThai(i));
+            auto chosen = view_.ChooseOne(CHOOSE_ITEM_TO_COMPARE, Model().GetTitle(volume), choices);
             if (!chosen || *chosen < 0 || *chosen >= int(items.size())) return ShowCompareState();
             item = items[std::size_t(*chosen)];
         } else if (!items.empty()) {

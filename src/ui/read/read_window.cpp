@@ -9,6 +9,7 @@
 #include "core/utils/thai_text.h"
 #include "ui/read/interactor.h"
 #include "ui/read/presenter.h"
+#include "ui/read/read_texts.h"
 #include "ui/read/view.h"
 #include "ui/texts.h"
 
@@ -22,8 +23,7 @@ std::shared_ptr<ReadWindowRole> CreateReadWindow(const ReadWindowPlace& place, c
         model = std::make_unique<pv::read::Model>(code);
     } catch (const std::exception& e) {
         ReportCurrentException();
-        wxMessageBox(U(std::string("ฐานข้อมูลยังจัดทำไม่เสร็จ\n\n") + e.what()), U(APP_NAME), wxOK | wxICON_ERROR,
-                     &place.frame);
+        wxMessageBox(U(std::string(NOT_READY_DETAIL) + e.what()), U(APP_NAME), wxOK | wxICON_ERROR, &place.frame);
         return nullptr;
     }
     auto* view = new View(&place.frame, U(ShortNameOf(code)), code, place.user);

@@ -26,6 +26,7 @@
 #include "ui/read/edition_panel.h"
 #include "ui/read/note_panel.h"
 #include "ui/read/presenter.h"
+#include "ui/read/read_texts.h"
 #include "ui/texts.h"
 #include "ui/widgets/appearance.h"
 #include "ui/widgets/images.h"
@@ -155,7 +156,7 @@ void View::SetText(const PanelId& panel, const std::string& text, bool focus) {
 
 std::string View::GetStringSelection(const PanelId& panel) const {
     auto* p = GetReadPanel(panel);
-    return p ? p->Body()->GetStringSelection().utf8_string() : std::string();
+    return p ? S(p->Body()->GetStringSelection()) : std::string();
 }
 
 void View::UpdateSlider(const PanelId& panel, int value, int minimum, int maximum) {
@@ -308,8 +309,8 @@ void View::ShowBookmarkPopup(int x, int y, const PanelId& panel, const std::vect
     // The tree shown, added to and managed is that of the panel's edition.
     const std::string code = panel.code ? *panel.code : code_;
     bookmarkMenu_ = std::make_unique<wxMenu>();
-    wxMenuItem* add = bookmarkMenu_->Append(wxID_ANY, U("คั่นหน้านี้"));
-    wxMenuItem* manage = bookmarkMenu_->Append(wxID_ANY, U("จัดการคั่นหน้า"));
+    wxMenuItem* add = bookmarkMenu_->Append(wxID_ANY, U(BOOKMARK_THIS_PAGE));
+    wxMenuItem* manage = bookmarkMenu_->Append(wxID_ANY, U(MANAGE_BOOKMARKS));
     bookmarkMenu_->Bind(
         wxEVT_MENU, [this, panel](wxCommandEvent&) { BookmarkThisPage(panel); }, add->GetId());
     bookmarkMenu_->Bind(
@@ -337,7 +338,7 @@ void View::BookmarkThisPage(const PanelId& panel) {
     wxWindow* parent = GetReadPanel(panel);
     if (!parent) parent = this;
     if (page == 0) {
-        wxMessageBox(U("หน้ายังไม่ได้ถูกเลือก"), U("พบข้อผิดพลาด"), wxOK | wxICON_ERROR, parent);
+        wxMessageBox(U(NO_PAGE_CHOSEN), U(ERROR_TITLE), wxOK | wxICON_ERROR, parent);
         return;
     }
     const std::string code = panel.code ? *panel.code : code_;
@@ -410,7 +411,7 @@ std::optional<std::string> View::ChooseSaveFile(const std::string& message, cons
                                                 const std::string& name, const std::string& filter) {
     wxFileDialog dialog(this, U(message), U(directory), U(name), U(filter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (ShowModalOnScreen(dialog) != wxID_OK) return std::nullopt;
-    return dialog.GetPath().utf8_string();
+    return S(dialog.GetPath());
 }
 
 namespace {
@@ -510,7 +511,7 @@ std::optional<std::pair<std::string, std::string>> View::SaveNote(const PanelId&
     wxRichTextCtrl& editor = *p->GetNotePanel()->NoteTextCtrl;
     if (editor.GetFilename().empty()) return std::nullopt;
     SaveNoteFile(editor);
-    return std::make_pair(editor.GetFilename().utf8_string(), editor.GetValue().utf8_string());
+    return std::make_pair(S(editor.GetFilename()), S(editor.GetValue()));
 }
 
 bool View::NoteModified(const PanelId& panel) const {

@@ -10,6 +10,7 @@
 
 #include "core/userdata/word_popup_setting.h"
 #include "ui/dict/word_definitions.h"
+#include "ui/read/read_texts.h"
 #include "ui/texts.h"
 
 namespace pv::ui::read {
@@ -47,8 +48,8 @@ std::pair<long, long> WordAround(const std::u32string& text, long at) {
 std::string WordPopupHtml(const std::string& word, const std::vector<pv::dict::WordDefinition>& found,
                           const std::string& problem, bool hover) {
     std::string html = "<html><body bgcolor=\"#FFFDF5\">" + dict::DefinitionsHtml(word, found, problem);
-    html += "<hr><font size=\"-1\" color=\"#666666\">Digital Pāḷi Dictionary (CC BY-NC 4.0) &nbsp; เปิดเมื่อ: ";
-    html += hover ? "<a href=\"trigger:click\">คลิก</a> | <b>ชี้</b>" : "<b>คลิก</b> | <a href=\"trigger:hover\">ชี้</a>";
+    html += POPUP_FOOTER_HTML;
+    html += hover ? TRIGGER_HOVER_HTML : TRIGGER_CLICK_HTML;
     html += "</font></body></html>";
     return html;
 }
@@ -261,8 +262,7 @@ private:
             popup_ = new WordPopup(body_, configDir_);
             popup_->Bind(wxEVT_DESTROY, &WordPopupController::OnPopupDestroyed, this);
         }
-        popup_->ShowWord(wxString(w).utf8_string(), body_->ClientToScreen(client), body_->GetCharHeight(),
-                         body_->GetScreenRect());
+        popup_->ShowWord(S(wxString(w)), body_->ClientToScreen(client), body_->GetCharHeight(), body_->GetScreenRect());
         if (!filter_) {
             filter_ = std::make_unique<ClickElsewhere>(body_, popup_);
             wxEvtHandler::AddFilter(filter_.get());

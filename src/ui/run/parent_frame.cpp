@@ -16,6 +16,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
 #include "core/errors/uncaught.h"
+#include "ui/run/run_texts.h"
 #include "ui/texts.h"
 #include "ui/updates/dialogs.h"
 #include "ui/widgets/appearance.h"
@@ -132,10 +133,10 @@ void ParentFrame::PlaceGauge() {
 void ParentFrame::CreateToolsMenu() {
     auto* menuBar = new wxMenuBar();
     auto* tools = new wxMenu();
-    tools->Append(ID_ACCOUNT, U("บัญชีผู้ใช้"));
+    tools->Append(ID_ACCOUNT, U(ACCOUNT_TITLE));
     tools->AppendSeparator();
-    tools->Append(ID_CHECK_UPDATES, U("ตรวจสอบอัปเดตฐานข้อมูล"));
-    menuBar->Append(tools, U("เครื่องมือ"));
+    tools->Append(ID_CHECK_UPDATES, U(CHECK_UPDATES_MENU));
+    menuBar->Append(tools, U(TOOLS_LABEL));
     SetWindowMenu(nullptr);  // the Tools menu is the only one
     SetMenuBar(menuBar);
     Bind(wxEVT_MENU, &ParentFrame::OnAccount, this, ID_ACCOUNT);
@@ -216,7 +217,7 @@ void ParentFrame::RestoreSession(const Session& session) {
     if (presenter_) presenter_->SetFocus();
 }
 
-void ParentFrame::ShowNotAvailable(const wxString& what) { SetStatusText(what + U(": ยังไม่พร้อมใช้งานในรุ่นนี้"), 0); }
+void ParentFrame::ShowNotAvailable(const wxString& what) { SetStatusText(what + U(NOT_AVAILABLE_SUFFIX), 0); }
 
 void ParentFrame::OnAccount(wxCommandEvent&) {
     if (presenter_) presenter_->OpenAccount();
@@ -224,10 +225,10 @@ void ParentFrame::OnAccount(wxCommandEvent&) {
 
 void ParentFrame::OnCheckUpdates(wxCommandEvent&) {
     if (!services_.checkPatches) {
-        ShowNotAvailable(U("ตรวจสอบอัปเดตฐานข้อมูล"));
+        ShowNotAvailable(U(CHECK_UPDATES_MENU));
         return;
     }
-    SetStatusText(U("กำลังตรวจสอบการอัปเดต..."), 0);
+    SetStatusText(U(CHECKING_UPDATES), 0);
     wxBeginBusyCursor();
     ++busyChecks_;
     services_.checkPatches(updateJobs_, [this](const PatchCheckResult& result) {
@@ -243,10 +244,9 @@ void ParentFrame::ShowPatchCheck(const PatchCheckResult& result) {
         // A check that could not be made is not news that all is current.
         const bool failed = !result.problem.empty();
         if (failed) LogNote("The database update check failed: " + result.problem);
-        wxString message =
-            failed ? U(std::string(CHECK_FAILED) + "\nสาเหตุ: " + pv::updates::ThaiCheckFailure(result.problem) + "\n" +
-                       pv::updates::DETAIL_IN_LOG)
-                   : U("ฐานข้อมูลทั้งหมดเป็นเวอร์ชันล่าสุดแล้ว");
+        wxString message = failed ? U(std::string(UPDATE_CHECK_FAILED) + CAUSE_PREFIX +
+                                      pv::updates::ThaiCheckFailure(result.problem) + "\n" + pv::updates::DETAIL_IN_LOG)
+                                  : U(ALL_UP_TO_DATE);
         wxString title = U(updates::MSGBOX_TITLE);
         // The box belongs to the main window: the check ends before any dialog opens.
         if (services_.showMessage)
@@ -278,7 +278,7 @@ std::shared_ptr<ReadWindowRole> ParentFrame::Read(const ReadRequest& request, bo
     auto window = registry_.First(code);
     if (!window || request.newWindow) {
         if (!services_.makeReadWindow) {
-            ShowNotAvailable(U("หน้าต่างอ่าน"));
+            ShowNotAvailable(U(READ_WINDOW_NAME));
             return nullptr;
         }
         window = services_.makeReadWindow(*this, code);

@@ -23,7 +23,9 @@
 #include "ui/commands/presenter.h"
 #include "ui/read/read_request.h"
 #include "ui/run/read_registry.h"
+#include "ui/run/run_texts.h"
 #include "ui/search/presenter.h"
+#include "ui/texts.h"
 #include "ui/widgets/tab_host.h"
 #include "ui/widgets/window_roles.h"
 
@@ -86,7 +88,7 @@ public:
     void ReadWindowClosed(const std::string& code, const ReadWindowRole* presenter) override {
         OnReadWindowClose(code, presenter);
     }
-    void ShowNotAvailable(const std::string& feature) override { ShowNotAvailable(wxString::FromUTF8(feature)); }
+    void ShowNotAvailable(const std::string& feature) override { ShowNotAvailable(U(feature)); }
     bool ReadAndCompare(const compare::Passage& first, const compare::Passage& second) override {
         // A new window of its own, the book list hidden, the keywords highlighted.
         return ReadAndCompare(
@@ -133,8 +135,6 @@ public:
     // Menu ids of the Tools menu.
     static constexpr int ID_ACCOUNT = wxID_HIGHEST + 101;
     static constexpr int ID_CHECK_UPDATES = wxID_HIGHEST + 102;
-    // The first line of the manual check's message when the check could not be made.
-    static constexpr const char* CHECK_FAILED = "ตรวจสอบการอัปเดตฐานข้อมูลไม่ได้ในขณะนี้";
 
 private:
     void CreateStatusBarAndGauge();

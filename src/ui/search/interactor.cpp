@@ -14,6 +14,7 @@
 #include "core/utils/thai_text.h"
 #include "ui/search/presenter.h"
 #include "ui/search/view_helpers.h"
+#include "ui/texts.h"
 #include "ui/widgets/appearance.h"
 #include "ui/widgets/keyboard.h"
 
@@ -69,7 +70,7 @@ void Interactor::Install(Presenter& p, View& view) {
     button(bar->ThothanButton, [&p] { p.InputSpecialCharacter(THOTHAN_CHAR); });
     button(bar->YoyingButton, [&p] { p.InputSpecialCharacter(YOYING_CHAR); });
     for (std::size_t i = 0; i < bar->RomanButtons.size(); ++i) {
-        wxString text = wxString::FromUTF8(SearchToolPanel::RomanLetters()[i]);
+        wxString text = U(SearchToolPanel::RomanLetters()[i]);
         char32_t character = text.empty() ? U' ' : char32_t(text[0].GetValue());
         button(bar->RomanButtons[i], [&p, character] { p.InputSpecialCharacter(character); });
     }

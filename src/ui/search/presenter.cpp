@@ -20,6 +20,8 @@
 #include "core/utils/thai_text.h"
 #include "ui/account/dialogs.h"
 #include "ui/dialogs/bookmark_dialogs.h"
+#include "ui/search/search_texts.h"
+#include "ui/texts.h"
 #include "ui/widgets/note_files.h"
 #include "ui/widgets/ui_constants.h"
 
@@ -252,9 +254,9 @@ void Presenter::SearchDidFail(SearchModel* model, const std::string& message) {
     if (!IsCurrent(model)) return;
     view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(host_.UserPaths().configDir, SEARCH) +
                   "\"><div align=\"center\"><h2>" +
-                  pv::search::EscapeHtml("ค้นหาไม่สำเร็จ: " + pv::search::DescribeSearchFailure(message)) +
+                  pv::search::EscapeHtml(SEARCH_FAILED_PREFIX + pv::search::DescribeSearchFailure(message)) +
                   "</h2></div></body></html>");
-    view_.SetStatusText("ค้นหาไม่สำเร็จ", 0);
+    view_.SetStatusText(SEARCH_FAILED, 0);
     view_.EnableSearchControls();
     view_.EnableHistoryControls();
 }

@@ -20,6 +20,7 @@
 #include "ui/read/presenter.h"
 #include "ui/read/read_request.h"
 #include "ui/search/view_role.h"
+#include "ui/texts.h"
 #include "ui/widgets/window_roles.h"
 
 class wxMenu;
@@ -49,9 +50,6 @@ class Presenter : public SearchWindowRole,
                   public ResultLinkHandler,
                   public compare::SearchAndCompareHost {
 public:
-    // Status text when data.sqlite cannot keep the search history.
-    static constexpr const char* HISTORY_NOT_SAVED = "บันทึกประวัติการค้นหาไม่ได้";
-
     Presenter(SearchHost& host, SearchViewRole& view);
     ~Presenter() override;
 

@@ -12,6 +12,7 @@
 #include "core/utils/thai_text.h"
 #include "ui/search/presenter.h"
 #include "ui/search/view_helpers.h"
+#include "ui/texts.h"
 #include "ui/widgets/appearance.h"
 #include "ui/widgets/click_guard.h"
 #include "ui/widgets/plain_links.h"
@@ -55,7 +56,7 @@ std::vector<std::pair<std::string, const wxHtmlCell*>> ReadingLinks(const wxHtml
     for (wxHtmlTerminalCellsInterator it(first, last); it; ++it) {
         wxHtmlLinkInfo* link = it->GetLink();
         if (!link) continue;
-        std::string href = link->GetHref().utf8_string();
+        std::string href = S(link->GetHref());
         if (href.rfind("p:", 0) != 0) continue;
         if (!links.empty() && links.back().first == href) continue;
         bool seen = false;
@@ -103,7 +104,7 @@ void ResultsWindow::ChooseResult(int index) {
 void ResultsWindow::OpenChosenResult() {
     auto links = ReadingLinks(GetInternalRepresentation());
     if (chosen_ < 0 || chosen_ >= int(links.size())) return;
-    OnLinkClicked(wxHtmlLinkInfo(wxString::FromUTF8(links[std::size_t(chosen_)].first)));
+    OnLinkClicked(wxHtmlLinkInfo(U(links[std::size_t(chosen_)].first)));
 }
 
 void ResultsWindow::OnKeyDown(wxKeyEvent& event) {
@@ -137,7 +138,7 @@ void ResultsWindow::OnLinkClicked(const wxHtmlLinkInfo& link) {
     if (link.GetEvent() && link.GetHref().StartsWith("p:")) SwallowTheSecondClick(link.GetEvent()->GetTimestamp());
     int x = 0, y = 0;
     GetViewStart(&x, &y);
-    Delegate->OpenResultLink(link.GetHref().utf8_string(), y);
+    Delegate->OpenResultLink(S(link.GetHref()), y);
 }
 
 }  // namespace pv::ui::search

@@ -12,7 +12,9 @@
 #include "core/userdata/appearance_store.h"
 #include "core/utils/thai_text.h"
 #include "ui/search/presenter.h"
+#include "ui/search/search_texts.h"
 #include "ui/search/view_helpers.h"
+#include "ui/texts.h"
 #include "ui/widgets/appearance.h"
 #include "ui/widgets/focus_mark.h"
 #include "ui/widgets/images.h"
@@ -31,7 +33,7 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font, const Use
     SearchCtrl->SetFont(
         boxFont.IsOk() ? boxFont
                        : wxFont(16, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma"));
-    BuddhawajOnly = new wxCheckBox(this, wxID_ANY, U("เฉพาะพุทธวจน"));
+    BuddhawajOnly = new wxCheckBox(this, wxID_ANY, U(BUDDHAWAJ_ONLY));
     EnableBuddhawaj(false);
     // Editions whose translation this data set holds only as a stand-in are marked, and the
     // choice's tool tip says what the mark means.
@@ -40,7 +42,7 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font, const Use
     for (const auto& name : MarkStandIns(
              Cat().VISIBLE_LANGS, [](int position) { return Cat().CodeOfLangPosition(position); }, &standIns))
         langs.Add(U(name));
-    auto* langBox = new wxStaticBoxSizer(wxVERTICAL, this, U("เลือก"));
+    auto* langBox = new wxStaticBoxSizer(wxVERTICAL, this, U(CHOOSE_LABEL));
     LanguagesComboBox = new wxComboBox(langBox->GetStaticBox(), wxID_ANY, langs[0], wxDefaultPosition, wxDefaultSize,
                                        langs, wxCB_READONLY);
     LanguagesComboBox->SetSelection(0);
@@ -64,7 +66,7 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font, const Use
         auto* button = new wxBitmapButton(special->GetStaticBox(), wxID_ANY, LetterImage(letter, 16, *wxBLACK),
                                           wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE);
         MarkFocus(button);
-        button->SetToolTip(U("ใส่อักษร " + letter));
+        button->SetToolTip(U(INSERT_LETTER_TIP + letter));
         button->Hide();
         RomanButtons.push_back(button);
         special->Add(button, 0, wxALIGN_CENTER_VERTICAL);
@@ -78,19 +80,19 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font, const Use
     ForwardButton = PageTurnButton(this, RIGHT_IMAGE);
     BackwardButton->Disable();
     ForwardButton->Disable();
-    BackwardButton->SetToolTip(U("หน้าผลการค้นหาก่อนหน้า (Alt+←)"));
-    ForwardButton->SetToolTip(U("หน้าผลการค้นหาถัดไป (Alt+→)"));
+    BackwardButton->SetToolTip(U(PREVIOUS_RESULTS_TIP));
+    ForwardButton->SetToolTip(U(NEXT_RESULTS_TIP));
     ImportButton = ImageButton(this, IMPORT_IMAGE, 32, "Import data");
     ExportButton = ImageButton(this, EXPORT_IMAGE, 32, "Export data");
-    AccountButton = ImageButton(this, ACCOUNT_IMAGE, 32, "บัญชี / ซิงก์คลาวด์", false);
-    SettingButton = ImageButton(this, SETTING_IMAGE, 32, "ตั้งค่าตำแหน่งเก็บข้อมูล", false);
+    AccountButton = ImageButton(this, ACCOUNT_IMAGE, 32, ACCOUNT_TIP, false);
+    SettingButton = ImageButton(this, SETTING_IMAGE, 32, DATA_FOLDER_TIP, false);
     ReadButton = ImageButton(this, READ_IMAGE, 32);
     AboutButton = ImageButton(this, ABOUT_IMAGE, 32, "About Pothivan");
-    CheckBox = new wxCheckBox(this, wxID_ANY, U("เปิดหน้าใหม่ทุกครั้ง"));
-    StarButton = ImageButton(this, STAR_IMAGE, 32, "ที่คั่นหน้า", false);
-    NotesButton = ImageButton(this, NOTES_IMAGE, 32, "ค้นหาบันทึกข้อความเพิ่มเติม", false);
-    PaliDictButton = ImageButton(this, PALI_DICT_IMAGE, 32, "พจนานุกรมบาลี-ไทย", false);
-    ThaiDictButton = ImageButton(this, THAI_DICT_IMAGE, 32, "พจนานุกรม ภาษาไทย ฉบับราชบัณฑิตยสถาน", false);
+    CheckBox = new wxCheckBox(this, wxID_ANY, U(NEW_WINDOW_EACH_TIME));
+    StarButton = ImageButton(this, STAR_IMAGE, 32, BOOKMARKS_TIP, false);
+    NotesButton = ImageButton(this, NOTES_IMAGE, 32, FIND_NOTES_TITLE, false);
+    PaliDictButton = ImageButton(this, PALI_DICT_IMAGE, 32, PALI_THAI_DICT_TIP, false);
+    ThaiDictButton = ImageButton(this, THAI_DICT_IMAGE, 32, THAI_DICT_NAME, false);
     // The tip names what the installed word list holds, as its window's title does (read when
     // the pointer first comes over the button, not at start).
     ThaiDictButton->Bind(wxEVT_ENTER_WINDOW, [this, named = false](wxMouseEvent& e) mutable {
@@ -100,12 +102,12 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font, const Use
         if (auto title = pv::dict::Dictionary::OpenInstalled(pv::dict::Kind::Thai)->Title(); title && !title->empty())
             ThaiDictButton->SetToolTip(U(*title));
     });
-    EnglishDictButton = ImageButton(this, ENGLISH_DICT_IMAGE, 32, "พจนานุกรมบาลี-อังกฤษ", false);
-    SearchAndCompareButton = ImageButton(this, SEARCH_AND_COMPARE_IMAGE, 32, "ค้นหาพร้อมจับคู่เลขข้อ", false);
-    auto* themeBox = new wxStaticBoxSizer(wxVERTICAL, this, U("สีพื้นหลัง"));
+    EnglishDictButton = ImageButton(this, ENGLISH_DICT_IMAGE, 32, PALI_ENGLISH_DICT_TIP, false);
+    SearchAndCompareButton = ImageButton(this, SEARCH_AND_COMPARE_IMAGE, 32, SEARCH_AND_COMPARE_TITLE, false);
+    auto* themeBox = new wxStaticBoxSizer(wxVERTICAL, this, U(BACKGROUND_LABEL));
     wxArrayString themes;
-    themes.Add(U("ขาว"));
-    themes.Add(U("น้ำตาลอ่อน"));
+    themes.Add(U(THEME_WHITE));
+    themes.Add(U(THEME_LIGHT_BROWN));
     ThemeComboBox = new wxComboBox(themeBox->GetStaticBox(), wxID_ANY, themes[0], wxDefaultPosition, wxDefaultSize,
                                    themes, wxCB_READONLY);
     ThemeComboBox->SetSelection(LoadTheme(user.configDir, SEARCH) == 1 ? 1 : 0);
@@ -184,8 +186,7 @@ void SearchToolPanel::EnableBuddhawaj(bool enable) {
         BuddhawajOnly->SetValue(buddhawajTick_);
     }
     BuddhawajOnly->Enable(enable);
-    BuddhawajOnly->SetToolTip(U(enable ? "ค้นหาเฉพาะข้อความที่เป็นพระพุทธพจน์ (คำตรัสของพระพุทธเจ้า)"
-                                       : "ฉบับที่เลือกไม่ได้แยกพุทธวจนไว้ ตัวเลือกนี้ใช้ได้เฉพาะฉบับที่แยกไว้"));
+    BuddhawajOnly->SetToolTip(U(enable ? BUDDHAWAJ_ONLY_TIP : BUDDHAWAJ_UNAVAILABLE_TIP));
     BuddhawajOnly->SetForegroundColour(enable ? wxNullColour : wxColour(150, 150, 150));
 }
 

@@ -20,7 +20,9 @@
 #include "ui/dialogs/user_data_dir_dialog.h"
 #include "ui/dict/dict_window.h"
 #include "ui/search/presenter.h"
+#include "ui/search/search_texts.h"
 #include "ui/search/view_helpers.h"
+#include "ui/texts.h"
 #include "ui/updates/dialogs.h"
 #include "ui/widgets/appearance.h"
 #include "ui/widgets/focus_frame.h"
@@ -182,8 +184,8 @@ void View::SelectHistoryLine(int line) {
 }
 
 int View::SortingSelection() const { return SortingRadioBox->GetSelection(); }
-std::string View::FilterText() const { return FilterCtrl->GetValue().utf8_string(); }
-std::string View::SearchText() const { return TopBar->SearchCtrl->GetValue().utf8_string(); }
+std::string View::FilterText() const { return S(FilterCtrl->GetValue()); }
+std::string View::SearchText() const { return S(TopBar->SearchCtrl->GetValue()); }
 void View::SetSearchText(const std::string& text) { TopBar->SearchCtrl->ChangeValue(U(text)); }
 
 void View::InsertSearchText(const std::string& text) {
@@ -295,9 +297,7 @@ UpdateChoice View::ShowUpdateDialog(const std::string& installed, const std::str
     return UpdateChoice::RemindLater;
 }
 
-void View::OpenInBrowser(const std::string& url) {
-    wxLaunchDefaultBrowser(wxString::FromUTF8(url), wxBROWSER_NEW_WINDOW);
-}
+void View::OpenInBrowser(const std::string& url) { wxLaunchDefaultBrowser(U(url), wxBROWSER_NEW_WINDOW); }
 
 void View::ShowAccountDialog(const account::AccountServices& services) {
     account::AccountDialog dialog(wxGetTopLevelParent(this), services);
@@ -310,7 +310,7 @@ void View::ShowBookmarkPopup(int x, int y) {
     auto* presenter = dynamic_cast<Presenter*>(Results->Delegate);
     if (!presenter) return;
     bookmarkMenu_ = std::make_unique<wxMenu>();
-    wxMenuItem* manage = bookmarkMenu_->Append(wxID_ANY, wxString::FromUTF8("จัดการคั่นหน้า"));
+    wxMenuItem* manage = bookmarkMenu_->Append(wxID_ANY, U(MANAGE_BOOKMARKS));
     std::string code = presenter->Code();
     bookmarkMenu_->Bind(
         wxEVT_MENU,
@@ -336,17 +336,15 @@ std::optional<SearchViewRole::UserDataDirChoice> View::AskUserDataDir(const std:
 }
 
 void View::ShowMessage(const std::string& message, const std::string& caption, bool error) {
-    wxMessageBox(wxString::FromUTF8(message), wxString::FromUTF8(caption),
-                 wxOK | (error ? wxICON_ERROR : wxICON_INFORMATION), wxGetTopLevelParent(this));
+    wxMessageBox(U(message), U(caption), wxOK | (error ? wxICON_ERROR : wxICON_INFORMATION), wxGetTopLevelParent(this));
 }
 
 void View::ShowTransferProgress(const std::string& title, std::function<void()> cancel) {
     transferCancel_ = std::move(cancel);
     transferPercent_ = 0;
     // No elapsed time: the toolkit labels it in English.
-    transferDialog_ = std::make_unique<wxProgressDialog>(
-        wxString::FromUTF8(title), wxString::FromUTF8("กำลังทำงาน กดยกเลิกได้ ข้อมูลเดิมจะไม่เปลี่ยนแปลง"), 100,
-        wxGetTopLevelParent(this), wxPD_APP_MODAL | wxPD_CAN_ABORT);
+    transferDialog_ = std::make_unique<wxProgressDialog>(U(title), U(WORKING_CANCEL_ALLOWED), 100,
+                                                         wxGetTopLevelParent(this), wxPD_APP_MODAL | wxPD_CAN_ABORT);
     transferDialog_->CentreOnParent();
     transferDialog_->Raise();
     if (!transferTimerBound_) {
@@ -392,18 +390,18 @@ compare::SearchAndCompareWindow* View::CompareWindow() const {
 
 std::optional<std::string> View::ChooseSaveFile(const std::string& title, const std::string& directory,
                                                 const std::string& name, const std::string& filter) {
-    wxFileDialog dialog(wxGetTopLevelParent(this), wxString::FromUTF8(title), wxString::FromUTF8(directory),
-                        wxString::FromUTF8(name), wxString::FromUTF8(filter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(wxGetTopLevelParent(this), U(title), U(directory), U(name), U(filter),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (ShowModalOnScreen(dialog) != wxID_OK) return std::nullopt;
-    return dialog.GetPath().utf8_string();
+    return S(dialog.GetPath());
 }
 
 std::optional<std::string> View::ChooseOpenFile(const std::string& title, const std::string& directory,
                                                 const std::string& filter) {
-    wxFileDialog dialog(wxGetTopLevelParent(this), wxString::FromUTF8(title), wxString::FromUTF8(directory), "",
-                        wxString::FromUTF8(filter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(wxGetTopLevelParent(this), U(title), U(directory), "", U(filter),
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (ShowModalOnScreen(dialog) != wxID_OK) return std::nullopt;
-    return dialog.GetPath().utf8_string();
+    return S(dialog.GetPath());
 }
 
 void View::QuitApplication() {

@@ -12,6 +12,7 @@
 #include "core/utils/thai_text.h"
 #include "ui/search/presenter.h"
 #include "ui/search/view_helpers.h"
+#include "ui/texts.h"
 #include "ui/widgets/appearance.h"
 #include "ui/widgets/keyboard.h"
 

@@ -6,10 +6,9 @@
 #include "core/catalogue/i18n.h"
 #include "core/utils/thai_text.h"
 #include "ui/texts.h"
+#include "ui/updates/updates_texts.h"
 
 namespace pv::ui::updates {
-
-const char* const MSGBOX_TITLE = "Pothivan — อัปเดตฐานข้อมูล";
 
 namespace {
 // Where the about dialog invites suggestions and comments.
@@ -61,22 +60,21 @@ UpdateDialog::UpdateDialog(wxWindow* parent, const std::string& installed, const
 
 UpdatesDialog::UpdatesDialog(wxWindow* parent, PendingList pending, std::filesystem::path userDbDir,
                              Downloader downloader)
-    : wxDialog(parent, wxID_ANY, U("อัปเดตฐานข้อมูล"), wxDefaultPosition, wxSize(420, 260),
+    : wxDialog(parent, wxID_ANY, U(UPDATE_DIALOG_TITLE), wxDefaultPosition, wxSize(420, 260),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       pending_(std::move(pending)),
       downloader_(std::move(downloader)),
       userDbDir_(std::move(userDbDir)),
       pulse_(this) {
     wxASSERT_MSG(!pending_.empty(), "UpdatesDialog needs pending patches");
-    status_ = new wxStaticText(this, wxID_ANY,
-                               U(Fill("พบการอัปเดต %d รายการ ต้องการติดตั้งหรือไม่?", {Digits(long(pending_.size()))})));
+    status_ = new wxStaticText(this, wxID_ANY, U(Fill(UPDATES_FOUND_QUESTION, {Digits(long(pending_.size()))})));
     gauge_ = new wxGauge(this, wxID_ANY, 100);
     list_ =
         new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES);
-    list_->InsertColumn(ColDb, U("ฐานข้อมูล"), wxLIST_FORMAT_LEFT, 150);
-    list_->InsertColumn(ColFrom, U("จาก"), wxLIST_FORMAT_LEFT, 70);
-    list_->InsertColumn(ColTo, U("ถึง"), wxLIST_FORMAT_LEFT, 70);
-    list_->InsertColumn(ColStatus, U("สถานะ"), wxLIST_FORMAT_LEFT, 100);
+    list_->InsertColumn(ColDb, U(DATABASE_COLUMN), wxLIST_FORMAT_LEFT, 150);
+    list_->InsertColumn(ColFrom, U(FROM_COLUMN), wxLIST_FORMAT_LEFT, 70);
+    list_->InsertColumn(ColTo, U(TO_COLUMN), wxLIST_FORMAT_LEFT, 70);
+    list_->InsertColumn(ColStatus, U(STATUS_COLUMN), wxLIST_FORMAT_LEFT, 100);
     long row = 0;
     for (const auto& entry : pending_) {
         list_->InsertItem(row, U(entry.key));
@@ -84,11 +82,11 @@ UpdatesDialog::UpdatesDialog(wxWindow* parent, PendingList pending, std::filesys
             list_->SetItem(row, ColFrom, U(Digits(entry.patch.chain.front().from)));
             list_->SetItem(row, ColTo, U(Digits(entry.patch.chain.back().to)));
         }
-        list_->SetItem(row, ColStatus, U("รอติดตั้ง"));
+        list_->SetItem(row, ColStatus, U(WAITING_TO_INSTALL));
         ++row;
     }
-    install_ = new wxButton(this, wxID_ANY, U("ติดตั้งอัปเดต"));
-    close_ = new wxButton(this, wxID_ANY, U("ปิด"));
+    install_ = new wxButton(this, wxID_ANY, U(INSTALL_UPDATES));
+    close_ = new wxButton(this, wxID_ANY, U(CLOSE_BUTTON));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(install_);
     buttons->AddStretchSpacer();
@@ -130,7 +128,7 @@ void UpdatesDialog::Install() {
     if (state_ != State::Ready || pending_.empty()) return;
     state_ = State::Installing;
     SetBusy(true);
-    status_->SetLabel(U("กำลังติดตั้งอัปเดต..."));
+    status_->SetLabel(U(INSTALLING_UPDATES));
     pv::updates::ApplyInBackground(
         jobs_, pending_, [this](const ApplyResults& results) { ShowResults(results); }, downloader_, userDbDir_);
 }
@@ -142,16 +140,16 @@ void UpdatesDialog::ShowResults(const ApplyResults& results) {
         auto it = results.find(pending_[row].key);
         std::string status;
         if (it != results.end() && it->second == "ok") {
-            status = "สำเร็จ";
+            status = UPDATE_SUCCEEDED;
             ++ok;
         } else {
-            status = "ผิดพลาด: " + (it == results.end() ? std::string("?") : it->second);
+            status = UPDATE_FAILED_PREFIX + (it == results.end() ? std::string("?") : it->second);
             ++failed;
         }
         list_->SetItem(long(row), ColStatus, U(status));
     }
-    status_->SetLabel(U(failed == 0 ? Fill("ติดตั้งอัปเดตสำเร็จ %d รายการ", {Digits(ok)})
-                                    : Fill("สำเร็จ %d ผิดพลาด %d", {Digits(ok), Digits(failed)})));
+    status_->SetLabel(U(failed == 0 ? Fill(INSTALLED_COUNT, {Digits(ok)})
+                                    : Fill(SUCCEEDED_FAILED_COUNTS, {Digits(ok), Digits(failed)})));
     SetBusy(false);
 }
 

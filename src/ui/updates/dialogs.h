@@ -15,15 +15,13 @@
 
 #include "core/threads/window_jobs.h"
 #include "core/updates/background.h"
+#include "ui/updates/updates_texts.h"
 
 namespace pv::ui::updates {
 
 using pv::updates::ApplyResults;
 using pv::updates::Downloader;
 using pv::updates::PendingList;
-
-// Title of the database update message boxes.
-extern const char* const MSGBOX_TITLE;
 
 // Offers a newer release: ends with wxID_OK (download), wxID_CANCEL (remind me later) or wxID_NO
 // (skip this version).

@@ -7,6 +7,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/userdata/appearance_store.h"
+#include "ui/texts.h"
 #include "ui/widgets/ui_constants.h"
 
 namespace pv::ui {
@@ -17,19 +18,18 @@ wxFont DefaultFont() {
 #else
     const int size = 24;
 #endif
-    return wxFont(size, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                  wxString::FromUTF8(DEFAULT_FONT));
+    return wxFont(size, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, U(DEFAULT_FONT));
 }
 
 wxFont ToWxFont(const FontSpec& stored) {
     if (stored.face.empty() || stored.pointSize < 1) return DefaultFont();
     wxFont font(stored.pointSize, wxFontFamily(stored.family), wxFontStyle(stored.style), wxFontWeight(stored.weight),
-                false, wxString::FromUTF8(stored.face));
+                false, U(stored.face));
     return font.IsOk() ? font : DefaultFont();
 }
 
 FontSpec ToFontSpec(const wxFont& font) {
-    return {font.GetFaceName().utf8_string(), int(font.GetFamily()), int(font.GetStyle()), int(font.GetWeight()),
+    return {S(font.GetFaceName()), int(font.GetFamily()), int(font.GetStyle()), int(font.GetWeight()),
             font.GetPointSize()};
 }
 
@@ -46,16 +46,16 @@ wxFont LoadReadingFont(const std::filesystem::path& path, const std::string& cod
     if (auto stored = LoadFontSpec(path, code)) return ToWxFont(*stored);
     wxFont font = DefaultFont();
     wxFont shipped = font;
-    if (shipped.SetFaceName(wxString::FromUTF8(SHIPPED_THAI_FACE))) return shipped;
+    if (shipped.SetFaceName(U(SHIPPED_THAI_FACE))) return shipped;
     return font;
 }
 
 wxColour LoadThemeForegroundColour(const std::filesystem::path& configDir, const std::string& prefix) {
-    return wxColour(wxString::FromUTF8(LoadThemeForegroundHex(configDir, prefix)));
+    return wxColour(U(LoadThemeForegroundHex(configDir, prefix)));
 }
 
 wxColour LoadThemeBackgroundColour(const std::filesystem::path& configDir, const std::string& prefix) {
-    return wxColour(wxString::FromUTF8(LoadThemeBackgroundHex(configDir, prefix)));
+    return wxColour(U(LoadThemeBackgroundHex(configDir, prefix)));
 }
 
 namespace {

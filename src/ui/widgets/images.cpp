@@ -7,13 +7,14 @@
 #include <wx/tooltip.h>
 
 #include "core/catalogue/catalogue.h"
+#include "ui/texts.h"
 #include "ui/widgets/focus_mark.h"
 
 namespace pv::ui {
 
 wxBitmap ResourceImage(const char* file, int size) {
     wxImage image;
-    wxString path = wxString::FromUTF8((Cat().RESOURCES_DIR / file).string());
+    wxString path = U((Cat().RESOURCES_DIR / file).string());
     if (!wxFileExists(path) || !image.LoadFile(path)) return wxBitmap(size ? size : 16, size ? size : 16);
     if (size) image = image.Scale(size, size, wxIMAGE_QUALITY_HIGH);
     return wxBitmap(image);
@@ -33,7 +34,7 @@ wxBitmap SolidImage(const char* file, int size, const wxColour& colour) {
 }
 
 wxBitmap LetterImage(const std::string& letter, int height, const wxColour& colour) {
-    const wxString text = wxString::FromUTF8(letter);
+    const wxString text = U(letter);
     wxFont font(wxFontInfo(wxSize(0, height)).Family(wxFONTFAMILY_SWISS));
     wxBitmap measure(1, 1);
     wxMemoryDC probe(measure);
@@ -72,7 +73,7 @@ wxBitmapButton* PageTurnButton(wxWindow* parent, const char* file, const std::st
     // Disabled, the arrow is light grey: enabled and disabled differ at a glance.
     button->SetBitmapDisabled(SolidImage(file, 32, wxColour(200, 200, 200)));
     MarkFocus(button);
-    if (!tip.empty()) button->SetToolTip(wxString::FromUTF8(tip));
+    if (!tip.empty()) button->SetToolTip(U(tip));
     return button;
 }
 
@@ -81,7 +82,7 @@ wxBitmapButton* ResourceImageButton(wxWindow* parent, const char* file, int size
                                       wxBU_EXACTFIT | wxBORDER_NONE);
     MarkFocus(button);
     if (tip.empty()) return button;
-    const wxString text = wxString::FromUTF8(tip);
+    const wxString text = U(tip);
     button->SetToolTip(text);
     // A tooltip would stay over the dialog or menu its button opens: it goes when the button is
     // pressed and comes back once the pointer has left the button.

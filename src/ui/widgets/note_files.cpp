@@ -39,7 +39,7 @@ void SaveNoteFile(wxRichTextCtrl& editor) {
         throw std::runtime_error("cannot write the note as rich text");
     std::string bytes(std::size_t(out.GetSize()), '\0');
     out.CopyTo(bytes.data(), bytes.size());
-    WriteFileAtomically(std::filesystem::path(editor.GetFilename().utf8_string()), bytes);
+    WriteFileAtomically(std::filesystem::path(S(editor.GetFilename())), bytes);
     editor.DiscardEdits();
 }
 

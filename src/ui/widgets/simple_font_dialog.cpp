@@ -1,6 +1,8 @@
 #include "ui/widgets/simple_font_dialog.h"
 
+#include "ui/texts.h"
 #include "ui/widgets/number_keys.h"
+#include "ui/widgets/widgets_texts.h"
 
 #include <algorithm>
 
@@ -13,7 +15,6 @@ namespace pv::ui {
 
 namespace {
 constexpr int MAX_SIZE = 200;
-const char* PREVIEW_TEXT = "ตถาคเต เอกนฺตคโต อภิปฺปสนฺโน";
 }  // namespace
 
 wxArrayString SimpleFontDialog::ListedFaces(const wxArrayString& faces) {
@@ -29,7 +30,7 @@ wxArrayString SimpleFontDialog::ListedFaces(const wxArrayString& faces) {
 bool SimpleFontDialog::AcceptsSizeKey(const wxString& text, int key) { return AcceptsNumberKey(text, key, MAX_SIZE); }
 
 SimpleFontDialog::SimpleFontDialog(wxWindow* parent, const wxFontData& data)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8("เลือกฟอนต์")) {
+    : wxDialog(parent, wxID_ANY, U(CHOOSE_FONT_TITLE)) {
     wxFont initial = data.GetInitialFont();
     initialSize_ = initial.IsOk() ? std::clamp(initial.GetPointSize(), 1, MAX_SIZE) : 12;
 
@@ -52,7 +53,7 @@ SimpleFontDialog::SimpleFontDialog(wxWindow* parent, const wxFontData& data)
     row->Add(sizeBox, 0, wxALL, 5);
     top->Add(row, 0, wxEXPAND);
 
-    preview_ = new wxStaticText(this, wxID_ANY, wxString::FromUTF8(PREVIEW_TEXT), wxDefaultPosition, wxSize(500, 100),
+    preview_ = new wxStaticText(this, wxID_ANY, U(PREVIEW_TEXT), wxDefaultPosition, wxSize(500, 100),
                                 wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
     top->Add(preview_, 0, wxALIGN_CENTER | wxALL, 5);
     top->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxALIGN_CENTER | wxALL, 5);

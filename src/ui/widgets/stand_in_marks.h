@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace pv::ui {
+#include "ui/widgets/widgets_texts.h"
 
-inline constexpr const char* STAND_IN_MARK = " *";
-inline constexpr const char* STAND_IN_TIP =
-    "* ชุดข้อมูลนี้ไม่มีคำแปลของฉบับที่มีเครื่องหมายนี้ ข้อความที่เก็บไว้คือบาลีอักษรไทยของตอนเดียวกัน "
-    "(ค้นด้วยคำบาลี)";
+namespace pv::ui {
 
 // `names` of a choice, in its order, each marked when the edition at its position (`codeAt`) is
 // a stand-in; `marked` tells whether any was.

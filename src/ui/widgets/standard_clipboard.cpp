@@ -4,12 +4,13 @@
 #include <wx/dataobj.h>
 
 #include "core/utils/thai_text.h"
+#include "ui/texts.h"
 
 namespace pv::ui {
 
 bool CopyAsStandardText(const wxString& text) {
     if (!wxTheClipboard->Open()) return false;
-    wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(ToStandardLetters(text.utf8_string()))));
+    wxTheClipboard->SetData(new wxTextDataObject(U(ToStandardLetters(S(text)))));
     wxTheClipboard->Close();
     return true;
 }
