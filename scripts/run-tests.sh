@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds (warnings are errors), checks the layout and the names, prepares
-# the data folder (the full set once per run when the corpus is there) and runs every test (the
-# window tests under Xvfb when there is no display), then builds the headless tests with
-# AddressSanitizer and UndefinedBehaviorSanitizer in build-asan and runs them.
+# Installs what is missing, builds (warnings are errors), checks the layout, the names and the
+# window texts, prepares the data folder (the full set once per run when the corpus is there) and
+# runs every test (the window tests under Xvfb when there is no display), then builds the headless
+# tests with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan and runs them.
 #   scripts/run-tests.sh [CORPUS_DIR]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
@@ -11,6 +11,7 @@ install_packages "${TEST_PACKAGES[@]}"
 build
 check_layout
 check_names
+check_texts
 prepare_data "${1:-}"
 ensure_display
 echo "== Testing"

@@ -21,8 +21,9 @@ PACKAGES=(
   xvfb xauth x11-utils openbox
   weasyprint poppler-utils appstream desktop-file-utils
 )
-# Only the tests need these: the passkey sign-in is tried in a headless browser.
-TEST_PACKAGES=(chromium chromium-driver clang-format clang-tidy)
+# Only the tests need these: the passkey sign-in is tried in a headless browser; the texts check
+# is a Python script.
+TEST_PACKAGES=(chromium chromium-driver clang-format clang-tidy python3)
 
 # install_packages [MORE_PACKAGES...]: the build's packages and those given, when missing; npm
 # too when the full data set will be built and no npm is on the PATH, so that a user is asked
@@ -76,6 +77,13 @@ check_layout() {
   echo "== Checking the layout (clang-format)"
   (cd "$ROOT" && { git ls-files -- '*.h' '*.cpp' 2>/dev/null || find src tests tools bench -name '*.h' -o -name '*.cpp'; } |
     xargs -r clang-format --dry-run --Werror)
+}
+
+# The windows' texts as src/ui/texts.h says: no Thai literal outside the texts headers, no wx
+# string made from text but through U, T and S. Prints the file and line of each one that is not.
+check_texts() {
+  echo "== Checking the window texts (scripts/check-texts.py)"
+  python3 "$ROOT/scripts/check-texts.py" "$ROOT/src/ui"
 }
 
 # The tree's names: the naming check of .clang-tidy over every program, test and benchmark
