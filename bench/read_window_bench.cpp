@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
             // body's size in a frame of its own and laid out (the toolkit's own cost for the text).
             auto* plainFrame = new wxFrame(nullptr, wxID_ANY, "reference", wxDefaultPosition, frame.GetSize());
             auto* plain = new wxRichTextCtrl(plainFrame, wxID_ANY, "", wxDefaultPosition,
-                                             view->MainPanel->Body()->GetSize(), wxRE_MULTILINE | wxRE_READONLY);
-            plain->SetFont(view->MainPanel->Body()->GetFont());
+                                             view->mainPanel->Body()->GetSize(), wxRE_MULTILINE | wxRE_READONLY);
+            plain->SetFont(view->mainPanel->Body()->GetFont());
             plainFrame->Show();
             const wxString before = wxString::FromUTF8(model.GetPage(1, std::max(1, best - 1)));
             const wxString text = wxString::FromUTF8(model.GetPage(1, best));
@@ -77,9 +77,9 @@ int main(int argc, char** argv) {
                 int page = i % 2 ? best : std::max(1, best - 1);  // alternate, so the panel changes every time
                 auto start = Clock::now();
                 presenter->OpenBook(1, page, {.focus = false});
-                view->MainPanel->LayOutBody();
+                view->mainPanel->LayOutBody();
                 auto opened = Clock::now();
-                view->MainPanel->Body()->Update();
+                view->mainPanel->Body()->Update();
                 auto painted = Clock::now();
                 auto plainStart = Clock::now();
                 plain->SetValue(page == best ? text : before);
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
             std::printf("the page's text alone in a plain rich text control, laid out: median %.1f ms; ratio %.2f\n",
                         plainMedian, median / plainMedian);
             if (!compare.empty() && compare != "-") {
-                view->AnswerChoice = [](const std::vector<std::string>&) { return std::optional<int>(0); };
+                view->answerChoice = [](const std::vector<std::string>&) { return std::optional<int>(0); };
                 presenter->CompareTo(pv::Cat().ComparePositionOfCode(compare));
             }
             auto* timer = new wxTimer();

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
 
         if (keywords == queries.front()) {
             model->StartNewSearch(keywords);
-            model->Results = worker->Run();
+            model->results = worker->Run();
             std::vector<double> display, html;
             for (int page = 1; page <= 5; ++page) {
                 auto t0 = Clock::now();

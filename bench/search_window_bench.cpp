@@ -51,9 +51,9 @@ int main(int argc, char** argv) {
     options.onShown = [&](pv::ui::ParentFrame& frame) {
         auto* view = dynamic_cast<pv::ui::search::View*>(frame.GetNotebook()->GetPage(0));
         auto* presenter = dynamic_cast<pv::ui::search::Presenter*>(frame.Presenter());
-        view->TopBar->LanguagesComboBox->SetSelection(position);
+        view->topBar->languagesComboBox->SetSelection(position);
         presenter->SelectLanguage(position);
-        auto* box = view->TopBar->SearchCtrl;
+        auto* box = view->topBar->searchCtrl;
         box->SetValue(wxString::FromUTF8(keywords));
         struct Rounds {
             int done = 0;
@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
         auto* timer = new wxTimer();
         timer->Bind(wxEVT_TIMER, [=, &frame](wxTimerEvent&) {
             // Result page 1 (its entries link to their pages), or the page saying nothing was found.
-            bool shown = view->LastPage.find("href=\"p:") != std::string::npos ||
-                         view->LastPage.find("<h2>") != std::string::npos;
+            bool shown = view->lastPage.find("href=\"p:") != std::string::npos ||
+                         view->lastPage.find("<h2>") != std::string::npos;
             if (!shown) return;
             auto set = Clock::now();
             view->Update();
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
             std::printf(
                 "%s in edition position %d: %zu results; Enter to result page 1 set: first %.0f ms, median "
                 "%.0f ms; painted: first %.0f ms, median %.0f ms (%d rounds)\n",
-                keywords.c_str(), position, model.Results.size(), rounds->set.front(), Median(rounds->set),
+                keywords.c_str(), position, model.results.size(), rounds->set.front(), Median(rounds->set),
                 rounds->painted.front(), Median(rounds->painted), ROUNDS);
             std::printf("status: [%s] [%s] [%s]\n", frame.StatusBar()->GetStatusText(0).utf8_string().c_str(),
                         frame.StatusBar()->GetStatusText(1).utf8_string().c_str(),
@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
             double make = MedianOf(5, [&] { html = model.MakeHtmlResults(1); });
             double layout = MedianOf(5, [&] { view->SetPage(html); });
             double paint = MedianOf(5, [&] {
-                view->Results->Refresh();
-                view->Results->Update();
+                view->results->Refresh();
+                view->results->Update();
             });
             std::printf(
                 "parts: search worker %.1f ms, result page HTML %.1f ms (%zu bytes), SetPage %.1f ms, paint %.1f "

@@ -210,10 +210,10 @@ void MemorySection() {
         if (!model) continue;
         model->StartNewSearch("|");
         // As the window keeps them: compact records, the page texts read for the page shown.
-        model->Results =
+        model->results =
             model->MakeWorker("|", false)->Run(pv::search::LikeOperator::Fast, pv::search::RecordContent::Compact);
         model->DisplayNow(1);
-        results += model->Results.size();
+        results += model->results.size();
         models.push_back(std::move(model));
     }
     std::printf("%zu editions, %zu results kept: resident %ld MB (%ld MB before), peak %ld MB (target 300 MB)\n",

@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     auto cat = pv::Catalogue::Load(options);
     double tables = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::size_t items = 0;
-    for (const auto& [code, t] : cat->tables.BOOK_ITEMS) items += t.Size();
+    for (const auto& [code, t] : cat->tables.bookItems) items += t.Size();
 
     const double median = Median(times), reference = Median(references);
     std::printf(
@@ -158,6 +158,6 @@ int main(int argc, char** argv) {
     std::printf("a toolkit program with one frame and a focused text box: median %.3f s; ratio %.2f\n", reference,
                 median / reference);
     std::printf("catalogue with resource tables: %.1f ms (%zu item entries, %zu book names)\n", tables * 1000, items,
-                cat->tables.BOOK_NAMES.size());
+                cat->tables.bookNames.size());
     return 0;
 }

@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
                 frame.Close();
                 return;
             }
-            view->MainPanel->LayOutBody();
-            wxRichTextCtrl* body = view->MainPanel->Body();
+            view->mainPanel->LayOutBody();
+            wxRichTextCtrl* body = view->mainPanel->Body();
             body->SetFocus();
             auto points = WordPoints(body, 40);
             std::vector<double> shown, lookups;

@@ -13,22 +13,22 @@ using test::TempDir;
 
 ResourceTables SampleTables() {
     ResourceTables t;
-    t.BOOK_NAMES["pali_1"] = "วินยปิฏเก มหาวิภงฺคสฺส";
-    t.BOOK_ITEMS["pali"].Put(PackKey(1, 0, 1), {1, 2});
-    t.BOOK_ITEMS["pali"].Put(PackKey(1, 0, 2), {2});
-    t.BOOK_ITEMS["thaimm_orig"].Put(PackKey(3, 1, 10), {44});
-    t.VOLUME_TABLE["thaimm"].Put(PackKey(1, 0, 5), {2});
-    t.MAP_MC_TO_SIAM.pageToPivot.Put(PackKey(1, 7), {12, 0});
-    t.MAP_MC_TO_SIAM.pivotToPage.Put(PackKey(1, 0, 12), {7});
-    t.MAP_MS_TO_SIAM.pageToPivot.Put(PackKey(2, 3), {4, 1});
-    t.SCRIPT_ITEMS.Put(PackKey(1, 5, 0), {9});
-    t.FIVE_BOOKS_TOC[3] = {{3, 819}, {{4, {3, 819}}, {5, {3, 1400}}}};
-    t.THAI_SCRIPT_TOC.items.push_back({"วินยปิฏก", {1, 1}, {{"ปาราชิก", {1, 1}, {}}}});
-    t.ROMAN_SCRIPT_TITLES[1] = {"Vinayapiṭake", "Pārājikapāḷi"};
-    t.THAI_SCRIPT_TITLES[61] = {"อภิธมฺมปิฏเก", "ปฏฺฐานํ"};
-    t.ROMAN_BOOK_NAMES = {"Pārājikapāḷi", "Pācittiyapāḷi"};
-    t.ROMAN_MAPPING_TABLE.Put(PackKey(1, 4), {1, 3, 0, 1, 4, 0});
-    t.ROMAN_REVERSE_MAPPING_TABLE.Put(PackKey(1, 3, 0), {1, 4});
+    t.bookNames["pali_1"] = "วินยปิฏเก มหาวิภงฺคสฺส";
+    t.bookItems["pali"].Put(PackKey(1, 0, 1), {1, 2});
+    t.bookItems["pali"].Put(PackKey(1, 0, 2), {2});
+    t.bookItems["thaimm_orig"].Put(PackKey(3, 1, 10), {44});
+    t.volumeTable["thaimm"].Put(PackKey(1, 0, 5), {2});
+    t.mapMcToSiam.pageToPivot.Put(PackKey(1, 7), {12, 0});
+    t.mapMcToSiam.pivotToPage.Put(PackKey(1, 0, 12), {7});
+    t.mapMsToSiam.pageToPivot.Put(PackKey(2, 3), {4, 1});
+    t.scriptItems.Put(PackKey(1, 5, 0), {9});
+    t.fiveBooksToc[3] = {{3, 819}, {{4, {3, 819}}, {5, {3, 1400}}}};
+    t.thaiScriptToc.items.push_back({"วินยปิฏก", {1, 1}, {{"ปาราชิก", {1, 1}, {}}}});
+    t.romanScriptTitles[1] = {"Vinayapiṭake", "Pārājikapāḷi"};
+    t.thaiScriptTitles[61] = {"อภิธมฺมปิฏเก", "ปฏฺฐานํ"};
+    t.romanBookNames = {"Pārājikapāḷi", "Pācittiyapāḷi"};
+    t.romanMappingTable.Put(PackKey(1, 4), {1, 3, 0, 1, 4, 0});
+    t.romanReverseMappingTable.Put(PackKey(1, 3, 0), {1, 4});
     return t;
 }
 
@@ -42,20 +42,20 @@ TEST(ResourceTables, SaveThenLoadKeepsEveryTable) {
     EXPECT_EQ(std::vector<int>(pages.begin(), pages.end()), (std::vector<int>{1, 2}));
     EXPECT_TRUE(t.ItemPages("pali", 1, 0, 3).empty());
     EXPECT_EQ(t.ItemPages("thaimm_orig", 3, 1, 10).size(), 1u);
-    EXPECT_EQ(t.VOLUME_TABLE.at("thaimm").First(PackKey(1, 0, 5)), 2);
-    EXPECT_EQ(t.MAP_MC_TO_SIAM.PivotOfPage(1, 7), std::make_pair(12, 0));
-    EXPECT_EQ(t.MAP_MC_TO_SIAM.PageOfPivot(1, 0, 12), 7);
-    EXPECT_FALSE(t.MAP_MS_TO_SIAM.PageOfPivot(1, 0, 12));
-    EXPECT_EQ(t.SCRIPT_ITEMS.First(PackKey(1, 5, 0)), 9);
-    EXPECT_EQ(t.FIVE_BOOKS_TOC.at(3).start, (VolumePage{3, 819}));
-    EXPECT_EQ(t.FIVE_BOOKS_TOC.at(3).sections.at(5), (VolumePage{3, 1400}));
-    ASSERT_EQ(t.THAI_SCRIPT_TOC.items.size(), 1u);
-    EXPECT_EQ(t.THAI_SCRIPT_TOC.items[0].items[0].name, "ปาราชิก");
-    EXPECT_EQ(t.ROMAN_SCRIPT_TITLES.at(1)[1], "Pārājikapāḷi");
-    EXPECT_EQ(t.THAI_SCRIPT_TITLES.at(61)[0], "อภิธมฺมปิฏเก");
-    EXPECT_EQ(t.ROMAN_BOOK_NAMES, (std::vector<std::string>{"Pārājikapāḷi", "Pācittiyapāḷi"}));
-    EXPECT_EQ(t.ROMAN_MAPPING_TABLE.Find(PackKey(1, 4)).size(), 6u);
-    auto back = t.ROMAN_REVERSE_MAPPING_TABLE.Find(PackKey(1, 3, 0));
+    EXPECT_EQ(t.volumeTable.at("thaimm").First(PackKey(1, 0, 5)), 2);
+    EXPECT_EQ(t.mapMcToSiam.PivotOfPage(1, 7), std::make_pair(12, 0));
+    EXPECT_EQ(t.mapMcToSiam.PageOfPivot(1, 0, 12), 7);
+    EXPECT_FALSE(t.mapMsToSiam.PageOfPivot(1, 0, 12));
+    EXPECT_EQ(t.scriptItems.First(PackKey(1, 5, 0)), 9);
+    EXPECT_EQ(t.fiveBooksToc.at(3).start, (VolumePage{3, 819}));
+    EXPECT_EQ(t.fiveBooksToc.at(3).sections.at(5), (VolumePage{3, 1400}));
+    ASSERT_EQ(t.thaiScriptToc.items.size(), 1u);
+    EXPECT_EQ(t.thaiScriptToc.items[0].items[0].name, "ปาราชิก");
+    EXPECT_EQ(t.romanScriptTitles.at(1)[1], "Pārājikapāḷi");
+    EXPECT_EQ(t.thaiScriptTitles.at(61)[0], "อภิธมฺมปิฏเก");
+    EXPECT_EQ(t.romanBookNames, (std::vector<std::string>{"Pārājikapāḷi", "Pācittiyapāḷi"}));
+    EXPECT_EQ(t.romanMappingTable.Find(PackKey(1, 4)).size(), 6u);
+    auto back = t.romanReverseMappingTable.Find(PackKey(1, 3, 0));
     EXPECT_EQ(std::vector<int>(back.begin(), back.end()), (std::vector<int>{1, 4}));
 }
 
@@ -153,7 +153,7 @@ TEST(ResourceTables, AllTablesReadOnAWorkerWhileTheWindowAsks) {
     EXPECT_EQ(t.BookName("pali", 1), "วินยปิฏเก มหาวิภงฺคสฺส");
     worker.join();
     EXPECT_EQ(t.ScriptItems().First(PackKey(1, 5, 0)), 9);
-    EXPECT_EQ(t.BookNames().size(), SampleTables().BOOK_NAMES.size());
+    EXPECT_EQ(t.BookNames().size(), SampleTables().bookNames.size());
 }
 
 TEST(IntKeyTable, RangesFollowKeyOrder) {

@@ -65,7 +65,7 @@ TEST(FullCorpus, BuildsASoundDataSet) {
     ASSERT_FALSE(pages.empty());
     EXPECT_EQ(pages.front(), 1);
     // Volume 25 gathers five books, each numbering its paragraphs anew.
-    auto [b, e] = tables.BOOK_ITEMS.at("pali").Range(PackKey(25, 5), PackKey(25, 6));
+    auto [b, e] = tables.bookItems.at("pali").Range(PackKey(25, 5), PackKey(25, 6));
     EXPECT_GT(e, b);
 }
 

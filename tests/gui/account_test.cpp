@@ -172,8 +172,8 @@ TEST_F(AccountWindow, SignInUploadListRestoreAndSignOut) {
                 EXPECT_EQ(dialog->GetTitle(), U("บัญชีผู้ใช้"));
                 Click(ButtonLabelled(dialog, "เข้าสู่ระบบ"));  // empty fields
                 EXPECT_TRUE(HasMessage("ต้องระบุชื่อผู้ใช้และรหัสผ่าน"));
-                dialog->UsernameField->SetValue("  monk ");
-                dialog->PasswordField->SetValue(U("pw-ลับมาก"));
+                dialog->usernameField->SetValue("  monk ");
+                dialog->passwordField->SetValue(U("pw-ลับมาก"));
                 Screenshot("account-logged-out");
                 Click(ButtonLabelled(dialog, "เข้าสู่ระบบ"));
                 EXPECT_TRUE(dialog->Busy());
@@ -212,7 +212,7 @@ TEST_F(AccountWindow, SignInUploadListRestoreAndSignOut) {
             },
             [&] {
                 auto* list = FindTopLevel<BackupListDialog>();
-                return list && !list->Busy() && list->Lists[0]->GetItemCount() == 2;
+                return list && !list->Busy() && list->lists[0]->GetItemCount() == 2;
             });
         // Restoring it.
         step(
@@ -220,12 +220,12 @@ TEST_F(AccountWindow, SignInUploadListRestoreAndSignOut) {
                 auto* list = FindTopLevel<BackupListDialog>();
                 EXPECT_EQ(list->GetTitle(), U("จัดการข้อมูลสำรอง"));
                 // Newest first; "PC" in capitals on the PC page; the unknown platform dropped.
-                EXPECT_EQ(list->Lists[0]->GetItemText(0, 1), U(server_.LastUploadTitle()));
-                EXPECT_EQ(list->Lists[0]->GetItemText(1, 1), "older.pvz");
-                EXPECT_EQ(list->Lists[0]->GetItemText(1, 0), "2026-01-01T08:00:00Z");
-                EXPECT_EQ(list->Lists[1]->GetItemCount(), 1);
-                EXPECT_EQ(list->Lists[2]->GetItemCount(), 1);
-                list->Lists[0]->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                EXPECT_EQ(list->lists[0]->GetItemText(0, 1), U(server_.LastUploadTitle()));
+                EXPECT_EQ(list->lists[0]->GetItemText(1, 1), "older.pvz");
+                EXPECT_EQ(list->lists[0]->GetItemText(1, 0), "2026-01-01T08:00:00Z");
+                EXPECT_EQ(list->lists[1]->GetItemCount(), 1);
+                EXPECT_EQ(list->lists[2]->GetItemCount(), 1);
+                list->lists[0]->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
                 Screenshot("account-backup-list");
                 Click(ButtonLabelled(list, "ดาวน์โหลด"));
                 EXPECT_TRUE(list->Busy());
@@ -236,8 +236,8 @@ TEST_F(AccountWindow, SignInUploadListRestoreAndSignOut) {
             [&] {
                 EXPECT_EQ(HistoryRows(dataDb_, keywords), 1);
                 auto* list = FindTopLevel<BackupListDialog>();
-                list->Pages->SetSelection(2);
-                list->Lists[2]->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                list->pages->SetSelection(2);
+                list->lists[2]->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
                 Click(ButtonLabelled(list, "ดาวน์โหลด"));
             },
             [&] { return HasMessage("ไฟล์ที่ดาวน์โหลดไม่ใช่ไฟล์สำรองของ iOS") && !FindTopLevel<BackupListDialog>()->Busy(); });
@@ -267,17 +267,17 @@ TEST_F(AccountWindow, ServiceAddressFieldSavesTheAddressAndSignsInThere) {
     Run([&](test::Script& script, AccountDialog*& dialog) {
         script.steps.push_back(
             {[&] {
-                 EXPECT_EQ(dialog->ServiceField->GetValue().utf8_string(), server_.BaseUrl());
+                 EXPECT_EQ(dialog->serviceField->GetValue().utf8_string(), server_.BaseUrl());
                  // Plain http to another machine would carry the password in the clear.
-                 dialog->ServiceField->SetValue("http://account.example.org");
+                 dialog->serviceField->SetValue("http://account.example.org");
                  Click(ButtonLabelled(dialog, "ใช้ที่อยู่นี้"));
                  EXPECT_TRUE(HasMessage("ที่อยู่บริการต้องขึ้นต้นด้วย https:// (http:// ใช้ได้กับเครื่องนี้เท่านั้น)"));
                  EXPECT_FALSE(std::filesystem::exists(test::AppUserPaths().configDir / SERVICES_FILE_NAME));
-                 dialog->ServiceField->SetValue(U(other.BaseUrl() + "/"));
+                 dialog->serviceField->SetValue(U(other.BaseUrl() + "/"));
                  Click(ButtonLabelled(dialog, "ใช้ที่อยู่นี้"));
                  EXPECT_EQ(LoadServiceSettings(test::AppUserPaths().configDir).accountUrl, other.BaseUrl());
-                 dialog->UsernameField->SetValue("nun");
-                 dialog->PasswordField->SetValue("pw-2");
+                 dialog->usernameField->SetValue("nun");
+                 dialog->passwordField->SetValue("pw-2");
                  Click(ButtonLabelled(dialog, "เข้าสู่ระบบ"));
              },
              [&] { return dialog->CurrentView() == AccountDialog::View::LoggedIn && !dialog->Busy(); }});
@@ -292,8 +292,8 @@ TEST_F(AccountWindow, ServiceAddressFieldSavesTheAddressAndSignsInThere) {
 TEST_F(AccountWindow, RefusedTokenWhileListingSignsOut) {
     Run([&](test::Script& script, AccountDialog*& dialog) {
         script.steps.push_back({[&] {
-                                    dialog->UsernameField->SetValue("monk");
-                                    dialog->PasswordField->SetValue(U("pw-ลับมาก"));
+                                    dialog->usernameField->SetValue("monk");
+                                    dialog->passwordField->SetValue(U("pw-ลับมาก"));
                                     Click(ButtonLabelled(dialog, "เข้าสู่ระบบ"));
                                 },
                                 [&] { return dialog->CurrentView() == AccountDialog::View::LoggedIn; }});
@@ -361,19 +361,19 @@ TEST_F(AccountWindow, SignUpChecksItsFieldsAndDoesNotSignIn) {
         script.steps.push_back({[&] {
                                     auto* signUp = FindTopLevel<SignUpDialog>();
                                     EXPECT_EQ(signUp->GetTitle(), U("สมัครสมาชิก"));
-                                    signUp->EmailField->SetValue("  new@example.org ");
-                                    signUp->UsernameField->SetValue("novice");
+                                    signUp->emailField->SetValue("  new@example.org ");
+                                    signUp->usernameField->SetValue("novice");
                                     Click(ButtonLabelled(signUp, "สมัครสมาชิก"));
                                     ASSERT_EQ(messages_.size(), 1u);
                                     EXPECT_EQ(messages_.back().text, "ต้องระบุอีเมล ชื่อผู้ใช้ และรหัสผ่าน");
-                                    signUp->PasswordField->SetValue("pw-1");
-                                    signUp->ConfirmField->SetValue("pw-2");
+                                    signUp->passwordField->SetValue("pw-1");
+                                    signUp->confirmField->SetValue("pw-2");
                                     Click(ButtonLabelled(signUp, "สมัครสมาชิก"));
                                     ASSERT_EQ(messages_.size(), 2u);
                                     EXPECT_EQ(messages_.back().text, "รหัสผ่านไม่ตรงกัน");
                                     EXPECT_EQ(messages_.back().title, "สมัครสมาชิก");
                                     EXPECT_EQ(server_.LastRegistration(), "");
-                                    signUp->ConfirmField->SetValue("pw-1");
+                                    signUp->confirmField->SetValue("pw-1");
                                     Click(ButtonLabelled(signUp, "สมัครสมาชิก"));
                                     EXPECT_TRUE(signUp->Busy());
                                     EXPECT_FALSE(ButtonLabelled(signUp, "ยกเลิก")->IsEnabled());
@@ -399,22 +399,22 @@ TEST_F(AccountWindow, DeletingABackupAsksAndListsAgain) {
     server_.AddBackup("pc", "user_data/two.pvz", "2026-12-02T08:00:00Z", "2");
     Run([&](test::Script& script, AccountDialog*& dialog) {
         script.steps.push_back({[&] {
-                                    dialog->UsernameField->SetValue("monk");
-                                    dialog->PasswordField->SetValue(U("pw-ลับมาก"));
+                                    dialog->usernameField->SetValue("monk");
+                                    dialog->passwordField->SetValue(U("pw-ลับมาก"));
                                     Click(ButtonLabelled(dialog, "เข้าสู่ระบบ"));
                                 },
                                 [&] { return dialog->CurrentView() == AccountDialog::View::LoggedIn; }});
         script.steps.push_back({[&] { ClickLater(dialog, "จัดการข้อมูลสำรอง..."); },
                                 [] {
                                     auto* list = FindTopLevel<BackupListDialog>();
-                                    return list && !list->Busy() && list->Lists[0]->GetItemCount() == 2;
+                                    return list && !list->Busy() && list->lists[0]->GetItemCount() == 2;
                                 }});
         script.steps.push_back({[&] {
                                     auto* list = FindTopLevel<BackupListDialog>();
                                     Click(ButtonLabelled(list, "ลบ"));  // nothing selected: nothing asked
                                     EXPECT_TRUE(messages_.empty());
-                                    EXPECT_EQ(list->Lists[0]->GetItemText(0, 1), "two.pvz");
-                                    list->Lists[0]->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                                    EXPECT_EQ(list->lists[0]->GetItemText(0, 1), "two.pvz");
+                                    list->lists[0]->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
                                     Click(ButtonLabelled(list, "ลบ"));
                                     ASSERT_EQ(messages_.size(), 1u);
                                     EXPECT_EQ(messages_[0].text, "ลบข้อมูลสำรองนี้ถาวรหรือไม่?");
@@ -423,11 +423,11 @@ TEST_F(AccountWindow, DeletingABackupAsksAndListsAgain) {
                                 },
                                 [] {
                                     auto* list = FindTopLevel<BackupListDialog>();
-                                    return list && !list->Busy() && list->Lists[0]->GetItemCount() == 1;
+                                    return list && !list->Busy() && list->lists[0]->GetItemCount() == 1;
                                 }});
         script.steps.push_back({[&] {
                                     auto* list = FindTopLevel<BackupListDialog>();
-                                    EXPECT_EQ(list->Lists[0]->GetItemText(0, 1), "one.pvz");
+                                    EXPECT_EQ(list->lists[0]->GetItemText(0, 1), "one.pvz");
                                     ASSERT_EQ(server_.Backups().size(), 1u);
                                     EXPECT_EQ(server_.Backups()[0].file, "user_data/one.pvz");
                                     EXPECT_EQ(server_.Hits("/user_data_list/"), 2);
@@ -440,8 +440,8 @@ TEST_F(AccountWindow, BusyDialogRefusesToCloseAndFailuresEndInOneMessage) {
     server_.Fail("/upload/", test::AccountReply::Slow(1500));
     Run([&](test::Script& script, AccountDialog*& dialog) {
         script.steps.push_back({[&] {
-                                    dialog->UsernameField->SetValue("monk");
-                                    dialog->PasswordField->SetValue(U("pw-ลับมาก"));
+                                    dialog->usernameField->SetValue("monk");
+                                    dialog->passwordField->SetValue(U("pw-ลับมาก"));
                                     Click(ButtonLabelled(dialog, "เข้าสู่ระบบ"));
                                 },
                                 [&] { return dialog->CurrentView() == AccountDialog::View::LoggedIn; }});

@@ -63,13 +63,13 @@ TEST(Annotations, ANoteUnderAPageIsSavedKeptWithItsPageAndListed) {
         Presenter* presenter = OpenThai(frame, 1, 2);
         ASSERT_NE(presenter, nullptr);
         auto* view = dynamic_cast<View*>(&presenter->View());
-        NotePanel* notes = view->MainPanel->GetNotePanel();
-        wxRichTextCtrl* editor = notes->NoteTextCtrl;
+        NotePanel* notes = view->mainPanel->GetNotePanel();
+        wxRichTextCtrl* editor = notes->noteTextCtrl;
         EXPECT_TRUE(editor->IsEmpty());
         const std::string text = "ธมฺม note under a page";
         editor->WriteText(U(text));
         EXPECT_TRUE(editor->IsModified());
-        Click(notes->SaveButton);
+        Click(notes->saveButton);
         EXPECT_FALSE(editor->IsModified());
         auto file = annotations::NoteFilePath(test::AppUserPaths().notesDir, "thai", 1, 2);
         ASSERT_TRUE(std::filesystem::exists(file));
@@ -85,16 +85,16 @@ TEST(Annotations, ANoteUnderAPageIsSavedKeptWithItsPageAndListed) {
 
         {
             NoteManagerDialog dialog(view, std::string("thai"), test::AppUserPaths());
-            ASSERT_EQ(dialog.List->GetCount(), 1u);
-            EXPECT_FALSE(dialog.ReadButton->IsEnabled());
-            EXPECT_NE(dialog.List->GetString(0).utf8_string().find(" : ธมฺม note under a page"), std::string::npos);
-            dialog.List->SetSelection(0);
+            ASSERT_EQ(dialog.list->GetCount(), 1u);
+            EXPECT_FALSE(dialog.readButton->IsEnabled());
+            EXPECT_NE(dialog.list->GetString(0).utf8_string().find(" : ธมฺม note under a page"), std::string::npos);
+            dialog.list->SetSelection(0);
             dialog.Select(0);
-            EXPECT_EQ(dialog.Preview->GetValue().utf8_string(), text);
+            EXPECT_EQ(dialog.preview->GetValue().utf8_string(), text);
             dialog.Read();
-            EXPECT_EQ(dialog.Result, (ChosenPage{1, 2, "thai"}));
+            EXPECT_EQ(dialog.result, (ChosenPage{1, 2, "thai"}));
             dialog.Filter("no such words");
-            EXPECT_EQ(dialog.List->GetCount(), 0u);
+            EXPECT_EQ(dialog.list->GetCount(), 0u);
         }
 
         // Words typed and not saved stay with their page when the page is turned.
@@ -113,12 +113,12 @@ TEST(Annotations, ANoteUnderAPageIsSavedKeptWithItsPageAndListed) {
             editor->GetStyle(editor->GetInsertionPoint(), attr);
             return attr.GetLeftIndent();
         };
-        Click(notes->IndentLessButton);
+        Click(notes->indentLessButton);
         EXPECT_EQ(indent(), 0);
-        Click(notes->IndentMoreButton);
-        Click(notes->IndentMoreButton);
+        Click(notes->indentMoreButton);
+        Click(notes->indentMoreButton);
         EXPECT_EQ(indent(), 2 * NOTE_INDENT_STEP);
-        Click(notes->IndentLessButton);
+        Click(notes->indentLessButton);
         EXPECT_EQ(indent(), NOTE_INDENT_STEP);
 
         // Text appended without a window reads in the editor.
@@ -132,10 +132,10 @@ TEST(Annotations, ANoteUnderAPageIsSavedKeptWithItsPageAndListed) {
         // An emptied note, saved, leaves the list.
         editor->Clear();
         editor->MarkDirty();
-        Click(notes->SaveButton);
+        Click(notes->saveButton);
         NoteManagerDialog dialog(view, std::nullopt, test::AppUserPaths());
-        ASSERT_EQ(dialog.List->GetCount(), 1u);
-        EXPECT_NE(dialog.List->GetString(0).utf8_string().find("line one"), std::string::npos);
+        ASSERT_EQ(dialog.list->GetCount(), 1u);
+        EXPECT_NE(dialog.list->GetString(0).utf8_string().find("line one"), std::string::npos);
     };
     RunApp(options);
     EXPECT_TRUE(finished);
@@ -159,19 +159,19 @@ TEST(Annotations, AMarkSavedIsPaintedWhenThePageIsOpenedAgain) {
             // Mark a passage yellow and save the marks; the clear button wakes up.
             {[&frame, view] {
                  ASSERT_NE(OpenThai(frame, 1, 2), nullptr);
-                 ReadPanel* panel = view()->MainPanel;
+                 ReadPanel* panel = view()->mainPanel;
                  panel->LayOutBody();
                  panel->Body()->SetSelection(3, 8);
-                 Click(panel->MarkButton);
+                 Click(panel->markButton);
                  EXPECT_EQ(BackgroundAt(panel->Body(), 4), wxColour("yellow"));
-                 Click(panel->SaveMarksButton);
+                 Click(panel->saveMarksButton);
                  EXPECT_TRUE(
                      std::filesystem::exists(annotations::MarkFilePath(test::AppUserPaths().marksDir, "thai", 1, 2)));
              },
              [view] {
-                 ReadPanel* panel = view()->MainPanel;
-                 panel->ClearMarksButton->UpdateWindowUI();
-                 return panel->ClearMarksButton->IsEnabled();
+                 ReadPanel* panel = view()->mainPanel;
+                 panel->clearMarksButton->UpdateWindowUI();
+                 return panel->clearMarksButton->IsEnabled();
              }},
             // Close the reading window, and open the page again in a new one.
             {[view] { view()->Close(); }, [&frame] { return frame.Registry().Count("thai") == 0; }},
@@ -179,27 +179,27 @@ TEST(Annotations, AMarkSavedIsPaintedWhenThePageIsOpenedAgain) {
              [view] {
                  View* v = view();
                  if (!v) return false;
-                 wxRichTextCtrl* body = v->MainPanel->Body();
+                 wxRichTextCtrl* body = v->mainPanel->Body();
                  return BackgroundAt(body, 3) == wxColour("yellow") && BackgroundAt(body, 7) == wxColour("yellow") &&
                         BackgroundAt(body, 8) != wxColour("yellow") && BackgroundAt(body, 2) != wxColour("yellow");
              }},
             // The page is laid out after the event that opened it.
-            {[] {}, [view] { return !view()->MainPanel->Body()->IsFrozen(); }},
+            {[] {}, [view] { return !view()->mainPanel->Body()->IsFrozen(); }},
             // The manager lists the passage; clearing, answered yes, removes the file and the paint.
             {[view] {
                  View* v = view();
-                 wxRichTextCtrl* body = v->MainPanel->Body();
+                 wxRichTextCtrl* body = v->mainPanel->Body();
                  {
                      pv::read::Model model("thai");
                      MarkManagerDialog dialog(v, "thai", model, test::AppUserPaths());
-                     ASSERT_EQ(dialog.List->GetCount(), 1u);
-                     EXPECT_NE(dialog.List->GetString(0).utf8_string().find(body->GetRange(3, 8).utf8_string()),
+                     ASSERT_EQ(dialog.list->GetCount(), 1u);
+                     EXPECT_NE(dialog.list->GetString(0).utf8_string().find(body->GetRange(3, 8).utf8_string()),
                                std::string::npos);
                  }
                  if (const char* shot = std::getenv("POTHIVAN_TEST_SCREENSHOT"))
                      std::system(("import -window root " + std::string(shot)).c_str());
-                 v->AnswerYesNo = [](const std::string&) { return true; };
-                 Click(v->MainPanel->ClearMarksButton);
+                 v->answerYesNo = [](const std::string&) { return true; };
+                 Click(v->mainPanel->clearMarksButton);
                  EXPECT_FALSE(
                      std::filesystem::exists(annotations::MarkFilePath(test::AppUserPaths().marksDir, "thai", 1, 2)));
                  EXPECT_EQ(BackgroundAt(body, 4), LoadThemeBackgroundColour(test::AppUserPaths().configDir, READ));

@@ -76,10 +76,10 @@ TEST(Bookmarks, BookmarkAPageIntoAFolderAndOpenItFromTheStarMenus) {
         ASSERT_NE(presenter, nullptr);
         auto* view = dynamic_cast<read::View*>(&presenter->View());
         wxMenu* popup = nullptr;
-        view->PopupHook = [&popup](wxMenu& menu) { popup = &menu; };
+        view->popupHook = [&popup](wxMenu& menu) { popup = &menu; };
         auto star = [&] {
             popup = nullptr;
-            Click(view->ToolPanel->StarButton);
+            Click(view->toolPanel->starButton);
             return popup != nullptr;
         };
 
@@ -97,11 +97,11 @@ TEST(Bookmarks, BookmarkAPageIntoAFolderAndOpenItFromTheStarMenus) {
                  auto* dialog = FindTopLevel<BookmarkManagerDialog>();
                  ASSERT_TRUE(ok && dialog);
                  EXPECT_EQ(dialog->GetTitle(), U("ตัวจัดการที่คั่นหน้า"));
-                 dialog->AnswerText = [](const std::string& prompt, const std::string&) {
+                 dialog->answerText = [](const std::string& prompt, const std::string&) {
                      EXPECT_EQ(prompt, "กรุณาป้อนชื่อกลุ่ม");
                      return std::optional<std::string>("  พระสูตร ");
                  };
-                 Click(dialog->NewFolderButton);
+                 Click(dialog->newFolderButton);
                  dialog->EndModal(wxID_OK);
              });
         EXPECT_TRUE(Pick(*popup, "จัดการคั่นหน้า"));
@@ -117,12 +117,12 @@ TEST(Bookmarks, BookmarkAPageIntoAFolderAndOpenItFromTheStarMenus) {
              [](bool ok) {
                  auto* dialog = FindTopLevel<BookmarkDialog>();
                  ASSERT_TRUE(ok && dialog);
-                 ASSERT_EQ(dialog->FolderList->GetCount(), 2u);
-                 EXPECT_EQ(dialog->FolderList->GetString(0), U("หลัก"));
-                 EXPECT_EQ(dialog->FolderList->GetSelection(), 0);
-                 dialog->FolderList->SetSelection(1);
-                 dialog->RemarkText->SetValue(U(" ศีล "));
-                 Click(dialog->SaveButton);
+                 ASSERT_EQ(dialog->folderList->GetCount(), 2u);
+                 EXPECT_EQ(dialog->folderList->GetString(0), U("หลัก"));
+                 EXPECT_EQ(dialog->folderList->GetSelection(), 0);
+                 dialog->folderList->SetSelection(1);
+                 dialog->remarkText->SetValue(U(" ศีล "));
+                 Click(dialog->saveButton);
              });
         EXPECT_TRUE(Pick(*popup, "คั่นหน้านี้"));
         const std::string label = BookmarkLabel(1, page, "ศีล");
@@ -142,9 +142,9 @@ TEST(Bookmarks, BookmarkAPageIntoAFolderAndOpenItFromTheStarMenus) {
         auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
         ASSERT_NE(search, nullptr);
         wxMenu* searchPopup = nullptr;
-        search->PopupHook = [&searchPopup](wxMenu& menu) { searchPopup = &menu; };
+        search->popupHook = [&searchPopup](wxMenu& menu) { searchPopup = &menu; };
         ASSERT_TRUE(presenter->OpenBook(1, 1));
-        Click(search->TopBar->StarButton);
+        Click(search->topBar->starButton);
         ASSERT_NE(searchPopup, nullptr);
         EXPECT_EQ(Outline(*searchPopup), "จัดการคั่นหน้า|-|" + thaiLine + "|พระสูตร[" + label + "]");
         EXPECT_TRUE(Pick(*searchPopup, label));
@@ -187,26 +187,26 @@ TEST(Bookmarks, ManagerFolderAndDataDirectoryDialogs) {
             BookmarkManagerDialog dialog(&frame, BookmarksOf(test::AppUserPaths(), "pali"));
             EXPECT_EQ(dialog.GetSize(), wxSize(600, 400));
             // Folders first (by volume, then page), everything expanded.
-            EXPECT_EQ(TreeOutline(dialog.Tree, dialog.Tree->GetRootItem()),
+            EXPECT_EQ(TreeOutline(dialog.tree, dialog.tree->GetRootItem()),
                       "นอก[ใน[" + BookmarkLabel(2, 7, "ลึก") + "]]|" + BookmarkLabel(9, 1, "บน"));
-            dialog.AnswerText = [](const std::string&, const std::string&) { return std::optional<std::string>("x"); };
-            dialog.AnswerConfirm = [] { return true; };
-            dialog.AnswerFolder = [] { return std::optional<long long>(0); };
+            dialog.answerText = [](const std::string&, const std::string&) { return std::optional<std::string>("x"); };
+            dialog.answerConfirm = [] { return true; };
+            dialog.answerFolder = [] { return std::optional<long long>(0); };
             // Nothing selected: edit, move and delete do nothing.
-            dialog.Tree->UnselectAll();
+            dialog.tree->UnselectAll();
             dialog.EditSelected();
             dialog.MoveSelected();
             dialog.DeleteSelected();
             EXPECT_EQ(store.Tree().size(), 2u);
             // A new folder with a bookmark selected goes into the bookmark's folder.
             ASSERT_TRUE(dialog.SelectRow(deep));
-            dialog.AnswerText = [](const std::string&, const std::string&) {
+            dialog.answerText = [](const std::string&, const std::string&) {
                 return std::optional<std::string>("ใหม่");
             };
             dialog.NewFolder();
             EXPECT_EQ(store.FolderPaths().back().second, "นอก>ใน>ใหม่");
             // A folder never gets a blank name; a bookmark's remark may be cleared.
-            dialog.AnswerText = [](const std::string&, const std::string&) {
+            dialog.answerText = [](const std::string&, const std::string&) {
                 return std::optional<std::string>("   ");
             };
             ASSERT_TRUE(dialog.SelectRow(inner));
@@ -224,15 +224,15 @@ TEST(Bookmarks, ManagerFolderAndDataDirectoryDialogs) {
             EXPECT_EQ(store.Find(deep)->parentId, 0);
             // Deleting a folder takes everything below it; a "no" keeps it.
             ASSERT_TRUE(dialog.SelectRow(outer));
-            dialog.AnswerConfirm = [] { return false; };
+            dialog.answerConfirm = [] { return false; };
             dialog.DeleteSelected();
             EXPECT_TRUE(store.Find(inner));
-            dialog.AnswerConfirm = [] { return true; };
+            dialog.answerConfirm = [] { return true; };
             dialog.DeleteSelected();
             EXPECT_FALSE(store.Find(outer));
             EXPECT_FALSE(store.Find(inner));
             EXPECT_EQ(store.FolderPaths().size(), 0u);
-            EXPECT_EQ(TreeOutline(dialog.Tree, dialog.Tree->GetRootItem()),
+            EXPECT_EQ(TreeOutline(dialog.tree, dialog.tree->GetRootItem()),
                       BookmarkLabel(2, 7, "ลึก") + "|" + BookmarkLabel(9, 1, ""));
         }
         {
@@ -241,18 +241,18 @@ TEST(Bookmarks, ManagerFolderAndDataDirectoryDialogs) {
             store.Save("not a folder", 1, 1, a);
             BookmarkFolderDialog dialog(&frame, BookmarksOf(test::AppUserPaths(), "pali"));
             EXPECT_EQ(dialog.GetTitle(), U("เลือกกลุ่ม"));
-            EXPECT_EQ(dialog.Tree->GetItemText(dialog.Tree->GetRootItem()), U("หลัก"));
-            EXPECT_EQ(TreeOutline(dialog.Tree, dialog.Tree->GetRootItem()), "ก[ข]");
+            EXPECT_EQ(dialog.tree->GetItemText(dialog.tree->GetRootItem()), U("หลัก"));
+            EXPECT_EQ(TreeOutline(dialog.tree, dialog.tree->GetRootItem()), "ก[ข]");
             Poll([] { return FindTopLevel<BookmarkFolderDialog>() != nullptr; },
                  [a](bool ok) {
                      auto* shown = FindTopLevel<BookmarkFolderDialog>();
                      ASSERT_TRUE(ok && shown);
-                     shown->Tree->UnselectAll();
-                     Click(shown->OkButton);  // without a selection: stays open
+                     shown->tree->UnselectAll();
+                     Click(shown->okButton);  // without a selection: stays open
                      EXPECT_TRUE(shown->IsModal());
                      EXPECT_FALSE(shown->GetValue());
                      ASSERT_TRUE(shown->SelectFolder(a));
-                     Click(shown->OkButton);
+                     Click(shown->okButton);
                  });
             EXPECT_EQ(dialog.ShowModal(), wxID_OK);
             EXPECT_EQ(dialog.GetValue(), std::optional<long long>(a));
@@ -264,21 +264,21 @@ TEST(Bookmarks, ManagerFolderAndDataDirectoryDialogs) {
             EXPECT_EQ(dialog.GetTitle(), U("โปรดเลือกตำแหน่งเก็บข้อมูลใหม่"));
             EXPECT_EQ(dialog.GetSize(), wxSize(600, 150));
             ASSERT_TRUE(dialog.TransferDataToWindow());
-            EXPECT_EQ(dialog.PathText->GetValue().utf8_string(), test::AppUserPaths().root.string());
-            EXPECT_FALSE(dialog.CopyCheckBox->GetValue());
+            EXPECT_EQ(dialog.pathText->GetValue().utf8_string(), test::AppUserPaths().root.string());
+            EXPECT_FALSE(dialog.copyCheckBox->GetValue());
             // A blank field is refused with the message and turns pink.
             int refusals = 0;
             auto previous = DataXferPagesValidator::ShowEmptyFieldMessage;
             DataXferPagesValidator::ShowEmptyFieldMessage = [&refusals](wxWindow*) { ++refusals; };
-            dialog.PathText->SetValue("   ");
+            dialog.pathText->SetValue("   ");
             EXPECT_FALSE(dialog.Validate());
             EXPECT_EQ(refusals, 1);
-            EXPECT_EQ(dialog.PathText->GetBackgroundColour(), wxColour("pink"));
+            EXPECT_EQ(dialog.pathText->GetBackgroundColour(), wxColour("pink"));
             DataXferPagesValidator::ShowEmptyFieldMessage = previous;
-            dialog.PathText->SetValue(" /tmp/new place ");
-            dialog.CopyCheckBox->SetValue(true);
+            dialog.pathText->SetValue(" /tmp/new place ");
+            dialog.copyCheckBox->SetValue(true);
             ASSERT_TRUE(dialog.Validate());
-            EXPECT_NE(dialog.PathText->GetBackgroundColour(), wxColour("pink"));
+            EXPECT_NE(dialog.pathText->GetBackgroundColour(), wxColour("pink"));
             ASSERT_TRUE(dialog.TransferDataFromWindow());
             EXPECT_EQ(texts["path"], " /tmp/new place ");  // taken untrimmed
             EXPECT_EQ(values["copy"], 1);

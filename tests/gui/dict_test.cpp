@@ -52,7 +52,7 @@ void ListEvent(wxListCtrl* list, wxEventType type, long line) {
 }
 
 // Types a word as the user does: the box's text changes.
-void Type(DictWindow* window, const std::string& word) { window->SearchBox->SetValue(U(word)); }
+void Type(DictWindow* window, const std::string& word) { window->searchBox->SetValue(U(word)); }
 
 TEST(DictWindows, OpenedFromTheSearchWindow) {
     test::TempDir home;
@@ -68,11 +68,11 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
             Kind kind;
             std::string title, word;
         } cases[] = {
-            {view->TopBar->PaliDictButton, Kind::PaliThai, "พจนานุกรม บาลี-ไทย", "ธมฺม"},
+            {view->topBar->paliDictButton, Kind::PaliThai, "พจนานุกรม บาลี-ไทย", "ธมฺม"},
             // The title the database gives, naming what it holds (a word list written for the
             // program, not the Royal Institute's dictionary).
-            {view->TopBar->ThaiDictButton, Kind::Thai, "คำอธิบายศัพท์ธรรมะภาษาไทย (๒๘ คำ เขียนขึ้นสำหรับโปรแกรมนี้)", "กร"},
-            {view->TopBar->EnglishDictButton, Kind::PaliEnglish, "Pali-English Dictionary (พจนานุกรม บาลี-อังกฤษ)",
+            {view->topBar->thaiDictButton, Kind::Thai, "คำอธิบายศัพท์ธรรมะภาษาไทย (๒๘ คำ เขียนขึ้นสำหรับโปรแกรมนี้)", "กร"},
+            {view->topBar->englishDictButton, Kind::PaliEnglish, "Pali-English Dictionary (พจนานุกรม บาลี-อังกฤษ)",
              "Dhamm"},
         };
         for (const auto& c : cases) {
@@ -89,8 +89,8 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
                 EXPECT_EQ(window->Content(),
                           "\nกรุณาป้อนคำที่ต้องการค้นหา\n\n"
                           "พจนานุกรมนี้ยังมีเฉพาะความหมายภาษาอังกฤษ ยังไม่มีความหมายภาษาไทย");
-                EXPECT_EQ(window->SearchBox->GetHint(), "");
-                EXPECT_EQ(window->SearchBox->GetFont().GetPointSize(), 22);
+                EXPECT_EQ(window->searchBox->GetHint(), "");
+                EXPECT_EQ(window->searchBox->GetFont().GetPointSize(), 22);
             } else if (c.kind == Kind::Thai) {
                 EXPECT_EQ(window->Content(), "\nกรุณาป้อนคำที่ต้องการค้นหา");
                 // The button's tip, once the pointer has come over it, names the same word list.
@@ -98,8 +98,8 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
                 enter.SetEventObject(c.button);
                 c.button->ProcessWindowEvent(enter);
                 EXPECT_EQ(c.button->GetToolTipText(), window->GetTitle());
-                EXPECT_EQ(window->SearchBox->GetHint(), "");
-                EXPECT_EQ(window->SearchBox->GetFont().GetPointSize(), 22);
+                EXPECT_EQ(window->searchBox->GetHint(), "");
+                EXPECT_EQ(window->searchBox->GetFont().GetPointSize(), 22);
             } else {
                 EXPECT_EQ(window->Content(), "");
             }
@@ -109,11 +109,11 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
             ASSERT_FALSE(expected.words.empty()) << c.word;
             Type(window, c.word);
             EXPECT_EQ(Heads(window->Words()), Heads(expected.words));
-            EXPECT_EQ(ListedLines(window->WordList), Lines(expected.words));
-            ListEvent(window->WordList, wxEVT_LIST_ITEM_SELECTED, 0);
+            EXPECT_EQ(ListedLines(window->wordList), Lines(expected.words));
+            ListEvent(window->wordList, wxEVT_LIST_ITEM_SELECTED, 0);
             EXPECT_EQ(window->Content(), dictionary->EntryOf(expected.words[0]).value_or("?"));
             // A double click looks the chosen word up anew.
-            ListEvent(window->WordList, wxEVT_LIST_ITEM_ACTIVATED, 0);
+            ListEvent(window->wordList, wxEVT_LIST_ITEM_ACTIVATED, 0);
             EXPECT_EQ(window->Input(), expected.words[0].head);
             EXPECT_EQ(Heads(window->Words()), Heads(dictionary->LookUp(expected.words[0].head).words));
             // A word no head word begins with.
@@ -128,10 +128,10 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
 
         // The letter buttons of the Pali–English window append their letter.
         auto* english = dynamic_cast<EnglishDictWindow*>(presenter->Dicts().Windows().Window(Kind::PaliEnglish));
-        ASSERT_TRUE(english && english->LetterButtons.size() == 10u);
+        ASSERT_TRUE(english && english->letterButtons.size() == 10u);
         Type(english, "");
-        test::Click(english->LetterButtons[5]);  // ñ
-        test::Click(english->LetterButtons[0]);  // ā
+        test::Click(english->letterButtons[5]);  // ñ
+        test::Click(english->letterButtons[0]);  // ā
         EXPECT_EQ(english->Input(), "ñā");
         EXPECT_FALSE(english->Words().empty());
         for (const auto& w : english->Words()) EXPECT_EQ(w.head.rfind("ñā", 0), 0u) << w.head;
@@ -143,7 +143,7 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
         // (the longest) first, each line with its own first words.
         if (std::getenv("POTHIVAN_FULL_DATA_DIR")) {
             Type(english, "dhamma");
-            std::vector<std::string> lines = ListedLines(english->WordList), dhamma;
+            std::vector<std::string> lines = ListedLines(english->wordList), dhamma;
             for (const auto& line : lines)
                 if (line.rfind("dhamma  ", 0) == 0) dhamma.push_back(line);
             ASSERT_EQ(dhamma.size(), 7u);
@@ -154,7 +154,7 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
             auto* paliThai = dynamic_cast<DictWindow*>(presenter->Dicts().Windows().Window(Kind::PaliThai));
             ASSERT_NE(paliThai, nullptr);
             Type(paliThai, "ธมฺม");
-            lines = ListedLines(paliThai->WordList);
+            lines = ListedLines(paliThai->wordList);
             ASSERT_FALSE(lines.empty());
             EXPECT_EQ(lines.front().rfind("ธมฺม  \u2013 (m. & rarely nt.) [Ved.", 0), 0u) << lines.front();
         }
@@ -165,24 +165,24 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
         ASSERT_NE(thai, nullptr);
         Type(thai, "กร");
         bool hidden = false;
-        thai->AnswerFont = [&](const wxFont&) {
+        thai->answerFont = [&](const wxFont&) {
             hidden = !thai->IsShown();
             return std::optional<wxFont>();
         };
-        test::Click(thai->FontsButton);
+        test::Click(thai->fontsButton);
         EXPECT_TRUE(hidden);
         EXPECT_TRUE(thai->IsShown());
         EXPECT_FALSE(LoadFontSpec(test::AppUserPaths().dictFont));
         EXPECT_EQ(thai->Input(), "กร");
-        thai->AnswerFont = [](const wxFont&) {
+        thai->answerFont = [](const wxFont&) {
             return std::optional<wxFont>(wxFont(30, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
         };
-        test::Click(thai->FontsButton);
+        test::Click(thai->fontsButton);
         auto stored = LoadFontSpec(test::AppUserPaths().dictFont);
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->pointSize, 30);
-        EXPECT_EQ(thai->ContentBox->GetFont().GetPointSize(), 30);
-        EXPECT_EQ(thai->WordList->GetFont().GetPointSize(), 30);
+        EXPECT_EQ(thai->contentBox->GetFont().GetPointSize(), 30);
+        EXPECT_EQ(thai->wordList->GetFont().GetPointSize(), 30);
         EXPECT_EQ(thai->Input(), "");
         EXPECT_EQ(thai->Content(), "\nกรุณาป้อนคำที่ต้องการค้นหา");
 
@@ -190,7 +190,7 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
         auto* pali = presenter->Dicts().Windows().Window(Kind::PaliThai);
         dynamic_cast<DictWindow*>(pali)->Close();
         EXPECT_EQ(presenter->Dicts().Windows().Window(Kind::PaliThai), nullptr);
-        test::Click(view->TopBar->PaliDictButton);
+        test::Click(view->topBar->paliDictButton);
         EXPECT_NE(presenter->Dicts().Windows().Window(Kind::PaliThai), nullptr);
 
         // Escape pressed in a window's search box closes that window.
@@ -199,8 +199,8 @@ TEST(DictWindows, OpenedFromTheSearchWindow) {
             ASSERT_NE(window, nullptr);
             wxKeyEvent escape(wxEVT_CHAR_HOOK);
             escape.m_keyCode = WXK_ESCAPE;
-            escape.SetEventObject(window->SearchBox);
-            window->SearchBox->ProcessWindowEvent(escape);
+            escape.SetEventObject(window->searchBox);
+            window->searchBox->ProcessWindowEvent(escape);
             EXPECT_FALSE(window->IsShown());
             EXPECT_EQ(presenter->Dicts().Windows().Window(kind), nullptr);
         }
@@ -228,8 +228,8 @@ TEST(DictWindows, AnUnusableDatabaseIsExplainedInTheWindow) {
             db.exec("CREATE TABLE other (x TEXT)");
         }
         test::WriteText(test::AppUserPaths().userDbDir / THAI_DICT_DB, std::string(2048, 'x'));
-        const std::pair<wxButton*, Kind> cases[] = {{view->TopBar->PaliDictButton, Kind::PaliThai},
-                                                    {view->TopBar->ThaiDictButton, Kind::Thai}};
+        const std::pair<wxButton*, Kind> cases[] = {{view->topBar->paliDictButton, Kind::PaliThai},
+                                                    {view->topBar->thaiDictButton, Kind::Thai}};
         for (const auto& [button, kind] : cases) {
             test::Click(button);
             auto* window = dynamic_cast<DictWindow*>(presenter->Dicts().Windows().Window(kind));
@@ -263,16 +263,16 @@ TEST(DictWindows, EachListedRowShowsItsOwnEntry) {
         auto* view = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
         auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
         ASSERT_TRUE(view && presenter);
-        test::Click(view->TopBar->EnglishDictButton);
+        test::Click(view->topBar->englishDictButton);
         auto* english = dynamic_cast<DictWindow*>(presenter->Dicts().Windows().Window(Kind::PaliEnglish));
         ASSERT_NE(english, nullptr);
-        english->SearchBox->ChangeValue("dhamma");
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, english->SearchBox->GetId());
-        enter.SetEventObject(english->SearchBox);
-        english->SearchBox->ProcessWindowEvent(enter);
+        english->searchBox->ChangeValue("dhamma");
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, english->searchBox->GetId());
+        enter.SetEventObject(english->searchBox);
+        english->searchBox->ProcessWindowEvent(enter);
         ASSERT_FALSE(english->Words().empty());
         EXPECT_EQ(english->Content(), english->Dictionary().EntryOf(english->Words()[0]).value_or("?"));
-        EXPECT_EQ(english->WordList->GetItemState(0, wxLIST_STATE_SELECTED), wxLIST_STATE_SELECTED);
+        EXPECT_EQ(english->wordList->GetItemState(0, wxLIST_STATE_SELECTED), wxLIST_STATE_SELECTED);
 
         std::set<std::string> entries;
         int rows = 0;
@@ -280,7 +280,7 @@ TEST(DictWindows, EachListedRowShowsItsOwnEntry) {
         for (long line = 0; line < long(english->Words().size()); ++line) {
             if (english->Words()[std::size_t(line)].head != "dhamma") continue;
             ++rows;
-            ListEvent(english->WordList, wxEVT_LIST_ITEM_SELECTED, line);
+            ListEvent(english->wordList, wxEVT_LIST_ITEM_SELECTED, line);
             entries.insert(english->Content());
             if (english->Content().find("[Ved. dharma") != std::string::npos) mainArticle = true;
         }
@@ -288,11 +288,11 @@ TEST(DictWindows, EachListedRowShowsItsOwnEntry) {
         EXPECT_EQ(int(entries.size()), rows) << "rows of one head word show the same entry";
         EXPECT_TRUE(mainArticle);
 
-        test::Click(view->TopBar->PaliDictButton);
+        test::Click(view->topBar->paliDictButton);
         auto* pali = dynamic_cast<DictWindow*>(presenter->Dicts().Windows().Window(Kind::PaliThai));
         ASSERT_NE(pali, nullptr);
         EXPECT_NE(pali->GetPosition(), english->GetPosition());
-        EXPECT_EQ(pali->WordList->GetFont().GetPointSize(), pali->ContentBox->GetFont().GetPointSize());
+        EXPECT_EQ(pali->wordList->GetFont().GetPointSize(), pali->contentBox->GetFont().GetPointSize());
         pali->SetInput("ธมฺม");
         ASSERT_FALSE(pali->Words().empty());
         EXPECT_EQ(pali->Content(), pali->Dictionary().EntryOf(pali->Words()[0]).value_or("?"));
@@ -330,8 +330,8 @@ TEST(DictWindows, ReadingWindowSelectionIsLookedUp) {
         auto* presenter = dynamic_cast<read::Presenter*>(window.get());
         ASSERT_NE(presenter, nullptr);
         auto* view = dynamic_cast<read::View*>(&presenter->View());
-        auto* body = view->MainPanel->Body();
-        test::Click(view->ToolPanel->EnglishDictButton);
+        auto* body = view->mainPanel->Body();
+        test::Click(view->toolPanel->englishDictButton);
         auto* english = dynamic_cast<EnglishDictWindow*>(presenter->Dicts().Windows().Window(Kind::PaliEnglish));
         ASSERT_NE(english, nullptr);
         EXPECT_EQ(english->Input(), "");  // nothing was selected
@@ -345,7 +345,7 @@ TEST(DictWindows, ReadingWindowSelectionIsLookedUp) {
         body->ProcessWindowEvent(up);
         EXPECT_EQ(english->Input(), word);
         EXPECT_EQ(Heads(english->Words()), Heads(english->Dictionary().LookUp(word).words));
-        EXPECT_EQ(ListedLines(english->WordList), Lines(english->Words()));
+        EXPECT_EQ(ListedLines(english->wordList), Lines(english->Words()));
         finished = true;
         frame.CallAfter([&frame] { frame.Close(); });
     };

@@ -114,7 +114,7 @@ inline void RunScripted(const std::function<void(ui::ParentFrame&, Script&)>& fi
 
 // Keywords typed into the search box and Enter pressed, as the reader searches.
 inline void SubmitSearch(ui::search::View* view, const char* keywords) {
-    auto* box = view->TopBar->SearchCtrl;
+    auto* box = view->topBar->searchCtrl;
     box->SetValue(wxString::FromUTF8(keywords));
     wxCommandEvent enter(wxEVT_TEXT_ENTER, box->GetId());
     enter.SetEventObject(box);

@@ -152,7 +152,7 @@ TEST(SmallScreen, KeyboardOnlyFromKeywordsToClosingTheTab) {
         presenter->ChooseEdition("romanct");
         mice = std::make_unique<MouseCounter>();
         script.steps = {
-            {[] {}, [search] { return HasFocus(search->TopBar->SearchCtrl); }},
+            {[] {}, [search] { return HasFocus(search->topBar->searchCtrl); }},
             // Type and search with Enter.
             {[] {
                  wxUIActionSimulator sim;
@@ -160,10 +160,10 @@ TEST(SmallScreen, KeyboardOnlyFromKeywordsToClosingTheTab) {
                  sim.Char(WXK_RETURN);
              },
              [search] {
-                 return search->LastPage.find("href=\"p:") != std::string::npos && search->Results->IsEnabled();
+                 return search->lastPage.find("href=\"p:") != std::string::npos && search->results->IsEnabled();
              }},
             // Tab to the results, Down chooses the first, Enter opens it.
-            {[] { wxUIActionSimulator().Char(WXK_TAB); }, [search] { return HasFocus(search->Results); }},
+            {[] { wxUIActionSimulator().Char(WXK_TAB); }, [search] { return HasFocus(search->results); }},
             {[] {
                  wxUIActionSimulator sim;
                  sim.Char(WXK_DOWN);
@@ -173,7 +173,7 @@ TEST(SmallScreen, KeyboardOnlyFromKeywordsToClosingTheTab) {
                  auto* view = ReadView(frame);
                  if (!view || !view->Delegate() || view->Delegate()->CurrentPage() == 0) return false;
                  startPage = view->Delegate()->CurrentPage();
-                 return HasFocus(view->MainPanel->Body());
+                 return HasFocus(view->mainPanel->Body());
              }},
             // Two pages on with the Right arrow.
             {[&startPage, &frame] {
@@ -187,27 +187,27 @@ TEST(SmallScreen, KeyboardOnlyFromKeywordsToClosingTheTab) {
              [&frame, &startPage] { return ReadView(frame)->Delegate()->CurrentPage() == startPage + 2; }},
             // Ctrl+F, a word of the page, Enter: the word is selected.
             {[&frame, &word] {
-                 word = PlainWord(ReadView(frame)->MainPanel->Body()->GetValue());
+                 word = PlainWord(ReadView(frame)->mainPanel->Body()->GetValue());
                  ASSERT_FALSE(word.empty());
                  wxUIActionSimulator().Char('f', wxMOD_CONTROL);
              },
              [&frame] {
-                 auto* find = ReadView(frame)->MainPanel->FindDialog();
-                 return find && find->IsShown() && HasFocus(find->TextBox);
+                 auto* find = ReadView(frame)->mainPanel->FindDialog();
+                 return find && find->IsShown() && HasFocus(find->textBox);
              }},
             {[&word, &frame] {
                  Shot("find-dialog");
-                 EXPECT_EQ(ReadView(frame)->MainPanel->FindDialog()->GetTitle(), U("ค้นหาในหน้า"));
+                 EXPECT_EQ(ReadView(frame)->mainPanel->FindDialog()->GetTitle(), U("ค้นหาในหน้า"));
                  wxUIActionSimulator sim;
                  sim.Text(word.c_str());
                  sim.Char(WXK_RETURN);
              },
-             [&frame, &word] { return ReadView(frame)->MainPanel->Body()->GetStringSelection() == U(word); }},
+             [&frame, &word] { return ReadView(frame)->mainPanel->Body()->GetStringSelection() == U(word); }},
             // Escape closes the dialog and the page has the keys again; Ctrl+W closes the tab.
             {[] { wxUIActionSimulator().Char(WXK_ESCAPE); },
              [&frame] {
                  auto* view = ReadView(frame);
-                 return !view->MainPanel->FindDialog()->IsShown() && HasFocus(view->MainPanel->Body());
+                 return !view->mainPanel->FindDialog()->IsShown() && HasFocus(view->mainPanel->Body());
              }},
             {[] { wxUIActionSimulator().Char('w', wxMOD_CONTROL); },
              [&frame] { return frame.Registry().Count("romanct") == 0 && frame.GetNotebook()->GetPageCount() == 1; }},
@@ -236,28 +236,28 @@ TEST(SmallScreen, TheHistoryListRunsAnEntryOnEnterNotOnArrowKeys) {
         presenter->ChooseEdition("romanct");
         auto run = [search](const char* words) { test::SubmitSearch(search, words); };
         auto shows = [search](const char* words) {
-            return search->LastPage.find(std::string("\"") + words + "\"") != std::string::npos &&
-                   search->Results->IsEnabled();
+            return search->lastPage.find(std::string("\"") + words + "\"") != std::string::npos &&
+                   search->results->IsEnabled();
         };
         script.steps = {
             {[run] { run("dhamma"); }, [shows] { return shows("dhamma"); }},
-            {[run] { run("sati"); }, [shows, search] { return shows("sati") && search->HistoryList->GetCount() == 2; }},
+            {[run] { run("sati"); }, [shows, search] { return shows("sati") && search->historyList->GetCount() == 2; }},
             {[search] {
-                 search->HistoryList->SetFocus();
-                 search->HistoryList->SetSelection(wxNOT_FOUND);
+                 search->historyList->SetFocus();
+                 search->historyList->SetSelection(wxNOT_FOUND);
              },
-             [search] { return HasFocus(search->HistoryList); }},
+             [search] { return HasFocus(search->historyList); }},
             // An arrow key chooses an entry; the page stays on the last search for a while.
             {[] { wxUIActionSimulator().Char(WXK_DOWN); },
              [search, ticks = 0]() mutable {
-                 return search->HistoryList->GetSelection() != wxNOT_FOUND && ++ticks > 10;
+                 return search->historyList->GetSelection() != wxNOT_FOUND && ++ticks > 10;
              }},
             {[shows] {
                  EXPECT_TRUE(shows("sati")) << "an arrow key ran the chosen entry's search";
                  wxUIActionSimulator().Char(WXK_RETURN);
              },
              [search, shows] {
-                 const wxString chosen = search->HistoryList->GetStringSelection();
+                 const wxString chosen = search->historyList->GetStringSelection();
                  return shows(chosen.StartsWith("dhamma") ? "dhamma" : "sati") && !shows("sati");
              }},
         };
@@ -289,18 +289,18 @@ TEST(SmallScreen, ADoubleClickOnAResultOpensItOnce) {
             SetDoubleClickTime(5000);
             script.steps = {
                 {[search] { test::SubmitSearch(search, "dhammassa"); },
-                 [search] { return search->Results->ResultLinks().size() >= 3 && search->Results->IsEnabled(); }},
+                 [search] { return search->results->ResultLinks().size() >= 3 && search->results->IsEnabled(); }},
                 // The pointer over a result's link below the first (the last of the first three that the
                 // window shows whole), then its two presses.
                 {[search, &wanted] {
-                     const wxRect shown = search->Results->GetScreenRect();
+                     const wxRect shown = search->results->GetScreenRect();
                      int chosen = -1;
                      for (int i = 1; i < 3; ++i)
-                         if (shown.Contains(search->Results->ResultLinkRect(i))) chosen = i;
+                         if (shown.Contains(search->results->ResultLinkRect(i))) chosen = i;
                      ASSERT_GE(chosen, 1) << "no result below the first is on screen";
-                     wanted = pv::search::ParseResultLink(search->Results->ResultLinks()[std::size_t(chosen)]);
+                     wanted = pv::search::ParseResultLink(search->results->ResultLinks()[std::size_t(chosen)]);
                      ASSERT_TRUE(wanted);
-                     wxRect link = search->Results->ResultLinkRect(chosen);
+                     wxRect link = search->results->ResultLinkRect(chosen);
                      wxUIActionSimulator sim;
                      sim.MouseMove(link.GetLeft() + std::min(8, link.GetWidth() / 2),
                                    link.GetTop() + link.GetHeight() / 2);
@@ -310,7 +310,7 @@ TEST(SmallScreen, ADoubleClickOnAResultOpensItOnce) {
                  [&frame] {
                      auto* view = ReadView(frame);
                      return view && view->Delegate() && view->Delegate()->CurrentPage() > 0 &&
-                            view->BookListPane->BookList->IsShownOnScreen();
+                            view->bookListPane->bookList->IsShownOnScreen();
                  }},
                 // The second press of the double click, now over the new tab's book list.
                 {[] { wxUIActionSimulator().MouseClick(); }, [] { return true; }},
@@ -323,7 +323,7 @@ TEST(SmallScreen, ADoubleClickOnAResultOpensItOnce) {
                      EXPECT_EQ(view->Delegate()->CurrentVolume(), wanted->volume);
                      EXPECT_EQ(view->Delegate()->CurrentPage(), wanted->page);
                      // What the reader sees: the page field shows that page.
-                     EXPECT_EQ(view->BookListPane->InputPage->GetValue(), wxString::Format("%d", wanted->page));
+                     EXPECT_EQ(view->bookListPane->inputPage->GetValue(), wxString::Format("%d", wanted->page));
                  },
                  [] { return true; }},
             };
@@ -342,7 +342,7 @@ TEST(SmallScreen, TabVisitsTheControlsInOrderAndCtrlTabSwitchesTabs) {
     options.onShown = [&](ParentFrame& frame) {
         auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
         ASSERT_NE(search, nullptr);
-        script.steps.push_back({[] {}, [search] { return HasFocus(search->TopBar->SearchCtrl); }});
+        script.steps.push_back({[] {}, [search] { return HasFocus(search->topBar->searchCtrl); }});
         // Round the search window once, and a little more.
         int searchStops = 0;
         for (wxWindow* w : search->TabControls())
@@ -352,15 +352,15 @@ TEST(SmallScreen, TabVisitsTheControlsInOrderAndCtrlTabSwitchesTabs) {
         // A reading window; Ctrl+Tab goes to it and back, Ctrl+PageDown and Ctrl+PageUp too.
         script.steps.push_back(
             {[&frame] { frame.Read({.code = "thai", .volume = 1, .page = 3, .showBookList = true}); },
-             [&frame] { return ReadView(frame) && HasFocus(ReadView(frame)->MainPanel->Body()); }});
+             [&frame] { return ReadView(frame) && HasFocus(ReadView(frame)->mainPanel->Body()); }});
         script.steps.push_back({[] { wxUIActionSimulator().Char(WXK_TAB, wxMOD_CONTROL); },
-                                [search] { return HasFocus(search->TopBar->SearchCtrl); }});
+                                [search] { return HasFocus(search->topBar->searchCtrl); }});
         script.steps.push_back({[] { wxUIActionSimulator().Char(WXK_PAGEDOWN, wxMOD_CONTROL); },
-                                [&frame] { return HasFocus(ReadView(frame)->MainPanel->Body()); }});
+                                [&frame] { return HasFocus(ReadView(frame)->mainPanel->Body()); }});
         script.steps.push_back({[] { wxUIActionSimulator().Char(WXK_PAGEUP, wxMOD_CONTROL); },
-                                [search] { return HasFocus(search->TopBar->SearchCtrl); }});
+                                [search] { return HasFocus(search->topBar->searchCtrl); }});
         script.steps.push_back({[] { wxUIActionSimulator().Char(WXK_TAB, wxMOD_CONTROL | wxMOD_SHIFT); },
-                                [&frame] { return HasFocus(ReadView(frame)->MainPanel->Body()); }});
+                                [&frame] { return HasFocus(ReadView(frame)->mainPanel->Body()); }});
         // Round the reading window: page, toolbar, book list with its page and item fields.
         script.steps.push_back({[] { Shot("read-window-focus"); }, [] { return true; }});
         // More presses than the window has controls: the order wraps round.
@@ -426,32 +426,32 @@ TEST(SmallScreen, ImageButtonsShowTheFocus) {
         auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
         ASSERT_NE(search, nullptr);
         script.steps = {
-            {[] {}, [search] { return HasFocus(search->TopBar->SearchCtrl); }},
+            {[] {}, [search] { return HasFocus(search->topBar->searchCtrl); }},
             {[search, &searchButtons] {
-                 searchButtons = CheckFocusMarks(search->TabControls(), search->TopBar->SearchCtrl);
+                 searchButtons = CheckFocusMarks(search->TabControls(), search->topBar->searchCtrl);
              },
              [] { return true; }},
             {[&frame] { frame.Read({.code = "thai", .volume = 1, .page = 5, .showBookList = true}); },
-             [&frame] { return ReadView(frame) && HasFocus(ReadView(frame)->MainPanel->Body()); }},
+             [&frame] { return ReadView(frame) && HasFocus(ReadView(frame)->mainPanel->Body()); }},
             {[&frame, &readButtons] {
                  read::View* view = ReadView(frame);
-                 readButtons = CheckFocusMarks(view->TabControls(), view->MainPanel->Body());
+                 readButtons = CheckFocusMarks(view->TabControls(), view->mainPanel->Body());
              },
              [] { return true; }},
             // A button clicked with the mouse takes the focus without the mark; Tab from it marks
             // the next one.
             {[&frame] {
                  read::View* view = ReadView(frame);
-                 wxWindow* button = view->ToolPanel->IncreaseFontButton;
+                 wxWindow* button = view->toolPanel->increaseFontButton;
                  wxImage before = Grab(button);
                  wxUIActionSimulator mouse;
                  mouse.MouseMove(button->GetScreenRect().GetPosition() + wxPoint(4, 4));
                  mouse.MouseClick();
                  EXPECT_TRUE(WaitFor([button] { return HasFocus(button); }));
                  // The pointer off the button, which would light it.
-                 mouse.MouseMove(view->MainPanel->Body()->GetScreenRect().GetBottomRight() - wxPoint(20, 20));
+                 mouse.MouseMove(view->mainPanel->Body()->GetScreenRect().GetBottomRight() - wxPoint(20, 20));
                  EXPECT_LT(test::ChangedShare(before, Grab(button)), 0.02) << "a clicked button marked";
-                 wxWindow* next = view->ToolPanel->DecreaseFontButton;
+                 wxWindow* next = view->toolPanel->decreaseFontButton;
                  wxImage nextBefore = Grab(next);
                  wxUIActionSimulator().Char(WXK_TAB);
                  EXPECT_TRUE(WaitFor([next] { return HasFocus(next); }));
@@ -462,10 +462,10 @@ TEST(SmallScreen, ImageButtonsShowTheFocus) {
             // frame in the selection colour along their edges; it goes when the focus moves on.
             {[&frame, search] {
                  frame.GetNotebook()->SetSelection(0);
-                 wxWindow* results = search->Results;
+                 wxWindow* results = search->results;
                  wxWindow* edge = results->GetParent();
-                 search->TopBar->SearchCtrl->SetFocus();
-                 EXPECT_TRUE(WaitFor([search] { return HasFocus(search->TopBar->SearchCtrl); }));
+                 search->topBar->searchCtrl->SetFocus();
+                 EXPECT_TRUE(WaitFor([search] { return HasFocus(search->topBar->searchCtrl); }));
                  auto topRows = [edge] { return Grab(edge).GetSubImage(wxRect(0, 0, edge->GetSize().x, 2)); };
                  wxImage before = topRows();
                  wxUIActionSimulator().Char(WXK_TAB);
@@ -561,7 +561,7 @@ TEST(SmallScreen, EveryDialogFitsTheScreen) {
         // The five-books edition's panel asks which edition a reference opens in.
         auto fiveBooks = frame.Read({.code = "thaibt", .volume = 1, .page = 1, .newWindow = true});
         auto* references = dynamic_cast<read::ReadWithReferencesPanel*>(
-            dynamic_cast<read::View&>(dynamic_cast<read::Presenter*>(fiveBooks.get())->View()).MainPanel);
+            dynamic_cast<read::View&>(dynamic_cast<read::Presenter*>(fiveBooks.get())->View()).mainPanel);
         ASSERT_NE(references, nullptr);
         frame.GetNotebook()->SetSelection(0);
         pv::read::Model readModel("thai");
@@ -571,7 +571,7 @@ TEST(SmallScreen, EveryDialogFitsTheScreen) {
         account.client = std::make_shared<pv::account::AccountClient>("http://127.0.0.1:1", account.store);
         auto showMessage = AccountUi::ShowMessage;
         AccountUi::ShowMessage = [](wxWindow*, const wxString&, const wxString&, long) { return wxOK; };
-        FontSpec font = ToFontSpec(view->MainPanel->Body()->GetFont());
+        FontSpec font = ToFontSpec(view->mainPanel->Body()->GetFont());
 
         GLibCriticals criticals;
         std::vector<DialogCase> cases;
@@ -614,21 +614,21 @@ TEST(SmallScreen, EveryDialogFitsTheScreen) {
                              view->ChoosePageRange("พิมพ์", "ตั้งแต่หน้า", "ถึงหน้า", 400, {1, 1, false, false}, true);
                          }});
         cases.push_back({"save file", [view] { view->ChooseSaveFile("บันทึก", "/tmp", "page.txt", "*.txt|*.txt"); }});
-        cases.push_back({"compare picker", [references] { references->References()->ChooseEdition(); }});
+        cases.push_back({"compare picker", [references] { references->References()->chooseEdition(); }});
         cases.push_back({"item picker", [view] {
                              view->ChooseOne("เลือกข้อที่ต้องการเทียบเคียง", "เล่ม ๑", {"ข้อ ๑", "ข้อ ๒", "ข้อ ๓"});
                          }});
         cases.push_back({"reading font", [view, font] { view->ChooseFont(font); }});
         cases.push_back({"message", [view] { view->ShowInfo("ไม่พบคำที่ค้นหา", "ค้นหา"); }});
-        cases.push_back({"find in page", [view] { view->MainPanel->ShowFindDialog("", 1); },
-                         [view] { view->MainPanel->FindDialog()->Hide(); }});
+        cases.push_back({"find in page", [view] { view->mainPanel->ShowFindDialog("", 1); },
+                         [view] { view->mainPanel->FindDialog()->Hide(); }});
         cases.push_back({"search font", [search, font] { search->ChooseFont(font); }});
         cases.push_back({"data folder", [search] { search->AskUserDataDir("/tmp"); }});
         cases.push_back({"data folder chooser", [search] {
                              DialogTexts texts{{"path", "/tmp"}};
                              DialogValues copy{{"copy", 0}};
                              SettingUserDataDirDialog dialog(search, texts, copy);
-                             test::Click(dialog.ChooseButton);
+                             test::Click(dialog.chooseButton);
                          }});
         cases.push_back({"import file", [search] { search->ChooseOpenFile("นำเข้าข้อมูล", "/tmp", "*.pvz|*.pvz"); }});
         cases.push_back(
@@ -663,9 +663,9 @@ TEST(SmallScreen, EveryDialogFitsTheScreen) {
             {"backup list", modal([&frame, account] { return std::make_unique<BackupListDialog>(&frame, account); })});
         // The dictionary windows, which open in a cascade: the last one lowest.
         const std::pair<const char*, wxWindow*> dictionaries[] = {
-            {"Pali-Thai dictionary", search->TopBar->PaliDictButton},
-            {"Thai dictionary", search->TopBar->ThaiDictButton},
-            {"Pali-English dictionary", search->TopBar->EnglishDictButton}};
+            {"Pali-Thai dictionary", search->topBar->paliDictButton},
+            {"Thai dictionary", search->topBar->thaiDictButton},
+            {"Pali-English dictionary", search->topBar->englishDictButton}};
         for (const auto& [name, button] : dictionaries)
             cases.push_back({name, [button = button] { test::Click(static_cast<wxButton*>(button)); },
                              [] {
@@ -737,10 +737,10 @@ TEST(SmallScreen, TheRomanLettersFitTheirBox) {
         ASSERT_TRUE(search && presenter);
         script.steps = {
             {[presenter] { presenter->ChooseEdition("romanct"); },
-             [search] { return search->TopBar->RomanButtons.back()->IsShownOnScreen(); }},
+             [search] { return search->topBar->romanButtons.back()->IsShownOnScreen(); }},
             {[search] {
                  Shot("roman-letters");
-                 const auto& buttons = search->TopBar->RomanButtons;
+                 const auto& buttons = search->topBar->romanButtons;
                  for (wxButton* button : buttons) {
                      // Dark pixels: the letter is drawn.
                      wxImage shown = Grab(button);
@@ -780,7 +780,7 @@ TEST(SmallScreen, ABookNameCutOffShowsWholeInAToolTip) {
     wxPoint pointer;
     test::RunScripted([&](ParentFrame& frame, Script& script) {
         auto hover = [](int ticks) { return [ticks, n = 0]() mutable { return ++n > ticks; }; };
-        auto list = [&frame] { return dynamic_cast<wxListBox*>(ReadView(frame)->BookListPane->BookList); };
+        auto list = [&frame] { return dynamic_cast<wxListBox*>(ReadView(frame)->bookListPane->bookList); };
         script.steps = {
             {[&frame] { frame.Read({.code = "thai", .volume = 1, .page = 3, .showBookList = true}); },
              [&frame, list] { return ReadView(frame) && list() && list()->IsShownOnScreen(); }},
@@ -809,7 +809,7 @@ TEST(SmallScreen, ABookNameCutOffShowsWholeInAToolTip) {
                  EXPECT_GT(test::ChangedShare(quiet, Below(pointer)), 0.05) << "no tool tip under the pointer";
                  EXPECT_EQ(list()->GetToolTipText(), cut);
                  // The pointer off the list again: its tool tip goes.
-                 wxUIActionSimulator().MouseMove(ReadView(frame)->MainPanel->Body()->GetScreenRect().GetBottomRight() -
+                 wxUIActionSimulator().MouseMove(ReadView(frame)->mainPanel->Body()->GetScreenRect().GetBottomRight() -
                                                  wxPoint(20, 20));
              },
              hover(10)},
@@ -826,7 +826,7 @@ TEST(SmallScreen, EscapeClosesTheManagers) {
         auto escape = [] { wxUIActionSimulator().Char(WXK_ESCAPE); };
         script.steps = {
             {[&frame] { frame.Read({.code = "thai", .volume = 1, .page = 3}); },
-             [&frame] { return ReadView(frame) && HasFocus(ReadView(frame)->MainPanel->Body()); }},
+             [&frame] { return ReadView(frame) && HasFocus(ReadView(frame)->mainPanel->Body()); }},
             // The marks manager, its search box focused.
             {[&frame, &chosen] {
                  frame.CallAfter([&frame, &chosen] { chosen = ReadView(frame)->ShowMarkManager({}, "thai"); });
@@ -853,11 +853,11 @@ TEST(SmallScreen, TheFloatingWindowsTakeTypingAndCloseWithEscape) {
         auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
         auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
         ASSERT_TRUE(search && presenter);
-        script.steps = {{[] {}, [search] { return HasFocus(search->TopBar->SearchCtrl); }}};
+        script.steps = {{[] {}, [search] { return HasFocus(search->topBar->searchCtrl); }}};
         const std::pair<wxWindow*, pv::dict::Kind> windows[] = {
-            {search->TopBar->EnglishDictButton, pv::dict::Kind::PaliEnglish},
-            {search->TopBar->PaliDictButton, pv::dict::Kind::PaliThai},
-            {search->TopBar->ThaiDictButton, pv::dict::Kind::Thai}};
+            {search->topBar->englishDictButton, pv::dict::Kind::PaliEnglish},
+            {search->topBar->paliDictButton, pv::dict::Kind::PaliThai},
+            {search->topBar->thaiDictButton, pv::dict::Kind::Thai}};
         for (const auto& opener : windows) {
             wxWindow* button = opener.first;
             const pv::dict::Kind kind = opener.second;
@@ -865,14 +865,14 @@ TEST(SmallScreen, TheFloatingWindowsTakeTypingAndCloseWithEscape) {
                 return dynamic_cast<dict::DictWindow*>(presenter->Dicts().Windows().Window(kind));
             };
             script.steps.push_back({[button] { test::Click(static_cast<wxButton*>(button)); },
-                                    [window] { return window() && HasFocus(window()->SearchBox); }});
+                                    [window] { return window() && HasFocus(window()->searchBox); }});
             script.steps.push_back({[] { wxUIActionSimulator().Text("ab"); },
-                                    [window] { return window()->SearchBox->GetValue() == "ab"; }});
+                                    [window] { return window()->searchBox->GetValue() == "ab"; }});
             script.steps.push_back(
                 {[] { wxUIActionSimulator().Char(WXK_ESCAPE); }, [window] { return window() == nullptr; }});
         }
         script.steps.push_back(
-            {[search] { test::Click(static_cast<wxButton*>(search->TopBar->SearchAndCompareButton)); },
+            {[search] { test::Click(static_cast<wxButton*>(search->topBar->searchAndCompareButton)); },
              [search] { return search->CompareWindow() && HasFocus(search->CompareWindow()); }});
         script.steps.push_back({[] { wxUIActionSimulator().Char(WXK_ESCAPE); },
                                 [search] { return !search->CompareWindow() || !search->CompareWindow()->IsShown(); }});
@@ -887,10 +887,10 @@ TEST(SmallScreen, NoToolTipComesBackOverADialogJustOpened) {
     test::RunScripted([&](ParentFrame& frame, Script& script) {
         auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
         ASSERT_NE(search, nullptr);
-        wxWindow* about = search->TopBar->AboutButton;
+        wxWindow* about = search->topBar->aboutButton;
         auto hover = [](int ticks) { return [ticks, n = 0]() mutable { return ++n > ticks; }; };
         script.steps = {
-            {[] {}, [search] { return HasFocus(search->TopBar->SearchCtrl); }},
+            {[] {}, [search] { return HasFocus(search->topBar->searchCtrl); }},
             {[about, &quiet] {
                  wxUIActionSimulator mouse;
                  mouse.MouseMove(about->GetScreenRect().GetPosition() + wxPoint(6, 6));
@@ -936,15 +936,15 @@ TEST(SmallScreen, ABookmarkOpensFromTheManagerAndANoteIsDeletedFromItsManager) {
         ASSERT_NE(presenter, nullptr);
         auto* view = dynamic_cast<read::View*>(&presenter->View());
         wxMenu* popup = nullptr;
-        view->PopupHook = [&popup](wxMenu& menu) { popup = &menu; };
-        test::Click(view->ToolPanel->StarButton);
+        view->popupHook = [&popup](wxMenu& menu) { popup = &menu; };
+        test::Click(view->toolPanel->starButton);
         ASSERT_NE(popup, nullptr);
 
         // In the manager: the bookmark chosen with the arrow keys and opened with Enter.
         bool opened = false;
         Poll(
             [] {
-                return FindTopLevel<BookmarkManagerDialog>() && HasFocus(FindTopLevel<BookmarkManagerDialog>()->Tree);
+                return FindTopLevel<BookmarkManagerDialog>() && HasFocus(FindTopLevel<BookmarkManagerDialog>()->tree);
             },
             [&opened](bool ok) {
                 if (!ok) return EndOpenDialog<BookmarkManagerDialog>();
@@ -977,7 +977,7 @@ TEST(SmallScreen, ABookmarkOpensFromTheManagerAndANoteIsDeletedFromItsManager) {
         EXPECT_TRUE(escaped);
 
         // "คั่นหน้านี้": Enter in the remark saves.
-        Poll([] { return FindTopLevel<BookmarkDialog>() && HasFocus(FindTopLevel<BookmarkDialog>()->RemarkText); },
+        Poll([] { return FindTopLevel<BookmarkDialog>() && HasFocus(FindTopLevel<BookmarkDialog>()->remarkText); },
              [](bool ok) {
                  if (!ok) return EndOpenDialog<BookmarkDialog>();
                  wxUIActionSimulator sim;
@@ -998,23 +998,23 @@ TEST(SmallScreen, ABookmarkOpensFromTheManagerAndANoteIsDeletedFromItsManager) {
         Poll(
             [] {
                 auto* dialog = FindTopLevel<NoteManagerDialog>();
-                return dialog && dialog->List->GetCount() == 1 && HasFocus(dialog->SearchBox);
+                return dialog && dialog->list->GetCount() == 1 && HasFocus(dialog->searchBox);
             },
             [](bool ok) {
                 if (!ok) return EndOpenDialog<NoteManagerDialog>();
                 auto* dialog = FindTopLevel<NoteManagerDialog>();
-                EXPECT_NE(dialog->List->GetString(0).Find(U("เล่มที่  ๑ หน้าที่ ๒๑")), wxNOT_FOUND)
-                    << dialog->List->GetString(0).utf8_string();
-                dialog->AnswerConfirm = [] { return true; };
+                EXPECT_NE(dialog->list->GetString(0).Find(U("เล่มที่  ๑ หน้าที่ ๒๑")), wxNOT_FOUND)
+                    << dialog->list->GetString(0).utf8_string();
+                dialog->answerConfirm = [] { return true; };
                 // From the search box, Tab to the list; the note chosen there goes with Delete.
                 wxUIActionSimulator().Char(WXK_TAB);
-                Poll([dialog] { return HasFocus(dialog->List); },
+                Poll([dialog] { return HasFocus(dialog->list); },
                      [dialog](bool focused) {
                          if (!focused) return EndOpenDialog<NoteManagerDialog>();
                          dialog->Select(0);
                          Shot("notes-manager");
                          wxUIActionSimulator().Char(WXK_DELETE);
-                         Poll([dialog] { return dialog->List->GetCount() == 0; },
+                         Poll([dialog] { return dialog->list->GetCount() == 0; },
                               [dialog](bool deleted) {
                                   EXPECT_TRUE(deleted);
                                   dialog->EndModal(wxID_CANCEL);
@@ -1046,10 +1046,10 @@ TEST(SmallScreen, Screenshots) {
         auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
         script.steps = {
             {[presenter] { presenter->Search(std::string("ธมฺม")); },
-             [search] { return search->LastPage.find("href=\"p:") != std::string::npos; }},
+             [search] { return search->lastPage.find("href=\"p:") != std::string::npos; }},
             {[search] {
-                 search->Results->SetFocus();
-                 search->Results->ChooseResult(1);
+                 search->results->SetFocus();
+                 search->results->ChooseResult(1);
              },
              [] { return true; }},
             {[] { Shot("search-window"); }, [] { return true; }},
@@ -1063,24 +1063,24 @@ TEST(SmallScreen, Screenshots) {
             {[] { Shot("read-window-thai"); }, [] { return true; }},
             // Tab from the star button: the focus on the next toolbar button shows.
             {[&frame] {
-                 ReadView(frame)->ToolPanel->StarButton->SetFocus();
+                 ReadView(frame)->toolPanel->starButton->SetFocus();
                  wxUIActionSimulator().Char(WXK_TAB);
              },
-             [&frame] { return HasFocus(ReadView(frame)->ToolPanel->NotesButton); }},
+             [&frame] { return HasFocus(ReadView(frame)->toolPanel->notesButton); }},
             {[] { Shot("read-window-tab-focus"); }, [] { return true; }},
             // Photographed once its page text is in.
             {[&frame] { frame.Read({.code = "thaibt", .volume = 1, .page = 1, .showBookList = true}); },
              [&frame] {
                  auto* view = dynamic_cast<read::View*>(frame.GetActiveChild());
-                 return view && !view->MainPanel->Body()->GetValue().empty();
+                 return view && !view->mainPanel->Body()->GetValue().empty();
              }},
             {[] { Shot("read-window-thaibt"); }, [] { return true; }},
             {[&frame] {
                  auto* view = dynamic_cast<read::View*>(frame.GetActiveChild());
                  ASSERT_NE(view, nullptr);
-                 view->MainPanel->ToggleNotePanel();
+                 view->mainPanel->ToggleNotePanel();
                  Shot("read-window-note");
-                 view->MainPanel->ToggleNotePanel();
+                 view->mainPanel->ToggleNotePanel();
                  Poll([] { return FindTopLevel<MarkManagerDialog>() != nullptr; },
                       [](bool ok) {
                           if (!ok) return EndOpenDialog<MarkManagerDialog>();

@@ -128,14 +128,14 @@ TEST_F(MainWindow, ComesBackAtItsSavedSizeWithTheChosenEdition) {
         auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
         auto* view = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
         ASSERT_TRUE(presenter && view);
-        view->TopBar->LanguagesComboBox->SetSelection(position);
+        view->topBar->languagesComboBox->SetSelection(position);
         presenter->SelectLanguage(position);
         // The reader ticks "เปิดหน้าใหม่ทุกครั้ง".
-        view->TopBar->CheckBox->SetValue(true);
-        wxCommandEvent tick(wxEVT_CHECKBOX, view->TopBar->CheckBox->GetId());
+        view->topBar->checkBox->SetValue(true);
+        wxCommandEvent tick(wxEVT_CHECKBOX, view->topBar->checkBox->GetId());
         tick.SetInt(1);
-        tick.SetEventObject(view->TopBar->CheckBox);
-        view->TopBar->CheckBox->ProcessWindowEvent(tick);
+        tick.SetEventObject(view->topBar->checkBox);
+        view->topBar->checkBox->ProcessWindowEvent(tick);
         closed = frame.GetScreenRect();
         frame.Close();
     });
@@ -150,8 +150,8 @@ TEST_F(MainWindow, ComesBackAtItsSavedSizeWithTheChosenEdition) {
         auto* view = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
         if (presenter && view) {
             code = presenter->Code();
-            shown = view->TopBar->LanguagesComboBox->GetSelection();
-            ticked = view->TopBar->CheckBox->GetValue();
+            shown = view->topBar->languagesComboBox->GetSelection();
+            ticked = view->topBar->checkBox->GetValue();
         }
         frame.Close();
     });
@@ -267,7 +267,7 @@ TEST_F(MainWindow, ADamagedHistoryLayoutIsNamedLeftAloneAndSearchesStillWork) {
         ASSERT_NE(presenter, nullptr);
         ASSERT_TRUE(presenter->Search(std::string("ธมฺม")));
         Poll([presenter,
-              &frame] { return !presenter->Model().Results.empty() && frame.StatusBar()->GetStatusText(2) != ""; },
+              &frame] { return !presenter->Model().results.empty() && frame.StatusBar()->GetStatusText(2) != ""; },
              [&](bool ok) {
                  shown = ok;
                  frame.Close();

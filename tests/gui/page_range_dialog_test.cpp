@@ -43,33 +43,33 @@ TEST(PageRangeDialog, FieldsFlagsAndTheEmptyFieldMessage) {
         DialogValues values = {{"from", 4}, {"to", 4}, {"sep", 0}};
         PageRangeDialog dialog(&frame, "t", "a", "b", 8, values, true);
         ASSERT_TRUE(dialog.TransferDataToWindow());
-        EXPECT_EQ(dialog.FromField->GetValue(), "5");  // index 4 is page 5
-        EXPECT_TRUE(dialog.PdfBox->IsShown());
+        EXPECT_EQ(dialog.fromField->GetValue(), "5");  // index 4 is page 5
+        EXPECT_TRUE(dialog.pdfBox->IsShown());
 
         // Ticking the PDF box unticks and disables the separator box; unticking enables it.
-        dialog.SeparatorBox->SetValue(true);
-        dialog.PdfBox->SetValue(true);
-        wxCommandEvent tick(wxEVT_CHECKBOX, dialog.PdfBox->GetId());
-        tick.SetEventObject(dialog.PdfBox);
-        dialog.PdfBox->ProcessWindowEvent(tick);
-        EXPECT_FALSE(dialog.SeparatorBox->GetValue());
-        EXPECT_FALSE(dialog.SeparatorBox->IsEnabled());
-        dialog.PdfBox->SetValue(false);
-        dialog.PdfBox->ProcessWindowEvent(tick);
-        EXPECT_TRUE(dialog.SeparatorBox->IsEnabled());
+        dialog.separatorBox->SetValue(true);
+        dialog.pdfBox->SetValue(true);
+        wxCommandEvent tick(wxEVT_CHECKBOX, dialog.pdfBox->GetId());
+        tick.SetEventObject(dialog.pdfBox);
+        dialog.pdfBox->ProcessWindowEvent(tick);
+        EXPECT_FALSE(dialog.separatorBox->GetValue());
+        EXPECT_FALSE(dialog.separatorBox->IsEnabled());
+        dialog.pdfBox->SetValue(false);
+        dialog.pdfBox->ProcessWindowEvent(tick);
+        EXPECT_TRUE(dialog.separatorBox->IsEnabled());
 
         // An empty field keeps the dialog open with the message and turns pink.
         int messages = 0;
         auto previous = DataXferPagesValidator::ShowEmptyFieldMessage;
         DataXferPagesValidator::ShowEmptyFieldMessage = [&messages](wxWindow*) { ++messages; };
-        dialog.ToField->SetValue("  ");
+        dialog.toField->SetValue("  ");
         EXPECT_FALSE(dialog.Validate());
         EXPECT_EQ(messages, 1);
-        EXPECT_EQ(dialog.ToField->GetBackgroundColour(), wxColour("pink"));
-        dialog.ToField->SetValue("7");
-        dialog.SeparatorBox->SetValue(true);
+        EXPECT_EQ(dialog.toField->GetBackgroundColour(), wxColour("pink"));
+        dialog.toField->SetValue("7");
+        dialog.separatorBox->SetValue(true);
         EXPECT_TRUE(dialog.Validate());
-        EXPECT_NE(dialog.ToField->GetBackgroundColour(), wxColour("pink"));
+        EXPECT_NE(dialog.toField->GetBackgroundColour(), wxColour("pink"));
         ASSERT_TRUE(dialog.TransferDataFromWindow());
         EXPECT_EQ(values["from"], 4);
         EXPECT_EQ(values["to"], 6);
@@ -122,46 +122,46 @@ TEST(PageRangeDialog, SizesFromItsContentsAndTakesTypedNumbers) {
             EXPECT_TRUE(wxRect(dialog.GetClientSize()).Contains(button->GetRect())) << id;
         }
         // Each field shows the largest page number whole, in Arabic or Thai digits.
-        for (auto* field : {dialog.FromField, dialog.ToField}) {
+        for (auto* field : {dialog.fromField, dialog.toField}) {
             int widest = std::max(field->GetTextExtent("500").x, field->GetTextExtent(wxString::FromUTF8("๕๐๐")).x);
             EXPECT_GE(field->GetSize().x, field->GetSizeFromTextSize(widest).x);
         }
-        EXPECT_EQ(dialog.ToField->GetValue(), "140");
+        EXPECT_EQ(dialog.toField->GetValue(), "140");
 
         // Typing over the selected number starts a new one; at the end of it, a digit that
         // makes a page beyond the volume is refused.
-        dialog.ToField->SetFocus();
-        dialog.ToField->SelectAll();
-        EXPECT_TRUE(TypeInto(dialog.ToField, '1'));
-        dialog.ToField->ChangeValue("14");
-        dialog.ToField->SetInsertionPointEnd();
-        EXPECT_TRUE(TypeInto(dialog.ToField, '2'));
-        dialog.ToField->ChangeValue("142");
-        dialog.ToField->SetInsertionPointEnd();
-        EXPECT_FALSE(TypeInto(dialog.ToField, '0'));
+        dialog.toField->SetFocus();
+        dialog.toField->SelectAll();
+        EXPECT_TRUE(TypeInto(dialog.toField, '1'));
+        dialog.toField->ChangeValue("14");
+        dialog.toField->SetInsertionPointEnd();
+        EXPECT_TRUE(TypeInto(dialog.toField, '2'));
+        dialog.toField->ChangeValue("142");
+        dialog.toField->SetInsertionPointEnd();
+        EXPECT_FALSE(TypeInto(dialog.toField, '0'));
         EXPECT_EQ(outOfRange, 1);
-        dialog.ToField->SelectAll();
-        EXPECT_FALSE(TypeInto(dialog.ToField, '0'));  // no page 0, and nothing to say about it
+        dialog.toField->SelectAll();
+        EXPECT_FALSE(TypeInto(dialog.toField, '0'));  // no page 0, and nothing to say about it
         EXPECT_EQ(outOfRange, 1);
 
         // The editing keys reach the field: Control+A, Home, End.
-        EXPECT_TRUE(TypeInto(dialog.ToField, 1, wxMOD_CONTROL));
-        EXPECT_TRUE(TypeInto(dialog.ToField, 0, wxMOD_NONE, WXK_HOME));
-        EXPECT_TRUE(TypeInto(dialog.ToField, 0, wxMOD_NONE, WXK_END));
+        EXPECT_TRUE(TypeInto(dialog.toField, 1, wxMOD_CONTROL));
+        EXPECT_TRUE(TypeInto(dialog.toField, 0, wxMOD_NONE, WXK_HOME));
+        EXPECT_TRUE(TypeInto(dialog.toField, 0, wxMOD_NONE, WXK_END));
         // Thai digits are typed as the Arabic digits the field holds: what the field shows.
         outOfRange = 0;
-        dialog.ToField->SetFocus();
-        dialog.ToField->SelectAll();
-        TypeInto(dialog.ToField, wxChar(0x0E51));  // ๑
-        TypeInto(dialog.ToField, wxChar(0x0E54));  // ๔
-        TypeInto(dialog.ToField, wxChar(0x0E52));  // ๒
-        EXPECT_EQ(dialog.ToField->GetValue(), "142");
+        dialog.toField->SetFocus();
+        dialog.toField->SelectAll();
+        TypeInto(dialog.toField, wxChar(0x0E51));  // ๑
+        TypeInto(dialog.toField, wxChar(0x0E54));  // ๔
+        TypeInto(dialog.toField, wxChar(0x0E52));  // ๒
+        EXPECT_EQ(dialog.toField->GetValue(), "142");
         EXPECT_EQ(outOfRange, 0);
         // A digit that makes a page beyond the volume is refused, and the reader is told why.
-        dialog.ToField->SetInsertionPointEnd();
-        EXPECT_FALSE(TypeInto(dialog.ToField, wxChar(0x0E50)));  // ๐: page 1420 of 500
+        dialog.toField->SetInsertionPointEnd();
+        EXPECT_FALSE(TypeInto(dialog.toField, wxChar(0x0E50)));  // ๐: page 1420 of 500
         EXPECT_EQ(outOfRange, 1);
-        EXPECT_EQ(dialog.ToField->GetValue(), "142");
+        EXPECT_EQ(dialog.toField->GetValue(), "142");
         DataXferPagesValidator::ShowOutOfRangeMessage = previous;
         EXPECT_TRUE(dialog.Validate());
         ASSERT_TRUE(dialog.TransferDataFromWindow());

@@ -50,7 +50,7 @@ TEST(ReadWindow, OpenAResultCompareAndCloseTheComparison) {
         auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
         auto* searchPresenter = dynamic_cast<search::Presenter*>(frame.Presenter());
         ASSERT_TRUE(search && searchPresenter);
-        auto* box = search->TopBar->SearchCtrl;
+        auto* box = search->topBar->searchCtrl;
         const std::string keyword = "ธมฺม";
         script.steps = {
             {[box, keyword] {
@@ -60,18 +60,18 @@ TEST(ReadWindow, OpenAResultCompareAndCloseTheComparison) {
                  box->ProcessWindowEvent(enter);
              },
              [search, &link] {
-                 auto at = search->LastPage.find("href=\"p:");
+                 auto at = search->lastPage.find("href=\"p:");
                  if (at == std::string::npos) return false;
-                 auto end = search->LastPage.find('"', at + 6);
-                 link = search->LastPage.substr(at + 6, end - at - 6);
+                 auto end = search->lastPage.find('"', at + 6);
+                 link = search->lastPage.substr(at + 6, end - at - 6);
                  return true;
              }},
             // Open the first result: a reading window shows its page with the hits in purple.
-            {[search, &link] { search->Results->OnLinkClicked(wxHtmlLinkInfo(U(link))); },
+            {[search, &link] { search->results->OnLinkClicked(wxHtmlLinkInfo(U(link))); },
              [&frame, keyword] {
                  View* view = ReadView(frame);
-                 if (!view || !view->MainPanel) return false;
-                 auto* body = view->MainPanel->Body();
+                 if (!view || !view->mainPanel) return false;
+                 auto* body = view->mainPanel->Body();
                  long hit = body->GetValue().Find(U(keyword));
                  return hit > 0 && PurpleAt(body, hit) && PurpleAt(body, hit + 3) && !PurpleAt(body, hit - 1);
              }},
@@ -79,8 +79,8 @@ TEST(ReadWindow, OpenAResultCompareAndCloseTheComparison) {
             {[&frame, searchPresenter] {
                  EXPECT_EQ(searchPresenter->Model().ReadItems(), std::vector<int>{1});
                  View* view = ReadView(frame);
-                 view->AnswerChoice = [](const std::vector<std::string>&) { return std::optional<int>(0); };
-                 auto* combo = view->ToolPanel->CompareComboBox;
+                 view->answerChoice = [](const std::vector<std::string>&) { return std::optional<int>(0); };
+                 auto* combo = view->toolPanel->compareComboBox;
                  int position = Cat().ComparePositionOfCode("pali");
                  combo->SetSelection(position);
                  wxCommandEvent pick(wxEVT_COMBOBOX, combo->GetId());
@@ -107,7 +107,7 @@ TEST(ReadWindow, OpenAResultCompareAndCloseTheComparison) {
             // Closing the reading window's tab unregisters it; the next result opens a new one.
             {[&frame] { ReadView(frame)->Close(); },
              [&frame] { return frame.Registry().Count("thai") == 0 && frame.GetNotebook()->GetPageCount() == 1; }},
-            {[search, &link] { search->Results->OnLinkClicked(wxHtmlLinkInfo(U(link))); },
+            {[search, &link] { search->results->OnLinkClicked(wxHtmlLinkInfo(U(link))); },
              [&frame] { return frame.Registry().Count("thai") == 1 && ReadView(frame) != nullptr; }},
         };
         script.finish = [&frame, &finished] {
@@ -141,7 +141,7 @@ TEST(ReadWindow, TypedJumpsFindAndFontSteps) {
         auto* presenter = dynamic_cast<Presenter*>(window.get());
         ASSERT_NE(presenter, nullptr);
         auto* view = dynamic_cast<View*>(&presenter->View());
-        auto* body = view->MainPanel->Body();
+        auto* body = view->mainPanel->Body();
         int last = presenter->Model().GetTotalPages(1);
         int target = std::min(12, last);
         for (char c : std::to_string(target)) Type(body, c);
@@ -153,7 +153,7 @@ TEST(ReadWindow, TypedJumpsFindAndFontSteps) {
             for (wxChar c : {wxChar(0x0E45), wxChar('/'), wxChar(0x0E22)}) Type(body, c);
             EXPECT_EQ(presenter->CurrentPage(), 12);
         }
-        EXPECT_TRUE(view->ToolPanel->BackwardButton->IsEnabled() == (presenter->CurrentPage() > 1));
+        EXPECT_TRUE(view->toolPanel->backwardButton->IsEnabled() == (presenter->CurrentPage() > 1));
 
         // 99v, a volume the edition lacks: the page, its text and its page field stay, and the
         // status bar says which volumes there are.
@@ -163,30 +163,30 @@ TEST(ReadWindow, TypedJumpsFindAndFontSteps) {
         EXPECT_EQ(presenter->CurrentVolume(), 1);
         EXPECT_EQ(presenter->CurrentPage(), shownPage);
         EXPECT_EQ(body->GetValue(), text);
-        EXPECT_EQ(view->BookListPane->InputPage->GetValue(), wxString::Format("%d", shownPage));
+        EXPECT_EQ(view->bookListPane->inputPage->GetValue(), wxString::Format("%d", shownPage));
         EXPECT_TRUE(frame.StatusBar()->GetStatusText(0).StartsWith(U("เล่มที่ ๙๙ ไม่มีในฉบับนี้ ฉบับนี้มีเล่มที่ ๑ ถึง ")))
             << frame.StatusBar()->GetStatusText(0);
         // The same typed into the page field and entered: the page stays, its header too, and the
         // status bar says the same; a text that is no number opens nothing.
         frame.StatusBar()->SetStatusText("", 0);
         for (const char* typed : {"99v", "๙๙v", "abc"}) {
-            view->BookListPane->InputPage->ChangeValue(wxString::FromUTF8(typed));
-            wxCommandEvent enter(wxEVT_TEXT_ENTER, view->BookListPane->InputPage->GetId());
-            enter.SetEventObject(view->BookListPane->InputPage);
-            view->BookListPane->InputPage->ProcessWindowEvent(enter);
+            view->bookListPane->inputPage->ChangeValue(wxString::FromUTF8(typed));
+            wxCommandEvent enter(wxEVT_TEXT_ENTER, view->bookListPane->inputPage->GetId());
+            enter.SetEventObject(view->bookListPane->inputPage);
+            view->bookListPane->inputPage->ProcessWindowEvent(enter);
             EXPECT_EQ(presenter->CurrentVolume(), 1) << typed;
             EXPECT_EQ(presenter->CurrentPage(), shownPage) << typed;
             EXPECT_EQ(body->GetValue(), text) << typed;
-            EXPECT_TRUE(view->ToolPanel->BackwardButton->IsEnabled() == (shownPage > 1)) << typed;
+            EXPECT_TRUE(view->toolPanel->backwardButton->IsEnabled() == (shownPage > 1)) << typed;
         }
         EXPECT_TRUE(frame.StatusBar()->GetStatusText(0).StartsWith(U("เล่มที่ ๙๙ ไม่มีในฉบับนี้")))
             << frame.StatusBar()->GetStatusText(0);
 
         // Control+F opens the find dialog of the panel.
         Type(body, 'f', true);
-        ASSERT_NE(view->MainPanel->FindDialog(), nullptr);
-        EXPECT_TRUE(view->MainPanel->FindDialog()->IsShown());
-        EXPECT_EQ(view->MainPanel->FindDialog()->GetTitle(), wxString::FromUTF8("ค้นหาในหน้า"));
+        ASSERT_NE(view->mainPanel->FindDialog(), nullptr);
+        EXPECT_TRUE(view->mainPanel->FindDialog()->IsShown());
+        EXPECT_EQ(view->mainPanel->FindDialog()->GetTitle(), wxString::FromUTF8("ค้นหาในหน้า"));
 
         // Three "+" raise the stored size by three points; the hits stay highlighted.
         int page = 1;
@@ -194,7 +194,7 @@ TEST(ReadWindow, TypedJumpsFindAndFontSteps) {
         presenter->OpenBook(1, page);
         int before = body->GetFont().GetPointSize();
         for (int i = 0; i < 3; ++i) Type(body, '+');
-        view->MainPanel->LayOutBody();
+        view->mainPanel->LayOutBody();
         auto stored = LoadFontSpec(test::AppUserPaths().readFont, "pali");
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->pointSize, before + 3);
@@ -235,21 +235,21 @@ TEST(ReadWindow, CompareChoiceThemeJumpFieldsAndSelections) {
                  ASSERT_NE(presenter, nullptr);
                  view = dynamic_cast<View*>(&presenter->View());
              },
-             [&] { return view && view->MainPanel->IsShownOnScreen(); }},
+             [&] { return view && view->mainPanel->IsShownOnScreen(); }},
             // The jump fields show the page on screen and its first item, also after a step.
             {[&] {
-                 auto* fields = view->BookListPane;
-                 EXPECT_EQ(fields->InputPage->GetValue(), wxString::Format("%d", page));
+                 auto* fields = view->bookListPane;
+                 EXPECT_EQ(fields->inputPage->GetValue(), wxString::Format("%d", page));
                  auto items = presenter->Model().GetItems(1, page);
-                 EXPECT_EQ(fields->InputItem->GetValue(), wxString::Format("%d", items.front()));
+                 EXPECT_EQ(fields->inputItem->GetValue(), wxString::Format("%d", items.front()));
                  presenter->Forward();
-                 EXPECT_EQ(fields->InputPage->GetValue(), wxString::Format("%d", page + 1));
+                 EXPECT_EQ(fields->inputPage->GetValue(), wxString::Format("%d", page + 1));
                  presenter->Backward();
-                 EXPECT_EQ(fields->InputPage->GetValue(), wxString::Format("%d", page));
+                 EXPECT_EQ(fields->inputPage->GetValue(), wxString::Format("%d", page));
 
                  // Cancelling the item choice leaves no edition shown; a comparison shows its
                  // edition, in the window's theme; closing the panel shows none again.
-                 auto* combo = view->ToolPanel->CompareComboBox;
+                 auto* combo = view->toolPanel->compareComboBox;
                  int position = Cat().ComparePositionOfCode("pali");
                  auto pick = [combo, position] {
                      combo->SetSelection(position);
@@ -257,32 +257,32 @@ TEST(ReadWindow, CompareChoiceThemeJumpFieldsAndSelections) {
                      event.SetInt(position);
                      combo->ProcessWindowEvent(event);
                  };
-                 view->AnswerChoice = [](const std::vector<std::string>&) { return std::optional<int>(); };
-                 const bool bookList = view->BookListPane->IsShownOnScreen();
+                 view->answerChoice = [](const std::vector<std::string>&) { return std::optional<int>(); };
+                 const bool bookList = view->bookListPane->IsShownOnScreen();
                  pick();
                  EXPECT_TRUE(view->ComparePanels().empty());
                  EXPECT_EQ(combo->GetSelection(), wxNOT_FOUND);
                  EXPECT_EQ(combo->GetValue(), wxString()) << "the drop-down still shows an edition";
-                 view->AnswerChoice = [](const std::vector<std::string>&) { return std::optional<int>(0); };
+                 view->answerChoice = [](const std::vector<std::string>&) { return std::optional<int>(0); };
                  pick();
                  ASSERT_EQ(view->ComparePanels().count("pali:1"), 1u);
                  EXPECT_EQ(combo->GetSelection(), position);
                  ReadPanel* panel = view->ComparePanels().at("pali:1");
                  EXPECT_EQ(panel->GetBackgroundColour(),
                            LoadThemeBackgroundColour(test::AppUserPaths().configDir, READ));
-                 EXPECT_EQ(panel->GetBackgroundColour(), view->MainPanel->GetBackgroundColour());
+                 EXPECT_EQ(panel->GetBackgroundColour(), view->mainPanel->GetBackgroundColour());
                  presenter->CloseComparePanel(std::string("pali"), 1);
                  EXPECT_TRUE(view->ComparePanels().empty());
                  EXPECT_EQ(combo->GetSelection(), wxNOT_FOUND);
                  EXPECT_EQ(combo->GetValue(), wxString()) << "the drop-down still shows the closed edition";
                  view->Layout();
-                 EXPECT_EQ(view->BookListPane->IsShown(), bookList) << "the book list did not come back";
-                 view->MainPanel->LayOutBody();
+                 EXPECT_EQ(view->bookListPane->IsShown(), bookList) << "the book list did not come back";
+                 view->mainPanel->LayOutBody();
              },
              [] { return true; }},
             // A double click selects the word under the pointer and reports it.
             {[&] {
-                 auto* body = view->MainPanel->Body();
+                 auto* body = view->mainPanel->Body();
                  std::u32string text = ToU32(body->GetValue().utf8_string());
                  std::size_t at = 0;
                  while (at < text.size() && !(pv::read::WordAt(text, int(at)).second - int(at) > 2 &&

@@ -72,7 +72,7 @@ TEST(Screens, WindowsAsTheReaderSeesThem) {
         auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
         auto* searchPresenter = dynamic_cast<search::Presenter*>(frame.Presenter());
         ASSERT_TRUE(search && searchPresenter);
-        auto* box = search->TopBar->SearchCtrl;
+        auto* box = search->topBar->searchCtrl;
         script.steps = {
             {[box] {
                  box->SetValue(U("ธมฺม"));
@@ -81,10 +81,10 @@ TEST(Screens, WindowsAsTheReaderSeesThem) {
                  box->ProcessWindowEvent(enter);
              },
              [search, &link] {
-                 auto at = search->LastPage.find("href=\"p:");
+                 auto at = search->lastPage.find("href=\"p:");
                  if (at == std::string::npos) return false;
-                 auto end = search->LastPage.find('"', at + 6);
-                 link = search->LastPage.substr(at + 6, end - at - 6);
+                 auto end = search->lastPage.find('"', at + 6);
+                 link = search->lastPage.substr(at + 6, end - at - 6);
                  return true;
              }},
             {[&frame] {
@@ -93,11 +93,11 @@ TEST(Screens, WindowsAsTheReaderSeesThem) {
              },
              [] { return true; }},
             // A result opened and compared with the Pali Siam edition.
-            {[search, &link] { search->Results->OnLinkClicked(wxHtmlLinkInfo(U(link))); },
-             [&frame] { return ReadView(frame) && ReadView(frame)->MainPanel->IsShownOnScreen(); }},
+            {[search, &link] { search->results->OnLinkClicked(wxHtmlLinkInfo(U(link))); },
+             [&frame] { return ReadView(frame) && ReadView(frame)->mainPanel->IsShownOnScreen(); }},
             {[&frame] {
                  read::View* view = ReadView(frame);
-                 view->AnswerChoice = [](const std::vector<std::string>&) { return std::optional<int>(0); };
+                 view->answerChoice = [](const std::vector<std::string>&) { return std::optional<int>(0); };
                  view->Delegate()->CompareTo(Cat().ComparePositionOfCode("pali"));
              },
              [&frame] {
@@ -126,7 +126,7 @@ TEST(Screens, WindowsAsTheReaderSeesThem) {
              [] { return !test::FindTopLevel<PageRangeDialog>(); }},
             // The search-and-compare window with a grid of pairs.
             {[search, &compareWindow] {
-                 Click(static_cast<wxButton*>(search->TopBar->SearchAndCompareButton));
+                 Click(static_cast<wxButton*>(search->topBar->searchAndCompareButton));
                  compareWindow = search->CompareWindow();
                  compareWindow->SetChoices(Cat().LangPositionOfCode("pali"), Cat().LangPositionOfCode("thai"));
                  compareWindow->SetTexts("นิพฺพาน", "ภิกฺขุ");
@@ -141,7 +141,7 @@ TEST(Screens, WindowsAsTheReaderSeesThem) {
                  EXPECT_LE(grid->GetColSize(0) + grid->GetColSize(1), grid->GetClientSize().x);
                  ExpectOnScreen(compareWindow, "search-and-compare window");
                  // It stays on top, but off the search box the reader types in.
-                 EXPECT_FALSE(compareWindow->GetScreenRect().Intersects(search->TopBar->SearchCtrl->GetScreenRect()))
+                 EXPECT_FALSE(compareWindow->GetScreenRect().Intersects(search->topBar->searchCtrl->GetScreenRect()))
                      << "the search-and-compare window covers the search box";
                  Shot("compare-grid");
                  compareWindow->Close();
@@ -149,7 +149,7 @@ TEST(Screens, WindowsAsTheReaderSeesThem) {
              [search] { return search->CompareWindow() == nullptr; }},
             // The Pali–English window on the main article of "dhamma".
             {[search, searchPresenter] {
-                 Click(static_cast<wxButton*>(search->TopBar->EnglishDictButton));
+                 Click(static_cast<wxButton*>(search->topBar->englishDictButton));
                  auto* english = dynamic_cast<dict::DictWindow*>(
                      searchPresenter->Dicts().Windows().Window(dict::Kind::PaliEnglish));
                  ASSERT_NE(english, nullptr);
@@ -158,12 +158,12 @@ TEST(Screens, WindowsAsTheReaderSeesThem) {
                      auto entry = english->Dictionary().EntryOf(english->Words()[line]);
                      if (english->Words()[line].head == "dhamma" && entry &&
                          entry->find("[Ved. dharma") != std::string::npos) {
-                         english->WordList->SetItemState(long(line), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-                         english->WordList->EnsureVisible(long(line));
-                         wxListEvent chosen(wxEVT_LIST_ITEM_SELECTED, english->WordList->GetId());
+                         english->wordList->SetItemState(long(line), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                         english->wordList->EnsureVisible(long(line));
+                         wxListEvent chosen(wxEVT_LIST_ITEM_SELECTED, english->wordList->GetId());
                          chosen.m_itemIndex = long(line);
-                         chosen.SetEventObject(english->WordList);
-                         english->WordList->ProcessWindowEvent(chosen);
+                         chosen.SetEventObject(english->wordList);
+                         english->wordList->ProcessWindowEvent(chosen);
                          break;
                      }
                  }

@@ -59,7 +59,7 @@ TEST(SearchAndCompareWindow, PairsDoubleClickSearchTwiceAndCloseMidSearch) {
         ASSERT_NE(expected, other);
         script.steps = {
             // The search window's button opens the window, always on top, with two editions chosen.
-            {[search] { Click(static_cast<wxButton*>(search->TopBar->SearchAndCompareButton)); },
+            {[search] { Click(static_cast<wxButton*>(search->topBar->searchAndCompareButton)); },
              [window] {
                  auto* w = window();
                  return w && w->IsShown() && w->GetTitle() == U("ค้นหาพร้อมจับคู่เลขข้อ") && w->HasFlag(wxSTAY_ON_TOP) &&
@@ -94,11 +94,11 @@ TEST(SearchAndCompareWindow, PairsDoubleClickSearchTwiceAndCloseMidSearch) {
              },
              [&frame] {
                  auto* view = ReadView(frame);
-                 if (!view || !view->MainPanel) return false;
+                 if (!view || !view->mainPanel) return false;
                  auto it = view->ComparePanels().find("thai:1");
                  return frame.Registry().Count("pali") == 1 && it != view->ComparePanels().end() &&
                         !view->BookListShown() && !it->second->Body()->GetValue().IsEmpty() &&
-                        !view->MainPanel->Body()->GetValue().IsEmpty();
+                        !view->mainPanel->Body()->GetValue().IsEmpty();
              }},
             // "เปิดอ่าน" over a selected block: a reading window for each of its cells.
             {[window] {
@@ -138,7 +138,7 @@ TEST(SearchAndCompareWindow, PairsDoubleClickSearchTwiceAndCloseMidSearch) {
                  window()->Close();
              },
              [window] { return window() == nullptr; }},
-            {[search] { Click(static_cast<wxButton*>(search->TopBar->SearchAndCompareButton)); },
+            {[search] { Click(static_cast<wxButton*>(search->topBar->searchAndCompareButton)); },
              [window] {
                  auto* w = window();
                  return w && w->IsShown() && w->Grid()->GetNumberRows() == 0 && w->HistoryList()->GetCount() == 2;
@@ -172,7 +172,7 @@ TEST(SearchAndCompareWindow, ADialogComesOverTheFloatingWindow) {
         auto window = [search] { return search->CompareWindow(); };
         auto settle = [](int ticks) { return [ticks, n = 0]() mutable { return ++n > ticks; }; };
         script.steps = {
-            {[search] { Click(static_cast<wxButton*>(search->TopBar->SearchAndCompareButton)); },
+            {[search] { Click(static_cast<wxButton*>(search->topBar->searchAndCompareButton)); },
              [window] { return window() && window()->IsShown(); }},
             {[&frame, presenter] { frame.CallAfter([presenter] { presenter->ShowAboutDialog(); }); },
              [] { return test::FindTopLevel<wxDialog>() != nullptr; }},

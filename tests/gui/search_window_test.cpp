@@ -41,8 +41,8 @@ TEST(SearchWindow, SearchPagesHistoryAndEditions) {
         ASSERT_NE(view, nullptr);
         auto* presenter = dynamic_cast<Presenter*>(frame.Presenter());
         ASSERT_NE(presenter, nullptr);
-        auto* box = view->TopBar->SearchCtrl;
-        auto has = [view](const std::string& text) { return view->LastPage.find(text) != std::string::npos; };
+        auto* box = view->topBar->searchCtrl;
+        auto has = [view](const std::string& text) { return view->lastPage.find(text) != std::string::npos; };
         script.steps = {
             {[box] {
                  box->SetValue(wxString::FromUTF8("ธมฺม"));
@@ -54,23 +54,23 @@ TEST(SearchWindow, SearchPagesHistoryAndEditions) {
                  return has("ธมฺม\"</font></div>") && has("class=\"match term0\">ธมฺม</font>") &&
                         has("<font color=\"blue\">๑</font>") && has("<table cellpadding=\"0\">");
              }},
-            {[view] { view->Results->OnLinkClicked(wxHtmlLinkInfo("n:2_20_0")); },
+            {[view] { view->results->OnLinkClicked(wxHtmlLinkInfo("n:2_20_0")); },
              [has] { return has("<font color=\"blue\">๒</font>") && has("<font color=\"#BFBFBF\">๑</font>"); }},
             {[view] {
-                 EXPECT_EQ(view->HistoryList->GetCount(), 1u);
-                 EXPECT_TRUE(view->HistoryList->GetString(0).StartsWith(wxString::FromUTF8("ธมฺม (")));
-                 EXPECT_EQ(view->TopBar->SearchCtrl->Searches().Items(), std::vector<std::string>{"ธมฺม"});
-                 auto* combo = view->TopBar->LanguagesComboBox;
+                 EXPECT_EQ(view->historyList->GetCount(), 1u);
+                 EXPECT_TRUE(view->historyList->GetString(0).StartsWith(wxString::FromUTF8("ธมฺม (")));
+                 EXPECT_EQ(view->topBar->searchCtrl->Searches().Items(), std::vector<std::string>{"ธมฺม"});
+                 auto* combo = view->topBar->languagesComboBox;
                  combo->SetSelection(1);
                  wxCommandEvent pick(wxEVT_COMBOBOX, combo->GetId());
                  pick.SetInt(1);
                  combo->ProcessWindowEvent(pick);
              },
              [presenter, view] {
-                 return presenter->Code() == "pali" && view->LastPage.find("ผลการค้นหา") == std::string::npos;
+                 return presenter->Code() == "pali" && view->lastPage.find("ผลการค้นหา") == std::string::npos;
              }},
             {[view] {
-                 auto* combo = view->TopBar->LanguagesComboBox;
+                 auto* combo = view->topBar->languagesComboBox;
                  combo->SetSelection(0);
                  wxCommandEvent pick(wxEVT_COMBOBOX, combo->GetId());
                  pick.SetInt(0);
@@ -106,11 +106,11 @@ TEST(SearchWindow, OnlyEnterAndTheBoxsButtonAddToTheLatestSearches) {
     options.onShown = [&](ParentFrame& frame) {
         auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
         ASSERT_NE(view, nullptr);
-        auto* box = view->TopBar->SearchCtrl;
+        auto* box = view->topBar->searchCtrl;
         auto shows = [view](const char* keywords) {
             return [view, keywords] {
-                return view->LastPage.find(std::string(keywords) + "\"</font></div>") != std::string::npos &&
-                       view->TopBar->SearchButton->IsEnabled();
+                return view->lastPage.find(std::string(keywords) + "\"</font></div>") != std::string::npos &&
+                       view->topBar->searchButton->IsEnabled();
             };
         };
         auto fire = [](wxWindow* source, wxEventType type) {
@@ -121,7 +121,7 @@ TEST(SearchWindow, OnlyEnterAndTheBoxsButtonAddToTheLatestSearches) {
         script.steps = {
             {[box, view, fire] {
                  box->SetValue(wxString::FromUTF8("สติ"));
-                 fire(view->TopBar->SearchButton, wxEVT_BUTTON);
+                 fire(view->topBar->searchButton, wxEVT_BUTTON);
              },
              shows("สติ")},
             {[box, fire] {
@@ -158,8 +158,8 @@ TEST(SearchWindow, FirstMinuteFocusAndToolPanelLayout) {
     options.onShown = [&](ParentFrame& frame) {
         auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
         ASSERT_NE(view, nullptr);
-        SearchToolPanel* bar = view->TopBar;
-        Poll([bar] { return bar->SearchCtrl->HasFocus(); },
+        SearchToolPanel* bar = view->topBar;
+        Poll([bar] { return bar->searchCtrl->HasFocus(); },
              [&, bar](bool focused) {
                  // Typing right after the start goes into the search box.
                  EXPECT_TRUE(focused);
@@ -171,10 +171,10 @@ TEST(SearchWindow, FirstMinuteFocusAndToolPanelLayout) {
                      EXPECT_TRUE(panel.Contains(r)) << child->GetClassInfo()->GetClassName() << " " << child->GetLabel()
                                                     << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height;
                  }
-                 auto* special = bar->NikhahitButton->GetParent();
+                 auto* special = bar->nikhahitButton->GetParent();
                  EXPECT_GE(special->GetSize().x, special->GetTextExtent(special->GetLabel()).x)
                      << "the special-characters box is narrower than its title";
-                 EXPECT_EQ(bar->FontsButton->GetSize().y, 40);
+                 EXPECT_EQ(bar->fontsButton->GetSize().y, 40);
                  checked = true;
                  frame.Close();
              },
@@ -236,19 +236,19 @@ TEST(SearchWindow, ASearchThatFindsNothingLeavesBothPageArrowsDisabled) {
         script.steps = {
             {[search] { search("ธมฺม"); },
              [view] {
-                 return view->TopBar->ForwardButton->IsEnabled() &&
-                        view->LastPage.find("href=\"p:") != std::string::npos;
+                 return view->topBar->forwardButton->IsEnabled() &&
+                        view->lastPage.find("href=\"p:") != std::string::npos;
              }},
-            {[&, view] { enabledForward = grab(view->TopBar->ForwardButton); }, [] { return true; }},
+            {[&, view] { enabledForward = grab(view->topBar->forwardButton); }, [] { return true; }},
             {[search] { search("ไม่มีคำนี้ในเล่มใดเลย"); },
              [view] {
-                 return view->LastPage.find("href=\"p:") == std::string::npos && view->Results->IsEnabled() &&
-                        view->TopBar->SearchButton->IsEnabled();
+                 return view->lastPage.find("href=\"p:") == std::string::npos && view->results->IsEnabled() &&
+                        view->topBar->searchButton->IsEnabled();
              }},
             {[&, view] {
-                 EXPECT_FALSE(view->TopBar->BackwardButton->IsEnabled());
-                 EXPECT_FALSE(view->TopBar->ForwardButton->IsEnabled());
-                 wxImage now = grab(view->TopBar->ForwardButton);
+                 EXPECT_FALSE(view->topBar->backwardButton->IsEnabled());
+                 EXPECT_FALSE(view->topBar->forwardButton->IsEnabled());
+                 wxImage now = grab(view->topBar->forwardButton);
                  ASSERT_TRUE(now.IsOk() && enabledForward.IsOk());
                  ASSERT_EQ(now.GetSize(), enabledForward.GetSize());
                  int differing = 0;
@@ -324,7 +324,7 @@ TEST(SearchWindow, StandInEditionsSaySoInTheChoiceTheEmptyResultAndTheTitle) {
             ASSERT_NE(view, nullptr);
             // Both data sets of ours (the demo and the one built from the sources) hold stand-ins.
             EXPECT_TRUE(Cat().IsStandIn("thai"));
-            auto* combo = view->TopBar->LanguagesComboBox;
+            auto* combo = view->topBar->languagesComboBox;
             const int thai = Cat().LangPositionOfCode("thai"), pali = Cat().LangPositionOfCode("pali");
             EXPECT_TRUE(combo->GetString(unsigned(thai)).EndsWith(" *")) << combo->GetString(unsigned(thai));
             EXPECT_FALSE(combo->GetString(unsigned(pali)).EndsWith(" *")) << combo->GetString(unsigned(pali));
@@ -336,20 +336,20 @@ TEST(SearchWindow, StandInEditionsSaySoInTheChoiceTheEmptyResultAndTheTitle) {
                      dynamic_cast<Presenter*>(frame.Presenter())->SelectLanguage(thai);
                      SubmitSearch(view, "ธรรมะที่ไม่มีในบาลี");
                  },
-                 [view] { return view->LastPage.find("โปรดค้นด้วยคำบาลี") != std::string::npos; }},
+                 [view] { return view->lastPage.find("โปรดค้นด้วยคำบาลี") != std::string::npos; }},
                 {[&reading, &frame] {
                      reading = frame.Read({.code = "thai", .volume = 1, .page = 1, .newWindow = true});
                  },
                  [&frame] {
                      auto* page = frame.GetNotebook()->GetPageCount() > 1 ? frame.GetNotebook()->GetPage(1) : nullptr;
                      auto* read = dynamic_cast<pv::ui::read::View*>(page);
-                     return read && read->MainPanel->IsShownOnScreen() &&
-                            read->MainPanel->TitleHtml.find("ข้อความบาลีแทนคำแปล") != std::string::npos;
+                     return read && read->mainPanel->IsShownOnScreen() &&
+                            read->mainPanel->titleHtml.find("ข้อความบาลีแทนคำแปล") != std::string::npos;
                  }},
                 // The reading window's compare choice marks the stand-ins too.
                 {[&frame] {
                      auto* read = dynamic_cast<pv::ui::read::View*>(frame.GetNotebook()->GetPage(1));
-                     wxComboBox* compare = read->ToolPanel->CompareComboBox;
+                     wxComboBox* compare = read->toolPanel->compareComboBox;
                      const int thai = Cat().ComparePositionOfCode("thai"), pali = Cat().ComparePositionOfCode("pali");
                      EXPECT_TRUE(compare->GetString(unsigned(thai)).EndsWith(" *"))
                          << compare->GetString(unsigned(thai));
@@ -371,7 +371,7 @@ TEST(SearchWindow, StandInEditionsSaySoInTheChoiceTheEmptyResultAndTheTitle) {
                          if (!read || read->ComparePanels().empty()) continue;
                          pv::ui::read::ReadPanel* panel = read->ComparePanels().begin()->second;
                          if (!panel->IsShownOnScreen() ||
-                             panel->TitleHtml.find("ข้อความบาลีแทนคำแปล") == std::string::npos)
+                             panel->titleHtml.find("ข้อความบาลีแทนคำแปล") == std::string::npos)
                              return false;
                          const wxHtmlContainerCell* lines = panel->Title()->GetInternalRepresentation();
                          return lines && lines->GetHeight() <= panel->Title()->GetClientSize().y;
@@ -426,8 +426,8 @@ TEST(SearchWindow, EachTabShowsItsOwnStatusTexts) {
         auto* bar = frame.StatusBar();
         const wxString keywords = wxString::FromUTF8("คำค้นหาคือ \"ธมฺม\"");
         script.steps = {
-            {[view] { SubmitSearch(view, "ธมฺม"); }, [view] { return !view->Results->ResultLinks().empty(); }},
-            {[view] { view->Results->OnLinkClicked(wxHtmlLinkInfo(U(view->Results->ResultLinks()[0]))); },
+            {[view] { SubmitSearch(view, "ธมฺม"); }, [view] { return !view->results->ResultLinks().empty(); }},
+            {[view] { view->results->OnLinkClicked(wxHtmlLinkInfo(U(view->results->ResultLinks()[0]))); },
              [bar, notebook, keywords] {
                  return notebook->GetPageCount() == 2 && notebook->GetSelection() == 1 &&
                         bar->GetStatusText(1) == keywords;

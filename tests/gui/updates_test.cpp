@@ -359,7 +359,7 @@ TEST_F(Updates, ReleaseCheckAtStartOffersTheNewerVersion) {
                              if (text->GetLabel() == "3.2.3") installed = text->GetLabel();
                              if (text->GetLabel() == "3.10.0") latest = text->GetLabel();
                          }
-                     Click(dialog->RemindButton);
+                     Click(dialog->remindButton);
                      Poll([] { return FindTopLevel<UpdateDialog>() == nullptr; }, [&](bool) { frame.Close(); });
                  });
         },
@@ -379,11 +379,11 @@ TEST_F(Updates, ReleaseAndAboutDialogs) {
                      auto* dialog = FindTopLevel<UpdateDialog>();
                      ASSERT_TRUE(ok && dialog);
                      EXPECT_EQ(dialog->GetTitle(), U(Tr("Update New Version")));
-                     EXPECT_EQ(dialog->DownloadButton->GetLabel(), U(Tr("Download")));
-                     EXPECT_EQ(dialog->RemindButton->GetSize().x, dialog->SkipButton->GetSize().x);
-                     EXPECT_EQ(dialog->DownloadButton->GetSize().x, dialog->SkipButton->GetSize().x);
+                     EXPECT_EQ(dialog->downloadButton->GetLabel(), U(Tr("Download")));
+                     EXPECT_EQ(dialog->remindButton->GetSize().x, dialog->skipButton->GetSize().x);
+                     EXPECT_EQ(dialog->downloadButton->GetSize().x, dialog->skipButton->GetSize().x);
                      Screenshot("release");
-                     Click(dialog->SkipButton);
+                     Click(dialog->skipButton);
                  });
             UpdateDialog release(&frame, "3.2.3", "3.10.0");
             answer = release.ShowModal();
@@ -404,7 +404,7 @@ TEST_F(Updates, ReleaseAndAboutDialogs) {
             // The about button of the search window.
             auto* view = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
             ASSERT_NE(view, nullptr);
-            Click(view->TopBar->AboutButton);
+            Click(view->topBar->aboutButton);
             EXPECT_EQ(FindTopLevel<AboutDialog>(), nullptr);
             frame.Close();
         },

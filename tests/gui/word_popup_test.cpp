@@ -105,8 +105,8 @@ TEST(WordPopup, ClickAWordSeeItsLemmaAndMeaning) {
             {[] {},
              [&] {
                  View* view = ReadView(frame);
-                 if (!view || !view->MainPanel || view->MainPanel->Body()->GetValue().IsEmpty()) return false;
-                 body = view->MainPanel->Body();
+                 if (!view || !view->mainPanel || view->mainPanel->Body()->GetValue().IsEmpty()) return false;
+                 body = view->mainPanel->Body();
                  const std::wstring wide = body->GetValue().ToStdWstring();
                  const std::u32string text(wide.begin(), wide.end());
                  long first = 0;
@@ -157,7 +157,7 @@ TEST(WordPopup, ClickAWordSeeItsLemmaAndMeaning) {
              [] { return ShownPopup() == nullptr; }},
             // Shown again, a click on another control closes it; a click off any word too.
             {[&] { MouseEvent(body, wxEVT_LEFT_UP, over); }, shownAgain},
-            {[&] { MouseEvent(ReadView(frame)->MainPanel->PageLabel(), wxEVT_LEFT_DOWN, wxPoint(3, 3)); },
+            {[&] { MouseEvent(ReadView(frame)->mainPanel->PageLabel(), wxEVT_LEFT_DOWN, wxPoint(3, 3)); },
              [] { return ShownPopup() == nullptr; }},
             {[&] { MouseEvent(body, wxEVT_LEFT_UP, over); }, shownAgain},
             {[&] {
@@ -203,8 +203,8 @@ TEST(WordPopup, APopupStaysWithinThePage) {
             {[] {},
              [&] {
                  View* view = ReadView(frame);
-                 if (!view || !view->MainPanel || view->MainPanel->Body()->GetValue().IsEmpty()) return false;
-                 body = view->MainPanel->Body();
+                 if (!view || !view->mainPanel || view->mainPanel->Body()->GetValue().IsEmpty()) return false;
+                 body = view->mainPanel->Body();
                  // A word a little below the middle of the page in view.
                  const std::wstring wide = body->GetValue().ToStdWstring();
                  const std::u32string text(wide.begin(), wide.end());
@@ -238,7 +238,7 @@ TEST(WordPopup, APopupStaysWithinThePage) {
                  }
                  const wxRect shown = popup->GetScreenRect(), page = body->GetScreenRect();
                  EXPECT_TRUE(page.Contains(shown)) << "out of the page";
-                 EXPECT_FALSE(shown.Intersects(ReadView(frame)->ToolPanel->GetScreenRect())) << "over the toolbar";
+                 EXPECT_FALSE(shown.Intersects(ReadView(frame)->toolPanel->GetScreenRect())) << "over the toolbar";
                  return true;
              }},
         };
@@ -265,21 +265,21 @@ TEST(WordPopup, DpdTabOfThePaliEnglishWindow) {
         dict::UseWordLookup(pv::dict::WordLookup::Open(data / pv::dict::DPD_DB));
         auto* window = dynamic_cast<dict::EnglishDictWindow*>(dict::CreateDictWindow(
             &frame, dict::Kind::PaliEnglish, [] {}, test::AppUserPaths().dictFont));
-        ASSERT_TRUE(window && window->Dpd);
+        ASSERT_TRUE(window && window->dpd);
         window->ShowAndRaise();
-        auto* notebook = dynamic_cast<wxNotebook*>(window->Dpd->GetParent());
+        auto* notebook = dynamic_cast<wxNotebook*>(window->dpd->GetParent());
         ASSERT_NE(notebook, nullptr);
         EXPECT_EQ(notebook->GetPageCount(), 2u);
         EXPECT_EQ(notebook->GetPageText(1), "DPD");
-        window->SearchBox->SetValue(wxString::FromUTF8("ธมฺมสฺส"));
-        EXPECT_NE(window->Dpd->Html().find("testlemma 1"), std::string::npos) << window->Dpd->Html();
-        EXPECT_NE(window->Dpd->Html().find("test meaning"), std::string::npos);
+        window->searchBox->SetValue(wxString::FromUTF8("ธมฺมสฺส"));
+        EXPECT_NE(window->dpd->Html().find("testlemma 1"), std::string::npos) << window->dpd->Html();
+        EXPECT_NE(window->dpd->Html().find("test meaning"), std::string::npos);
         if (window->Words().empty()) {
             EXPECT_EQ(notebook->GetSelection(), 1);
         }
-        window->SearchBox->SetValue("zzzq");
-        EXPECT_EQ(window->Dpd->Html().find("testlemma"), std::string::npos);
-        EXPECT_FALSE(window->Dpd->Found());
+        window->searchBox->SetValue("zzzq");
+        EXPECT_EQ(window->dpd->Html().find("testlemma"), std::string::npos);
+        EXPECT_FALSE(window->dpd->Found());
         window->CloseWindow();
         dict::UseWordLookup(nullptr);
         finished = true;

@@ -162,11 +162,11 @@ TEST_F(Engines, MahaMakutVolumeTableFallsBackToItemOne) {
     // Pivot volume 1, sub-volume 1, item 7: remove its entry so only item 1 remains.
     EditTables([](ResourceTables& t) {
         IntKeyTable edited;
-        const auto& old = t.VOLUME_TABLE.at("thaimm");
+        const auto& old = t.volumeTable.at("thaimm");
         for (std::size_t i = 0; i < old.Size(); ++i)
             if (old.KeyAt(i) != PackKey(1, 1, 7)) edited.Put(old.KeyAt(i), old.ValuesAt(i));
         edited.Finish();
-        t.VOLUME_TABLE["thaimm"] = edited;
+        t.volumeTable["thaimm"] = edited;
     });
     Model mm("thaimm");
     int volumeOfItem1 = mm.ConvertVolume(1, 1, 1);
@@ -187,7 +187,7 @@ TEST_F(Engines, PageMapsWithCheckedItems) {
         map.pageToPivot.Put(PackKey(1, 7), {55, 1});
         map.pivotToPage.Finish();
         map.pageToPivot.Finish();
-        t.MAP_MC_TO_SIAM = map;
+        t.mapMcToSiam = map;
     });
     Model mc("thaimc");
     EXPECT_EQ(mc.ConvertItemToPage(1, 57, 1, true), 7);
@@ -200,8 +200,8 @@ TEST_F(Engines, PageMapsWithCheckedItems) {
 
 TEST_F(Engines, RomanPageWithAnEmptyMappingListHasNoPosition) {
     EditTables([](ResourceTables& t) {
-        t.ROMAN_MAPPING_TABLE.Put(PackKey(1, 1), std::vector<std::int32_t>{});
-        t.ROMAN_MAPPING_TABLE.Finish();
+        t.romanMappingTable.Put(PackKey(1, 1), std::vector<std::int32_t>{});
+        t.romanMappingTable.Finish();
     });
     Model rm("romanct");
     EXPECT_EQ(rm.ConvertToPivot(1, 1, 1), PivotPosition{});

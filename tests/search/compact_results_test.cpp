@@ -42,9 +42,9 @@ int ExpectCompactLikePlain(const std::vector<std::string>& codes, std::size_t co
                 continue;
             }
             if (!q.volumes.empty()) {
-                model->Mode = MODE_CUSTOM;
+                model->mode = MODE_CUSTOM;
                 for (int v : q.volumes)
-                    if (v < int(model->Volumes.size())) model->SelectedVolumes.push_back(v);
+                    if (v < int(model->volumes.size())) model->selectedVolumes.push_back(v);
             }
             model->StartNewSearch(q.keywords);
             auto worker = model->MakeWorker(q.keywords, false);
@@ -71,11 +71,11 @@ int ExpectCompactLikePlain(const std::vector<std::string>& codes, std::size_t co
             if (plain.empty()) continue;
             ++found;
             // The first result page: summary with its section counts, entries and excerpts.
-            model->Results = std::move(plain);
+            model->results = std::move(plain);
             model->DisplayNow(1);
             std::string fromPlain = model->MakeHtmlResults(1);
             model->StartNewSearch(q.keywords);
-            model->Results = std::move(compact);
+            model->results = std::move(compact);
             model->DisplayNow(1);
             EXPECT_EQ(model->MakeHtmlResults(1), fromPlain);
         }

@@ -238,7 +238,7 @@ TEST_F(SearchPresenter, ResultPagesButtonsAndHistory) {
     EXPECT_NE(view_.page.find("class=\"match term0\">ธมฺม</font>"), std::string::npos);
     EXPECT_FALSE(view_.backward);
     EXPECT_TRUE(view_.forward);
-    EXPECT_EQ(view_.status[1], "พบ " + std::to_string(presenter_->Model().Results.size()) + " หน้า");
+    EXPECT_EQ(view_.status[1], "พบ " + std::to_string(presenter_->Model().results.size()) + " หน้า");
     EXPECT_EQ(view_.status[2], "ผลการค้นหา 1 - 20");
     ASSERT_EQ(view_.history.size(), 1u);
     EXPECT_EQ(view_.history[0].rfind("ธมฺม (", 0), 0u);
@@ -327,16 +327,16 @@ TEST_F(SearchPresenter, ASearchThatFinishesAfterASwitchStaysWithItsEdition) {
     auto& thai = presenter_->Model();
     ASSERT_TRUE(presenter_->Search(std::string("ธมฺม")));  // thai's worker runs
     presenter_->SelectLanguage(1);                        // the user picks pali meanwhile
-    ASSERT_TRUE(queue_.RunUntil([&] { return !thai.Results.empty(); }));
+    ASSERT_TRUE(queue_.RunUntil([&] { return !thai.results.empty(); }));
     queue_.Drain();
     EXPECT_EQ(presenter_->Code(), "pali");
-    EXPECT_TRUE(presenter_->Model().Results.empty());
+    EXPECT_TRUE(presenter_->Model().results.empty());
     EXPECT_EQ(view_.page.find("ผลการค้นหา"), std::string::npos);  // thai's page is not shown over pali
     EXPECT_TRUE(pv::search::Model::GetHistoryListItems(test::UserPaths().historyDb, 1).empty());
     ASSERT_EQ(pv::search::Model::GetHistoryListItems(test::UserPaths().historyDb, 0).size(),
               1u);  // the row belongs to thai
     presenter_->SelectLanguage(0);
-    EXPECT_FALSE(presenter_->Model().Results.empty());
+    EXPECT_FALSE(presenter_->Model().results.empty());
 }
 
 TEST_F(SearchPresenter, SearchFromAReadingWindowOfAnotherEdition) {
@@ -363,25 +363,25 @@ TEST_F(SearchPresenter, BuddhawajOptionAndVolumes) {
     view_.volumesRadio = 1;
     presenter_->SelectVolumes(1);  // cancelled: back to "All"
     EXPECT_EQ(view_.volumesRadio, 0);
-    EXPECT_EQ(presenter_->Model().Mode, MODE_ALL);
+    EXPECT_EQ(presenter_->Model().mode, MODE_ALL);
     view_.dialogOk = true;
     view_.dialogVolumes = {0};
     presenter_->SelectVolumes(1);
-    EXPECT_EQ(presenter_->Model().Mode, MODE_CUSTOM);
+    EXPECT_EQ(presenter_->Model().mode, MODE_CUSTOM);
     SearchAndWait("ธมฺม");
-    for (const auto& r : presenter_->Model().Results) EXPECT_EQ(r.volume, "1");
+    for (const auto& r : presenter_->Model().results) EXPECT_EQ(r.volume, "1");
 }
 
 TEST_F(SearchPresenter, AHistoryRowRunsAgainWithTheOptionsItWasMadeWith) {
     presenter_->SelectLanguage(3);  // thaidv
     SearchAndWait("ธมฺม");
-    std::size_t all = presenter_->Model().Results.size();
+    std::size_t all = presenter_->Model().results.size();
     view_.buddhawajTicked = true;
     view_.dialogOk = true;
     view_.dialogVolumes = {0};
     presenter_->SelectVolumes(1);
     SearchAndWait("ธมฺม");
-    std::size_t some = presenter_->Model().Results.size();
+    std::size_t some = presenter_->Model().results.size();
     ASSERT_EQ(view_.history.size(), 2u);
     EXPECT_EQ(view_.history[0], "ธมฺม (" + std::to_string(all) + ")");
     EXPECT_EQ(view_.history[1], "ธมฺม [พุทธวจน; เล่ม ๑] (" + std::to_string(some) + ")");
@@ -391,15 +391,15 @@ TEST_F(SearchPresenter, AHistoryRowRunsAgainWithTheOptionsItWasMadeWith) {
     queue_.Drain();
     EXPECT_FALSE(view_.buddhawajTicked);
     EXPECT_EQ(view_.volumesRadio, 0);
-    EXPECT_EQ(presenter_->Model().Results.size(), all);
+    EXPECT_EQ(presenter_->Model().results.size(), all);
     EXPECT_EQ(view_.searchText, "ธมฺม");
     presenter_->ReloadHistory(1);
     WaitForWorkers();
     queue_.Drain();
     EXPECT_TRUE(view_.buddhawajTicked);
     EXPECT_EQ(view_.volumesRadio, 1);
-    EXPECT_EQ(presenter_->Model().SelectedVolumes, std::vector<int>{0});
-    EXPECT_EQ(presenter_->Model().Results.size(), some);
+    EXPECT_EQ(presenter_->Model().selectedVolumes, std::vector<int>{0});
+    EXPECT_EQ(presenter_->Model().results.size(), some);
 }
 
 TEST_F(SearchPresenter, AFailedSearchReenablesTheControls) {
@@ -740,10 +740,10 @@ TEST_F(SearchPresenter, AnEarlierSearchThatFinishesLastChangesNothing) {
     queue_.Drain();
 
     const auto& model = presenter_->Model();
-    ASSERT_EQ(model.Results.size(), expected.size());
+    ASSERT_EQ(model.results.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(model.Results[i].volume, expected[i].volume);
-        EXPECT_EQ(model.Results[i].page, expected[i].page);
+        EXPECT_EQ(model.results[i].volume, expected[i].volume);
+        EXPECT_EQ(model.results[i].page, expected[i].page);
     }
     EXPECT_NE(view_.page.find("จาก " + ArabicToThai(long(expected.size())) + " สำหรับคำค้น \"สติ\""), std::string::npos)
         << view_.page;
@@ -778,13 +778,13 @@ TEST_F(SearchPresenter, ASearchThatFinishedWhileAnotherEditionWasChosenIsShownOn
     presenter_->SelectLanguage(0);
     queue_.Drain();
     auto& thai = presenter_->Model();
-    ASSERT_FALSE(thai.Results.empty());
+    ASSERT_FALSE(thai.results.empty());
     EXPECT_EQ(thai.CurrentPagination(), 1);
     EXPECT_NE(view_.page.find("<font color=\"blue\">๑</font>"), std::string::npos) << view_.page;
     EXPECT_NE(view_.page.find("class=\"match term0\">ธมฺม</font>"), std::string::npos);
     EXPECT_TRUE(view_.searchEnabled);
     EXPECT_EQ(view_.status[0], "");
-    EXPECT_EQ(view_.status[1], FoundPages(thai.Results.size()));
+    EXPECT_EQ(view_.status[1], FoundPages(thai.results.size()));
     EXPECT_EQ(view_.progress, 0);
 }
 

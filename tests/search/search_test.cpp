@@ -176,7 +176,7 @@ protected:
         auto model = SearchModelCreator::CreateForCode({}, code, test::UserPaths());
         model->StartNewSearch(keywords);
         for (int i = 0; i < count; ++i)
-            model->Results.push_back(
+            model->results.push_back(
                 {std::to_string(i % 45 + 1), std::to_string(i + 1), "12 13 14", "ธรรม วินัย ธรรม", {}});
         return model;
     }
@@ -284,11 +284,11 @@ TEST_F(SearchData, EditionModels) {
     EXPECT_EQ(pali->ConvertSpecialCharacters("ธมฺมํ"), "ธมฺม\uF711");
     // Sections and colours.
     auto mm = WithResults("thaimm", 0);
-    mm->Results.push_back({"75", "1", "1", "ธรรม", {}});
+    mm->results.push_back({"75", "1", "1", "ธรรม", {}});
     mm->DisplayNow(1);
     EXPECT_NE(mm->MakeHtmlResults(1).find("<font size=\"4\" color=\"#a020f0\">"), std::string::npos);
     auto dv = WithResults("thaidv", 0);
-    dv->Results.push_back({"20", "1", "1", "ธรรม", {}});
+    dv->results.push_back({"20", "1", "1", "ธรรม", {}});
     dv->DisplayNow(1);
     std::string dvHtml = dv->MakeHtmlResults(1);
     EXPECT_NE(dvHtml.find("๑. พุทธวจนปิฎก เล่มที่ ๒๐ หน้าที่ ๑"), std::string::npos);
@@ -299,7 +299,7 @@ TEST_F(SearchData, EditionModels) {
         << dvHtml;
     // No sections: no summary, no item line, the book name form.
     auto vn = WithResults("thaivn", 0);
-    vn->Results.push_back({"2", "12", "", "ธรรม", {}});
+    vn->results.push_back({"2", "12", "", "ธรรม", {}});
     vn->DisplayNow(1);
     std::string vnHtml = vn->MakeHtmlResults(1);
     EXPECT_EQ(vnHtml.find("<table cellpadding"), std::string::npos);
@@ -379,8 +379,8 @@ TEST_F(SearchData, TheSameKeywordsWithOtherOptionsKeepARowOfTheirOwn) {
     all->Workers().WaitIdle(std::chrono::seconds(20));
     all->LoadHistory(all->HistoryKey("ธรรม"), "thaidv", 40);
     auto some = WithResults("thaidv", 7);
-    some->SelectedVolumes = {0, 1};
-    some->Mode = MODE_CUSTOM;
+    some->selectedVolumes = {0, 1};
+    some->mode = MODE_CUSTOM;
     some->Search("ธรรม", true);
     some->Workers().WaitIdle(std::chrono::seconds(20));
     EXPECT_EQ(some->HistoryKey("ธรรม"), "ธรรม [พุทธวจน; เล่ม ๑-๒]");
@@ -389,7 +389,7 @@ TEST_F(SearchData, TheSameKeywordsWithOtherOptionsKeepARowOfTheirOwn) {
     EXPECT_EQ(Model::GetHistoryListItems(test::UserPaths().historyDb, position),
               (std::vector<std::string>{"ธรรม (40)", "ธรรม [พุทธวจน; เล่ม ๑-๒] (7)"}));
     // Read marks go to the row of their own search.
-    some->Results.resize(7);
+    some->results.resize(7);
     some->Read("thaidv", 1, 1, 2);
     some->SaveHistory("thaidv");
     EXPECT_EQ(HistoryStore(test::UserPaths().historyDb.string()).Find("ธรรม [พุทธวจน; เล่ม ๑-๒]", "thaidv")->read, "2");

@@ -50,16 +50,16 @@ int RunSearch(const Invocation& in) {
     auto model = search::SearchModelCreator::CreateForCode({}, args[1], UserDataPaths{});
     if (!model) throw std::invalid_argument("no search for edition " + args[1]);
     if (in.volumes) {
-        model->Mode = MODE_CUSTOM;
+        model->mode = MODE_CUSTOM;
         const std::string& list = *in.volumes;
-        const int count = int(model->Volumes.size());
+        const int count = int(model->volumes.size());
         for (std::size_t start = 0;;) {
             auto comma = list.find(',', start);
             int volume = Number(list.substr(start, comma == std::string::npos ? comma : comma - start), "--volumes");
             if (volume < 1 || volume > count)
                 throw UsageError("--volumes: " + args[1] + " has volumes 1 to " + std::to_string(count) + ", not " +
                                  std::to_string(volume));
-            model->SelectedVolumes.push_back(volume - 1);
+            model->selectedVolumes.push_back(volume - 1);
             if (comma == std::string::npos) break;
             start = comma + 1;
         }
@@ -70,18 +70,18 @@ int RunSearch(const Invocation& in) {
     auto worker = model->MakeWorker(args[2], in.buddhawaj && model->HasBuddhawaj());
     // --plain: the statement as it stands, every column read; else the fast operator with compact
     // records (the result page reads its own page texts).
-    model->Results = in.plain ? worker->Run(search::LikeOperator::Sqlite, search::RecordContent::Whole)
+    model->results = in.plain ? worker->Run(search::LikeOperator::Sqlite, search::RecordContent::Whole)
                               : worker->Run(search::LikeOperator::Fast, search::RecordContent::Compact);
     if (page && (*page < 1 || *page > model->GetPages()))
         throw UsageError("--page: no result page " + *in.resultPage + " (" + std::to_string(model->GetPages()) +
                          " pages)");
-    std::cout << nlohmann::json{{"results", model->Results.size()}}.dump() << "\n";
+    std::cout << nlohmann::json{{"results", model->results.size()}}.dump() << "\n";
     // One line per result, numbers only: written directly, in the form (and key order) of the JSON
     // library's output, without building an object per line.
     std::string lines;
-    lines.reserve(model->Results.size() * 48);
+    lines.reserve(model->results.size() * 48);
     int number = 0;
-    for (const auto& r : model->Results) {
+    for (const auto& r : model->results) {
         lines += "{\"items\":[";
         AppendNumberList(lines, r.items);
         lines += "],\"number\":";

@@ -37,8 +37,8 @@ public:
         }
         CheckTablesNotEmpty();
         CheckItemTables();
-        CheckPageMap("mc_map", tables_.MAP_MC_TO_SIAM, "thaimc");
-        CheckPageMap("ms_map", tables_.MAP_MS_TO_SIAM, "thaims");
+        CheckPageMap("mc_map", tables_.mapMcToSiam, "thaimc");
+        CheckPageMap("ms_map", tables_.mapMsToSiam, "thaims");
         CheckVolumeTable();
         CheckScripts();
         CheckReferences();
@@ -115,20 +115,20 @@ private:
     // A table file that loads but holds nothing (a zero-byte file, an empty object) is damage too.
     void CheckTablesNotEmpty() {
         const std::pair<const char*, bool> tables[] = {
-            {BOOK_NAME_FILE, tables_.BOOK_NAMES.empty()},
-            {BOOK_ITEM_FILE, tables_.BOOK_ITEMS.empty()},
-            {MAPS_FILE, tables_.VOLUME_TABLE.empty()},
-            {MC_MAP_FILE, tables_.MAP_MC_TO_SIAM.pageToPivot.Size() == 0},
-            {MS_MAP_FILE, tables_.MAP_MS_TO_SIAM.pageToPivot.Size() == 0},
-            {CT_ITEMS_FILE, tables_.SCRIPT_ITEMS.Size() == 0},
-            {BT_TOC_FILE, tables_.FIVE_BOOKS_TOC.empty()},
-            {TOC_TH_FILE, tables_.THAI_SCRIPT_TOC.items.empty()},
-            {TITLES_RM_FILE, tables_.ROMAN_SCRIPT_TITLES.empty()},
-            {TITLES_TH_FILE, tables_.THAI_SCRIPT_TITLES.empty()},
-            {ROMAN_NAMES_FILE, std::none_of(tables_.ROMAN_BOOK_NAMES.begin(), tables_.ROMAN_BOOK_NAMES.end(),
+            {BOOK_NAME_FILE, tables_.bookNames.empty()},
+            {BOOK_ITEM_FILE, tables_.bookItems.empty()},
+            {MAPS_FILE, tables_.volumeTable.empty()},
+            {MC_MAP_FILE, tables_.mapMcToSiam.pageToPivot.Size() == 0},
+            {MS_MAP_FILE, tables_.mapMsToSiam.pageToPivot.Size() == 0},
+            {CT_ITEMS_FILE, tables_.scriptItems.Size() == 0},
+            {BT_TOC_FILE, tables_.fiveBooksToc.empty()},
+            {TOC_TH_FILE, tables_.thaiScriptToc.items.empty()},
+            {TITLES_RM_FILE, tables_.romanScriptTitles.empty()},
+            {TITLES_TH_FILE, tables_.thaiScriptTitles.empty()},
+            {ROMAN_NAMES_FILE, std::none_of(tables_.romanBookNames.begin(), tables_.romanBookNames.end(),
                                             [](const std::string& name) { return !name.empty(); })},
-            {MAP_CST_FILE, tables_.ROMAN_MAPPING_TABLE.Size() == 0},
-            {MAP_CST_R_FILE, tables_.ROMAN_REVERSE_MAPPING_TABLE.Size() == 0},
+            {MAP_CST_FILE, tables_.romanMappingTable.Size() == 0},
+            {MAP_CST_R_FILE, tables_.romanReverseMappingTable.Size() == 0},
         };
         for (const auto& [file, empty] : tables)
             if (empty) Problem(std::string(file) + ": empty");
@@ -187,7 +187,7 @@ private:
     }
 
     void CheckItemTables() {
-        for (const auto& [key, table] : tables_.BOOK_ITEMS) {
+        for (const auto& [key, table] : tables_.bookItems) {
             bool orig = key.ends_with("_orig");
             std::string code = orig ? key.substr(0, key.size() - 5) : key;
             if (!pages_.count(code)) {
@@ -259,8 +259,8 @@ private:
     }
 
     void CheckVolumeTable() {
-        auto it = tables_.VOLUME_TABLE.find("thaimm");
-        if (it == tables_.VOLUME_TABLE.end()) {
+        auto it = tables_.volumeTable.find("thaimm");
+        if (it == tables_.volumeTable.end()) {
             if (!pages_["thaimm"].empty()) Problem("maps: no thaimm volume table");
             return;
         }
@@ -276,30 +276,30 @@ private:
     }
 
     void CheckScripts() {
-        for (std::size_t i = 0; i < tables_.SCRIPT_ITEMS.Size(); ++i) {
-            auto key = tables_.SCRIPT_ITEMS.KeyAt(i);
-            int volume = int(KeyPart(key, 0)), page = tables_.SCRIPT_ITEMS.ValuesAt(i)[0];
+        for (std::size_t i = 0; i < tables_.scriptItems.Size(); ++i) {
+            auto key = tables_.scriptItems.KeyAt(i);
+            int volume = int(KeyPart(key, 0)), page = tables_.scriptItems.ValuesAt(i)[0];
             if (!HasPage("romanct", volume, page) || !HasPage("thaict", volume, page))
                 Problem("ct_items: volume " + std::to_string(volume) + " page " + std::to_string(page) + " missing");
         }
-        for (std::size_t i = 0; i < tables_.ROMAN_MAPPING_TABLE.Size(); ++i) {
-            auto key = tables_.ROMAN_MAPPING_TABLE.KeyAt(i);
+        for (std::size_t i = 0; i < tables_.romanMappingTable.Size(); ++i) {
+            auto key = tables_.romanMappingTable.KeyAt(i);
             int volume = int(KeyPart(key, 0)), page = int(KeyPart(key, 1));
             if (!HasPage("romanct", volume, page))
                 Problem("map_cst: entry for missing page " + std::to_string(volume) + "/" + std::to_string(page));
-            auto flat = tables_.ROMAN_MAPPING_TABLE.ValuesAt(i);
+            auto flat = tables_.romanMappingTable.ValuesAt(i);
             for (std::size_t p = 0; p + 2 < flat.size(); p += 3)
                 if (!PivotHasItem(flat[p], flat[p + 1], flat[p + 2]))
                     Problem("map_cst: pivot item " + std::to_string(flat[p]) + "/" + std::to_string(flat[p + 1]) + "/" +
                             std::to_string(flat[p + 2]) + " does not exist");
         }
-        for (std::size_t i = 0; i < tables_.ROMAN_REVERSE_MAPPING_TABLE.Size(); ++i) {
-            auto at = tables_.ROMAN_REVERSE_MAPPING_TABLE.ValuesAt(i);
+        for (std::size_t i = 0; i < tables_.romanReverseMappingTable.Size(); ++i) {
+            auto at = tables_.romanReverseMappingTable.ValuesAt(i);
             if (at.size() != 2 || !HasPage("romanct", at[0], at[1]))
                 Problem("map_cst_r: entry points at a missing page");
         }
-        for (int volume = 1; volume <= int(tables_.ROMAN_BOOK_NAMES.size()); ++volume)
-            if (pages_["romanct"].count(volume) && !tables_.ROMAN_SCRIPT_TITLES.count(volume))
+        for (int volume = 1; volume <= int(tables_.romanBookNames.size()); ++volume)
+            if (pages_["romanct"].count(volume) && !tables_.romanScriptTitles.count(volume))
                 Problem("titles_rm: no title for volume " + std::to_string(volume));
     }
 

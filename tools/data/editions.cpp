@@ -73,7 +73,7 @@ private:
     }
     void FlushItems() {
         for (auto& [key, entries] : pending_)
-            for (auto& [k, pages] : entries) tables_.BOOK_ITEMS[key].Put(k, pages);
+            for (auto& [k, pages] : entries) tables_.bookItems[key].Put(k, pages);
         pending_.clear();
     }
 
@@ -105,7 +105,7 @@ private:
         long id = 0;
         for (const auto& [volume, tokens] : corpus_.pivot) {
             auto render = Renderer({});
-            tables_.BOOK_NAMES["pali_" + std::to_string(volume)] = PivotName(volume);
+            tables_.bookNames["pali_" + std::to_string(volume)] = PivotName(volume);
             for (const auto& [page, toks] : PivotPages(tokens)) {
                 PageOut p = render.Render(toks);
                 db.Row({++id, volume, page, p.ItemsText(), p.content});
@@ -136,7 +136,7 @@ private:
     void ThaiRoyal() {
         DbWriter db(out_, LayoutOf("thai"));
         for (const auto& [volume, tokens] : corpus_.pivot) {
-            tables_.BOOK_NAMES["thai_" + std::to_string(volume)] = PivotName(volume);
+            tables_.bookNames["thai_" + std::to_string(volume)] = PivotName(volume);
             auto render = Renderer({});
             int page = 0;
             for (const auto& toks : Paginate(tokens, THAI_PAGE)) {
@@ -169,7 +169,7 @@ private:
         std::set<std::uint64_t> begun;
         for (const auto& [volume, tokens] : corpus_.pivot) {
             std::string name = PivotName(volume);
-            tables_.BOOK_NAMES["thaimc_" + std::to_string(volume)] = name;
+            tables_.bookNames["thaimc_" + std::to_string(volume)] = name;
             std::string header = name + "\n";
             auto withHeader =
                 Renderer({.thai = true, .footnotes = true, .headingTokens = true, .offset = CodePoints(header)});
@@ -187,7 +187,7 @@ private:
                     Items(key, volume, page, p);
                     Count(key, volume);
                 }
-                MapPage(tables_.MAP_MC_TO_SIAM, volume, page, p, begun);
+                MapPage(tables_.mapMcToSiam, volume, page, p, begun);
             }
         }
         mc.Finish();
@@ -201,7 +201,7 @@ private:
         long id = 0;
         std::set<std::uint64_t> begun;
         for (const auto& [volume, tokens] : corpus_.pivot) {
-            tables_.BOOK_NAMES["thaims_" + std::to_string(volume)] = PivotName(volume);
+            tables_.bookNames["thaims_" + std::to_string(volume)] = PivotName(volume);
             auto render = Renderer({.thai = true, .footnotes = true, .headingTokens = true});
             int page = 0;
             for (const auto& toks : Paginate(tokens, MS_PAGE)) {
@@ -209,7 +209,7 @@ private:
                 db.Row({++id, volume, ++page, p.ItemsText(), p.content, p.display, p.buddhawaj, p.footer});
                 Items("thaims", volume, page, p);
                 Count("thaims", volume);
-                MapPage(tables_.MAP_MS_TO_SIAM, volume, page, p, begun);
+                MapPage(tables_.mapMsToSiam, volume, page, p, begun);
             }
         }
         db.Finish();
@@ -225,7 +225,7 @@ private:
         std::sort(order.begin(), order.end());
         long id = 0;
         for (const auto& [volume, pivot] : order) {
-            tables_.BOOK_NAMES["thaidv_" + std::to_string(volume)] = PivotName(pivot);
+            tables_.bookNames["thaidv_" + std::to_string(volume)] = PivotName(pivot);
             auto render = Renderer({.thai = true, .speechTokens = true});
             int page = 0;
             for (const auto& toks : Paginate(corpus_.pivot.at(pivot), DV_PAGE)) {
@@ -274,7 +274,7 @@ private:
                 ++volume;
                 std::string name = PivotName(pivot);
                 if (parts.size() > 1) name += " ภาค " + Thai(long(part) + 1);
-                tables_.BOOK_NAMES["thaimm_" + std::to_string(volume)] = name;
+                tables_.bookNames["thaimm_" + std::to_string(volume)] = name;
                 std::string orig = std::to_string(pivot) + " " + PivotName(pivot);
                 int page = 0;
                 for (const auto& toks : Paginate(parts[part], MM_PAGE)) {
@@ -284,7 +284,7 @@ private:
                     for (const auto& ref : p.items) {
                         pending_["thaimm_orig"][PackKey(pivot, ref.sub, ref.item)].push_back(page);
                         auto key = PackKey(pivot, ref.sub, ref.item);
-                        if (placed.insert(key).second) tables_.VOLUME_TABLE["thaimm"].Put(key, {volume});
+                        if (placed.insert(key).second) tables_.volumeTable["thaimm"].Put(key, {volume});
                     }
                     Count("thaimm", volume);
                 }
@@ -320,7 +320,7 @@ private:
             int pivot = volume == 1 ? 9 : volume <= 9 ? volume - 1 : volume;
             auto it = corpus_.pivot.find(pivot);
             if (it == corpus_.pivot.end()) continue;
-            tables_.BOOK_NAMES["thaivn_" + std::to_string(volume)] = "อริยวินัย " + PivotName(pivot);
+            tables_.bookNames["thaivn_" + std::to_string(volume)] = "อริยวินัย " + PivotName(pivot);
             auto render = Renderer({.thai = true, .speechTokens = true, .bracketItems = volume <= 9});
             int page = 0;
             for (const auto& toks : Paginate(it->second, VN_PAGE)) {
@@ -400,7 +400,7 @@ private:
                 if (p.volume == pivot && !p.speech.empty() && chosen.size() < 300) chosen.push_back(&p);
             if (chosen.empty()) continue;
             ++volume;
-            tables_.BOOK_NAMES["thaipb_" + std::to_string(volume)] = "หมวดธรรมจาก " + PivotName(pivot);
+            tables_.bookNames["thaipb_" + std::to_string(volume)] = "หมวดธรรมจาก " + PivotName(pivot);
             int page = 0;
             for (std::size_t i = 0; i < chosen.size(); i += 3) {
                 std::vector<const Passage*> list(chosen.begin() + i, chosen.begin() + std::min(i + 3, chosen.size()));
@@ -435,7 +435,7 @@ private:
                 db.Row({book, page, label, out.content});
                 Count("thaibt", book);
             }
-            tables_.FIVE_BOOKS_TOC[book] = toc;
+            tables_.fiveBooksToc[book] = toc;
         }
         db.Finish();
     }
@@ -456,16 +456,16 @@ private:
             baskets[volume] = book.basket;
         }
         int maxVolume = volumes.empty() ? 0 : volumes.rbegin()->first;
-        tables_.ROMAN_BOOK_NAMES.assign(std::size_t(maxVolume), "");
+        tables_.romanBookNames.assign(std::size_t(maxVolume), "");
         std::array<TocNode, 3> basketNodes;
         std::set<std::uint64_t> mappedBack;
         long id = 0;
         for (const auto& [volume, tokens] : volumes) {
             const std::string& name = names[volume];
             int basket = baskets[volume];
-            tables_.ROMAN_BOOK_NAMES[std::size_t(volume - 1)] = name;
-            tables_.ROMAN_SCRIPT_TITLES[volume] = {BasketRomanNames()[std::size_t(basket)], name};
-            tables_.THAI_SCRIPT_TITLES[volume] = {THAI_BASKETS[basket], RomanToThai(name)};
+            tables_.romanBookNames[std::size_t(volume - 1)] = name;
+            tables_.romanScriptTitles[volume] = {BasketRomanNames()[std::size_t(basket)], name};
+            tables_.thaiScriptTitles[volume] = {THAI_BASKETS[basket], RomanToThai(name)};
             auto& node = basketNodes[std::size_t(basket)];
             if (node.items.empty()) {
                 node.name = THAI_BASKETS[basket];
@@ -492,20 +492,20 @@ private:
                 std::vector<std::int32_t> positions;
                 for (const auto& ref : r.items) {
                     auto key = PackKey(volume, ref.item, ref.sub);
-                    if (begun.insert(key).second) tables_.SCRIPT_ITEMS.Put(key, {page});
+                    if (begun.insert(key).second) tables_.scriptItems.Put(key, {page});
                     auto pivot = corpus_.pivotOfParagraph.find(ref.paragraph);
                     if (pivot == corpus_.pivotOfParagraph.end()) continue;
                     // Items of a range paragraph share its pivot sub-volume.
                     int pv = pivot->second.volume, ps = pivot->second.sub;
                     positions.insert(positions.end(), {pv, ref.item, ps});
                     auto back = PackKey(pv, ref.item, ps);
-                    if (mappedBack.insert(back).second) tables_.ROMAN_REVERSE_MAPPING_TABLE.Put(back, {volume, page});
+                    if (mappedBack.insert(back).second) tables_.romanReverseMappingTable.Put(back, {volume, page});
                 }
-                tables_.ROMAN_MAPPING_TABLE.Put(PackKey(volume, page), positions);
+                tables_.romanMappingTable.Put(PackKey(volume, page), positions);
             }
         }
         for (auto& node : basketNodes)
-            if (!node.items.empty()) tables_.THAI_SCRIPT_TOC.items.push_back(std::move(node));
+            if (!node.items.empty()) tables_.thaiScriptToc.items.push_back(std::move(node));
         rm.Finish();
         th.Finish();
     }

@@ -110,33 +110,33 @@ void ResourceTables::LoadPart(Part part, const std::filesystem::path& dir) {
             auto file = TableFile::Read(p);
             auto names = file.texts.find("names");
             if (names == file.texts.end()) throw ResourceError(p.string() + ": missing names section");
-            t.BOOK_NAMES.reserve(names->second.size());
-            for (auto& [k, v] : names->second) t.BOOK_NAMES.emplace(k, v);
+            t.bookNames.reserve(names->second.size());
+            for (auto& [k, v] : names->second) t.bookNames.emplace(k, v);
         });
         return;
     case Part::BookItems:
         LoadOne(dir / BOOK_ITEM_FILE, [&](const auto& p) {
-            for (auto& [k, v] : TableFile::Read(p).ints) t.BOOK_ITEMS.emplace(k, std::move(v));
+            for (auto& [k, v] : TableFile::Read(p).ints) t.bookItems.emplace(k, std::move(v));
         });
         return;
     case Part::VolumeTable:
         LoadOne(dir / MAPS_FILE, [&](const auto& p) {
-            for (auto& [k, v] : TableFile::Read(p).ints) t.VOLUME_TABLE.emplace(k, std::move(v));
+            for (auto& [k, v] : TableFile::Read(p).ints) t.volumeTable.emplace(k, std::move(v));
         });
         return;
     case Part::McMap:
-        LoadOne(dir / MC_MAP_FILE, [&](const auto& p) { t.MAP_MC_TO_SIAM = ReadPageMap(p); });
+        LoadOne(dir / MC_MAP_FILE, [&](const auto& p) { t.mapMcToSiam = ReadPageMap(p); });
         return;
     case Part::MsMap:
-        LoadOne(dir / MS_MAP_FILE, [&](const auto& p) { t.MAP_MS_TO_SIAM = ReadPageMap(p); });
+        LoadOne(dir / MS_MAP_FILE, [&](const auto& p) { t.mapMsToSiam = ReadPageMap(p); });
         return;
     case Part::ScriptItems:
         LoadOne(dir / CT_ITEMS_FILE, [&](const auto& p) {
             ReadNumberTree(ReadText(p), [&](const std::vector<int>& keys, const std::vector<int>& values) {
                 if (keys.size() != 3 || values.size() != 1) throw ResourceError("not volume/item/sub-volume -> page");
-                t.SCRIPT_ITEMS.Put(PackKey(keys[0], keys[1], keys[2]), {values[0]});
+                t.scriptItems.Put(PackKey(keys[0], keys[1], keys[2]), {values[0]});
             });
-            t.SCRIPT_ITEMS.Finish();
+            t.scriptItems.Finish();
         });
         return;
     case Part::FiveBooksToc:
@@ -147,18 +147,18 @@ void ResourceTables::LoadPart(Part part, const std::filesystem::path& dir) {
                 toc.start = {Num(v.at(0).at(0)), Num(v.at(0).at(1))};
                 for (auto& [section, start] : v.at(1).items())
                     toc.sections[std::stoi(section)] = {Num(start.at(0)), Num(start.at(1))};
-                t.FIVE_BOOKS_TOC[std::stoi(book)] = std::move(toc);
+                t.fiveBooksToc[std::stoi(book)] = std::move(toc);
             }
         });
         return;
     case Part::ThaiScriptToc:
-        LoadOne(dir / TOC_TH_FILE, [&](const auto& p) { t.THAI_SCRIPT_TOC = ReadToc(ReadJson(p)); });
+        LoadOne(dir / TOC_TH_FILE, [&](const auto& p) { t.thaiScriptToc = ReadToc(ReadJson(p)); });
         return;
     case Part::RomanTitles:
-        LoadOne(dir / TITLES_RM_FILE, [&](const auto& p) { t.ROMAN_SCRIPT_TITLES = ReadTitles(ReadJson(p)); });
+        LoadOne(dir / TITLES_RM_FILE, [&](const auto& p) { t.romanScriptTitles = ReadTitles(ReadJson(p)); });
         return;
     case Part::ThaiTitles:
-        LoadOne(dir / TITLES_TH_FILE, [&](const auto& p) { t.THAI_SCRIPT_TITLES = ReadTitles(ReadJson(p)); });
+        LoadOne(dir / TITLES_TH_FILE, [&](const auto& p) { t.thaiScriptTitles = ReadTitles(ReadJson(p)); });
         return;
     case Part::RomanNames:
         LoadOne(dir / ROMAN_NAMES_FILE, [&](const auto& p) {
@@ -174,7 +174,7 @@ void ResourceTables::LoadPart(Part part, const std::filesystem::path& dir) {
                 if (end == std::string::npos) end = text.size();
                 std::string line = text.substr(start, end - start);
                 while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
-                t.ROMAN_BOOK_NAMES.push_back(std::move(line));
+                t.romanBookNames.push_back(std::move(line));
                 start = end + 1;
             }
         });
@@ -183,18 +183,18 @@ void ResourceTables::LoadPart(Part part, const std::filesystem::path& dir) {
         LoadOne(dir / MAP_CST_FILE, [&](const auto& p) {
             ReadNumberTree(ReadText(p), [&](const std::vector<int>& keys, const std::vector<int>& values) {
                 if (keys.size() != 2 || values.size() % 3 != 0) throw ResourceError("not volume/page -> positions");
-                t.ROMAN_MAPPING_TABLE.Put(PackKey(keys[0], keys[1]), values);
+                t.romanMappingTable.Put(PackKey(keys[0], keys[1]), values);
             });
-            t.ROMAN_MAPPING_TABLE.Finish();
+            t.romanMappingTable.Finish();
         });
         return;
     case Part::RomanReverseMapping:
         LoadOne(dir / MAP_CST_R_FILE, [&](const auto& p) {
             ReadNumberTree(ReadText(p), [&](const std::vector<int>& keys, const std::vector<int>& values) {
                 if (keys.size() != 3 || values.size() != 2) throw ResourceError("not pivot position -> volume, page");
-                t.ROMAN_REVERSE_MAPPING_TABLE.Put(PackKey(keys[0], keys[1], keys[2]), values);
+                t.romanReverseMappingTable.Put(PackKey(keys[0], keys[1], keys[2]), values);
             });
-            t.ROMAN_REVERSE_MAPPING_TABLE.Finish();
+            t.romanReverseMappingTable.Finish();
         });
         return;
     case Part::Count:
@@ -241,55 +241,55 @@ void ResourceTables::ReadAll() const {
 
 const std::unordered_map<std::string, std::string>& ResourceTables::BookNames() const {
     Need(Part::BookNames);
-    return BOOK_NAMES;
+    return bookNames;
 }
 const std::unordered_map<std::string, IntKeyTable>& ResourceTables::BookItems() const {
     Need(Part::BookItems);
-    return BOOK_ITEMS;
+    return bookItems;
 }
 const std::unordered_map<std::string, IntKeyTable>& ResourceTables::VolumeTable() const {
     Need(Part::VolumeTable);
-    return VOLUME_TABLE;
+    return volumeTable;
 }
 const PageMap& ResourceTables::MapMcToSiam() const {
     Need(Part::McMap);
-    return MAP_MC_TO_SIAM;
+    return mapMcToSiam;
 }
 const PageMap& ResourceTables::MapMsToSiam() const {
     Need(Part::MsMap);
-    return MAP_MS_TO_SIAM;
+    return mapMsToSiam;
 }
 const IntKeyTable& ResourceTables::ScriptItems() const {
     Need(Part::ScriptItems);
-    return SCRIPT_ITEMS;
+    return scriptItems;
 }
 const std::map<int, FiveBookToc>& ResourceTables::FiveBooksToc() const {
     Need(Part::FiveBooksToc);
-    return FIVE_BOOKS_TOC;
+    return fiveBooksToc;
 }
 const TocNode& ResourceTables::ThaiScriptToc() const {
     Need(Part::ThaiScriptToc);
-    return THAI_SCRIPT_TOC;
+    return thaiScriptToc;
 }
 const std::map<int, std::array<std::string, 2>>& ResourceTables::RomanScriptTitles() const {
     Need(Part::RomanTitles);
-    return ROMAN_SCRIPT_TITLES;
+    return romanScriptTitles;
 }
 const std::map<int, std::array<std::string, 2>>& ResourceTables::ThaiScriptTitles() const {
     Need(Part::ThaiTitles);
-    return THAI_SCRIPT_TITLES;
+    return thaiScriptTitles;
 }
 const std::vector<std::string>& ResourceTables::RomanBookNames() const {
     Need(Part::RomanNames);
-    return ROMAN_BOOK_NAMES;
+    return romanBookNames;
 }
 const IntKeyTable& ResourceTables::RomanMappingTable() const {
     Need(Part::RomanMapping);
-    return ROMAN_MAPPING_TABLE;
+    return romanMappingTable;
 }
 const IntKeyTable& ResourceTables::RomanReverseMappingTable() const {
     Need(Part::RomanReverseMapping);
-    return ROMAN_REVERSE_MAPPING_TABLE;
+    return romanReverseMappingTable;
 }
 
 }  // namespace pv
@@ -329,62 +329,62 @@ void ResourceTables::Save(const std::filesystem::path& dir) {
     {
         TableFile file;
         auto& names = file.texts["names"];
-        for (const auto& [k, v] : BOOK_NAMES) names[k] = v;
+        for (const auto& [k, v] : bookNames) names[k] = v;
         file.Write(dir / BOOK_NAME_FILE);
     }
     {
         TableFile file;
-        for (auto& [k, v] : BOOK_ITEMS) file.ints[k] = v;
+        for (auto& [k, v] : bookItems) file.ints[k] = v;
         file.Write(dir / BOOK_ITEM_FILE);
     }
     {
         TableFile file;
-        for (auto& [k, v] : VOLUME_TABLE) file.ints[k] = v;
+        for (auto& [k, v] : volumeTable) file.ints[k] = v;
         file.Write(dir / MAPS_FILE);
     }
-    WritePageMap(MAP_MC_TO_SIAM, dir / MC_MAP_FILE);
-    WritePageMap(MAP_MS_TO_SIAM, dir / MS_MAP_FILE);
+    WritePageMap(mapMcToSiam, dir / MC_MAP_FILE);
+    WritePageMap(mapMsToSiam, dir / MS_MAP_FILE);
 
-    SCRIPT_ITEMS.Finish();
+    scriptItems.Finish();
     json items = json::object();
-    for (std::size_t i = 0; i < SCRIPT_ITEMS.Size(); ++i) {
-        auto key = SCRIPT_ITEMS.KeyAt(i);
+    for (std::size_t i = 0; i < scriptItems.Size(); ++i) {
+        auto key = scriptItems.KeyAt(i);
         items[std::to_string(KeyPart(key, 0))][std::to_string(KeyPart(key, 1))][std::to_string(KeyPart(key, 2))] =
-            SCRIPT_ITEMS.ValuesAt(i)[0];
+            scriptItems.ValuesAt(i)[0];
     }
     WriteJson(dir / CT_ITEMS_FILE, items);
 
     json toc = json::object();
-    for (const auto& [book, entry] : FIVE_BOOKS_TOC) {
+    for (const auto& [book, entry] : fiveBooksToc) {
         json sections = json::object();
         for (const auto& [section, start] : entry.sections) sections[std::to_string(section)] = {start[0], start[1]};
         toc[std::to_string(book)] = {json{entry.start[0], entry.start[1]}, sections};
     }
     WriteJson(dir / BT_TOC_FILE, toc);
-    WriteJson(dir / TOC_TH_FILE, TocToJson(THAI_SCRIPT_TOC, true));
-    WriteJson(dir / TITLES_RM_FILE, TitlesToJson(ROMAN_SCRIPT_TITLES));
-    WriteJson(dir / TITLES_TH_FILE, TitlesToJson(THAI_SCRIPT_TITLES));
+    WriteJson(dir / TOC_TH_FILE, TocToJson(thaiScriptToc, true));
+    WriteJson(dir / TITLES_RM_FILE, TitlesToJson(romanScriptTitles));
+    WriteJson(dir / TITLES_TH_FILE, TitlesToJson(thaiScriptTitles));
 
     std::string names;
-    for (const auto& name : ROMAN_BOOK_NAMES) names += name + "\n";
+    for (const auto& name : romanBookNames) names += name + "\n";
     WriteFileAtomically(dir / ROMAN_NAMES_FILE, names);
 
-    ROMAN_MAPPING_TABLE.Finish();
+    romanMappingTable.Finish();
     json map = json::object();
-    for (std::size_t i = 0; i < ROMAN_MAPPING_TABLE.Size(); ++i) {
-        auto key = ROMAN_MAPPING_TABLE.KeyAt(i);
-        auto flat = ROMAN_MAPPING_TABLE.ValuesAt(i);
+    for (std::size_t i = 0; i < romanMappingTable.Size(); ++i) {
+        auto key = romanMappingTable.KeyAt(i);
+        auto flat = romanMappingTable.ValuesAt(i);
         json positions = json::array();
         for (std::size_t p = 0; p + 2 < flat.size(); p += 3) positions.push_back({flat[p], flat[p + 1], flat[p + 2]});
         map[std::to_string(KeyPart(key, 0))][std::to_string(KeyPart(key, 1))] = positions;
     }
     WriteJson(dir / MAP_CST_FILE, map);
 
-    ROMAN_REVERSE_MAPPING_TABLE.Finish();
+    romanReverseMappingTable.Finish();
     json reverse = json::object();
-    for (std::size_t i = 0; i < ROMAN_REVERSE_MAPPING_TABLE.Size(); ++i) {
-        auto key = ROMAN_REVERSE_MAPPING_TABLE.KeyAt(i);
-        auto at = ROMAN_REVERSE_MAPPING_TABLE.ValuesAt(i);
+    for (std::size_t i = 0; i < romanReverseMappingTable.Size(); ++i) {
+        auto key = romanReverseMappingTable.KeyAt(i);
+        auto at = romanReverseMappingTable.ValuesAt(i);
         reverse[std::to_string(KeyPart(key, 0))][std::to_string(KeyPart(key, 1))][std::to_string(KeyPart(key, 2))] = {
             at[0], at[1]};
     }

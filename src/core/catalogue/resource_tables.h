@@ -43,24 +43,24 @@ struct TocNode {
 
 struct ResourceTables {
     // book_name: "%s_%s" of edition code and volume -> book name.
-    std::unordered_map<std::string, std::string> BOOK_NAMES;
+    std::unordered_map<std::string, std::string> bookNames;
     // book_item: edition key -> (volume, sub-volume, item) -> pages, first where it begins.
-    std::unordered_map<std::string, IntKeyTable> BOOK_ITEMS;
+    std::unordered_map<std::string, IntKeyTable> bookItems;
     // maps: edition key -> (pivot volume, sub-volume, item) -> [edition volume].
-    std::unordered_map<std::string, IntKeyTable> VOLUME_TABLE;
-    PageMap MAP_MC_TO_SIAM;
-    PageMap MAP_MS_TO_SIAM;
+    std::unordered_map<std::string, IntKeyTable> volumeTable;
+    PageMap mapMcToSiam;
+    PageMap mapMsToSiam;
     // ct_items.json: (volume, item, sub-volume) -> [page].
-    IntKeyTable SCRIPT_ITEMS;
-    std::map<int, FiveBookToc> FIVE_BOOKS_TOC;
-    TocNode THAI_SCRIPT_TOC;
-    std::map<int, std::array<std::string, 2>> ROMAN_SCRIPT_TITLES;
-    std::map<int, std::array<std::string, 2>> THAI_SCRIPT_TITLES;
-    std::vector<std::string> ROMAN_BOOK_NAMES;  // index 0 is volume 1
+    IntKeyTable scriptItems;
+    std::map<int, FiveBookToc> fiveBooksToc;
+    TocNode thaiScriptToc;
+    std::map<int, std::array<std::string, 2>> romanScriptTitles;
+    std::map<int, std::array<std::string, 2>> thaiScriptTitles;
+    std::vector<std::string> romanBookNames;  // index 0 is volume 1
     // map_cst.json: (volume, page) -> pivot positions, flattened triples [volume, item, sub].
-    IntKeyTable ROMAN_MAPPING_TABLE;
+    IntKeyTable romanMappingTable;
     // map_cst_r.json: (pivot volume, item, sub-volume) -> [volume, page].
-    IntKeyTable ROMAN_REVERSE_MAPPING_TABLE;
+    IntKeyTable romanReverseMappingTable;
 
     // Reads every table; throws ResourceError naming the file that is missing or damaged.
     static ResourceTables Load(const std::filesystem::path& resourcesDir);

@@ -17,11 +17,11 @@ std::string PaliSiamSearchModel::ConvertSpecialCharacters(const std::string& tex
 }
 std::unique_ptr<SearchJob> PaliSiamSearchModel::CreateSearchJob(const std::string& keywords, std::vector<int> volumes,
                                                                 bool) {
-    return MakeSearchJob(Code(), ConvertToThaiSearch(keywords, true), std::move(volumes), Delegate, false);
+    return MakeSearchJob(Code(), ConvertToThaiSearch(keywords, true), std::move(volumes), delegate, false);
 }
 std::shared_ptr<ExcerptJob> PaliSiamSearchModel::CreateExcerptJob(std::pair<int, int> mark, int current) {
-    std::vector<ResultRecord> range(Results.begin() + mark.first, Results.begin() + mark.second);
-    return std::make_shared<PaliSiamExcerptJob>(std::move(range), TypedKeywords(), Delegate, mark, current, Cache());
+    std::vector<ResultRecord> range(results.begin() + mark.first, results.begin() + mark.second);
+    return std::make_shared<PaliSiamExcerptJob>(std::move(range), TypedKeywords(), delegate, mark, current, Cache());
 }
 
 std::string ThaiDorvanSearchModel::GetEntry(int n, int volume, int page) const {
@@ -29,8 +29,8 @@ std::string ThaiDorvanSearchModel::GetEntry(int n, int volume, int page) const {
 }
 
 std::shared_ptr<ExcerptJob> PaliMahaChulaSearchModel::CreateExcerptJob(std::pair<int, int> mark, int current) {
-    std::vector<ResultRecord> range(Results.begin() + mark.first, Results.begin() + mark.second);
-    return std::make_shared<PaliMahaChulaExcerptJob>(std::move(range), TypedKeywords(), Delegate, mark, current,
+    std::vector<ResultRecord> range(results.begin() + mark.first, results.begin() + mark.second);
+    return std::make_shared<PaliMahaChulaExcerptJob>(std::move(range), TypedKeywords(), delegate, mark, current,
                                                      Cache());
 }
 
@@ -41,8 +41,8 @@ std::string ScriptSearchModel::GetBookName(int volume) const {
 }
 
 std::shared_ptr<ExcerptJob> BookSearchModel::CreateExcerptJob(std::pair<int, int> mark, int current) {
-    std::vector<ResultRecord> range(Results.begin() + mark.first, Results.begin() + mark.second);
-    return std::make_shared<BookExcerptJob>(std::move(range), TypedKeywords(), Delegate, mark, current, Cache());
+    std::vector<ResultRecord> range(results.begin() + mark.first, results.begin() + mark.second);
+    return std::make_shared<BookExcerptJob>(std::move(range), TypedKeywords(), delegate, mark, current, Cache());
 }
 std::string BookSearchModel::GetEntry(int n, int volume, int page) const {
     return ArabicToThai(n) + ". " + EscapeHtml(GetBookName(volume)) + " " + Tr("Page") + " " + ArabicToThai(page);

@@ -153,9 +153,9 @@ std::shared_ptr<Request> ExcerptJob::Start(std::shared_ptr<const ExcerptJob> job
 // Model -------------------------------------------------------------------------------------
 
 Model::Model(std::string code, std::weak_ptr<ModelDelegate> delegate, const UserDataPaths& user)
-    : Delegate(std::move(delegate)), code_(std::move(code)), historyDb_(user.historyDb), configDir_(user.configDir) {
+    : delegate(std::move(delegate)), code_(std::move(code)), historyDb_(user.historyDb), configDir_(user.configDir) {
     int count = EditionOf(code_).volumes;
-    for (int i = 0; i < count; ++i) Volumes.push_back(i);
+    for (int i = 0; i < count; ++i) volumes.push_back(i);
 }
 
 Model::~Model() { Stop(); }
@@ -183,7 +183,7 @@ void Model::StartNewSearch(const std::string& keywords) {
 }
 
 std::unique_ptr<SearchJob> Model::MakeWorker(const std::string& keywords, bool buddhawaj) {
-    return CreateSearchJob(keywords, Mode == MODE_ALL ? Volumes : SelectedVolumes, buddhawaj);
+    return CreateSearchJob(keywords, mode == MODE_ALL ? volumes : selectedVolumes, buddhawaj);
 }
 
 void Model::Search(const std::string& keywords, bool buddhawaj) {
@@ -192,8 +192,8 @@ void Model::Search(const std::string& keywords, bool buddhawaj) {
     options_ = {};
     options_.buddhawaj = buddhawaj && HasBuddhawaj();
     // A custom choice of every volume searches as "all".
-    if (Mode == MODE_CUSTOM && HasVolumeSelection() && SelectedVolumes != Volumes) options_.volumes = SelectedVolumes;
-    Results.clear();
+    if (mode == MODE_CUSTOM && HasVolumeSelection() && selectedVolumes != volumes) options_.volumes = selectedVolumes;
+    results.clear();
     if (auto worker = MakeWorker(keywords, buddhawaj)) {
         searching_ = true;
         searches_.Hold(worker->Start(jobs_));
@@ -202,7 +202,7 @@ void Model::Search(const std::string& keywords, bool buddhawaj) {
 
 std::unique_ptr<SearchJob> Model::CreateSearchJob(const std::string& keywords, std::vector<int> volumes,
                                                   bool buddhawaj) {
-    return MakeSearchJob(Code(), keywords, std::move(volumes), Delegate, buddhawaj && HasBuddhawaj());
+    return MakeSearchJob(Code(), keywords, std::move(volumes), delegate, buddhawaj && HasBuddhawaj());
 }
 
 bool Model::HasBuddhawaj() const { return EditionOf(Code()).buddhawaj; }
@@ -220,27 +220,27 @@ std::string Model::NotFoundMessage() const {
 }
 
 std::shared_ptr<ExcerptJob> Model::CreateExcerptJob(std::pair<int, int> mark, int current) {
-    std::vector<ResultRecord> range(Results.begin() + mark.first, Results.begin() + mark.second);
-    return std::make_shared<ExcerptJob>(std::move(range), keywords_, Delegate, mark, current, cache_);
+    std::vector<ResultRecord> range(results.begin() + mark.first, results.begin() + mark.second);
+    return std::make_shared<ExcerptJob>(std::move(range), keywords_, delegate, mark, current, cache_);
 }
 
 std::pair<int, int> Model::GetMark(int current) const {
     int start = (current - 1) * ITEMS_PER_PAGE;
-    int end = std::min(start + ITEMS_PER_PAGE, int(Results.size()));
+    int end = std::min(start + ITEMS_PER_PAGE, int(results.size()));
     return {start, end};
 }
 
-int Model::GetPages() const { return (int(Results.size()) + ITEMS_PER_PAGE - 1) / ITEMS_PER_PAGE; }
+int Model::GetPages() const { return (int(results.size()) + ITEMS_PER_PAGE - 1) / ITEMS_PER_PAGE; }
 
 std::string Model::PageKey(std::pair<int, int> mark) {
     return std::to_string(mark.first) + ":" + std::to_string(mark.second);
 }
 
 void Model::Display(int current) {
-    if (Results.empty() || current < 1 || current > GetPages()) return;
+    if (results.empty() || current < 1 || current > GetPages()) return;
     if (current != currentPagination_) {
         currentPagination_ = current;
-        if (auto d = Delegate.lock()) d->SaveScrollPosition(0);
+        if (auto d = delegate.lock()) d->SaveScrollPosition(0);
     }
     displays_.Hold(ExcerptJob::Start(CreateExcerptJob(GetMark(current), current), jobs_));
     if (!Contains(visited_, current)) visited_.push_back(current);
@@ -248,7 +248,7 @@ void Model::Display(int current) {
 }
 
 void Model::DisplayNow(int current) {
-    if (Results.empty() || current < 1 || current > GetPages()) return;
+    if (results.empty() || current < 1 || current > GetPages()) return;
     currentPagination_ = current;
     auto worker = CreateExcerptJob(GetMark(current), current);
     if (!cache_->Has(PageKey(GetMark(current))))
@@ -278,7 +278,7 @@ std::string Model::GetBookName(int volume) const {
 
 std::vector<std::string> Model::GetBookNames() const {
     std::vector<std::string> names;
-    for (std::size_t v = 1; v <= Volumes.size(); ++v) names.push_back(GetBookName(int(v)));
+    for (std::size_t v = 1; v <= volumes.size(); ++v) names.push_back(GetBookName(int(v)));
     return names;
 }
 
@@ -291,7 +291,7 @@ std::string Model::GetColorCode(int volume) const {
 
 std::vector<int> Model::GetResultSectionCounts() const {
     std::vector<int> counts(3, 0);
-    for (const auto& r : Results) {
+    for (const auto& r : results) {
         int v = ToInt(r.volume);
         counts[v <= GetSectionBoundary(0) ? 0 : v <= GetSectionBoundary(1) ? 1 : 2]++;
     }
@@ -348,7 +348,7 @@ std::string Model::MakeHtmlEntry(int n, int volume, int page, const std::string&
     } else {
         styled = "<font color=\"black\"><b>" + text + "</b></font>";
     }
-    std::string link = MakeReadLink(volumeText, pageText, Code(), current, ITEMS_PER_PAGE, Results.size(), n);
+    std::string link = MakeReadLink(volumeText, pageText, Code(), current, ITEMS_PER_PAGE, results.size(), n);
     return "<font size=\"4\"><a href=\"" + EscapeHtml(link) + "\">" + styled + "</a> <font color=\"red\">" + label +
            "</font><br></font>";
 }
@@ -372,7 +372,7 @@ std::string Model::MakeHtmlPagination(int current) const {
         if (page == current) {
             out += "<span><b><font color=\"blue\">" + ArabicToThai(page) + "</font></b></span> ";
         } else {
-            out += "<span><a href=\"" + MakePaginationLink(page, ITEMS_PER_PAGE, Results.size()) + "\"><font color=\"" +
+            out += "<span><a href=\"" + MakePaginationLink(page, ITEMS_PER_PAGE, results.size()) + "\"><font color=\"" +
                    (Contains(visited_, page) ? "#BFBFBF" : "black") + "\">" + ArabicToThai(page) +
                    "</font></a></span> ";
         }
@@ -388,10 +388,10 @@ std::string Model::MakeHtmlResults(int current) const {
     // Keywords come from the user: escaped, so they can never become markup or links.
     html += "<div align=\"center\"><font size=\"3\" color=\"brown\">" +
             Format(Tr("Search results %s - %s of %s for keyword \"%s\""),
-                   {ArabicToThai(mark.first + 1), ArabicToThai(mark.second), ArabicToThai(long(Results.size())),
+                   {ArabicToThai(mark.first + 1), ArabicToThai(mark.second), ArabicToThai(long(results.size())),
                     EscapeHtml(CleanKeywords())}) +
             "</font></div>";
-    html += MakeHtmlSuggestion(!Results.empty());
+    html += MakeHtmlSuggestion(!results.empty());
     for (const auto& item : cache_->Get(PageKey(mark))) {
         int volume = ToInt(item.volume), page = ToInt(item.page);
         html += "<div>" + MakeHtmlEntry(item.number, volume, page, item.volume, item.page, current) +
@@ -414,7 +414,7 @@ void Model::HistoryFailed() {
     } catch (const std::exception& e) {
         message = e.what();
     } catch (...) {}
-    if (auto d = Delegate.lock()) d->HistoryDidFail(message);
+    if (auto d = delegate.lock()) d->HistoryDidFail(message);
 }
 
 void Model::LoadHistory(const std::string& keywords, const std::string& code, int total) {
@@ -483,9 +483,9 @@ void Model::Read(const std::string& code, int /*volume*/, int /*page*/, int idx)
 void Model::Skim(int volume, int page, const std::string& code) {
     if (code != Code()) return;
     bool marked = false;
-    for (std::size_t i = 0; i < Results.size(); ++i) {
+    for (std::size_t i = 0; i < results.size(); ++i) {
         int n = int(i) + 1;
-        if (ToInt(Results[i].volume) == volume && ToInt(Results[i].page) == page && !Contains(skimmed_, n) &&
+        if (ToInt(results[i].volume) == volume && ToInt(results[i].page) == page && !Contains(skimmed_, n) &&
             !Contains(read_, n)) {
             skimmed_.push_back(n);
             marked = true;

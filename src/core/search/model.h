@@ -116,12 +116,12 @@ public:
 
     const std::string& Code() const { return code_; }
 
-    std::weak_ptr<ModelDelegate> Delegate;
+    std::weak_ptr<ModelDelegate> delegate;
     // Indices 0 .. volumes - 1 of the edition.
-    std::vector<int> Volumes;
-    std::vector<int> SelectedVolumes;
-    int Mode = MODE_ALL;
-    std::vector<ResultRecord> Results;
+    std::vector<int> volumes;
+    std::vector<int> selectedVolumes;
+    int mode = MODE_ALL;
+    std::vector<ResultRecord> results;
 
     // The keywords handed to reading windows and put back into the search box.
     virtual std::string Keywords() const { return keywords_; }

@@ -53,7 +53,7 @@ void AccountDialog::ShowStoreView() {
 void AccountDialog::StartView(View view) {
     pulse_.Stop();
     busy_.Reset(nullptr, {});
-    UsernameField = PasswordField = nullptr;
+    usernameField = passwordField = nullptr;
     panel_->DestroyChildren();
     panel_->SetSizer(nullptr);
     view_ = view;
@@ -78,21 +78,21 @@ void AccountDialog::BuildLoggedOut() {
     auto* grid = new wxFlexGridSizer(2, 6, 6);
     grid->AddGrowableCol(1);
     grid->Add(new wxStaticText(panel_, wxID_ANY, U(USERNAME_LABEL)), 0, wxALIGN_CENTER_VERTICAL);
-    UsernameField =
+    usernameField =
         new wxTextCtrl(panel_, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "username");
-    grid->Add(UsernameField, 1, wxEXPAND);
+    grid->Add(usernameField, 1, wxEXPAND);
     grid->Add(new wxStaticText(panel_, wxID_ANY, U(PASSWORD_LABEL)), 0, wxALIGN_CENTER_VERTICAL);
-    PasswordField = new wxTextCtrl(panel_, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD,
+    passwordField = new wxTextCtrl(panel_, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD,
                                    wxDefaultValidator, "password");
-    grid->Add(PasswordField, 1, wxEXPAND);
+    grid->Add(passwordField, 1, wxEXPAND);
     sizer->Add(grid, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
     // The service this program signs in to: the build's address unless the user set another
     // (a temple's or a school's own service).
     auto* service = new wxBoxSizer(wxHORIZONTAL);
     service->Add(new wxStaticText(panel_, wxID_ANY, U(SERVICE_ADDRESS)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    ServiceField = new wxTextCtrl(panel_, wxID_ANY, U(services_.client->BaseUrl()), wxDefaultPosition, wxDefaultSize, 0,
+    serviceField = new wxTextCtrl(panel_, wxID_ANY, U(services_.client->BaseUrl()), wxDefaultPosition, wxDefaultSize, 0,
                                   wxDefaultValidator, "service");
-    service->Add(ServiceField, 1, wxALIGN_CENTER_VERTICAL);
+    service->Add(serviceField, 1, wxALIGN_CENTER_VERTICAL);
     actions.push_back(AddButton(
         service, USE_THIS_ADDRESS, [this] { ChangeService(); }, wxLEFT));
     sizer->Add(service, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
@@ -122,7 +122,7 @@ void AccountDialog::BuildLoggedOut() {
     panel_->SetSizer(sizer);
     busy_.Reset(gauge, actions);
     Relayout();
-    UsernameField->SetFocus();
+    usernameField->SetFocus();
 }
 
 void AccountDialog::BuildLoggedIn() {
@@ -214,7 +214,7 @@ void AccountDialog::HandleError(const AccountFailure& failure) {
 }
 
 void AccountDialog::ChangeService() {
-    wxString typed = ServiceField->GetValue();
+    wxString typed = serviceField->GetValue();
     typed.Trim(true).Trim(false);
     std::string url = TrimServiceUrl(S(typed));
     if (url == services_.client->BaseUrl()) return;
@@ -235,9 +235,9 @@ void AccountDialog::ChangeService() {
 }
 
 void AccountDialog::Login() {
-    wxString username = UsernameField->GetValue();
+    wxString username = usernameField->GetValue();
     username.Trim(true).Trim(false);
-    std::string password = S(PasswordField->GetValue());
+    std::string password = S(passwordField->GetValue());
     if (username.IsEmpty() || password.empty()) {
         ShowWarning(this, USERNAME_PASSWORD_REQUIRED, SIGN_IN);
         return;

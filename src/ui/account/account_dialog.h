@@ -35,10 +35,10 @@ public:
     bool Busy() const { return busy_.Busy(); }
     bool Pairing() const { return pairing_ != nullptr; }
     // The logged-out view's fields.
-    wxTextCtrl* UsernameField = nullptr;
-    wxTextCtrl* PasswordField = nullptr;
+    wxTextCtrl* usernameField = nullptr;
+    wxTextCtrl* passwordField = nullptr;
     // The account service address (logged-out view).
-    wxTextCtrl* ServiceField = nullptr;
+    wxTextCtrl* serviceField = nullptr;
 
 private:
     void ShowStoreView();

@@ -22,16 +22,16 @@ BackupListDialog::BackupListDialog(wxWindow* parent, const AccountServices& serv
       services_(services),
       pulse_(this) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    Pages = new wxNotebook(this, wxID_ANY);
+    pages = new wxNotebook(this, wxID_ANY);
     const char* titles[3] = {"PC", "Android", "iOS"};
     for (int i = 0; i < 3; ++i) {
-        Lists[i] = new wxListCtrl(Pages, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
-        Lists[i]->AppendColumn(U(DATE_COLUMN), wxLIST_FORMAT_LEFT, 180);
-        Lists[i]->AppendColumn(U(FILE_NAME_COLUMN), wxLIST_FORMAT_LEFT, 320);
-        Lists[i]->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { DownloadSelected(); });
-        Pages->AddPage(Lists[i], titles[i]);
+        lists[i] = new wxListCtrl(pages, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
+        lists[i]->AppendColumn(U(DATE_COLUMN), wxLIST_FORMAT_LEFT, 180);
+        lists[i]->AppendColumn(U(FILE_NAME_COLUMN), wxLIST_FORMAT_LEFT, 320);
+        lists[i]->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { DownloadSelected(); });
+        pages->AddPage(lists[i], titles[i]);
     }
-    sizer->Add(Pages, 1, wxEXPAND | wxALL, 6);
+    sizer->Add(pages, 1, wxEXPAND | wxALL, 6);
     auto* gauge = new wxGauge(this, wxID_ANY, 100);
     gauge->Hide();
     sizer->Add(gauge, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
@@ -84,38 +84,38 @@ void BackupListDialog::Reload() {
                                 });
 }
 
-void BackupListDialog::Fill(std::vector<BackupRow> rows) {
-    for (int i = 0; i < 3; ++i) Rows[i].clear();
-    for (auto& row : rows) {
+void BackupListDialog::Fill(std::vector<BackupRow> fetched) {
+    for (int i = 0; i < 3; ++i) rows[i].clear();
+    for (auto& row : fetched) {
         std::string platform = S(U(row.platform).Lower());
         for (int i = 0; i < 3; ++i)
-            if (platform == PLATFORMS[i]) Rows[i].push_back(row);
+            if (platform == PLATFORMS[i]) rows[i].push_back(row);
     }
     for (int i = 0; i < 3; ++i) {
-        pv::account::SortNewestFirst(Rows[i]);
-        Lists[i]->DeleteAllItems();
-        for (const auto& row : Rows[i]) {
-            long item = Lists[i]->InsertItem(Lists[i]->GetItemCount(), U(row.createdAt));
+        pv::account::SortNewestFirst(rows[i]);
+        lists[i]->DeleteAllItems();
+        for (const auto& row : rows[i]) {
+            long item = lists[i]->InsertItem(lists[i]->GetItemCount(), U(row.createdAt));
             std::string file = row.file;
             auto slash = file.find_last_of("/\\");
-            Lists[i]->SetItem(item, 1, U(slash == std::string::npos ? file : file.substr(slash + 1)));
+            lists[i]->SetItem(item, 1, U(slash == std::string::npos ? file : file.substr(slash + 1)));
         }
     }
 }
 
 std::optional<BackupRow> BackupListDialog::Selected() const {
-    int page = Pages->GetSelection();
+    int page = pages->GetSelection();
     if (page < 0 || page > 2) return std::nullopt;
-    long item = Lists[page]->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    if (item < 0 || item >= long(Rows[page].size())) return std::nullopt;
-    return Rows[page][std::size_t(item)];
+    long item = lists[page]->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (item < 0 || item >= long(rows[page].size())) return std::nullopt;
+    return rows[page][std::size_t(item)];
 }
 
 void BackupListDialog::DownloadSelected() {
     if (busy_.Busy()) return;
     auto row = Selected();
     if (!row) return;
-    std::string platform = PLATFORMS[Pages->GetSelection()];
+    std::string platform = PLATFORMS[pages->GetSelection()];
     SetBusy(true);
     jobs_.Start<AccountFailure>([client = services_.client, platforms = services_.platforms, pk = row->pk, platform](
                                     JobContext&) { pv::account::DownloadAndImport(*client, platforms, pk, platform); },

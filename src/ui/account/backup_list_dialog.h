@@ -22,10 +22,10 @@ public:
     BackupListDialog(wxWindow* parent, const AccountServices& services);
     ~BackupListDialog() override;
     bool Busy() const { return busy_.Busy(); }
-    wxNotebook* Pages;
+    wxNotebook* pages;
     // The lists of the pages "PC", "Android" and "iOS", and their rows as shown.
-    wxListCtrl* Lists[3];
-    std::vector<pv::account::BackupRow> Rows[3];
+    wxListCtrl* lists[3];
+    std::vector<pv::account::BackupRow> rows[3];
     static constexpr const char* PLATFORMS[3] = {"pc", "android", "ios"};
 
     // Lists every backup (busy meanwhile).

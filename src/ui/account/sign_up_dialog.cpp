@@ -30,10 +30,10 @@ SignUpDialog::SignUpDialog(wxWindow* parent, std::shared_ptr<AccountClient> clie
         grid->Add(text, 1, wxEXPAND);
         return text;
     };
-    EmailField = field(EMAIL_LABEL, 0, "email");
-    UsernameField = field(USERNAME_LABEL, 0, "username");
-    PasswordField = field(PASSWORD_LABEL, wxTE_PASSWORD, "password");
-    ConfirmField = field(CONFIRM_PASSWORD_LABEL, wxTE_PASSWORD, "confirm");
+    emailField = field(EMAIL_LABEL, 0, "email");
+    usernameField = field(USERNAME_LABEL, 0, "username");
+    passwordField = field(PASSWORD_LABEL, wxTE_PASSWORD, "password");
+    confirmField = field(CONFIRM_PASSWORD_LABEL, wxTE_PASSWORD, "confirm");
     sizer->Add(grid, 0, wxEXPAND | wxALL, 10);
     auto* gauge = new wxGauge(this, wxID_ANY, 100);
     gauge->Hide();
@@ -70,15 +70,15 @@ void SignUpDialog::SetBusy(bool busy) {
 }
 
 void SignUpDialog::SignUp() {
-    wxString email = EmailField->GetValue(), username = UsernameField->GetValue();
+    wxString email = emailField->GetValue(), username = usernameField->GetValue();
     email.Trim(true).Trim(false);
     username.Trim(true).Trim(false);
-    std::string password = S(PasswordField->GetValue());
+    std::string password = S(passwordField->GetValue());
     if (email.IsEmpty() || username.IsEmpty() || password.empty()) {
         ShowWarning(this, SIGN_UP_FIELDS_REQUIRED, SIGN_UP);
         return;
     }
-    if (password != S(ConfirmField->GetValue())) {
+    if (password != S(confirmField->GetValue())) {
         ShowWarning(this, PASSWORDS_DIFFER, SIGN_UP);
         return;
     }

@@ -19,10 +19,10 @@ public:
     SignUpDialog(wxWindow* parent, std::shared_ptr<AccountClient> client);
     ~SignUpDialog() override;
     bool Busy() const { return busy_.Busy(); }
-    wxTextCtrl* EmailField;
-    wxTextCtrl* UsernameField;
-    wxTextCtrl* PasswordField;
-    wxTextCtrl* ConfirmField;
+    wxTextCtrl* emailField;
+    wxTextCtrl* usernameField;
+    wxTextCtrl* passwordField;
+    wxTextCtrl* confirmField;
 
 private:
     void SignUp();

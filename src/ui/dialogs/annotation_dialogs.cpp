@@ -51,52 +51,52 @@ NoteManagerDialog::NoteManagerDialog(wxWindow* parent, const std::optional<std::
       user_(user) {
     SetBackgroundColour(*wxWHITE);
     CloseOnEscape(this);
-    SearchBox = new wxSearchCtrl(this, wxID_ANY);
-    UseTahoma(SearchBox);
-    List = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
-    ReadButton = new wxButton(this, wxID_ANY, U(READ_BUTTON));
-    ReadButton->Disable();
-    DeleteButton = new wxButton(this, wxID_ANY, U(DELETE_BUTTON));
-    DeleteButton->Disable();
+    searchBox = new wxSearchCtrl(this, wxID_ANY);
+    UseTahoma(searchBox);
+    list = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
+    readButton = new wxButton(this, wxID_ANY, U(READ_BUTTON));
+    readButton->Disable();
+    deleteButton = new wxButton(this, wxID_ANY, U(DELETE_BUTTON));
+    deleteButton->Disable();
     RegisterNoteFileHandler();
-    Preview = new wxRichTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+    preview = new wxRichTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                  wxRE_MULTILINE | wxRE_READONLY);
 
     auto* left = new wxBoxSizer(wxVERTICAL);
-    left->Add(SearchBox, 0, wxEXPAND | wxALL, 5);
-    left->Add(List, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    left->Add(searchBox, 0, wxEXPAND | wxALL, 5);
+    left->Add(list, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(ReadButton, 0, wxALL, 5);
-    buttons->Add(DeleteButton, 0, wxALL, 5);
+    buttons->Add(readButton, 0, wxALL, 5);
+    buttons->Add(deleteButton, 0, wxALL, 5);
     left->Add(buttons, 0, wxALIGN_CENTER);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(left, 1, wxEXPAND);
-    row->Add(Preview, 1, wxEXPAND | wxALL, 5);
+    row->Add(preview, 1, wxEXPAND | wxALL, 5);
     SetSizer(row);
     Centre();
     KeepOnScreen(this);
 
-    SearchBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Filter(S(SearchBox->GetValue())); });
-    List->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) { Select(e.GetSelection()); });
-    List->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { Read(); });
-    ReadButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Read(); });
-    ReadButton->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(List->GetSelection() != wxNOT_FOUND); });
-    DeleteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { DeleteSelected(); });
-    DeleteButton->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(List->GetSelection() != wxNOT_FOUND); });
+    searchBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Filter(S(searchBox->GetValue())); });
+    list->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) { Select(e.GetSelection()); });
+    list->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { Read(); });
+    readButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Read(); });
+    readButton->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(list->GetSelection() != wxNOT_FOUND); });
+    deleteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { DeleteSelected(); });
+    deleteButton->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(list->GetSelection() != wxNOT_FOUND); });
     // From the keyboard: Enter reads the selected note, Delete deletes it.
-    List->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+    list->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
         if (e.GetKeyCode() == WXK_DELETE || e.GetKeyCode() == WXK_NUMPAD_DELETE) return DeleteSelected();
         if (e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER) return Read();
         e.Skip();
     });
     Filter("");
-    SearchBox->SetFocus();
-    FocusWhenShown(this, SearchBox);
+    searchBox->SetFocus();
+    FocusWhenShown(this, searchBox);
 }
 
 std::vector<annotations::NoteRow> NoteManagerDialog::Rows() const {
     try {
-        return annotations::NoteStore(user_.noteDb).GetNotes(code_, S(SearchBox->GetValue()));
+        return annotations::NoteStore(user_.noteDb).GetNotes(code_, S(searchBox->GetValue()));
     } catch (...) {
         ReportCurrentException();
         return {};
@@ -104,29 +104,29 @@ std::vector<annotations::NoteRow> NoteManagerDialog::Rows() const {
 }
 
 void NoteManagerDialog::Filter(const std::string& text) {
-    if (S(SearchBox->GetValue()) != text) SearchBox->ChangeValue(U(text));
-    Fill(List, annotations::NoteListItems(Rows(), !code_));
-    ReadButton->Disable();
-    Preview->Clear();
+    if (S(searchBox->GetValue()) != text) searchBox->ChangeValue(U(text));
+    Fill(list, annotations::NoteListItems(Rows(), !code_));
+    readButton->Disable();
+    preview->Clear();
 }
 
 void NoteManagerDialog::Select(int position) {
-    if (List->GetSelection() != position) List->SetSelection(position);
-    ReadButton->Enable(position != wxNOT_FOUND);
-    DeleteButton->Enable(position != wxNOT_FOUND);
-    Preview->Clear();
+    if (list->GetSelection() != position) list->SetSelection(position);
+    readButton->Enable(position != wxNOT_FOUND);
+    deleteButton->Enable(position != wxNOT_FOUND);
+    preview->Clear();
     auto rows = Rows();
     if (position < 0 || position >= int(rows.size())) return;
     // A missing or unreadable file leaves the preview empty.
-    if (!LoadNoteFile(*Preview, rows[std::size_t(position)].filename)) Preview->Clear();
+    if (!LoadNoteFile(*preview, rows[std::size_t(position)].filename)) preview->Clear();
 }
 
 void NoteManagerDialog::Read() {
-    int position = List->GetSelection();
+    int position = list->GetSelection();
     auto rows = Rows();
     if (position < 0 || position >= int(rows.size())) return;
     const auto& row = rows[std::size_t(position)];
-    Result = ChosenPage{row.volume, row.page, row.code};
+    result = ChosenPage{row.volume, row.page, row.code};
     if (IsModal())
         EndModal(wxID_OK);
     else
@@ -134,10 +134,10 @@ void NoteManagerDialog::Read() {
 }
 
 void NoteManagerDialog::DeleteSelected() {
-    int position = List->GetSelection();
+    int position = list->GetSelection();
     auto rows = Rows();
     if (position < 0 || position >= int(rows.size())) return;
-    if (!Confirm(this, AnswerConfirm, DELETE_PAGE_NOTE_QUESTION)) return;
+    if (!Confirm(this, answerConfirm, DELETE_PAGE_NOTE_QUESTION)) return;
     const auto& row = rows[std::size_t(position)];
     try {
         annotations::DeleteNote(user_.notesDir, user_.noteDb, row.volume, row.page, row.code);
@@ -145,8 +145,8 @@ void NoteManagerDialog::DeleteSelected() {
         ReportCurrentException();
         wxMessageBox(U(std::string(DELETE_NOTE_FAILED) + e.what()), U(ERROR_TITLE), wxOK | wxICON_ERROR, this);
     }
-    Filter(S(SearchBox->GetValue()));
-    int count = int(List->GetCount());
+    Filter(S(searchBox->GetValue()));
+    int count = int(list->GetCount());
     if (count > 0) Select(std::min(position, count - 1));
 }
 
@@ -161,41 +161,41 @@ MarkManagerDialog::MarkManagerDialog(wxWindow* parent, const std::string& code, 
       code_(code) {
     SetBackgroundColour(*wxWHITE);
     CloseOnEscape(this);
-    SearchBox = new wxSearchCtrl(this, wxID_ANY);
-    UseTahoma(SearchBox);
-    List = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
-    ReadButton = new wxButton(this, wxID_ANY, U(READ_BUTTON));
-    ReadButton->Disable();
-    DeleteButton = new wxButton(this, wxID_ANY, U(DELETE_BUTTON));
-    DeleteButton->Disable();
+    searchBox = new wxSearchCtrl(this, wxID_ANY);
+    UseTahoma(searchBox);
+    list = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
+    readButton = new wxButton(this, wxID_ANY, U(READ_BUTTON));
+    readButton->Disable();
+    deleteButton = new wxButton(this, wxID_ANY, U(DELETE_BUTTON));
+    deleteButton->Disable();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(SearchBox, 0, wxEXPAND | wxALL, 5);
-    sizer->Add(List, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    sizer->Add(searchBox, 0, wxEXPAND | wxALL, 5);
+    sizer->Add(list, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(ReadButton, 0, wxALL, 5);
-    buttons->Add(DeleteButton, 0, wxALL, 5);
+    buttons->Add(readButton, 0, wxALL, 5);
+    buttons->Add(deleteButton, 0, wxALL, 5);
     sizer->Add(buttons, 0, wxALIGN_CENTER);
     SetSizer(sizer);
     Centre();
     KeepOnScreen(this);
 
     LoadLines();
-    SearchBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Filter(S(SearchBox->GetValue())); });
-    List->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) {
-        ReadButton->Enable(List->GetSelection() != wxNOT_FOUND);
-        DeleteButton->Enable(List->GetSelection() != wxNOT_FOUND);
+    searchBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Filter(S(searchBox->GetValue())); });
+    list->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) {
+        readButton->Enable(list->GetSelection() != wxNOT_FOUND);
+        deleteButton->Enable(list->GetSelection() != wxNOT_FOUND);
     });
-    List->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { Read(); });
-    ReadButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Read(); });
-    DeleteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { DeleteSelected(); });
-    List->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+    list->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { Read(); });
+    readButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Read(); });
+    deleteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { DeleteSelected(); });
+    list->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
         if (e.GetKeyCode() == WXK_DELETE || e.GetKeyCode() == WXK_NUMPAD_DELETE) return DeleteSelected();
         if (e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER) return Read();
         e.Skip();
     });
     Filter("");
-    SearchBox->SetFocus();
-    FocusWhenShown(this, SearchBox);
+    searchBox->SetFocus();
+    FocusWhenShown(this, searchBox);
 }
 
 void MarkManagerDialog::LoadLines() {
@@ -209,9 +209,9 @@ void MarkManagerDialog::LoadLines() {
 }
 
 void MarkManagerDialog::DeleteSelected() {
-    int position = List->GetSelection();
+    int position = list->GetSelection();
     if (position < 0 || position >= int(shown_.size())) return;
-    if (!Confirm(this, AnswerConfirm, DELETE_MARK_QUESTION)) return;
+    if (!Confirm(this, answerConfirm, DELETE_MARK_QUESTION)) return;
     try {
         annotations::DeleteMark(user_.marksDir, code_, shown_[std::size_t(position)]);
     } catch (const std::exception& e) {
@@ -219,29 +219,29 @@ void MarkManagerDialog::DeleteSelected() {
         wxMessageBox(U(std::string(DELETE_FAILED) + e.what()), U(ERROR_TITLE), wxOK | wxICON_ERROR, this);
     }
     LoadLines();
-    Filter(S(SearchBox->GetValue()));
-    int count = int(List->GetCount());
+    Filter(S(searchBox->GetValue()));
+    int count = int(list->GetCount());
     if (count > 0) {
-        List->SetSelection(std::min(position, count - 1));
-        ReadButton->Enable();
-        DeleteButton->Enable();
+        list->SetSelection(std::min(position, count - 1));
+        readButton->Enable();
+        deleteButton->Enable();
     }
 }
 
 void MarkManagerDialog::Filter(const std::string& text) {
-    if (S(SearchBox->GetValue()) != text) SearchBox->ChangeValue(U(text));
+    if (S(searchBox->GetValue()) != text) searchBox->ChangeValue(U(text));
     shown_ = annotations::FilterMarkLines(lines_, text);
     std::vector<std::string> lines;
     for (const auto& l : shown_) lines.push_back(l.line);
-    Fill(List, lines);
-    ReadButton->Disable();
-    DeleteButton->Disable();
+    Fill(list, lines);
+    readButton->Disable();
+    deleteButton->Disable();
 }
 
 void MarkManagerDialog::Read() {
-    int position = List->GetSelection();
+    int position = list->GetSelection();
     if (position < 0 || position >= int(shown_.size())) return;
-    Result = ChosenPage{shown_[std::size_t(position)].volume, shown_[std::size_t(position)].page, code_};
+    result = ChosenPage{shown_[std::size_t(position)].volume, shown_[std::size_t(position)].page, code_};
     if (IsModal())
         EndModal(wxID_OK);
     else
@@ -250,21 +250,21 @@ void MarkManagerDialog::Read() {
 
 // --- result note ---------------------------------------------------------------------------------
 
-NoteDialog::NoteDialog(wxWindow* parent, const std::string& text, int state)
+NoteDialog::NoteDialog(wxWindow* parent, const std::string& note, int state)
     : wxDialog(parent, wxID_ANY, U(NOTE_TITLE)) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* states = new wxBoxSizer(wxHORIZONTAL);
+    auto* stateRow = new wxBoxSizer(wxHORIZONTAL);
     const char* labels[3] = {"", "✕", "✔\uFE0E"};
     for (int i = 0; i < 3; ++i) {
-        States[i] =
+        states[i] =
             new wxRadioButton(this, wxID_ANY, U(labels[i]), wxDefaultPosition, wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
-        states->Add(States[i], 0, wxALL, 5);
+        stateRow->Add(states[i], 0, wxALL, 5);
     }
-    States[(state >= 0 && state <= 2) ? state : 0]->SetValue(true);
-    sizer->Add(states, 0, wxALL, 5);
-    Text = new wxTextCtrl(this, wxID_ANY, U(text), wxDefaultPosition, wxSize(200, 100), wxTE_MULTILINE);
-    UseTahoma(Text);
-    sizer->Add(Text, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    states[(state >= 0 && state <= 2) ? state : 0]->SetValue(true);
+    sizer->Add(stateRow, 0, wxALL, 5);
+    text = new wxTextCtrl(this, wxID_ANY, U(note), wxDefaultPosition, wxSize(200, 100), wxTE_MULTILINE);
+    UseTahoma(text);
+    sizer->Add(text, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* cancel = new wxButton(this, wxID_CANCEL, U(CANCEL_BUTTON));
     auto* save = new wxButton(this, wxID_OK, U(SAVE_BUTTON));
@@ -280,11 +280,11 @@ NoteDialog::NoteDialog(wxWindow* parent, const std::string& text, int state)
     Centre();
 }
 
-std::string NoteDialog::GetNote() const { return S(Text->GetValue()); }
+std::string NoteDialog::GetNote() const { return S(text->GetValue()); }
 
 int NoteDialog::GetState() const {
     for (int i = 0; i < 3; ++i)
-        if (States[i]->GetValue()) return i;
+        if (states[i]->GetValue()) return i;
     return 0;
 }
 

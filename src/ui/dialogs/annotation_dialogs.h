@@ -31,14 +31,14 @@ public:
     // Lists the notes of one edition, or of all when no code is given.
     NoteManagerDialog(wxWindow* parent, const std::optional<std::string>& code, const UserDataPaths& user);
 
-    std::optional<ChosenPage> Result;
-    wxSearchCtrl* SearchBox;
-    wxListBox* List;
-    wxButton* ReadButton;
-    wxButton* DeleteButton;
-    wxRichTextCtrl* Preview;
+    std::optional<ChosenPage> result;
+    wxSearchCtrl* searchBox;
+    wxListBox* list;
+    wxButton* readButton;
+    wxButton* deleteButton;
+    wxRichTextCtrl* preview;
     // Tests answer the confirmation of a deletion through this.
-    std::function<bool()> AnswerConfirm;
+    std::function<bool()> answerConfirm;
 
     // The same steps as the controls' events.
     void Filter(const std::string& text);
@@ -58,12 +58,12 @@ class MarkManagerDialog : public wxDialog {
 public:
     MarkManagerDialog(wxWindow* parent, const std::string& code, pv::read::Model& model, const UserDataPaths& user);
 
-    std::optional<ChosenPage> Result;
-    wxSearchCtrl* SearchBox;
-    wxListBox* List;
-    wxButton* ReadButton;
-    wxButton* DeleteButton;
-    std::function<bool()> AnswerConfirm;
+    std::optional<ChosenPage> result;
+    wxSearchCtrl* searchBox;
+    wxListBox* list;
+    wxButton* readButton;
+    wxButton* deleteButton;
+    std::function<bool()> answerConfirm;
 
     void Filter(const std::string& text);
     void Read();
@@ -86,8 +86,8 @@ public:
     std::string GetNote() const;
     int GetState() const;
 
-    wxRadioButton* States[3];
-    wxTextCtrl* Text;
+    wxRadioButton* states[3];
+    wxTextCtrl* text;
 };
 
 }  // namespace pv::ui

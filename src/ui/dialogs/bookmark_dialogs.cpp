@@ -24,8 +24,8 @@ std::string Trimmed(const wxString& text) {
 
 class RowData : public wxTreeItemData {
 public:
-    explicit RowData(BookmarkRow row) : Row(std::move(row)) {}
-    BookmarkRow Row;
+    explicit RowData(BookmarkRow row) : row(std::move(row)) {}
+    BookmarkRow row;
 };
 
 enum { IconFolder, IconFolderOpen, IconFile };
@@ -54,7 +54,7 @@ bool SelectInTree(wxTreeCtrl* tree, const wxTreeItemId& from, long long id) {
     wxTreeItemIdValue cookie;
     for (auto child = tree->GetFirstChild(from, cookie); child.IsOk(); child = tree->GetNextChild(from, cookie)) {
         auto* data = dynamic_cast<RowData*>(tree->GetItemData(child));
-        if (data && data->Row.id == id) {
+        if (data && data->row.id == id) {
             tree->SelectItem(child);
             return true;
         }
@@ -111,8 +111,8 @@ BookmarkDialog::BookmarkDialog(wxWindow* parent, const BookmarkStore& store)
     grid->Add(new wxStaticText(this, wxID_ANY, U(ShortNameOf(store.Code()))), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxStaticText(this, wxID_ANY, U(REMARK_FIELD), wxDefaultPosition, wxSize(70, -1), wxALIGN_RIGHT), 0,
               wxALIGN_CENTER_VERTICAL);
-    RemarkText = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1), wxTE_PROCESS_ENTER);
-    grid->Add(RemarkText, 1, wxEXPAND);
+    remarkText = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1), wxTE_PROCESS_ENTER);
+    grid->Add(remarkText, 1, wxEXPAND);
     grid->Add(new wxStaticText(this, wxID_ANY, U(FOLDER_FIELD), wxDefaultPosition, wxSize(70, -1), wxALIGN_RIGHT), 0,
               wxALIGN_CENTER_VERTICAL);
     wxArrayString names;
@@ -122,26 +122,26 @@ BookmarkDialog::BookmarkDialog(wxWindow* parent, const BookmarkStore& store)
         names.Add(U(path));
         folderIds_.push_back(id);
     }
-    FolderList = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, names);
-    FolderList->SetSelection(0);
-    grid->Add(FolderList, 1, wxEXPAND);
+    folderList = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, names);
+    folderList->SetSelection(0);
+    grid->Add(folderList, 1, wxEXPAND);
     sizer->Add(grid, 1, wxEXPAND | wxALL, 10);
-    SaveButton = new wxButton(this, wxID_ANY, U(SAVE_BUTTON));
+    saveButton = new wxButton(this, wxID_ANY, U(SAVE_BUTTON));
     auto* cancel = new wxButton(this, wxID_CANCEL, U(CANCEL_BUTTON));
-    sizer->Add(ButtonRow(SaveButton, cancel), 0, wxALIGN_CENTER | wxBOTTOM, 5);
-    SaveButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Save(); });
-    RemarkText->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Save(); });
-    SaveButton->SetDefault();
+    sizer->Add(ButtonRow(saveButton, cancel), 0, wxALIGN_CENTER | wxBOTTOM, 5);
+    saveButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Save(); });
+    remarkText->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Save(); });
+    saveButton->SetDefault();
     SetSizerAndFit(sizer);
     Centre();
     KeepOnScreen(this);
-    FocusWhenShown(this, RemarkText);
+    FocusWhenShown(this, remarkText);
 }
 
 void BookmarkDialog::Save() {
-    int selection = FolderList->GetSelection();
+    int selection = folderList->GetSelection();
     long long folder = selection >= 0 && selection < static_cast<int>(folderIds_.size()) ? folderIds_[selection] : 0;
-    value_ = std::make_pair(folder, Trimmed(RemarkText->GetValue()));
+    value_ = std::make_pair(folder, Trimmed(remarkText->GetValue()));
     if (IsModal())
         EndModal(wxID_OK);
     else
@@ -152,47 +152,47 @@ BookmarkFolderDialog::BookmarkFolderDialog(wxWindow* parent, const BookmarkStore
     : wxDialog(parent, wxID_ANY, U(CHOOSE_FOLDER_TITLE), wxDefaultPosition, wxSize(300, 350),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    Tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTR_DEFAULT_STYLE | wxTR_SINGLE);
-    Tree->AssignImageList(FolderIcons());
+    tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTR_DEFAULT_STYLE | wxTR_SINGLE);
+    tree->AssignImageList(FolderIcons());
     BookmarkRow top;
     top.note = TOP_FOLDER;
-    auto root = Tree->AddRoot(U(TOP_FOLDER), IconFolder, IconFolder, new RowData(top));
-    Tree->SetItemImage(root, IconFolderOpen, wxTreeItemIcon_Expanded);
+    auto root = tree->AddRoot(U(TOP_FOLDER), IconFolder, IconFolder, new RowData(top));
+    tree->SetItemImage(root, IconFolderOpen, wxTreeItemIcon_Expanded);
     std::function<void(const wxTreeItemId&, const std::vector<BookmarkNode>&)> fill =
         [&](const wxTreeItemId& parentItem, const std::vector<BookmarkNode>& nodes) {
             for (const auto& node : nodes) {
                 auto item =
-                    Tree->AppendItem(parentItem, U(node.row.note), IconFolder, IconFolder, new RowData(node.row));
-                Tree->SetItemImage(item, IconFolderOpen, wxTreeItemIcon_Expanded);
+                    tree->AppendItem(parentItem, U(node.row.note), IconFolder, IconFolder, new RowData(node.row));
+                tree->SetItemImage(item, IconFolderOpen, wxTreeItemIcon_Expanded);
                 fill(item, node.children);
             }
         };
     fill(root, store.Tree(0, true, true));
-    Tree->ExpandAll();
-    sizer->Add(Tree, 1, wxEXPAND | wxALL, 10);
-    OkButton = new wxButton(this, wxID_ANY, U(OK_BUTTON));
-    sizer->Add(OkButton, 0, wxALIGN_CENTER | wxBOTTOM, 10);
-    OkButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        auto item = Tree->GetSelection();
-        if (!item.IsOk() || !Tree->IsSelected(item)) return;
-        auto* data = dynamic_cast<RowData*>(Tree->GetItemData(item));
+    tree->ExpandAll();
+    sizer->Add(tree, 1, wxEXPAND | wxALL, 10);
+    okButton = new wxButton(this, wxID_ANY, U(OK_BUTTON));
+    sizer->Add(okButton, 0, wxALIGN_CENTER | wxBOTTOM, 10);
+    okButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        auto item = tree->GetSelection();
+        if (!item.IsOk() || !tree->IsSelected(item)) return;
+        auto* data = dynamic_cast<RowData*>(tree->GetItemData(item));
         if (!data) return;
-        value_ = data->Row.id;
+        value_ = data->row.id;
         EndModal(wxID_OK);
     });
     SetSizer(sizer);
     Centre();
 }
 
-BookmarkFolderDialog::~BookmarkFolderDialog() { Tree->DeleteAllItems(); }
+BookmarkFolderDialog::~BookmarkFolderDialog() { tree->DeleteAllItems(); }
 
 bool BookmarkFolderDialog::SelectFolder(long long id) {
-    auto root = Tree->GetRootItem();
+    auto root = tree->GetRootItem();
     if (id == 0) {
-        Tree->SelectItem(root);
+        tree->SelectItem(root);
         return true;
     }
-    return SelectInTree(Tree, root, id);
+    return SelectInTree(tree, root, id);
 }
 
 BookmarkManagerDialog::BookmarkManagerDialog(wxWindow* parent, BookmarkStore store)
@@ -202,34 +202,34 @@ BookmarkManagerDialog::BookmarkManagerDialog(wxWindow* parent, BookmarkStore sto
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(this, wxID_ANY, U(BookmarksOfEditionText(store_.Code()))), 0, wxLEFT | wxRIGHT | wxTOP,
                10);
-    Tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+    tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                           wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_SINGLE);
-    sizer->Add(Tree, 1, wxEXPAND | wxALL, 10);
+    sizer->Add(tree, 1, wxEXPAND | wxALL, 10);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    NewFolderButton = new wxButton(this, wxID_ANY, U(NEW_FOLDER));
-    MoveButton = new wxButton(this, wxID_ANY, U(MOVE_FOLDER));
-    EditButton = new wxButton(this, wxID_ANY, U(EDIT_BUTTON));
-    DeleteButton = new wxButton(this, wxID_ANY, U(DELETE_BUTTON));
+    newFolderButton = new wxButton(this, wxID_ANY, U(NEW_FOLDER));
+    moveButton = new wxButton(this, wxID_ANY, U(MOVE_FOLDER));
+    editButton = new wxButton(this, wxID_ANY, U(EDIT_BUTTON));
+    deleteButton = new wxButton(this, wxID_ANY, U(DELETE_BUTTON));
     buttons->AddSpacer(10);
-    for (auto* button : {NewFolderButton, MoveButton, EditButton, DeleteButton}) buttons->Add(button, 1, wxALL, 2);
+    for (auto* button : {newFolderButton, moveButton, editButton, deleteButton}) buttons->Add(button, 1, wxALL, 2);
     buttons->AddSpacer(10);
     sizer->Add(buttons, 0, wxEXPAND | wxBOTTOM, 10);
     SetSizer(sizer);
-    NewFolderButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { NewFolder(); });
-    MoveButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { MoveSelected(); });
-    EditButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditSelected(); });
-    DeleteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { DeleteSelected(); });
+    newFolderButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { NewFolder(); });
+    moveButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { MoveSelected(); });
+    editButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditSelected(); });
+    deleteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { DeleteSelected(); });
     // Double-click and Enter open a bookmark; Delete deletes the selected item.
-    Tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, [this](wxTreeEvent& event) {
-        auto* data = dynamic_cast<RowData*>(Tree->GetItemData(event.GetItem()));
-        if (data && !data->Row.IsFolder()) {
-            Tree->SelectItem(event.GetItem());
+    tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, [this](wxTreeEvent& event) {
+        auto* data = dynamic_cast<RowData*>(tree->GetItemData(event.GetItem()));
+        if (data && !data->row.IsFolder()) {
+            tree->SelectItem(event.GetItem());
             OpenSelected();
         } else {
             event.Skip();
         }
     });
-    Tree->Bind(wxEVT_TREE_KEY_DOWN, [this](wxTreeEvent& event) {
+    tree->Bind(wxEVT_TREE_KEY_DOWN, [this](wxTreeEvent& event) {
         int key = event.GetKeyCode();
         if (key == WXK_DELETE || key == WXK_NUMPAD_DELETE) return DeleteSelected();
         event.Skip();
@@ -245,55 +245,55 @@ BookmarkManagerDialog::BookmarkManagerDialog(wxWindow* parent, BookmarkStore sto
     Reload();
     Centre();
     KeepOnScreen(this);
-    FocusWhenShown(this, Tree);
+    FocusWhenShown(this, tree);
 }
 
 void BookmarkManagerDialog::OpenSelected() {
     auto row = Selected();
     if (!row || row->IsFolder()) return;
-    Chosen = std::make_pair(row->volume, row->page);
+    chosen = std::make_pair(row->volume, row->page);
     if (IsModal())
         EndModal(wxID_OK);
     else
         SetReturnCode(wxID_OK);
 }
 
-BookmarkManagerDialog::~BookmarkManagerDialog() { Tree->DeleteAllItems(); }
+BookmarkManagerDialog::~BookmarkManagerDialog() { tree->DeleteAllItems(); }
 
 void BookmarkManagerDialog::Reload() {
-    Tree->DeleteAllItems();
-    Tree->AssignImageList(FolderIcons());
-    auto root = Tree->AddRoot("");
+    tree->DeleteAllItems();
+    tree->AssignImageList(FolderIcons());
+    auto root = tree->AddRoot("");
     std::function<void(const wxTreeItemId&, const std::vector<BookmarkNode>&)> fill =
         [&](const wxTreeItemId& parentItem, const std::vector<BookmarkNode>& nodes) {
             for (const auto& node : nodes) {
                 if (node.row.IsFolder()) {
                     auto item =
-                        Tree->AppendItem(parentItem, U(node.row.note), IconFolder, IconFolder, new RowData(node.row));
-                    Tree->SetItemImage(item, IconFolderOpen, wxTreeItemIcon_Expanded);
+                        tree->AppendItem(parentItem, U(node.row.note), IconFolder, IconFolder, new RowData(node.row));
+                    tree->SetItemImage(item, IconFolderOpen, wxTreeItemIcon_Expanded);
                     fill(item, node.children);
                 } else {
-                    Tree->AppendItem(parentItem, U(node.row.Label()), IconFile, IconFile, new RowData(node.row));
+                    tree->AppendItem(parentItem, U(node.row.Label()), IconFile, IconFile, new RowData(node.row));
                 }
             }
         };
     fill(root, store_.Tree(0, true));
-    Tree->ExpandAll();
+    tree->ExpandAll();
 }
 
 std::optional<BookmarkRow> BookmarkManagerDialog::Selected() const {
-    auto item = Tree->GetSelection();
-    if (!item.IsOk() || !Tree->IsSelected(item)) return std::nullopt;
-    auto* data = dynamic_cast<RowData*>(Tree->GetItemData(item));
+    auto item = tree->GetSelection();
+    if (!item.IsOk() || !tree->IsSelected(item)) return std::nullopt;
+    auto* data = dynamic_cast<RowData*>(tree->GetItemData(item));
     if (!data) return std::nullopt;
-    return data->Row;
+    return data->row;
 }
 
-bool BookmarkManagerDialog::SelectRow(long long id) { return SelectInTree(Tree, Tree->GetRootItem(), id); }
+bool BookmarkManagerDialog::SelectRow(long long id) { return SelectInTree(tree, tree->GetRootItem(), id); }
 
 std::optional<std::string> BookmarkManagerDialog::AskText(const std::string& prompt, const std::string& title,
                                                           const std::string& value) {
-    if (AnswerText) return AnswerText(prompt, value);
+    if (answerText) return answerText(prompt, value);
     wxTextEntryDialog dialog(this, U(prompt), U(title), U(value));
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return S(dialog.GetValue());
@@ -326,8 +326,8 @@ void BookmarkManagerDialog::MoveSelected() {
     auto row = Selected();
     if (!row || row->IsFolder()) return;
     std::optional<long long> folder;
-    if (AnswerFolder) {
-        folder = AnswerFolder();
+    if (answerFolder) {
+        folder = answerFolder();
     } else {
         BookmarkFolderDialog dialog(this, store_);
         if (dialog.ShowModal() == wxID_OK) folder = dialog.GetValue();
@@ -340,7 +340,7 @@ void BookmarkManagerDialog::MoveSelected() {
 void BookmarkManagerDialog::DeleteSelected() {
     auto row = Selected();
     if (!row) return;
-    bool yes = AnswerConfirm ? AnswerConfirm()
+    bool yes = answerConfirm ? answerConfirm()
                              : wxMessageBox(U(DELETE_BOOKMARK_QUESTION), U(CONFIRM_DELETE_TITLE),
                                             wxYES_NO | wxICON_INFORMATION | wxCENTRE, this) == wxYES;
     if (!yes) return;

@@ -50,12 +50,12 @@ class BookmarkDialog : public wxDialog {
 public:
     BookmarkDialog(wxWindow* parent, const BookmarkStore& store);
     std::optional<std::pair<long long, std::string>> GetValue() const { return value_; }
-    wxTextCtrl* RemarkText = nullptr;
+    wxTextCtrl* remarkText = nullptr;
     // A list to choose from, not a box to type in: only existing folders can be chosen.
-    wxChoice* FolderList = nullptr;
+    wxChoice* folderList = nullptr;
     // Enter in the remark saves, as the save button does.
     void Save();
-    wxButton* SaveButton = nullptr;
+    wxButton* saveButton = nullptr;
 
 private:
     std::vector<long long> folderIds_;
@@ -68,8 +68,8 @@ public:
     BookmarkFolderDialog(wxWindow* parent, const BookmarkStore& store);
     ~BookmarkFolderDialog() override;
     std::optional<long long> GetValue() const { return value_; }
-    wxTreeCtrl* Tree = nullptr;
-    wxButton* OkButton = nullptr;
+    wxTreeCtrl* tree = nullptr;
+    wxButton* okButton = nullptr;
     // Selects the folder of that id; false when it is not in the tree.
     bool SelectFolder(long long id);
 
@@ -94,16 +94,16 @@ public:
     // Double-click or Enter on a bookmark: its (volume, page) becomes Chosen and the dialog
     // closes with OK; the caller opens the page. On a folder, nothing.
     void OpenSelected();
-    std::optional<std::pair<int, int>> Chosen;
+    std::optional<std::pair<int, int>> chosen;
     // Selects the item of a row; false when it is not in the tree.
     bool SelectRow(long long id);
 
-    wxTreeCtrl* Tree = nullptr;
-    wxButton *NewFolderButton = nullptr, *MoveButton = nullptr, *EditButton = nullptr, *DeleteButton = nullptr;
+    wxTreeCtrl* tree = nullptr;
+    wxButton *newFolderButton = nullptr, *moveButton = nullptr, *editButton = nullptr, *deleteButton = nullptr;
     // Tests answer the text entry, confirmation and folder questions through these.
-    std::function<std::optional<std::string>(const std::string& prompt, const std::string& value)> AnswerText;
-    std::function<bool()> AnswerConfirm;
-    std::function<std::optional<long long>()> AnswerFolder;
+    std::function<std::optional<std::string>(const std::string& prompt, const std::string& value)> answerText;
+    std::function<bool()> answerConfirm;
+    std::function<std::optional<long long>()> answerFolder;
 
 private:
     std::optional<std::string> AskText(const std::string& prompt, const std::string& title, const std::string& value);

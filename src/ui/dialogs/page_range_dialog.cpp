@@ -148,28 +148,28 @@ PageRangeDialog::PageRangeDialog(wxWindow* parent, const wxString& title, const 
     sizer->Add(new wxStaticText(this, wxID_ANY, U(PAGE_LABEL)), 0, wxALIGN_CENTER);
     sizer->AddSpacer(5);
     auto* rangeRow = new wxBoxSizer(wxHORIZONTAL);
-    FromField = field("from");
-    ToField = field("to");
-    rangeRow->Add(FromField, 0, wxALIGN_CENTER_VERTICAL);
+    fromField = field("from");
+    toField = field("to");
+    rangeRow->Add(fromField, 0, wxALIGN_CENTER_VERTICAL);
     rangeRow->AddSpacer(5);
     rangeRow->Add(new wxStaticText(this, wxID_ANY, U(RANGE_TO)), 0, wxALIGN_CENTER_VERTICAL);
     rangeRow->AddSpacer(5);
-    rangeRow->Add(ToField, 0, wxALIGN_CENTER_VERTICAL);
+    rangeRow->Add(toField, 0, wxALIGN_CENTER_VERTICAL);
     sizer->Add(rangeRow, 0, wxALIGN_CENTER);
     sizer->AddSpacer(5);
     auto* checkRow = new wxBoxSizer(wxHORIZONTAL);
-    SeparatorBox = new wxCheckBox(this, wxID_ANY, U(SHOW_PAGE_SEPARATORS));
-    SeparatorBox->SetValidator(DataXferCheckboxValidator("sep", values));
-    PdfBox = new wxCheckBox(this, wxID_ANY, U(ORIGINAL_PDF));
-    PdfBox->SetValidator(DataXferCheckboxValidator("pdf", values));
-    checkRow->Add(SeparatorBox, 0, wxALIGN_CENTER_VERTICAL);
+    separatorBox = new wxCheckBox(this, wxID_ANY, U(SHOW_PAGE_SEPARATORS));
+    separatorBox->SetValidator(DataXferCheckboxValidator("sep", values));
+    pdfBox = new wxCheckBox(this, wxID_ANY, U(ORIGINAL_PDF));
+    pdfBox->SetValidator(DataXferCheckboxValidator("pdf", values));
+    checkRow->Add(separatorBox, 0, wxALIGN_CENTER_VERTICAL);
     checkRow->AddSpacer(10);
-    checkRow->Add(PdfBox, 0, wxALIGN_CENTER_VERTICAL);
-    PdfBox->Show(pdfOption);
+    checkRow->Add(pdfBox, 0, wxALIGN_CENTER_VERTICAL);
+    pdfBox->Show(pdfOption);
     // The scans have no separators of ours.
-    PdfBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
-        if (PdfBox->GetValue()) SeparatorBox->SetValue(false);
-        SeparatorBox->Enable(!PdfBox->GetValue());
+    pdfBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+        if (pdfBox->GetValue()) separatorBox->SetValue(false);
+        separatorBox->Enable(!pdfBox->GetValue());
     });
     sizer->Add(checkRow, 0, wxALIGN_CENTER);
     sizer->AddSpacer(15);

@@ -64,10 +64,10 @@ class PageRangeDialog : public wxDialog {
 public:
     PageRangeDialog(wxWindow* parent, const wxString& title, const wxString& line1, const wxString& line2, int pages,
                     DialogValues& values, bool pdfOption = false);
-    wxComboBox* FromField;
-    wxComboBox* ToField;
-    wxCheckBox* SeparatorBox;
-    wxCheckBox* PdfBox;
+    wxComboBox* fromField;
+    wxComboBox* toField;
+    wxCheckBox* separatorBox;
+    wxCheckBox* pdfBox;
 };
 
 }  // namespace pv::ui

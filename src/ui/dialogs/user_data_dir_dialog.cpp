@@ -38,32 +38,32 @@ SettingUserDataDirDialog::SettingUserDataDirDialog(wxWindow* parent, DialogTexts
     : wxDialog(parent, wxID_ANY, U(CHOOSE_DATA_FOLDER_TITLE), wxDefaultPosition, wxSize(600, 150)) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    PathText =
+    pathText =
         new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(500, -1), 0, DataXferPathValidator("path", texts));
-    ChooseButton = new wxButton(this, wxID_ANY, U(CHOOSE_LABEL));
-    row->Add(PathText, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    row->Add(ChooseButton, 0, wxALIGN_CENTER_VERTICAL);
+    chooseButton = new wxButton(this, wxID_ANY, U(CHOOSE_LABEL));
+    row->Add(pathText, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    row->Add(chooseButton, 0, wxALIGN_CENTER_VERTICAL);
     sizer->Add(row, 0, wxALL, 10);
-    CopyCheckBox = new wxCheckBox(this, wxID_ANY, U(COPY_DATA_TO_NEW_FOLDER), wxDefaultPosition, wxDefaultSize, 0,
+    copyCheckBox = new wxCheckBox(this, wxID_ANY, U(COPY_DATA_TO_NEW_FOLDER), wxDefaultPosition, wxDefaultSize, 0,
                                   DataXferCheckboxValidator("copy", values));
-    sizer->Add(CopyCheckBox, 0, wxLEFT | wxRIGHT, 10);
+    sizer->Add(copyCheckBox, 0, wxLEFT | wxRIGHT, 10);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    OkButton = new wxButton(this, wxID_OK, U(OK_BUTTON));
+    okButton = new wxButton(this, wxID_OK, U(OK_BUTTON));
     auto* cancel = new wxButton(this, wxID_CANCEL, U(CANCEL_BUTTON));
-    OkButton->SetDefault();
+    okButton->SetDefault();
 #ifdef __WXOSX__
     buttons->Add(cancel, 0, wxALL, 5);
-    buttons->Add(OkButton, 0, wxALL, 5);
+    buttons->Add(okButton, 0, wxALL, 5);
 #else
-    buttons->Add(OkButton, 0, wxALL, 5);
+    buttons->Add(okButton, 0, wxALL, 5);
     buttons->Add(cancel, 0, wxALL, 5);
 #endif
     sizer->Add(buttons, 0, wxALIGN_CENTER | wxTOP, 5);
     SetSizer(sizer);
-    ChooseButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        wxDirDialog chooser(this, "Choose a directory:", PathText->GetValue(),
+    chooseButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        wxDirDialog chooser(this, "Choose a directory:", pathText->GetValue(),
                             wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-        if (ShowModalOnScreen(chooser) == wxID_OK) PathText->SetValue(chooser.GetPath());
+        if (ShowModalOnScreen(chooser) == wxID_OK) pathText->SetValue(chooser.GetPath());
     });
     Centre();
 }

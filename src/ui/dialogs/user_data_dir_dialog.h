@@ -38,10 +38,10 @@ private:
 class SettingUserDataDirDialog : public wxDialog {
 public:
     SettingUserDataDirDialog(wxWindow* parent, DialogTexts& texts, DialogValues& values);
-    wxTextCtrl* PathText = nullptr;
-    wxButton* ChooseButton = nullptr;
-    wxCheckBox* CopyCheckBox = nullptr;
-    wxButton* OkButton = nullptr;
+    wxTextCtrl* pathText = nullptr;
+    wxButton* chooseButton = nullptr;
+    wxCheckBox* copyCheckBox = nullptr;
+    wxButton* okButton = nullptr;
 };
 
 }  // namespace pv::ui

@@ -66,39 +66,39 @@ void DictWindow::Setup() {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(panel, wxID_ANY, U(DICT_SEARCH_LABEL)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
-    SearchBox = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
-    row->Add(SearchBox, 1, wxEXPAND | wxALL, 5);
-    FontsButton =
+    searchBox = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+    row->Add(searchBox, 1, wxEXPAND | wxALL, 5);
+    fontsButton =
         new wxBitmapButton(panel, wxID_ANY, ResourceImage(FONTS_IMAGE, 24), wxDefaultPosition, wxSize(30, 30));
-    FontsButton->SetToolTip(U(CHANGE_FONT_TIP));
-    row->Add(FontsButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    fontsButton->SetToolTip(U(CHANGE_FONT_TIP));
+    row->Add(fontsButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     sizer->Add(row, 0, wxEXPAND);
     SetupAdditionalToolbar(sizer);
 
-    Splitter = new wxSplitterWindow(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D | wxSP_LIVE_UPDATE);
-    Splitter->SetMinimumPaneSize(50);
-    WordList = new wxListCtrl(Splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
-    WordList->InsertColumn(0, U(WORDS_HEADING), wxLIST_FORMAT_LEFT, WORD_COLUMN);
-    auto* right = new wxPanel(Splitter);
+    splitter = new wxSplitterWindow(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D | wxSP_LIVE_UPDATE);
+    splitter->SetMinimumPaneSize(50);
+    wordList = new wxListCtrl(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
+    wordList->InsertColumn(0, U(WORDS_HEADING), wxLIST_FORMAT_LEFT, WORD_COLUMN);
+    auto* right = new wxPanel(splitter);
     right->SetBackgroundColour(BACKGROUND);
     auto* box = new wxStaticBoxSizer(wxVERTICAL, right, U(TRANSLATION_HEADING));
-    ContentBox = new wxRichTextCtrl(box->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+    contentBox = new wxRichTextCtrl(box->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                     wxRE_MULTILINE | wxBORDER_NONE);
-    box->Add(ContentBox, 1, wxEXPAND | wxALL, 2);
+    box->Add(contentBox, 1, wxEXPAND | wxALL, 2);
     right->SetSizer(box);
-    Splitter->SplitVertically(WordList, right, SASH);
-    sizer->Add(Splitter, 1, wxEXPAND | wxALL, 5);
+    splitter->SplitVertically(wordList, right, SASH);
+    sizer->Add(splitter, 1, wxEXPAND | wxALL, 5);
     panel->SetSizer(sizer);
 
-    SearchBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnTextEntered(); });
+    searchBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnTextEntered(); });
     // Enter asks for the word: the first listed entry is shown at once.
-    SearchBox->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
+    searchBox->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
         OnTextEntered();
         ShowFirstEntry();
     });
-    FontsButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFontsButtonClicked(); });
-    WordList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { OnSelectWord(e.GetIndex()); });
-    WordList->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnDoubleClick(); });
+    fontsButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFontsButtonClicked(); });
+    wordList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { OnSelectWord(e.GetIndex()); });
+    wordList->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnDoubleClick(); });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
         Forget();
         Destroy();
@@ -123,9 +123,9 @@ void DictWindow::Setup() {
 
 void DictWindow::ShowFirstEntry() {
     if (words_.empty()) return;
-    WordList->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+    wordList->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                            wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    WordList->EnsureVisible(0);
+    wordList->EnsureVisible(0);
     OnSelectWord(0);
 }
 
@@ -135,11 +135,11 @@ void DictWindow::SetupThaiFonts() {
     std::optional<wxFont> box = FaceAt(FONT_FACE, 22);
     if (!box) box = FaceAt(SHIPPED_THAI_FACE, 22);
     if (box) {
-        SearchBox->SetHint(wxEmptyString);
-        SearchBox->SetFont(*box);
+        searchBox->SetHint(wxEmptyString);
+        searchBox->SetFont(*box);
     } else {
-        SearchBox->SetFont(DefaultAt(20));
-        SearchBox->SetHint(U(INSTALL_FONT));
+        searchBox->SetFont(DefaultAt(20));
+        searchBox->SetHint(U(INSTALL_FONT));
     }
     // Without a saved dictionary font the Pali letter forms of the head words still need a face
     // that draws them: the shipped one where it can be set, at the size of the default font. The
@@ -149,9 +149,9 @@ void DictWindow::SetupThaiFonts() {
         font = ToWxFont(*stored);
     else
         font = FaceAt(SHIPPED_THAI_FACE, font.GetPointSize()).value_or(font);
-    ContentBox->SetFont(font);
-    WordList->SetFont(font);
-    SearchBox->ChangeValue(wxEmptyString);
+    contentBox->SetFont(font);
+    wordList->SetFont(font);
+    searchBox->ChangeValue(wxEmptyString);
     OnTextEntered();
 }
 
@@ -162,24 +162,24 @@ void DictWindow::SetWindowTitle(const std::string& title) {
 }
 
 void DictWindow::SetInput(const std::string& text) {
-    SearchBox->ChangeValue(U(text));
-    SearchBox->SetInsertionPointEnd();
+    searchBox->ChangeValue(U(text));
+    searchBox->SetInsertionPointEnd();
     OnTextEntered();
     // A word handed over (a selection, a double-clicked line) shows its entry at once.
     ShowFirstEntry();
 }
 
-std::string DictWindow::Input() const { return S(SearchBox->GetValue()); }
+std::string DictWindow::Input() const { return S(searchBox->GetValue()); }
 
 void DictWindow::ShowAndRaise() {
     if (IsIconized()) Iconize(false);
     if (IsShown()) {
         Raise();
-        SearchBox->SetFocus();
+        searchBox->SetFocus();
         return;
     }
     // Typing goes to the search box at once: focused once the window is up.
-    FocusWhenShown(this, SearchBox);
+    FocusWhenShown(this, searchBox);
     Show();
 }
 
@@ -188,14 +188,14 @@ void DictWindow::CloseWindow() {
     Destroy();
 }
 
-void DictWindow::SetContent(const std::string& text) { ContentBox->SetValue(U(text)); }
+void DictWindow::SetContent(const std::string& text) { contentBox->SetValue(U(text)); }
 
-std::string DictWindow::Content() const { return S(ContentBox->GetValue()); }
+std::string DictWindow::Content() const { return S(contentBox->GetValue()); }
 
 void DictWindow::OnTextEntered() {
     words_.clear();
     chosen_ = -1;
-    WordList->DeleteAllItems();
+    wordList->DeleteAllItems();
     pv::dict::Lookup found;
     try {
         found = dictionary_->LookUp(Input());
@@ -204,7 +204,7 @@ void DictWindow::OnTextEntered() {
         return;
     }
     words_ = std::move(found.words);
-    for (std::size_t i = 0; i < words_.size(); ++i) WordList->InsertItem(long(i), U(pv::dict::ListText(words_[i])));
+    for (std::size_t i = 0; i < words_.size(); ++i) wordList->InsertItem(long(i), U(pv::dict::ListText(words_[i])));
     if (found.content) SetContent(*found.content);
 }
 
@@ -230,8 +230,8 @@ void DictWindow::OnFontsButtonClicked() {
     data.EnableEffects(false);
     data.SetInitialFont(LoadFont(fontFile_));
     std::optional<wxFont> chosen;
-    if (AnswerFont) {
-        chosen = AnswerFont(data.GetInitialFont());
+    if (answerFont) {
+        chosen = answerFont(data.GetInitialFont());
     } else {
 #ifdef __WXOSX__
         SimpleFontDialog dialog(GetParent(), data);
@@ -257,7 +257,7 @@ EnglishDictWindow::EnglishDictWindow(wxWindow* parent, std::function<void()> gon
     : DictWindow(parent, pv::dict::Dictionary::OpenInstalled(Kind::PaliEnglish), std::move(gone)) {}
 
 void EnglishDictWindow::SetupAdditionalToolbar(wxBoxSizer* sizer) {
-    wxWindow* panel = SearchBox->GetParent();
+    wxWindow* panel = searchBox->GetParent();
     auto* letters = new wxGridSizer(1, 10, 0, 2);
     wxFont font = DefaultAt(18);
     for (char32_t letter : ToU32(LETTERS)) {
@@ -265,26 +265,26 @@ void EnglishDictWindow::SetupAdditionalToolbar(wxBoxSizer* sizer) {
         auto* button = new wxButton(panel, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
         button->SetFont(font);
         button->Bind(wxEVT_BUTTON, [this, text](wxCommandEvent&) {
-            SearchBox->AppendText(text);
+            searchBox->AppendText(text);
             // Focus first: the toolkit selects the whole text of an entry that gains the focus.
-            SearchBox->SetFocus();
-            SearchBox->SetInsertionPointEnd();
+            searchBox->SetFocus();
+            searchBox->SetInsertionPointEnd();
         });
         letters->Add(button, 1, wxEXPAND);
-        LetterButtons.push_back(button);
+        letterButtons.push_back(button);
     }
     sizer->Add(letters, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
 }
 
 void EnglishDictWindow::OnTextEntered() {
     DictWindow::OnTextEntered();
-    if (Dpd) Dpd->ShowWord(Input(), Words().empty());
+    if (dpd) dpd->ShowWord(Input(), Words().empty());
 }
 
 void EnglishDictWindow::SetupFont() {
-    SearchBox->SetFont(DefaultAt(16));
-    ContentBox->SetFont(DefaultAt(16));
-    WordList->SetFont(DefaultAt(14));
+    searchBox->SetFont(DefaultAt(16));
+    contentBox->SetFont(DefaultAt(16));
+    wordList->SetFont(DefaultAt(14));
 }
 
 DictWindowRole* CreateDictWindow(wxWindow* parent, Kind kind, std::function<void()> gone,
@@ -307,8 +307,8 @@ DictWindowRole* CreateDictWindow(wxWindow* parent, Kind kind, std::function<void
     }
     if (kind == Kind::PaliEnglish) {
         auto* english = static_cast<EnglishDictWindow*>(window);
-        english->Dpd = AddDpdTab(english->Splitter);
-        english->Dpd->ShowWord(english->Input(), english->Words().empty());
+        english->dpd = AddDpdTab(english->splitter);
+        english->dpd->ShowWord(english->Input(), english->Words().empty());
     }
     return window;
 }

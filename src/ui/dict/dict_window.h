@@ -49,13 +49,13 @@ public:
     pv::dict::Dictionary& Dictionary() const { return *dictionary_; }
 
     // The chooser of the font button; tests answer it (none: cancelled).
-    std::function<std::optional<wxFont>(const wxFont& initial)> AnswerFont;
+    std::function<std::optional<wxFont>(const wxFont& initial)> answerFont;
 
-    wxTextCtrl* SearchBox = nullptr;
-    wxBitmapButton* FontsButton = nullptr;
-    wxListCtrl* WordList = nullptr;
-    wxRichTextCtrl* ContentBox = nullptr;
-    wxSplitterWindow* Splitter = nullptr;
+    wxTextCtrl* searchBox = nullptr;
+    wxBitmapButton* fontsButton = nullptr;
+    wxListCtrl* wordList = nullptr;
+    wxRichTextCtrl* contentBox = nullptr;
+    wxSplitterWindow* splitter = nullptr;
 
 protected:
     DictWindow(wxWindow* parent, std::unique_ptr<pv::dict::Dictionary> dictionary, std::function<void()> gone);
@@ -111,10 +111,10 @@ public:
     static constexpr const char* LETTERS = "āīūṅṃñṭḍṇḷ";
     EnglishDictWindow(wxWindow* parent, std::function<void()> gone);
     // The letter buttons, in the order of LETTERS.
-    std::vector<wxButton*> LetterButtons;
+    std::vector<wxButton*> letterButtons;
     // The "DPD" tab beside the entry: what the word look-up says of the search text
     // (dict/dpd_tab.h).
-    DpdTab* Dpd = nullptr;
+    DpdTab* dpd = nullptr;
 
 protected:
     void SetupAdditionalToolbar(wxBoxSizer* sizer) override;

@@ -18,24 +18,24 @@ BookListPanel::BookListPanel(wxWindow* parent, const wxFont&) : wxPanel(parent) 
     sizer_ = new wxBoxSizer(wxVERTICAL);
     auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, U(READ_AT_LABEL));
     wxWindow* b = box->GetStaticBox();
-    BookFontsButton = ResourceImageButton(b, FONTS_IMAGE, 30);
-    InputPage = new wxTextCtrl(b, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(50, -1), wxTE_PROCESS_ENTER);
-    InputItem = new wxTextCtrl(b, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(50, -1), wxTE_PROCESS_ENTER);
-    CheckBox = new wxCheckBox(b, wxID_ANY, U(SIYAMRATH_EQUAL));
-    box->Add(BookFontsButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    bookFontsButton = ResourceImageButton(b, FONTS_IMAGE, 30);
+    inputPage = new wxTextCtrl(b, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(50, -1), wxTE_PROCESS_ENTER);
+    inputItem = new wxTextCtrl(b, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(50, -1), wxTE_PROCESS_ENTER);
+    checkBox = new wxCheckBox(b, wxID_ANY, U(SIYAMRATH_EQUAL));
+    box->Add(bookFontsButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     box->Add(new wxStaticText(b, wxID_ANY, U(PAGE_FIELD)), 0, wxALIGN_CENTER_VERTICAL);
-    box->Add(InputPage, 0, wxALIGN_CENTER_VERTICAL);
+    box->Add(inputPage, 0, wxALIGN_CENTER_VERTICAL);
     box->Add(new wxStaticText(b, wxID_ANY, U(OR_SPACED)), 0, wxALIGN_CENTER_VERTICAL);
     box->Add(new wxStaticText(b, wxID_ANY, U(ITEM_FIELD)), 0, wxALIGN_CENTER_VERTICAL);
-    box->Add(InputItem, 0, wxALIGN_CENTER_VERTICAL);
+    box->Add(inputItem, 0, wxALIGN_CENTER_VERTICAL);
     box->AddSpacer(5);
-    box->Add(CheckBox, 0, wxALIGN_CENTER_VERTICAL);
+    box->Add(checkBox, 0, wxALIGN_CENTER_VERTICAL);
     sizer_->Add(box, 0, wxEXPAND);
     SetSizer(sizer_);
 }
 
 void BookListPanel::SetBookList(wxWindow* list) {
-    BookList = list;
+    bookList = list;
     sizer_->Add(list, 1, wxEXPAND);
     Layout();
 }

@@ -16,12 +16,12 @@ namespace pv::ui::read {
 class BookListPanel : public wxPanel {
 public:
     BookListPanel(wxWindow* parent, const wxFont& bookFont);
-    wxBitmapButton* BookFontsButton;
-    wxTextCtrl* InputPage;
-    wxTextCtrl* InputItem;
-    wxCheckBox* CheckBox;
+    wxBitmapButton* bookFontsButton;
+    wxTextCtrl* inputPage;
+    wxTextCtrl* inputItem;
+    wxCheckBox* checkBox;
     // The list or tree, made by the view components.
-    wxWindow* BookList = nullptr;
+    wxWindow* bookList = nullptr;
     void SetBookList(wxWindow* list);
 
 private:
@@ -31,9 +31,9 @@ private:
 // A tree node's start: (volume, page, section or none).
 class BookNode : public wxTreeItemData {
 public:
-    BookNode(int volume, int page, std::optional<int> section) : Volume(volume), Page(page), Section(section) {}
-    int Volume, Page;
-    std::optional<int> Section;
+    BookNode(int volume, int page, std::optional<int> section) : volume(volume), page(page), section(section) {}
+    int volume, page;
+    std::optional<int> section;
 };
 
 }  // namespace pv::ui::read

@@ -18,32 +18,32 @@ FindDialog::FindDialog(wxWindow* parent, std::function<void(const std::string&, 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, wxID_ANY, U(FIND_WHAT_LABEL)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    TextBox = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(220, -1), wxTE_PROCESS_ENTER);
-    row->Add(TextBox, 1, wxALIGN_CENTER_VERTICAL);
+    textBox = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(220, -1), wxTE_PROCESS_ENTER);
+    row->Add(textBox, 1, wxALIGN_CENTER_VERTICAL);
     sizer->Add(row, 0, wxEXPAND | wxALL, 10);
     wxString directions[] = {U(DIRECTION_UP), U(DIRECTION_DOWN)};
-    DirectionBox = new wxRadioBox(this, wxID_ANY, U(DIRECTION_LABEL), wxDefaultPosition, wxDefaultSize, 2, directions,
+    directionBox = new wxRadioBox(this, wxID_ANY, U(DIRECTION_LABEL), wxDefaultPosition, wxDefaultSize, 2, directions,
                                   2, wxRA_SPECIFY_COLS);
-    DirectionBox->SetSelection(1);
-    sizer->Add(DirectionBox, 0, wxLEFT | wxRIGHT, 10);
+    directionBox->SetSelection(1);
+    sizer->Add(directionBox, 0, wxLEFT | wxRIGHT, 10);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    FindButton = new wxButton(this, wxID_ANY, U(FIND_NEXT));
-    CloseButton = new wxButton(this, wxID_CANCEL, U(CLOSE_BUTTON));
-    buttons->Add(FindButton, 0, wxALL, 5);
-    buttons->Add(CloseButton, 0, wxALL, 5);
+    findButton = new wxButton(this, wxID_ANY, U(FIND_NEXT));
+    closeButton = new wxButton(this, wxID_CANCEL, U(CLOSE_BUTTON));
+    buttons->Add(findButton, 0, wxALL, 5);
+    buttons->Add(closeButton, 0, wxALL, 5);
     sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
     SetSizerAndFit(sizer);
-    FindButton->SetDefault();
+    findButton->SetDefault();
     SetEscapeId(wxID_CANCEL);
 
-    TextBox->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { FindNext(); });
-    FindButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { FindNext(); });
-    CloseButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Dismiss(); });
+    textBox->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { FindNext(); });
+    findButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { FindNext(); });
+    closeButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Dismiss(); });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Dismiss(); });
     // F3 here finds the next occurrence too.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_F3) {
-            if (event.ShiftDown()) DirectionBox->SetSelection(0);
+            if (event.ShiftDown()) directionBox->SetSelection(0);
             FindNext();
             return;
         }
@@ -52,23 +52,23 @@ FindDialog::FindDialog(wxWindow* parent, std::function<void(const std::string&, 
 }
 
 void FindDialog::Open(const std::string& text, int direction) {
-    if (!TextBox->IsModified() || !IsShown()) TextBox->ChangeValue(U(text));
-    DirectionBox->SetSelection(direction == UP ? 0 : 1);
+    if (!textBox->IsModified() || !IsShown()) textBox->ChangeValue(U(text));
+    directionBox->SetSelection(direction == UP ? 0 : 1);
     if (!IsShown()) {
         CentreOnParent();
         KeepOnScreen(this);
         Show();
     }
     Raise();
-    TextBox->SetFocus();
-    TextBox->SelectAll();
+    textBox->SetFocus();
+    textBox->SelectAll();
 }
 
-std::string FindDialog::Text() const { return S(TextBox->GetValue()); }
-int FindDialog::Direction() const { return DirectionBox->GetSelection() == 0 ? UP : DOWN; }
+std::string FindDialog::Text() const { return S(textBox->GetValue()); }
+int FindDialog::Direction() const { return directionBox->GetSelection() == 0 ? UP : DOWN; }
 
 void FindDialog::FindNext() {
-    if (TextBox->GetValue().IsEmpty()) return;
+    if (textBox->GetValue().IsEmpty()) return;
     if (find_) find_(Text(), Direction());
 }
 

@@ -22,10 +22,10 @@ public:
     std::string Text() const;
     int Direction() const;
 
-    wxTextCtrl* TextBox = nullptr;
-    wxRadioBox* DirectionBox = nullptr;
-    wxButton* FindButton = nullptr;
-    wxButton* CloseButton = nullptr;
+    wxTextCtrl* textBox = nullptr;
+    wxRadioBox* directionBox = nullptr;
+    wxButton* findButton = nullptr;
+    wxButton* closeButton = nullptr;
 
 private:
     void Dismiss();

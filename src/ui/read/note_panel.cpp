@@ -80,17 +80,17 @@ NotePanel::NotePanel(wxWindow* parent, const std::optional<std::string>& code, i
     SetBackgroundColour(*wxWHITE);
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, U(Tr("Notes")));
     wxWindow* inBox = box->GetStaticBox();
-    NoteTextCtrl = new wxRichTextCtrl(inBox, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxRE_MULTILINE);
+    noteTextCtrl = new wxRichTextCtrl(inBox, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxRE_MULTILINE);
     // Readable text, and a few lines of it: the page keeps most of the panel.
-    wxFont font = NoteTextCtrl->GetFont();
+    wxFont font = noteTextCtrl->GetFont();
     font.SetPointSize(NOTE_POINT_SIZE);
-    NoteTextCtrl->SetFont(font);
+    noteTextCtrl->SetFont(font);
     wxRichTextAttr basic;
     basic.SetFont(font);
-    NoteTextCtrl->SetBasicStyle(basic);
+    noteTextCtrl->SetBasicStyle(basic);
     int lines = smallScreen ? SMALL_SCREEN_LINES : LINES;
-    NoteTextCtrl->SetMinSize(wxSize(-1, lines * NoteTextCtrl->GetCharHeight() + 8));
-    box->Add(NoteTextCtrl, 0, wxEXPAND | wxALL, 2);
+    noteTextCtrl->SetMinSize(wxSize(-1, lines * noteTextCtrl->GetCharHeight() + 8));
+    box->Add(noteTextCtrl, 0, wxEXPAND | wxALL, 2);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto button = [&](const char* image, const char* tip) {
@@ -98,61 +98,61 @@ NotePanel::NotePanel(wxWindow* parent, const std::optional<std::string>& code, i
         row->Add(b, 0, wxALIGN_CENTER_VERTICAL);
         return b;
     };
-    SaveButton = button("rt_save.png", "Save");
+    saveButton = button("rt_save.png", "Save");
     row->AddSpacer(10);
-    BoldButton = button("rt_bold.png", "Bold");
-    ItalicButton = button("rt_italic.png", "Itatic");
-    UnderlineButton = button("rt_underline.png", "Underline");
+    boldButton = button("rt_bold.png", "Bold");
+    italicButton = button("rt_italic.png", "Itatic");
+    underlineButton = button("rt_underline.png", "Underline");
     row->AddSpacer(10);
-    AlignLeftButton = button("rt_alignleft.png", "Align Left");
-    CentreButton = button("rt_centre.png", "Center");
-    AlignRightButton = button("rt_alignright.png", "Align Right");
+    alignLeftButton = button("rt_alignleft.png", "Align Left");
+    centreButton = button("rt_centre.png", "Center");
+    alignRightButton = button("rt_alignright.png", "Align Right");
     row->AddSpacer(10);
-    IndentLessButton = button("rt_indentless.png", "Indent Less");
-    IndentMoreButton = button("rt_indentmore.png", "Indent More");
+    indentLessButton = button("rt_indentless.png", "Indent Less");
+    indentMoreButton = button("rt_indentmore.png", "Indent More");
     row->AddSpacer(10);
-    FontButton = button("rt_font.png", "Font");
-    ColourButton = button("rt_colour.png", "Font Color");
+    fontButton = button("rt_font.png", "Font");
+    colourButton = button("rt_colour.png", "Font Color");
     row->AddSpacer(10);
-    NewlineButton = button("rt_enter.png", "Newline");
+    newlineButton = button("rt_enter.png", "Newline");
     box->Add(row, 0, wxALL, 2);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(box, 1, wxEXPAND | wxALL, 5);
     SetSizer(sizer);
 
-    wxRichTextCtrl* e = NoteTextCtrl;
+    wxRichTextCtrl* e = noteTextCtrl;
     auto on = [](wxWindow* control, auto handler) {
         control->Bind(wxEVT_BUTTON, [handler](wxCommandEvent&) { handler(); });
     };
-    on(SaveButton, [this] {
+    on(saveButton, [this] {
         if (auto* d = Delegate()) d->Notes().SaveNoteText(code_, index_);
     });
-    SaveButton->Bind(wxEVT_UPDATE_UI, [e](wxUpdateUIEvent& event) { event.Enable(e->IsModified()); });
-    on(BoldButton, [e] { e->ApplyBoldToSelection(); });
-    on(ItalicButton, [e] { e->ApplyItalicToSelection(); });
-    on(UnderlineButton, [e] { e->ApplyUnderlineToSelection(); });
-    on(AlignLeftButton, [e] { e->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_LEFT); });
-    on(CentreButton, [e] { e->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_CENTRE); });
-    on(AlignRightButton, [e] { e->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_RIGHT); });
-    on(IndentLessButton, [e] { IndentNote(*e, -NOTE_INDENT_STEP); });
-    on(IndentMoreButton, [e] { IndentNote(*e, NOTE_INDENT_STEP); });
-    on(FontButton, [e] { ApplyFontToNote(*e); });
-    on(ColourButton, [e] { ApplyColourToNote(*e); });
-    on(NewlineButton, [e] {
+    saveButton->Bind(wxEVT_UPDATE_UI, [e](wxUpdateUIEvent& event) { event.Enable(e->IsModified()); });
+    on(boldButton, [e] { e->ApplyBoldToSelection(); });
+    on(italicButton, [e] { e->ApplyItalicToSelection(); });
+    on(underlineButton, [e] { e->ApplyUnderlineToSelection(); });
+    on(alignLeftButton, [e] { e->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_LEFT); });
+    on(centreButton, [e] { e->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_CENTRE); });
+    on(alignRightButton, [e] { e->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_RIGHT); });
+    on(indentLessButton, [e] { IndentNote(*e, -NOTE_INDENT_STEP); });
+    on(indentMoreButton, [e] { IndentNote(*e, NOTE_INDENT_STEP); });
+    on(fontButton, [e] { ApplyFontToNote(*e); });
+    on(colourButton, [e] { ApplyColourToNote(*e); });
+    on(newlineButton, [e] {
         e->Newline();
         e->SetFocus();
     });
 }
 
 std::vector<wxWindow*> NotePanel::Buttons() const {
-    return {SaveButton,       BoldButton,       ItalicButton,     UnderlineButton, AlignLeftButton, CentreButton,
-            AlignRightButton, IndentLessButton, IndentMoreButton, FontButton,      ColourButton,    NewlineButton};
+    return {saveButton,       boldButton,       italicButton,     underlineButton, alignLeftButton, centreButton,
+            alignRightButton, indentLessButton, indentMoreButton, fontButton,      colourButton,    newlineButton};
 }
 
 Presenter* NotePanel::Delegate() const {
     auto* panel = dynamic_cast<ReadPanel*>(GetParent());
-    return panel ? panel->Delegate : nullptr;
+    return panel ? panel->delegate : nullptr;
 }
 
 }  // namespace pv::ui::read

@@ -29,9 +29,9 @@ class NotePanel : public wxPanel {
 public:
     NotePanel(wxWindow* parent, const std::optional<std::string>& code, int index, bool smallScreen = false);
 
-    wxRichTextCtrl* NoteTextCtrl = nullptr;
-    wxBitmapButton *SaveButton, *BoldButton, *ItalicButton, *UnderlineButton, *AlignLeftButton, *CentreButton,
-        *AlignRightButton, *IndentLessButton, *IndentMoreButton, *FontButton, *ColourButton, *NewlineButton;
+    wxRichTextCtrl* noteTextCtrl = nullptr;
+    wxBitmapButton *saveButton, *boldButton, *italicButton, *underlineButton, *alignLeftButton, *centreButton,
+        *alignRightButton, *indentLessButton, *indentMoreButton, *fontButton, *colourButton, *newlineButton;
     // The toolbar buttons, left to right.
     std::vector<wxWindow*> Buttons() const;
     // The text size of a note, and the lines the editor shows on a small screen and on others.

@@ -60,7 +60,7 @@ const int MARGIN =
 // --- toolbar -------------------------------------------------------------------------------------
 
 ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const UserDataPaths& user)
-    : wxPanel(parent), DataSource(dataSource) {
+    : wxPanel(parent), dataSource(dataSource) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto box = [&](const char* title) {
         auto* sizer = new wxStaticBoxSizer(wxHORIZONTAL, this, U(title));
@@ -71,67 +71,67 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const User
     };
 
     auto* paging = box(PAGE_BY_PAGE);
-    BackwardButton = PageTurnButton(paging->GetStaticBox(), LEFT_IMAGE, PREVIOUS_PAGE_TIP);
-    ForwardButton = PageTurnButton(paging->GetStaticBox(), RIGHT_IMAGE, NEXT_PAGE_TIP);
-    paging->Add(BackwardButton, 0, wxALIGN_CENTER_VERTICAL);
-    paging->Add(ForwardButton, 0, wxALIGN_CENTER_VERTICAL);
+    backwardButton = PageTurnButton(paging->GetStaticBox(), LEFT_IMAGE, PREVIOUS_PAGE_TIP);
+    forwardButton = PageTurnButton(paging->GetStaticBox(), RIGHT_IMAGE, NEXT_PAGE_TIP);
+    paging->Add(backwardButton, 0, wxALIGN_CENTER_VERTICAL);
+    paging->Add(forwardButton, 0, wxALIGN_CENTER_VERTICAL);
 
     auto* compare = box(COMPARE_WITH);
     bool standIns = false;
-    CompareComboBox = ReadOnlyChoice(
+    compareComboBox = ReadOnlyChoice(
         compare->GetStaticBox(), MarkStandIns(
                                      dataSource ? dataSource->GetCompareChoices() : std::vector<std::string>{},
                                      [](int position) { return Cat().CodeOfComparePosition(position); }, &standIns));
-    if (standIns) CompareComboBox->SetToolTip(U(STAND_IN_TIP));
-    compare->Add(CompareComboBox, 0, wxALIGN_CENTER_VERTICAL);
+    if (standIns) compareComboBox->SetToolTip(U(STAND_IN_TIP));
+    compare->Add(compareComboBox, 0, wxALIGN_CENTER_VERTICAL);
 
     auto* tools = box(TOOLS_LABEL);
     wxWindow* t = tools->GetStaticBox();
-    BookListButton = ResourceImageButton(t, LAYOUT_IMAGE, 32, TOGGLE_BOOK_LIST_TIP);
-    SearchButton = ResourceImageButton(t, SEARCH_IMAGE, 0, SEARCH_SELECTION_TIP);
-    StarButton = ResourceImageButton(t, STAR_IMAGE, 0, BOOKMARKS_TIP);
-    NotesButton = ResourceImageButton(t, NOTES_IMAGE, 32, FIND_NOTES_TITLE);
-    MarkButton = ResourceImageButton(t, YELLOW_IMAGE, 32, MARKS_TITLE);
-    FontsButton = ResourceImageButton(t, FONTS_IMAGE, 0, CHANGE_FONT_TIP);
-    IncreaseFontButton = ResourceImageButton(t, INC_IMAGE, 0, LARGER_FONT_TIP);
-    DecreaseFontButton = ResourceImageButton(t, DEC_IMAGE, 0, SMALLER_FONT_TIP);
-    SaveButton = ResourceImageButton(t, SAVE_IMAGE, 32, SAVE_TO_FILE_TIP);
-    PrintButton = ResourceImageButton(t, PRINT_IMAGE, 0, PRINT_CAPTION);
+    bookListButton = ResourceImageButton(t, LAYOUT_IMAGE, 32, TOGGLE_BOOK_LIST_TIP);
+    searchButton = ResourceImageButton(t, SEARCH_IMAGE, 0, SEARCH_SELECTION_TIP);
+    starButton = ResourceImageButton(t, STAR_IMAGE, 0, BOOKMARKS_TIP);
+    notesButton = ResourceImageButton(t, NOTES_IMAGE, 32, FIND_NOTES_TITLE);
+    markButton = ResourceImageButton(t, YELLOW_IMAGE, 32, MARKS_TITLE);
+    fontsButton = ResourceImageButton(t, FONTS_IMAGE, 0, CHANGE_FONT_TIP);
+    increaseFontButton = ResourceImageButton(t, INC_IMAGE, 0, LARGER_FONT_TIP);
+    decreaseFontButton = ResourceImageButton(t, DEC_IMAGE, 0, SMALLER_FONT_TIP);
+    saveButton = ResourceImageButton(t, SAVE_IMAGE, 32, SAVE_TO_FILE_TIP);
+    printButton = ResourceImageButton(t, PRINT_IMAGE, 0, PRINT_CAPTION);
     // The three font buttons take the size of the search button.
-    wxSize searchSize = SearchButton->GetBestSize();
-    for (auto* b : {FontsButton, IncreaseFontButton, DecreaseFontButton}) b->SetMinSize(searchSize);
+    wxSize searchSize = searchButton->GetBestSize();
+    for (auto* b : {fontsButton, increaseFontButton, decreaseFontButton}) b->SetMinSize(searchSize);
     auto add = [](wxSizer* s, wxWindow* w) { s->Add(w, 0, wxALIGN_CENTER_VERTICAL); };
-    add(tools, BookListButton);
+    add(tools, bookListButton);
     tools->AddSpacer(5);
-    add(tools, SearchButton);
+    add(tools, searchButton);
     tools->AddSpacer(5);
-    add(tools, StarButton);
+    add(tools, starButton);
     tools->AddSpacer(5);
-    add(tools, NotesButton);
+    add(tools, notesButton);
     tools->AddSpacer(5);
-    add(tools, MarkButton);
+    add(tools, markButton);
     tools->AddSpacer(5);
-    add(tools, FontsButton);
-    add(tools, IncreaseFontButton);
-    add(tools, DecreaseFontButton);
+    add(tools, fontsButton);
+    add(tools, increaseFontButton);
+    add(tools, decreaseFontButton);
     tools->AddSpacer(5);
-    add(tools, SaveButton);
-    add(tools, PrintButton);
+    add(tools, saveButton);
+    add(tools, printButton);
 
     auto* dicts = box(DICTIONARIES_LABEL);
     wxWindow* d = dicts->GetStaticBox();
-    PaliDictButton = ResourceImageButton(d, PALI_DICT_IMAGE, 0, PALI_THAI_DICT_TIP);
-    ThaiDictButton = ResourceImageButton(d, THAI_DICT_IMAGE, 0, THAI_DICT_NAME);
-    EnglishDictButton = ResourceImageButton(d, ENGLISH_DICT_IMAGE, 0, PALI_ENGLISH_DICT_TIP);
-    add(dicts, PaliDictButton);
-    add(dicts, ThaiDictButton);
-    add(dicts, EnglishDictButton);
+    paliDictButton = ResourceImageButton(d, PALI_DICT_IMAGE, 0, PALI_THAI_DICT_TIP);
+    thaiDictButton = ResourceImageButton(d, THAI_DICT_IMAGE, 0, THAI_DICT_NAME);
+    englishDictButton = ResourceImageButton(d, ENGLISH_DICT_IMAGE, 0, PALI_ENGLISH_DICT_TIP);
+    add(dicts, paliDictButton);
+    add(dicts, thaiDictButton);
+    add(dicts, englishDictButton);
     dicts->AddSpacer(5);
 
     auto* theme = box(BACKGROUND_LABEL);
-    ThemeComboBox = ReadOnlyChoice(theme->GetStaticBox(), {THEME_WHITE, THEME_LIGHT_BROWN});
-    ThemeComboBox->SetSelection(LoadTheme(user.configDir, READ));
-    theme->Add(ThemeComboBox, 0, wxALIGN_CENTER_VERTICAL);
+    themeComboBox = ReadOnlyChoice(theme->GetStaticBox(), {THEME_WHITE, THEME_LIGHT_BROWN});
+    themeComboBox->SetSelection(LoadTheme(user.configDir, READ));
+    theme->Add(themeComboBox, 0, wxALIGN_CENTER_VERTICAL);
 
     // GTK draws a box's title from its left edge: keep the first one off the window's border.
     auto* outer = new wxBoxSizer(wxVERTICAL);
@@ -143,7 +143,7 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const User
 
 ReadPanel::ReadPanel(wxWindow* parent, const std::optional<std::string>& code, int index, const wxFont& font,
                      Presenter* delegate, bool smallScreen, const UserDataPaths& user)
-    : wxPanel(parent), Delegate(delegate), code_(code), user_(user), index_(index), smallScreen_(smallScreen) {
+    : wxPanel(parent), delegate(delegate), code_(code), user_(user), index_(index), smallScreen_(smallScreen) {
     MakeControls(smallScreen);
     LayOut();
     BindEvents();
@@ -183,22 +183,22 @@ void ReadPanel::MakeControls(bool smallScreen) {
         return b;
     };
     const char* markTip = MARK_SELECTION_TIP;
-    MarkButton = button(YELLOW_IMAGE, markTip);
-    MarkButton2 = button(MARK2_IMAGE, markTip);
-    MarkButton3 = button(MARK3_IMAGE, markTip);
-    MarkButton4 = button(MARK4_IMAGE, markTip);
-    MarkButton5 = button(MARK5_IMAGE, markTip);
-    UnmarkButton = button(WHITE_IMAGE, UNMARK_SELECTION_TIP);
+    markButton = button(YELLOW_IMAGE, markTip);
+    markButton2 = button(MARK2_IMAGE, markTip);
+    markButton3 = button(MARK3_IMAGE, markTip);
+    markButton4 = button(MARK4_IMAGE, markTip);
+    markButton5 = button(MARK5_IMAGE, markTip);
+    unmarkButton = button(WHITE_IMAGE, UNMARK_SELECTION_TIP);
     bar->AddSpacer(10);
-    SaveMarksButton = button(SAVE_IMAGE, SAVE_MARKS_TIP);
-    ClearMarksButton = button(CLEAR_IMAGE, CLEAR_MARKS_TIP);
+    saveMarksButton = button(SAVE_IMAGE, SAVE_MARKS_TIP);
+    clearMarksButton = button(CLEAR_IMAGE, CLEAR_MARKS_TIP);
     bar->AddSpacer(10);
-    ToggleNoteButton = button(NOTES_IMAGE, TOGGLE_NOTE_TIP);
-    HeaderButton = button(HEADER_IMAGE, TOGGLE_HEADER_TIP);
+    toggleNoteButton = button(NOTES_IMAGE, TOGGLE_NOTE_TIP);
+    headerButton = button(HEADER_IMAGE, TOGGLE_HEADER_TIP);
     marksBar_->SetSizer(bar);
     // No marks exist until one is made; none is saved until marks are written.
-    SaveMarksButton->Disable();
-    ClearMarksButton->Disable();
+    saveMarksButton->Disable();
+    clearMarksButton->Disable();
 
     notePanel_ = new NotePanel(this, code_, index_, smallScreen);
     if (smallScreen || !LoadNoteStatus(user_.configDir)) notePanel_->Hide();
@@ -250,11 +250,11 @@ void ReadPanel::BindEvents() {
     body_->Bind(wxEVT_KEY_DOWN, &ReadPanel::OnKeyDown, this);
     body_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
         e.Skip();
-        if (Delegate) Delegate->SetFocus(true, code_, index_);
+        if (delegate) delegate->SetFocus(true, code_, index_);
     });
     body_->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
         e.Skip();
-        if (Delegate) Delegate->SetFocus(false, code_, index_);
+        if (delegate) delegate->SetFocus(false, code_, index_);
     });
     body_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
         e.Skip();
@@ -264,7 +264,7 @@ void ReadPanel::BindEvents() {
             auto [start, end] = WholeClusters(range.GetStart(), range.GetEnd());
             if (start != range.GetStart() || end != range.GetEnd()) body_->SetSelection(start, end);
         }
-        if (Delegate) Delegate->HandleTextSelection(S(body_->GetStringSelection()), code_, index_);
+        if (delegate) delegate->HandleTextSelection(S(body_->GetStringSelection()), code_, index_);
     });
     // A double click selects the word under the pointer: the run of letters between white space
     // and punctuation (Thai and Pali words have no spaces between their syllables).
@@ -279,52 +279,52 @@ void ReadPanel::BindEvents() {
         control->Bind(wxEVT_RIGHT_DOWN, [this, control](wxMouseEvent& e) { OnContextMenu(control, e); });
     if (slider_)
         slider_->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) {
-            if (Delegate) Delegate->JumpToPage(slider_->GetValue(), code_, index_);
+            if (delegate) delegate->JumpToPage(slider_->GetValue(), code_, index_);
         });
     BindMarkButtons();
-    ToggleNoteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ToggleNotePanel(); });
-    HeaderButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    toggleNoteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ToggleNotePanel(); });
+    headerButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         ToggleTitles();
         ToggleSlider();
     });
     if (closeButton_)
         closeButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
             // The panel goes after this handler has returned.
-            Presenter* delegate = Delegate;
+            Presenter* presenter = delegate;
             auto code = code_;
             int index = index_;
-            GetParent()->CallAfter([delegate, code, index] {
-                if (delegate) delegate->CloseComparePanel(code, index);
+            GetParent()->CallAfter([presenter, code, index] {
+                if (presenter) presenter->CloseComparePanel(code, index);
             });
         });
 }
 
 void ReadPanel::BindMarkButtons() {
-    const std::pair<wxBitmapButton*, const char*> colours[] = {{MarkButton, "yellow"},
-                                                               {MarkButton2, "#99CCFF"},
-                                                               {MarkButton3, "#99FFFF"},
-                                                               {MarkButton4, "#99FFCC"},
-                                                               {MarkButton5, "#FF9999"}};
+    const std::pair<wxBitmapButton*, const char*> colours[] = {{markButton, "yellow"},
+                                                               {markButton2, "#99CCFF"},
+                                                               {markButton3, "#99FFFF"},
+                                                               {markButton4, "#99FFCC"},
+                                                               {markButton5, "#FF9999"}};
     for (const auto& [button, colour] : colours) {
         std::string c = colour;
         button->Bind(wxEVT_BUTTON, [this, c](wxCommandEvent&) {
-            if (Delegate) Delegate->Marks().MarkText(code_, index_, true, c);
+            if (delegate) delegate->Marks().MarkText(code_, index_, true, c);
         });
     }
-    UnmarkButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (Delegate) Delegate->Marks().UnmarkText(code_, index_);
+    unmarkButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (delegate) delegate->Marks().UnmarkText(code_, index_);
     });
-    SaveMarksButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (Delegate) Delegate->Marks().SaveMarkedText(code_, index_);
+    saveMarksButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (delegate) delegate->Marks().SaveMarkedText(code_, index_);
     });
-    ClearMarksButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (Delegate) Delegate->Marks().ClearMarkedText(code_, index_);
+    clearMarksButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (delegate) delegate->Marks().ClearMarkedText(code_, index_);
     });
-    SaveMarksButton->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
-        e.Enable(Delegate && Delegate->Marks().HasMarkText(code_, index_));
+    saveMarksButton->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        e.Enable(delegate && delegate->Marks().HasMarkText(code_, index_));
     });
-    ClearMarksButton->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
-        e.Enable(Delegate && Delegate->Marks().HasSavedMark(code_, index_));
+    clearMarksButton->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        e.Enable(delegate && delegate->Marks().HasSavedMark(code_, index_));
     });
 }
 
@@ -333,15 +333,15 @@ void ReadPanel::OnKeyDown(wxKeyEvent& event) {
     bool plain = event.GetModifiers() == wxMOD_NONE;
     // Left and Right turn pages, but move the caret while text is selected (to change the
     // selection, or to end it). The text control would take them before any character event.
-    if (plain && (code == WXK_LEFT || code == WXK_RIGHT) && !body_->HasSelection() && Delegate) {
+    if (plain && (code == WXK_LEFT || code == WXK_RIGHT) && !body_->HasSelection() && delegate) {
         pv::read::KeyPress key;
         key.code = code == WXK_LEFT ? pv::read::KEY_LEFT : pv::read::KEY_RIGHT;
-        Delegate->ProcessKeyCommand(key, code_, index_);
+        delegate->ProcessKeyCommand(key, code_, index_);
         return;
     }
     // F3 finds the next occurrence of the last find, Shift+F3 the previous one.
-    if (code == WXK_F3 && (event.GetModifiers() & ~wxMOD_SHIFT) == 0 && Delegate) {
-        Delegate->FindNext(code_, index_, S(body_->GetValue()), event.ShiftDown() ? UP : DOWN);
+    if (code == WXK_F3 && (event.GetModifiers() & ~wxMOD_SHIFT) == 0 && delegate) {
+        delegate->FindNext(code_, index_, S(body_->GetValue()), event.ShiftDown() ? UP : DOWN);
         return;
     }
     event.Skip();
@@ -359,10 +359,10 @@ void ReadPanel::OnKey(wxKeyEvent& event) {
     key.control = event.ControlDown() || event.CmdDown();
     key.alt = event.AltDown();
     key.shift = event.ShiftDown();
-    Presenter* delegate = Delegate;
+    Presenter* presenter = delegate;
     // The control's own keys (selection, copy) keep working.
     event.Skip();
-    if (delegate) delegate->ProcessKeyCommand(key, code_, index_);
+    if (presenter) presenter->ProcessKeyCommand(key, code_, index_);
 }
 
 std::pair<long, long> ReadPanel::WordAround(long offset) const {
@@ -381,7 +381,7 @@ void ReadPanel::SelectWordAt(long position) {
     LayOutBody();
     body_->SetFocus();
     body_->SetSelection(start, end);
-    if (Delegate) Delegate->HandleTextSelection(S(body_->GetStringSelection()), code_, index_);
+    if (delegate) delegate->HandleTextSelection(S(body_->GetStringSelection()), code_, index_);
 }
 
 void ReadPanel::ShowFindDialog(const std::string& text, int direction) {
@@ -389,7 +389,7 @@ void ReadPanel::ShowFindDialog(const std::string& text, int direction) {
         findDialog_ = new read::FindDialog(
             this,
             [this](const std::string& what, int towards) {
-                if (Delegate) Delegate->DoFind(code_, index_, what, S(body_->GetValue()), towards);
+                if (delegate) delegate->DoFind(code_, index_, what, S(body_->GetValue()), towards);
             },
             [this] { body_->SetFocus(); });
     }
@@ -400,19 +400,19 @@ std::vector<wxWindow*> ReadPanel::TabControls() const {
     std::vector<wxWindow*> controls = {body_};
     if (closeButton_) controls.push_back(closeButton_);
     if (slider_) controls.push_back(slider_);
-    for (wxWindow* b : {MarkButton, MarkButton2, MarkButton3, MarkButton4, MarkButton5, UnmarkButton, SaveMarksButton,
-                        ClearMarksButton, ToggleNoteButton, HeaderButton})
+    for (wxWindow* b : {markButton, markButton2, markButton3, markButton4, markButton5, unmarkButton, saveMarksButton,
+                        clearMarksButton, toggleNoteButton, headerButton})
         controls.push_back(b);
     if (notePanel_) {
-        controls.push_back(notePanel_->NoteTextCtrl);
+        controls.push_back(notePanel_->noteTextCtrl);
         for (wxWindow* b : notePanel_->Buttons()) controls.push_back(b);
     }
     return controls;
 }
 
 void ReadPanel::OnContextMenu(wxWindow* control, wxMouseEvent& event) {
-    if (!Delegate) return;
-    ShowTextContextMenu(control, event.GetPosition().x, event.GetPosition().y, *Delegate);
+    if (!delegate) return;
+    ShowTextContextMenu(control, event.GetPosition().x, event.GetPosition().y, *delegate);
 }
 
 void ReadPanel::SetContentFont(const wxFont& font) {
@@ -463,8 +463,8 @@ void ReadPanel::SetBody(const std::string& text, bool focus) {
 }
 
 void ReadPanel::SetTitles(const std::string& title, const std::string& subtitle) {
-    TitleHtml = pv::read::TitleHtml(title, subtitle, smallScreen_, LoadThemeBackgroundHex(user_.configDir, READ));
-    title_->SetPage(U(TitleHtml));
+    titleHtml = pv::read::TitleHtml(title, subtitle, smallScreen_, LoadThemeBackgroundHex(user_.configDir, READ));
+    title_->SetPage(U(titleHtml));
     FitTitle();
 }
 
@@ -481,13 +481,13 @@ void ReadPanel::FitTitle() {
 }
 
 void ReadPanel::SetPageNumber(std::optional<int> number) {
-    PageHtml = pv::read::PageLabelHtml(number, LoadThemeBackgroundHex(user_.configDir, READ));
-    pageLabel_->SetPage(U(PageHtml));
+    pageHtml = pv::read::PageLabelHtml(number, LoadThemeBackgroundHex(user_.configDir, READ));
+    pageLabel_->SetPage(U(pageHtml));
 }
 
 void ReadPanel::SetItemNumber(const std::vector<int>& items) {
-    ItemHtml = pv::read::ItemLabelHtml(items, LoadThemeBackgroundHex(user_.configDir, READ));
-    itemLabel_->SetPage(U(ItemHtml));
+    itemHtml = pv::read::ItemLabelHtml(items, LoadThemeBackgroundHex(user_.configDir, READ));
+    itemLabel_->SetPage(U(itemHtml));
 }
 
 void ReadPanel::ToggleTitles() {
@@ -515,10 +515,10 @@ void ReadPanel::ToggleNotePanel() {
 // --- references ----------------------------------------------------------------------------------
 
 ReferencesWindow::ReferencesWindow(wxWindow* parent, Presenter* delegate)
-    : wxHtmlWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, 40)), Delegate(delegate) {
+    : wxHtmlWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, 40)), delegate(delegate) {
     SetMinSize(wxSize(10, 40));
     DrawLinksWithoutUnderline(this);
-    ChooseEdition = [this]() -> std::optional<int> {
+    chooseEdition = [this]() -> std::optional<int> {
         wxArrayString choices;
         for (const auto& name :
              MarkStandIns(Cat().VISIBLE_COMPARE_CHOICES, [](int at) { return Cat().CodeOfComparePosition(at); }))
@@ -532,11 +532,11 @@ ReferencesWindow::ReferencesWindow(wxWindow* parent, Presenter* delegate)
 }
 
 void ReferencesWindow::OnLinkClicked(const wxHtmlLinkInfo& link) {
-    auto position = ChooseEdition ? ChooseEdition() : std::nullopt;
+    auto position = chooseEdition ? chooseEdition() : std::nullopt;
     if (!position) return;
     auto target = pv::read::ParseReference(S(link.GetHref()));
     std::string code = Cat().CodeOfComparePosition(*position);
-    if (target && Delegate && !code.empty()) Delegate->OnLinkToReference(code, target->volume, target->item);
+    if (target && delegate && !code.empty()) delegate->OnLinkToReference(code, target->volume, target->item);
 }
 
 ReadWithReferencesPanel::ReadWithReferencesPanel(wxWindow* parent, const std::optional<std::string>& code, int index,
@@ -559,12 +559,12 @@ void ReadWithReferencesPanel::SetBody(const std::string& text, bool focus) {
     auto found = pv::read::FindReferences(text);
     std::string background = LoadThemeBackgroundHex(User().configDir, READ);
     if (found.empty()) {
-        references_->Html = "<html><body bgcolor=\"" + background + "\"></body></html>";
-        references_->SetPage(U(references_->Html));
+        references_->html = "<html><body bgcolor=\"" + background + "\"></body></html>";
+        references_->SetPage(U(references_->html));
         references_->Hide();
     } else {
-        references_->Html = pv::read::ReferencesHtml(found, background);
-        references_->SetPage(U(references_->Html));
+        references_->html = pv::read::ReferencesHtml(found, background);
+        references_->SetPage(U(references_->html));
         references_->Show();
     }
     Layout();

@@ -29,12 +29,12 @@ class ReadToolPanel : public wxPanel {
 public:
     ReadToolPanel(wxWindow* parent, Presenter* dataSource, const UserDataPaths& user);
 
-    Presenter* DataSource = nullptr;
-    wxBitmapButton *BackwardButton, *ForwardButton, *BookListButton, *SearchButton, *StarButton, *NotesButton,
-        *MarkButton, *FontsButton, *IncreaseFontButton, *DecreaseFontButton, *SaveButton, *PrintButton, *PaliDictButton,
-        *ThaiDictButton, *EnglishDictButton;
-    wxComboBox* CompareComboBox;
-    wxComboBox* ThemeComboBox;
+    Presenter* dataSource = nullptr;
+    wxBitmapButton *backwardButton, *forwardButton, *bookListButton, *searchButton, *starButton, *notesButton,
+        *markButton, *fontsButton, *increaseFontButton, *decreaseFontButton, *saveButton, *printButton, *paliDictButton,
+        *thaiDictButton, *englishDictButton;
+    wxComboBox* compareComboBox;
+    wxComboBox* themeComboBox;
 };
 
 class ReadPanel : public wxPanel {
@@ -45,7 +45,7 @@ public:
 
     const std::optional<std::string>& Code() const { return code_; }
     int Index() const { return index_; }
-    Presenter* Delegate = nullptr;
+    Presenter* delegate = nullptr;
 
     wxRichTextCtrl* Body() const { return body_; }
     // The user's files the panel keeps its settings in.
@@ -56,8 +56,8 @@ public:
     wxHtmlWindow* PageLabel() const { return pageLabel_; }
     wxHtmlWindow* ItemLabel() const { return itemLabel_; }
     wxButton* CloseButton() const { return closeButton_; }
-    wxBitmapButton *MarkButton, *MarkButton2, *MarkButton3, *MarkButton4, *MarkButton5, *UnmarkButton, *SaveMarksButton,
-        *ClearMarksButton, *ToggleNoteButton, *HeaderButton;
+    wxBitmapButton *markButton, *markButton2, *markButton3, *markButton4, *markButton5, *unmarkButton, *saveMarksButton,
+        *clearMarksButton, *toggleNoteButton, *headerButton;
 
     // Styles a range of the body. The layout is done once for all the styles of a page, after
     // the current event, instead of after each style.
@@ -87,7 +87,7 @@ public:
     void SelectWordAt(long position);
 
     // The HTML last given to the title, page label and item label (what the user sees).
-    std::string TitleHtml, PageHtml, ItemHtml;
+    std::string titleHtml, pageHtml, itemHtml;
 
 protected:
     // Where a derived panel puts its own windows, under the body.
@@ -127,11 +127,11 @@ private:
 class ReferencesWindow : public wxHtmlWindow {
 public:
     ReferencesWindow(wxWindow* parent, Presenter* delegate);
-    Presenter* Delegate = nullptr;
+    Presenter* delegate = nullptr;
     void OnLinkClicked(const wxHtmlLinkInfo& link) override;
     // Chooses the edition of a reference and opens it (the dialog can be replaced in tests).
-    std::function<std::optional<int>()> ChooseEdition;
-    std::string Html;
+    std::function<std::optional<int>()> chooseEdition;
+    std::string html;
 };
 
 class ReadWithReferencesPanel : public ReadPanel {

@@ -54,7 +54,7 @@ const char* TOOL_PANE = "Tool";
 
 View::View(wxAuiMDIParentFrame* parent, const wxString& title, const std::string& code, const UserDataPaths& user)
     : AuiBaseFrame(parent, title), code_(code), user_(user), components_(MakeViewComponents(code)) {
-    ReadFont = LoadReadingFont(user_.readFont, code);
+    readFont = LoadReadingFont(user_.readFont, code);
     SetBackgroundColour(wxColour(237, 237, 237));
 }
 
@@ -62,19 +62,19 @@ View::~View() = default;
 
 void View::Start() {
     bool small = IsSmallScreen();
-    MainPanel = MakeReadPanel(this, code_, std::nullopt, 1, ReadFont, delegate_, small, user_);
-    MainPanel->SetPageNumber(std::nullopt);
-    MainPanel->SetItemNumber({});
-    ToolPanel = new ReadToolPanel(this, delegate_, user_);
+    mainPanel = MakeReadPanel(this, code_, std::nullopt, 1, readFont, delegate_, small, user_);
+    mainPanel->SetPageNumber(std::nullopt);
+    mainPanel->SetItemNumber({});
+    toolPanel = new ReadToolPanel(this, delegate_, user_);
     const wxFont bookFont = LoadFont(user_.bookFont, code_);
-    BookListPane = new BookListPanel(this, bookFont);
-    BookListPane->SetBookList(components_->MakeBookList(BookListPane, *delegate_, ReadFont, bookFont));
+    bookListPane = new BookListPanel(this, bookFont);
+    bookListPane->SetBookList(components_->MakeBookList(bookListPane, *delegate_, readFont, bookFont));
 
-    SetCenterPane(MainPanel);
+    SetCenterPane(mainPanel);
     wxAuiPaneInfo tool;
     // Above the book list (a higher layer), so that the toolbar has the window's whole width.
     tool.Name(TOOL_PANE).Top().Layer(2).CaptionVisible(false).Resizable(false).FloatingSize(740, 75).MinSize(740, 75);
-    AuiManager().AddPane(ToolPanel, tool);
+    AuiManager().AddPane(toolPanel, tool);
     wxAuiPaneInfo books;
     books.Name(BOOK_LIST_PANE)
         .Left()
@@ -85,9 +85,9 @@ void View::Start() {
         .BestSize(250, 768)
         .FloatingSize(250, 768)
         .MinSize(0, 0);
-    AuiManager().AddPane(BookListPane, books);
+    AuiManager().AddPane(bookListPane, books);
 
-    components_->Filter(*BookListPane, *ToolPanel);
+    components_->Filter(*bookListPane, *toolPanel);
     SetTabOrder(this, [this] { return TabControls(); });
     ApplyTheme();
     Activate();
@@ -103,26 +103,26 @@ std::vector<wxWindow*> View::TabControls() const {
     auto add = [&controls](const std::vector<wxWindow*>& more) {
         controls.insert(controls.end(), more.begin(), more.end());
     };
-    if (MainPanel) add(MainPanel->TabControls());
+    if (mainPanel) add(mainPanel->TabControls());
     for (const auto& [key, panel] : comparePanels_) add(panel->TabControls());
-    if (ToolPanel)
-        add({ToolPanel->BackwardButton, ToolPanel->ForwardButton, ToolPanel->CompareComboBox, ToolPanel->BookListButton,
-             ToolPanel->SearchButton, ToolPanel->StarButton, ToolPanel->NotesButton, ToolPanel->MarkButton,
-             ToolPanel->FontsButton, ToolPanel->IncreaseFontButton, ToolPanel->DecreaseFontButton,
-             ToolPanel->SaveButton, ToolPanel->PrintButton, ToolPanel->PaliDictButton, ToolPanel->ThaiDictButton,
-             ToolPanel->EnglishDictButton, ToolPanel->ThemeComboBox});
-    if (BookListPane)
-        add({BookListPane->BookFontsButton, BookListPane->InputPage, BookListPane->InputItem, BookListPane->CheckBox,
-             BookListPane->BookList});
+    if (toolPanel)
+        add({toolPanel->backwardButton, toolPanel->forwardButton, toolPanel->compareComboBox, toolPanel->bookListButton,
+             toolPanel->searchButton, toolPanel->starButton, toolPanel->notesButton, toolPanel->markButton,
+             toolPanel->fontsButton, toolPanel->increaseFontButton, toolPanel->decreaseFontButton,
+             toolPanel->saveButton, toolPanel->printButton, toolPanel->paliDictButton, toolPanel->thaiDictButton,
+             toolPanel->englishDictButton, toolPanel->themeComboBox});
+    if (bookListPane)
+        add({bookListPane->bookFontsButton, bookListPane->inputPage, bookListPane->inputItem, bookListPane->checkBox,
+             bookListPane->bookList});
     return controls;
 }
 
 void View::FocusPage() {
-    if (MainPanel) MainPanel->Body()->SetFocus();
+    if (mainPanel) mainPanel->Body()->SetFocus();
 }
 
 ReadPanel* View::GetReadPanel(const PanelId& panel) const {
-    if (panel.IsMain()) return MainPanel;
+    if (panel.IsMain()) return mainPanel;
     auto it = comparePanels_.find(pv::read::MakeKey(*panel.code, panel.index));
     return it == comparePanels_.end() ? nullptr : it->second;
 }
@@ -194,7 +194,7 @@ void View::FormatText(const PanelId& panel, const std::string& formatter) {
 
 int View::BodyFontSize(const PanelId& panel) const {
     auto* p = GetReadPanel(panel);
-    return p ? p->Body()->GetFont().GetPointSize() : ReadFont.GetPointSize();
+    return p ? p->Body()->GetFont().GetPointSize() : readFont.GetPointSize();
 }
 
 void View::StyleKeyword(const PanelId& panel, int start, int end, const std::string& colour, int pointSize) {
@@ -219,16 +219,16 @@ void View::StyleItemMark(const PanelId& panel, int start, int end, const std::st
     p->StyleBody(start, end, attr);
 }
 
-void View::EnableForward(bool enable) { ToolPanel->ForwardButton->Enable(enable); }
-void View::EnableBackward(bool enable) { ToolPanel->BackwardButton->Enable(enable); }
+void View::EnableForward(bool enable) { toolPanel->forwardButton->Enable(enable); }
+void View::EnableBackward(bool enable) { toolPanel->backwardButton->Enable(enable); }
 void View::EnableCompare(bool enable) {
     // Editions without compare choices keep the choice disabled.
-    if (ToolPanel->CompareComboBox->GetCount() == 0) enable = false;
-    ToolPanel->CompareComboBox->Enable(enable);
+    if (toolPanel->compareComboBox->GetCount() == 0) enable = false;
+    toolPanel->compareComboBox->Enable(enable);
 }
 
 void View::ShowCompareChoice(std::optional<int> position) {
-    wxComboBox* choice = ToolPanel->CompareComboBox;
+    wxComboBox* choice = toolPanel->compareComboBox;
     if (position && *position >= 0 && *position < int(choice->GetCount())) {
         choice->SetSelection(*position);
     } else {
@@ -240,8 +240,8 @@ void View::ShowCompareChoice(std::optional<int> position) {
 
 void View::SetJumpFields(std::optional<int> page, std::optional<int> item) {
     // The field the user types into is left alone: it already says what is being opened.
-    const std::pair<wxTextCtrl*, std::optional<int>> fields[] = {{BookListPane->InputPage, page},
-                                                                 {BookListPane->InputItem, item}};
+    const std::pair<wxTextCtrl*, std::optional<int>> fields[] = {{bookListPane->inputPage, page},
+                                                                 {bookListPane->inputItem, item}};
     for (const auto& [field, number] : fields) {
         if (field->HasFocus()) continue;
         wxString text = number ? wxString::Format("%d", *number) : wxString();
@@ -254,7 +254,7 @@ int View::AddReadPanel(const std::string& code) {
     for (const auto& [key, panel] : comparePanels_)
         if (panel->Code() == code) open.push_back(panel->Index());
     int index = pv::read::NextCompareIndex(open);
-    auto* panel = MakeReadPanel(this, code_, code, index, ReadFont, delegate_, IsSmallScreen(), user_);
+    auto* panel = MakeReadPanel(this, code_, code, index, readFont, delegate_, IsSmallScreen(), user_);
     std::string key = pv::read::MakeKey(code, index);
     comparePanels_[key] = panel;
     wxAuiPaneInfo info;
@@ -287,7 +287,7 @@ void View::ShowBookList() { SetBookListVisible(true); }
 void View::ToggleBookList() { SetBookListVisible(!BookListShown()); }
 
 void View::SetBookListSelection(int volume) {
-    if (auto* list = dynamic_cast<wxListBox*>(BookListPane->BookList))
+    if (auto* list = dynamic_cast<wxListBox*>(bookListPane->bookList))
         if (volume >= 1 && volume <= int(list->GetCount())) {
             list->SetSelection(volume - 1);
             // Scrolled so that the chosen volume is in sight.
@@ -296,7 +296,7 @@ void View::SetBookListSelection(int volume) {
 }
 
 bool View::ItemCheckBoxTicked() const {
-    return BookListPane->CheckBox->IsShown() && BookListPane->CheckBox->GetValue();
+    return bookListPane->checkBox->IsShown() && bookListPane->checkBox->GetValue();
 }
 
 void View::SetStatusText(const std::string& text, int field) {
@@ -318,8 +318,8 @@ void View::ShowBookmarkPopup(int x, int y, const PanelId& panel, const std::vect
         [this, panel, code](wxCommandEvent&) {
             wxWindow* parent = GetReadPanel(panel);
             BookmarkManagerDialog dialog(parent ? parent : this, BookmarksOf(user_, code));
-            if (dialog.ShowModal() == wxID_OK && dialog.Chosen && delegate_)
-                delegate_->Bookmarks().OpenBookmarkPage(dialog.Chosen->first, dialog.Chosen->second, panel.code,
+            if (dialog.ShowModal() == wxID_OK && dialog.chosen && delegate_)
+                delegate_->Bookmarks().OpenBookmarkPage(dialog.chosen->first, dialog.chosen->second, panel.code,
                                                         panel.index);
         },
         manage->GetId());
@@ -328,8 +328,8 @@ void View::ShowBookmarkPopup(int x, int y, const PanelId& panel, const std::vect
     AppendBookmarkTree(bookmarkMenu_.get(), bookmarks, [this, panel](const BookmarkRow& row) {
         if (delegate_) delegate_->Bookmarks().OpenBookmarkPage(row.volume, row.page, panel.code, panel.index);
     });
-    if (PopupHook) return PopupHook(*bookmarkMenu_);
-    ToolPanel->PopupMenu(bookmarkMenu_.get(), x, y);
+    if (popupHook) return popupHook(*bookmarkMenu_);
+    toolPanel->PopupMenu(bookmarkMenu_.get(), x, y);
 }
 
 void View::BookmarkThisPage(const PanelId& panel) {
@@ -365,7 +365,7 @@ void View::BringToFront() {
 
 void View::ApplyTheme() {
     pv::ui::ApplyTheme(this, user_.configDir, READ);
-    MainPanel->SetContentFont(MainPanel->Body()->GetFont());
+    mainPanel->SetContentFont(mainPanel->Body()->GetFont());
     for (const auto& [key, panel] : comparePanels_) panel->SetContentFont(panel->Body()->GetFont());
 }
 
@@ -373,7 +373,7 @@ bool View::IsSmallScreen() const { return PrimaryDisplaySize().y < 800; }
 
 std::optional<int> View::ChooseOne(const std::string& message, const std::string& caption,
                                    const std::vector<std::string>& choices) {
-    if (AnswerChoice) return AnswerChoice(choices);
+    if (answerChoice) return answerChoice(choices);
     wxArrayString items;
     for (const auto& c : choices) items.Add(U(c));
     wxSingleChoiceDialog dialog(this, U(message), U(caption), items);
@@ -390,7 +390,7 @@ void View::ShowError(const std::string& message) {
 }
 
 void View::ShowInfo(const std::string& message, const std::string& caption) {
-    if (AnswerInfo) return AnswerInfo(message);
+    if (answerInfo) return answerInfo(message);
     wxMessageBox(U(message), U(caption), wxOK | wxICON_INFORMATION, this);
 }
 
@@ -433,7 +433,7 @@ bool PdfViewerKnown() {
 }  // namespace
 
 bool View::OpenDocument(const std::string& path) {
-    if (OpenDocumentHook) return OpenDocumentHook(path);
+    if (openDocumentHook) return openDocumentHook(path);
     if (wxString(U(path)).Lower().EndsWith(".pdf") && !PdfViewerKnown()) return false;
     return wxLaunchDefaultApplication(U(path));
 }
@@ -479,7 +479,7 @@ std::optional<FontSpec> View::ChooseFont(const FontSpec& current) {
 
 FontSpec View::PanelFont(const PanelId& panel) const {
     auto* p = GetReadPanel(panel);
-    return ToFontSpec(p ? p->Body()->GetFont() : ReadFont);
+    return ToFontSpec(p ? p->Body()->GetFont() : readFont);
 }
 
 void View::SetContentFont(const PanelId& panel, const FontSpec& font) {
@@ -487,8 +487,8 @@ void View::SetContentFont(const PanelId& panel, const FontSpec& font) {
 }
 
 void View::SetBookListFont(const FontSpec& font) {
-    BookListPane->BookList->SetFont(ToWxFont(font));
-    BookListPane->BookList->Refresh();
+    bookListPane->bookList->SetFont(ToWxFont(font));
+    bookListPane->bookList->Refresh();
 }
 
 void View::CopyText(const std::string& text) {
@@ -502,13 +502,13 @@ void View::CopyText(const std::string& text) {
 void View::LoadNote(const PanelId& panel, const std::string& file) {
     auto* p = GetReadPanel(panel);
     if (!p || !p->GetNotePanel()) return;
-    LoadNoteFile(*p->GetNotePanel()->NoteTextCtrl, file);
+    LoadNoteFile(*p->GetNotePanel()->noteTextCtrl, file);
 }
 
 std::optional<std::pair<std::string, std::string>> View::SaveNote(const PanelId& panel) {
     auto* p = GetReadPanel(panel);
     if (!p || !p->GetNotePanel()) return std::nullopt;
-    wxRichTextCtrl& editor = *p->GetNotePanel()->NoteTextCtrl;
+    wxRichTextCtrl& editor = *p->GetNotePanel()->noteTextCtrl;
     if (editor.GetFilename().empty()) return std::nullopt;
     SaveNoteFile(editor);
     return std::make_pair(S(editor.GetFilename()), S(editor.GetValue()));
@@ -517,7 +517,7 @@ std::optional<std::pair<std::string, std::string>> View::SaveNote(const PanelId&
 bool View::NoteModified(const PanelId& panel) const {
     auto* p = GetReadPanel(panel);
     if (!p || !p->GetNotePanel()) return false;
-    const wxRichTextCtrl& editor = *p->GetNotePanel()->NoteTextCtrl;
+    const wxRichTextCtrl& editor = *p->GetNotePanel()->noteTextCtrl;
     return editor.IsModified() && !editor.GetFilename().empty();
 }
 
@@ -578,7 +578,7 @@ void View::ClearMarks(const PanelId& panel) {
 }
 
 bool View::AskYesNo(const PanelId& panel, const std::string& message, const std::string& caption) {
-    if (AnswerYesNo) return AnswerYesNo(message);
+    if (answerYesNo) return answerYesNo(message);
     wxWindow* parent = GetReadPanel(panel) ? static_cast<wxWindow*>(GetReadPanel(panel)) : this;
     return wxMessageBox(U(message), U(caption), wxYES_NO | wxICON_EXCLAMATION, parent) == wxYES;
 }
@@ -587,7 +587,7 @@ std::optional<ChosenPage> View::ShowNoteManager(const PanelId& panel, const std:
     wxWindow* parent = GetReadPanel(panel) ? static_cast<wxWindow*>(GetReadPanel(panel)) : this;
     NoteManagerDialog dialog(parent, code, user_);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
-    return dialog.Result;
+    return dialog.result;
 }
 
 std::optional<ChosenPage> View::ShowMarkManager(const PanelId& panel, const std::string& code) {
@@ -596,7 +596,7 @@ std::optional<ChosenPage> View::ShowMarkManager(const PanelId& panel, const std:
         pv::read::Model model(code);
         MarkManagerDialog dialog(parent, code, model, user_);
         if (dialog.ShowModal() != wxID_OK) return std::nullopt;
-        return dialog.Result;
+        return dialog.result;
     } catch (const std::exception& e) {
         ReportCurrentException();
         ShowError(e.what());

@@ -31,9 +31,9 @@ public:
     const std::string& Code() const { return code_; }
 
     // Controls for the interactor and the tests.
-    ReadToolPanel* ToolPanel = nullptr;
-    BookListPanel* BookListPane = nullptr;
-    ReadPanel* MainPanel = nullptr;
+    ReadToolPanel* toolPanel = nullptr;
+    BookListPanel* bookListPane = nullptr;
+    ReadPanel* mainPanel = nullptr;
     ViewComponents& Components() { return *components_; }
     ReadPanel* GetReadPanel(const PanelId& panel) const;
     const std::map<std::string, ReadPanel*>& ComparePanels() const { return comparePanels_; }
@@ -113,18 +113,18 @@ public:
     std::optional<ChosenPage> ShowMarkManager(const PanelId& panel, const std::string& code) override;
     dict::DictWindowRole* CreateDictWindow(dict::Kind kind, std::function<void()> gone) override;
     // Tests answer the yes/no question through this instead of a message box.
-    std::function<bool(const std::string&)> AnswerYesNo;
+    std::function<bool(const std::string&)> answerYesNo;
 
     // The panel's content font for the next panels and font commands.
-    wxFont ReadFont;
+    wxFont readFont;
     // Tests answer dialogs through this instead of a modal window.
-    std::function<std::optional<int>(const std::vector<std::string>&)> AnswerChoice;
-    std::function<void(const std::string&)> AnswerInfo;
+    std::function<std::optional<int>(const std::vector<std::string>&)> answerChoice;
+    std::function<void(const std::string&)> answerInfo;
     // Tests open documents through this instead of the system's viewer.
-    std::function<bool(const std::string&)> OpenDocumentHook;
+    std::function<bool(const std::string&)> openDocumentHook;
     // The current bookmark popup; tests take it through PopupHook instead of a popped-up menu.
     wxMenu* BookmarkMenu() const { return bookmarkMenu_.get(); }
-    std::function<void(wxMenu&)> PopupHook;
+    std::function<void(wxMenu&)> popupHook;
 
 private:
     void SetBookListVisible(bool show);

@@ -43,9 +43,9 @@ wxWindow* ViewComponents::MakeBookList(wxWindow* parent, Presenter& presenter, c
 
 void ViewComponents::Filter(BookListPanel& panel, ReadToolPanel& toolbar) {
     const Edition& edition = RowOf(code_);
-    panel.CheckBox->Show(edition.siamItemChoice);
-    if (!edition.itemJump) panel.InputItem->Disable();
-    if (!edition.compareChoice) toolbar.CompareComboBox->Disable();
+    panel.checkBox->Show(edition.siamItemChoice);
+    if (!edition.itemJump) panel.inputItem->Disable();
+    if (!edition.compareChoice) toolbar.compareComboBox->Disable();
 }
 
 wxWindow* ThaiFiveBooksViewComponents::MakeBookList(wxWindow* parent, Presenter&, const wxFont& readFont,

@@ -25,7 +25,7 @@ using namespace detail;
 // Interactor ---------------------------------------------------------------------------------
 
 void Interactor::Install(Presenter& p, View& view) {
-    SearchToolPanel* bar = view.TopBar;
+    SearchToolPanel* bar = view.topBar;
     auto button = [](wxWindow* w, std::function<void()> action) {
         w->Bind(wxEVT_BUTTON, [action](wxCommandEvent&) { action(); });
     };
@@ -35,85 +35,85 @@ void Interactor::Install(Presenter& p, View& view) {
         std::string text = view.SearchText();
         if (p.Search(text)) view.AddLatestSearch(text);
     };
-    button(bar->SearchButton, [&p, &view] { p.Search(view.SearchText()); });
-    bar->SearchCtrl->Bind(wxEVT_TEXT_ENTER, [search](wxCommandEvent&) { search(); });
-    bar->SearchCtrl->Bind(wxEVT_SEARCHCTRL_SEARCH_BTN, [search](wxCommandEvent&) { search(); });
-    bar->SearchCtrl->OnChooseLatest = [&p](const std::string& text) { p.Search(text); };
-    bar->SearchCtrl->Bind(wxEVT_TEXT, [&p, &view](wxCommandEvent&) { p.ShowInputText(view.SearchText()); });
-    bar->LanguagesComboBox->Bind(wxEVT_COMBOBOX, [&p](wxCommandEvent& e) { p.SelectLanguage(e.GetSelection()); });
-    bar->ThemeComboBox->Bind(wxEVT_COMBOBOX, [&p](wxCommandEvent& e) { p.SelectTheme(e.GetSelection()); });
-    button(bar->ForwardButton, [&p] { p.NextPagination(); });
-    button(bar->BackwardButton, [&p] { p.PreviousPagination(); });
-    button(bar->ReadButton, [&p] { p.OpenBook(); });
-    button(bar->FontsButton, [&p] { p.ShowFontDialog(); });
-    button(bar->AboutButton, [&p] { p.ShowAboutDialog(); });
+    button(bar->searchButton, [&p, &view] { p.Search(view.SearchText()); });
+    bar->searchCtrl->Bind(wxEVT_TEXT_ENTER, [search](wxCommandEvent&) { search(); });
+    bar->searchCtrl->Bind(wxEVT_SEARCHCTRL_SEARCH_BTN, [search](wxCommandEvent&) { search(); });
+    bar->searchCtrl->onChooseLatest = [&p](const std::string& text) { p.Search(text); };
+    bar->searchCtrl->Bind(wxEVT_TEXT, [&p, &view](wxCommandEvent&) { p.ShowInputText(view.SearchText()); });
+    bar->languagesComboBox->Bind(wxEVT_COMBOBOX, [&p](wxCommandEvent& e) { p.SelectLanguage(e.GetSelection()); });
+    bar->themeComboBox->Bind(wxEVT_COMBOBOX, [&p](wxCommandEvent& e) { p.SelectTheme(e.GetSelection()); });
+    button(bar->forwardButton, [&p] { p.NextPagination(); });
+    button(bar->backwardButton, [&p] { p.PreviousPagination(); });
+    button(bar->readButton, [&p] { p.OpenBook(); });
+    button(bar->fontsButton, [&p] { p.ShowFontDialog(); });
+    button(bar->aboutButton, [&p] { p.ShowAboutDialog(); });
     // The application's commands, which the main window owns.
     auto commands = [&p](void (commands::Presenter::*command)()) {
         return [&p, command] {
             if (auto* c = p.Host().Commands()) (c->*command)();
         };
     };
-    button(bar->ExportButton, commands(&commands::Presenter::ExportData));
-    button(bar->ImportButton, commands(&commands::Presenter::ImportData));
-    button(bar->AccountButton, [&p] { p.OpenAccount(); });
-    button(bar->SettingButton, commands(&commands::Presenter::SetUserDataDir));
-    button(bar->StarButton, [&p, bar] {
-        wxPoint at = bar->ScreenToClient(bar->StarButton->GetScreenPosition());
-        p.ShowBookmarkPopup(at.x, at.y + bar->StarButton->GetSize().y + 5);
+    button(bar->exportButton, commands(&commands::Presenter::ExportData));
+    button(bar->importButton, commands(&commands::Presenter::ImportData));
+    button(bar->accountButton, [&p] { p.OpenAccount(); });
+    button(bar->settingButton, commands(&commands::Presenter::SetUserDataDir));
+    button(bar->starButton, [&p, bar] {
+        wxPoint at = bar->ScreenToClient(bar->starButton->GetScreenPosition());
+        p.ShowBookmarkPopup(at.x, at.y + bar->starButton->GetSize().y + 5);
     });
-    button(bar->NotesButton, [&p] { p.ShowNotesManager(); });
-    button(bar->PaliDictButton, [&p] { p.Dicts().OpenPaliDict(); });
-    button(bar->ThaiDictButton, [&p] { p.Dicts().OpenThaiDict(); });
-    button(bar->EnglishDictButton, [&p] { p.Dicts().OpenEnglishDict(); });
-    button(bar->SearchAndCompareButton, [&p] { p.OpenSearchAndCompareDialog(); });
-    button(bar->NikhahitButton, [&p] { p.InputSpecialCharacter(NIKHAHIT_CHAR); });
-    button(bar->ThothanButton, [&p] { p.InputSpecialCharacter(THOTHAN_CHAR); });
-    button(bar->YoyingButton, [&p] { p.InputSpecialCharacter(YOYING_CHAR); });
-    for (std::size_t i = 0; i < bar->RomanButtons.size(); ++i) {
+    button(bar->notesButton, [&p] { p.ShowNotesManager(); });
+    button(bar->paliDictButton, [&p] { p.Dicts().OpenPaliDict(); });
+    button(bar->thaiDictButton, [&p] { p.Dicts().OpenThaiDict(); });
+    button(bar->englishDictButton, [&p] { p.Dicts().OpenEnglishDict(); });
+    button(bar->searchAndCompareButton, [&p] { p.OpenSearchAndCompareDialog(); });
+    button(bar->nikhahitButton, [&p] { p.InputSpecialCharacter(NIKHAHIT_CHAR); });
+    button(bar->thothanButton, [&p] { p.InputSpecialCharacter(THOTHAN_CHAR); });
+    button(bar->yoyingButton, [&p] { p.InputSpecialCharacter(YOYING_CHAR); });
+    for (std::size_t i = 0; i < bar->romanButtons.size(); ++i) {
         wxString text = U(SearchToolPanel::RomanLetters()[i]);
         char32_t character = text.empty() ? U' ' : char32_t(text[0].GetValue());
-        button(bar->RomanButtons[i], [&p, character] { p.InputSpecialCharacter(character); });
+        button(bar->romanButtons[i], [&p, character] { p.InputSpecialCharacter(character); });
     }
     // Alt+Left and Alt+Right show the previous and next result page, as their buttons do.
     view.Bind(wxEVT_CHAR_HOOK, [&p, bar](wxKeyEvent& event) {
         bool alt = event.GetModifiers() == wxMOD_ALT;
         if (alt && event.GetKeyCode() == WXK_RIGHT) {
-            if (bar->ForwardButton->IsEnabled()) p.NextPagination();
+            if (bar->forwardButton->IsEnabled()) p.NextPagination();
             return;
         }
         if (alt && event.GetKeyCode() == WXK_LEFT) {
-            if (bar->BackwardButton->IsEnabled()) p.PreviousPagination();
+            if (bar->backwardButton->IsEnabled()) p.PreviousPagination();
             return;
         }
         event.Skip();
     });
     SetTabOrder(&view, [&view] { return view.TabControls(); });
-    bar->VolumesRadio->Bind(wxEVT_RADIOBOX, [&p](wxCommandEvent& e) { p.SelectVolumes(e.GetSelection()); });
-    bar->CheckBox->Bind(wxEVT_CHECKBOX, [&p](wxCommandEvent& e) { p.SetOpenNewWindow(e.IsChecked()); });
-    view.SortingRadioBox->Bind(wxEVT_RADIOBOX, [&p](wxCommandEvent& e) { p.SortHistoryList(e.GetSelection()); });
+    bar->volumesRadio->Bind(wxEVT_RADIOBOX, [&p](wxCommandEvent& e) { p.SelectVolumes(e.GetSelection()); });
+    bar->checkBox->Bind(wxEVT_CHECKBOX, [&p](wxCommandEvent& e) { p.SetOpenNewWindow(e.IsChecked()); });
+    view.sortingRadioBox->Bind(wxEVT_RADIOBOX, [&p](wxCommandEvent& e) { p.SortHistoryList(e.GetSelection()); });
     auto filter = [&p, &view](wxCommandEvent&) { p.FilterHistoryList(view.FilterText()); };
-    view.FilterCtrl->Bind(wxEVT_TEXT, filter);
-    view.FilterCtrl->Bind(wxEVT_TEXT_ENTER, filter);
-    button(view.DeleteButton, [&p] { p.DeleteSelectedHistoryItem(); });
+    view.filterCtrl->Bind(wxEVT_TEXT, filter);
+    view.filterCtrl->Bind(wxEVT_TEXT_ENTER, filter);
+    button(view.deleteButton, [&p] { p.DeleteSelectedHistoryItem(); });
     // A click on an entry runs its search; choosing one with the keyboard (arrows, or the focus
     // arriving by Tab) only selects it, and Enter (or a double click) runs it.
     auto clicked = std::make_shared<bool>(false);
-    view.HistoryList->Bind(wxEVT_LEFT_DOWN, [clicked](wxMouseEvent& e) {
+    view.historyList->Bind(wxEVT_LEFT_DOWN, [clicked](wxMouseEvent& e) {
         *clicked = true;
         e.Skip();
     });
-    view.HistoryList->Bind(wxEVT_LISTBOX, [&p, &view, clicked](wxCommandEvent& e) {
-        view.DeleteButton->Enable(e.GetSelection() != wxNOT_FOUND);
+    view.historyList->Bind(wxEVT_LISTBOX, [&p, &view, clicked](wxCommandEvent& e) {
+        view.deleteButton->Enable(e.GetSelection() != wxNOT_FOUND);
         const bool byPointer = *clicked;
         *clicked = false;
         if (byPointer && e.GetSelection() != wxNOT_FOUND) p.ReloadHistory(e.GetSelection());
     });
     auto runChosen = [&p, &view] {
-        const int chosen = view.HistoryList->GetSelection();
+        const int chosen = view.historyList->GetSelection();
         if (chosen != wxNOT_FOUND) p.ReloadHistory(chosen);
     };
-    view.HistoryList->Bind(wxEVT_LISTBOX_DCLICK, [runChosen](wxCommandEvent&) { runChosen(); });
-    view.HistoryList->Bind(wxEVT_KEY_DOWN, [runChosen](wxKeyEvent& e) {
+    view.historyList->Bind(wxEVT_LISTBOX_DCLICK, [runChosen](wxCommandEvent&) { runChosen(); });
+    view.historyList->Bind(wxEVT_KEY_DOWN, [runChosen](wxKeyEvent& e) {
         if ((e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER) && e.GetModifiers() == wxMOD_NONE)
             return runChosen();
         e.Skip();
@@ -129,7 +129,7 @@ std::unique_ptr<SearchWindowRole> CreateSearchWindow(wxAuiMDIParentFrame& frame,
     // clipped the panel's controls and had GTK allocate them negative sizes.
     wxSize display = PrimaryDisplaySize();
     wxSize client = frame.GetClientSize();
-    wxSize minimum(std::min(view->TopBar->GetBestSize().x + 8, display.x), std::min(MIN_WINDOW_HEIGHT, display.y));
+    wxSize minimum(std::min(view->topBar->GetBestSize().x + 8, display.x), std::min(MIN_WINDOW_HEIGHT, display.y));
     frame.SetMinClientSize(minimum);
     if (client.x < minimum.x || client.y < minimum.y) {
         frame.SetClientSize(std::max(client.x, minimum.x), std::max(client.y, minimum.y));

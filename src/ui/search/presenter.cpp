@@ -211,15 +211,15 @@ void Presenter::SearchDidFinish(SearchModel* model, std::vector<pv::search::Resu
     // replaced). It belongs to `model`, whichever edition is chosen now.
     model->SearchFinished();
     model->LoadHistory(model->HistoryKey(keywords), model->Code(), int(results.size()));
-    model->Results = std::move(results);
+    model->results = std::move(results);
     if (!IsCurrent(model)) return;
-    if (!model->Results.empty()) {
+    if (!model->results.empty()) {
         ShowResults(1);
     } else {
         ShowNotFound(*model);
     }
     view_.SetStatusText(historyProblem_, 0);
-    view_.SetStatusText(FoundText(model->Results.size()), 1);
+    view_.SetStatusText(FoundText(model->results.size()), 1);
     if (refreshHistory_) RefreshHistoryList(current_, view_.SortingSelection() == 0, view_.FilterText());
 }
 
@@ -346,7 +346,7 @@ void Presenter::SelectLanguage(int position) {
     SearchModel& model = ModelAt(position);
     current_ = position;
     view_.EnableVolumesRadio(model.HasVolumeSelection());
-    view_.SetVolumesRadio(model.Mode == MODE_CUSTOM ? 1 : 0);
+    view_.SetVolumesRadio(model.mode == MODE_CUSTOM ? 1 : 0);
     view_.EnableBuddhawaj(model.HasBuddhawaj());
     const Edition* edition = FindEdition(model.Code());
     view_.ShowRomanLetters(edition && edition->romanScript);
@@ -361,11 +361,11 @@ void Presenter::SelectLanguage(int position) {
     view_.EnableSearchControls();
     view_.EnableHistoryControls();
     view_.SetStatusText("", 0);
-    view_.SetStatusText(model.Results.empty() ? "" : FoundText(model.Results.size()), 1);
+    view_.SetStatusText(model.results.empty() ? "" : FoundText(model.results.size()), 1);
     view_.SetStatusText("", 2);
     view_.EnableBackward(model.CurrentPagination() > 1);
     view_.EnableForward(model.CurrentPagination() > 0 && model.CurrentPagination() < model.GetPages());
-    if (model.CurrentPagination() == 0 && !model.Results.empty()) {
+    if (model.CurrentPagination() == 0 && !model.results.empty()) {
         // A search that finished while another edition was chosen: its first page.
         model.Display(1);
     } else {
@@ -376,21 +376,21 @@ void Presenter::SelectLanguage(int position) {
 void Presenter::SelectVolumes(int index) {
     SearchModel& model = Model();
     if (index == 0) {
-        model.Mode = MODE_ALL;
+        model.mode = MODE_ALL;
         return;
     }
-    std::vector<int> ticked = model.SelectedVolumes.empty() ? model.Volumes : model.SelectedVolumes;
+    std::vector<int> ticked = model.selectedVolumes.empty() ? model.volumes : model.selectedVolumes;
     std::vector<int> boundaries = {model.GetSectionBoundary(0), model.GetSectionBoundary(1),
                                    model.GetSectionBoundary(2)};
     SearchModel* target = &model;
     view_.ShowVolumesDialog(model.GetBookNames(), boundaries, ticked,
                             [this, target](bool ok, std::vector<int> volumes) {
                                 if (ok) {
-                                    target->SelectedVolumes = std::move(volumes);
-                                    target->Mode = MODE_CUSTOM;
+                                    target->selectedVolumes = std::move(volumes);
+                                    target->mode = MODE_CUSTOM;
                                 } else {
                                     view_.SetVolumesRadio(0);
-                                    target->Mode = MODE_ALL;
+                                    target->mode = MODE_ALL;
                                 }
                             });
 }
@@ -436,11 +436,11 @@ void Presenter::ReloadHistory(int position) {
     auto parts = pv::search::SplitHistoryKey(rows[std::size_t(position)].keywords);
     SearchModel& model = Model();
     if (!parts.options.volumes.empty() && model.HasVolumeSelection()) {
-        model.SelectedVolumes = parts.options.volumes;
-        model.Mode = MODE_CUSTOM;
+        model.selectedVolumes = parts.options.volumes;
+        model.mode = MODE_CUSTOM;
         view_.SetVolumesRadio(1);
     } else {
-        model.Mode = MODE_ALL;
+        model.mode = MODE_ALL;
         view_.SetVolumesRadio(0);
     }
     if (view_.BuddhawajEnabled()) view_.SetBuddhawaj(parts.options.buddhawaj);

@@ -133,12 +133,12 @@ void ResultsWindow::OnKeyDown(wxKeyEvent& event) {
 }
 
 void ResultsWindow::OnLinkClicked(const wxHtmlLinkInfo& link) {
-    if (!Delegate) return;
+    if (!delegate) return;
     // A click (not Enter) on a result: its second click, if it is a double click, opens nothing.
     if (link.GetEvent() && link.GetHref().StartsWith("p:")) SwallowTheSecondClick(link.GetEvent()->GetTimestamp());
     int x = 0, y = 0;
     GetViewStart(&x, &y);
-    Delegate->OpenResultLink(S(link.GetHref()), y);
+    delegate->OpenResultLink(S(link.GetHref()), y);
 }
 
 }  // namespace pv::ui::search

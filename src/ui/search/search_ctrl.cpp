@@ -61,7 +61,7 @@ wxMenu* MySearchCtrl::MakeMenu() {
             wxEVT_MENU,
             [this, text](wxCommandEvent&) {
                 SetValue(U(text));
-                if (OnChooseLatest) OnChooseLatest(text);
+                if (onChooseLatest) onChooseLatest(text);
             },
             entry->GetId());
     }

@@ -39,16 +39,16 @@ View::View(wxAuiMDIParentFrame* parent, TabHost& host, const UserDataPaths& user
     SetBackgroundColour(wxColour(237, 237, 237));
     // The results show a frame while they hold the keyboard focus.
     auto* resultsFrame = new FocusFrame(this);
-    Results = new ResultsWindow(resultsFrame);
-    resultsFrame->Hold(Results);
-    Results->SetPage(
+    results = new ResultsWindow(resultsFrame);
+    resultsFrame->Hold(results);
+    results->SetPage(
         U("<html><body bgcolor=\"" + LoadThemeBackgroundHex(user_.configDir, SEARCH) + "\"></body></html>"));
-    Font = LoadFont(user_.searchFont);
-    if (Font.IsOk()) SetResultFonts(Results, Font);
-    TopBar = new SearchToolPanel(this, Font, user_);
+    font = LoadFont(user_.searchFont);
+    if (font.IsOk()) SetResultFonts(results, font);
+    topBar = new SearchToolPanel(this, font, user_);
     SetCenterPane(resultsFrame);
     AddPane(
-        TopBar,
+        topBar,
         wxAuiPaneInfo().Top().CloseButton(false).Resizable(false).CaptionVisible(false).FloatingSize(720, 125).MinSize(
             720, 125));
     AddPane(MakeHistoryPane(), wxAuiPaneInfo().Right().CloseButton(false).CaptionVisible(false).BestSize(200, -1));
@@ -62,27 +62,27 @@ wxPanel* View::MakeHistoryPane() {
     panel->SetBackgroundColour(*wxWHITE);
     auto* box = new wxStaticBoxSizer(wxVERTICAL, panel, T("History"));
     wxString sorting[] = {T("Alphabet"), T("Creation")};
-    SortingRadioBox = new wxRadioBox(box->GetStaticBox(), wxID_ANY, T("Sorting"), wxDefaultPosition, wxDefaultSize, 2,
+    sortingRadioBox = new wxRadioBox(box->GetStaticBox(), wxID_ANY, T("Sorting"), wxDefaultPosition, wxDefaultSize, 2,
                                      sorting, 2, wxRA_SPECIFY_COLS);
-    HistoryList = new wxListBox(box->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+    historyList = new wxListBox(box->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
                                 wxLB_SINGLE | wxLB_NEEDED_SB);
 #ifdef __WXMSW__
-    if (Font.IsOk()) HistoryList->SetFont(Font);
+    if (font.IsOk()) historyList->SetFont(font);
 #endif
-    FilterCtrl =
+    filterCtrl =
         new wxSearchCtrl(box->GetStaticBox(), wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
 #ifdef __WXOSX__
-    FilterCtrl->SetFont(wxFont(14, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma"));
+    filterCtrl->SetFont(wxFont(14, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma"));
 #endif
-    DeleteButton = new wxBitmapButton(box->GetStaticBox(), wxID_ANY, Image(FILE_DELETE_IMAGE, 18));
-    DeleteButton->Disable();
-    MarkFocus(DeleteButton);
+    deleteButton = new wxBitmapButton(box->GetStaticBox(), wxID_ANY, Image(FILE_DELETE_IMAGE, 18));
+    deleteButton->Disable();
+    MarkFocus(deleteButton);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(FilterCtrl, 1, wxALIGN_CENTER_VERTICAL);
+    row->Add(filterCtrl, 1, wxALIGN_CENTER_VERTICAL);
     row->AddSpacer(5);
-    row->Add(DeleteButton, 0, wxALIGN_CENTER_VERTICAL);
-    box->Add(SortingRadioBox, 0, wxALIGN_CENTER | wxBOTTOM, 5);
-    box->Add(HistoryList, 1, wxEXPAND);
+    row->Add(deleteButton, 0, wxALIGN_CENTER_VERTICAL);
+    box->Add(sortingRadioBox, 0, wxALIGN_CENTER | wxBOTTOM, 5);
+    box->Add(historyList, 1, wxEXPAND);
     box->Add(row, 0, wxEXPAND | wxTOP, 5);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(box, 1, wxEXPAND | wxALL, 3);
@@ -90,7 +90,7 @@ wxPanel* View::MakeHistoryPane() {
     return panel;
 }
 
-void View::SetDelegate(Presenter* presenter) { Results->Delegate = presenter; }
+void View::SetDelegate(Presenter* presenter) { results->delegate = presenter; }
 
 void View::OnClose(wxCloseEvent& event) {
     if (!closeAllowed_ && event.CanVeto()) {
@@ -101,43 +101,43 @@ void View::OnClose(wxCloseEvent& event) {
 }
 
 void View::DisableSearchControls() {
-    for (wxWindow* w : {static_cast<wxWindow*>(TopBar->SearchButton), static_cast<wxWindow*>(TopBar->ForwardButton),
-                        static_cast<wxWindow*>(TopBar->BackwardButton)}) {
+    for (wxWindow* w : {static_cast<wxWindow*>(topBar->searchButton), static_cast<wxWindow*>(topBar->forwardButton),
+                        static_cast<wxWindow*>(topBar->backwardButton)}) {
         w->Disable();
         w->Refresh();
     }
 }
 
 void View::EnableSearchControls() {
-    for (wxWindow* w : {static_cast<wxWindow*>(TopBar->SearchButton), static_cast<wxWindow*>(TopBar->ForwardButton),
-                        static_cast<wxWindow*>(TopBar->BackwardButton)}) {
+    for (wxWindow* w : {static_cast<wxWindow*>(topBar->searchButton), static_cast<wxWindow*>(topBar->forwardButton),
+                        static_cast<wxWindow*>(topBar->backwardButton)}) {
         w->Enable();
         w->Refresh();
     }
 }
 
 void View::DisableHistoryControls() {
-    for (wxWindow* w : {static_cast<wxWindow*>(HistoryList), static_cast<wxWindow*>(FilterCtrl),
-                        static_cast<wxWindow*>(SortingRadioBox), static_cast<wxWindow*>(DeleteButton)}) {
+    for (wxWindow* w : {static_cast<wxWindow*>(historyList), static_cast<wxWindow*>(filterCtrl),
+                        static_cast<wxWindow*>(sortingRadioBox), static_cast<wxWindow*>(deleteButton)}) {
         w->Disable();
         w->Refresh();
     }
 }
 
 void View::EnableHistoryControls() {
-    for (wxWindow* w : {static_cast<wxWindow*>(HistoryList), static_cast<wxWindow*>(FilterCtrl),
-                        static_cast<wxWindow*>(SortingRadioBox)}) {
+    for (wxWindow* w : {static_cast<wxWindow*>(historyList), static_cast<wxWindow*>(filterCtrl),
+                        static_cast<wxWindow*>(sortingRadioBox)}) {
         w->Enable();
         w->Refresh();
     }
-    DeleteButton->Enable(HistoryList->GetSelection() != wxNOT_FOUND);
+    deleteButton->Enable(historyList->GetSelection() != wxNOT_FOUND);
 }
 
-void View::EnableBackward(bool enable) { TopBar->BackwardButton->Enable(enable); }
-void View::EnableForward(bool enable) { TopBar->ForwardButton->Enable(enable); }
+void View::EnableBackward(bool enable) { topBar->backwardButton->Enable(enable); }
+void View::EnableForward(bool enable) { topBar->forwardButton->Enable(enable); }
 void View::SetPage(const std::string& html) {
-    LastPage = html;
-    Results->SetPage(U(html));
+    lastPage = html;
+    results->SetPage(U(html));
 }
 
 void View::SetProgress(int percent) { host_.ShowProgress(std::clamp(percent, 0, 100)); }
@@ -159,95 +159,95 @@ void View::SetStatusText(const std::string& text, int field) {
 
 int View::ScrollPosition() const {
     int x = 0, y = 0;
-    Results->GetViewStart(&x, &y);
+    results->GetViewStart(&x, &y);
     return y;
 }
 
-void View::ScrollTo(int position) { Results->Scroll(0, position); }
+void View::ScrollTo(int position) { results->Scroll(0, position); }
 
 void View::SetHistoryListItems(const std::vector<std::string>& items) {
     wxArrayString lines;
     for (const auto& item : items) lines.Add(U(item));
-    HistoryList->Set(lines);
-    DeleteButton->Disable();
+    historyList->Set(lines);
+    deleteButton->Disable();
 }
 
 int View::SelectedHistoryLine() const {
-    int line = HistoryList->GetSelection();
+    int line = historyList->GetSelection();
     return line == wxNOT_FOUND ? -1 : line;
 }
 
 void View::SelectHistoryLine(int line) {
-    HistoryList->SetSelection(line);
-    HistoryList->EnsureVisible(line);
-    DeleteButton->Enable();
+    historyList->SetSelection(line);
+    historyList->EnsureVisible(line);
+    deleteButton->Enable();
 }
 
-int View::SortingSelection() const { return SortingRadioBox->GetSelection(); }
-std::string View::FilterText() const { return S(FilterCtrl->GetValue()); }
-std::string View::SearchText() const { return S(TopBar->SearchCtrl->GetValue()); }
-void View::SetSearchText(const std::string& text) { TopBar->SearchCtrl->ChangeValue(U(text)); }
+int View::SortingSelection() const { return sortingRadioBox->GetSelection(); }
+std::string View::FilterText() const { return S(filterCtrl->GetValue()); }
+std::string View::SearchText() const { return S(topBar->searchCtrl->GetValue()); }
+void View::SetSearchText(const std::string& text) { topBar->searchCtrl->ChangeValue(U(text)); }
 
 void View::InsertSearchText(const std::string& text) {
-    auto* box = TopBar->SearchCtrl;
+    auto* box = topBar->searchCtrl;
     long at = box->GetInsertionPoint();
     box->WriteText(U(text));
     box->SetFocus();
     box->SetInsertionPoint(at + long(U(text).length()));
 }
 
-void View::FocusSearch() { TopBar->SearchCtrl->SetFocus(); }
-void View::AddLatestSearch(const std::string& text) { TopBar->SearchCtrl->AppendSearch(text); }
-void View::SaveSearches() { TopBar->SearchCtrl->SaveSearches(); }
-int View::LanguageSelection() const { return TopBar->LanguagesComboBox->GetSelection(); }
-void View::SetLanguageSelection(int position) { TopBar->LanguagesComboBox->SetSelection(position); }
-void View::EnableVolumesRadio(bool enable) { TopBar->VolumesRadio->Enable(enable); }
-void View::SetVolumesRadio(int index) { TopBar->VolumesRadio->SetSelection(index); }
-void View::EnableBuddhawaj(bool enable) { TopBar->EnableBuddhawaj(enable); }
-void View::ShowRomanLetters(bool roman) { TopBar->ShowRomanLetters(roman); }
+void View::FocusSearch() { topBar->searchCtrl->SetFocus(); }
+void View::AddLatestSearch(const std::string& text) { topBar->searchCtrl->AppendSearch(text); }
+void View::SaveSearches() { topBar->searchCtrl->SaveSearches(); }
+int View::LanguageSelection() const { return topBar->languagesComboBox->GetSelection(); }
+void View::SetLanguageSelection(int position) { topBar->languagesComboBox->SetSelection(position); }
+void View::EnableVolumesRadio(bool enable) { topBar->volumesRadio->Enable(enable); }
+void View::SetVolumesRadio(int index) { topBar->volumesRadio->SetSelection(index); }
+void View::EnableBuddhawaj(bool enable) { topBar->EnableBuddhawaj(enable); }
+void View::ShowRomanLetters(bool roman) { topBar->ShowRomanLetters(roman); }
 
 std::vector<wxWindow*> View::TabControls() const {
     // From the search box, which has the focus first, to the results it fills; then in reading
     // order: the rest of the top row, the lower row, the history pane, the row's start (letters,
     // font).
-    SearchToolPanel* b = TopBar;
-    std::vector<wxWindow*> controls = {b->SearchCtrl,
-                                       Results,
-                                       b->BuddhawajOnly,
-                                       b->SearchButton,
-                                       b->VolumesRadio,
-                                       b->AboutButton,
-                                       b->LanguagesComboBox,
-                                       b->ReadButton,
-                                       b->CheckBox,
-                                       b->BackwardButton,
-                                       b->ForwardButton,
-                                       b->StarButton,
-                                       b->NotesButton,
-                                       b->ExportButton,
-                                       b->ImportButton,
-                                       b->AccountButton,
-                                       b->SettingButton,
-                                       b->PaliDictButton,
-                                       b->ThaiDictButton,
-                                       b->EnglishDictButton,
-                                       b->SearchAndCompareButton,
-                                       b->ThemeComboBox,
-                                       SortingRadioBox,
-                                       HistoryList,
-                                       FilterCtrl,
-                                       DeleteButton};
-    for (wxWindow* w : {static_cast<wxWindow*>(b->NikhahitButton), static_cast<wxWindow*>(b->ThothanButton),
-                        static_cast<wxWindow*>(b->YoyingButton)})
+    SearchToolPanel* b = topBar;
+    std::vector<wxWindow*> controls = {b->searchCtrl,
+                                       results,
+                                       b->buddhawajOnly,
+                                       b->searchButton,
+                                       b->volumesRadio,
+                                       b->aboutButton,
+                                       b->languagesComboBox,
+                                       b->readButton,
+                                       b->checkBox,
+                                       b->backwardButton,
+                                       b->forwardButton,
+                                       b->starButton,
+                                       b->notesButton,
+                                       b->exportButton,
+                                       b->importButton,
+                                       b->accountButton,
+                                       b->settingButton,
+                                       b->paliDictButton,
+                                       b->thaiDictButton,
+                                       b->englishDictButton,
+                                       b->searchAndCompareButton,
+                                       b->themeComboBox,
+                                       sortingRadioBox,
+                                       historyList,
+                                       filterCtrl,
+                                       deleteButton};
+    for (wxWindow* w : {static_cast<wxWindow*>(b->nikhahitButton), static_cast<wxWindow*>(b->thothanButton),
+                        static_cast<wxWindow*>(b->yoyingButton)})
         controls.push_back(w);
-    for (wxButton* letter : b->RomanButtons) controls.push_back(letter);
-    controls.push_back(b->FontsButton);
+    for (wxButton* letter : b->romanButtons) controls.push_back(letter);
+    controls.push_back(b->fontsButton);
     return controls;
 }
-bool View::BuddhawajTicked() const { return TopBar->BuddhawajOnly->IsChecked(); }
-void View::SetBuddhawaj(bool ticked) { TopBar->BuddhawajOnly->SetValue(ticked); }
-void View::SetOpenNewWindowBox(bool ticked) { TopBar->CheckBox->SetValue(ticked); }
-bool View::BuddhawajEnabled() const { return TopBar->BuddhawajOnly->IsEnabled(); }
+bool View::BuddhawajTicked() const { return topBar->buddhawajOnly->IsChecked(); }
+void View::SetBuddhawaj(bool ticked) { topBar->buddhawajOnly->SetValue(ticked); }
+void View::SetOpenNewWindowBox(bool ticked) { topBar->checkBox->SetValue(ticked); }
+bool View::BuddhawajEnabled() const { return topBar->buddhawajOnly->IsEnabled(); }
 
 void View::ShowVolumesDialog(const std::vector<std::string>& names, const std::vector<int>& boundaries,
                              const std::vector<int>& ticked, std::function<void(bool, std::vector<int>)> done) {
@@ -268,13 +268,13 @@ std::optional<FontSpec> View::ChooseFont(const FontSpec& current) {
 }
 
 void View::ApplySearchFont(const FontSpec& chosen) {
-    Font = ToWxFont(chosen);
+    font = ToWxFont(chosen);
 #ifndef __WXOSX__
-    wxFont box = Font;
+    wxFont box = font;
     box.SetPointSize(16);
-    TopBar->SearchCtrl->SetFont(box);
+    topBar->searchCtrl->SetFont(box);
 #endif
-    SetResultFonts(Results, Font);
+    SetResultFonts(results, font);
 }
 
 void View::ApplyTheme() { pv::ui::ApplyTheme(this, user_.configDir, SEARCH); }
@@ -307,7 +307,7 @@ void View::ShowAccountDialog(const account::AccountServices& services) {
 void View::ShowAboutDialog() { updates::ShowAboutDialog(wxGetTopLevelParent(this)); }
 
 void View::ShowBookmarkPopup(int x, int y) {
-    auto* presenter = dynamic_cast<Presenter*>(Results->Delegate);
+    auto* presenter = dynamic_cast<Presenter*>(results->delegate);
     if (!presenter) return;
     bookmarkMenu_ = std::make_unique<wxMenu>();
     wxMenuItem* manage = bookmarkMenu_->Append(wxID_ANY, U(MANAGE_BOOKMARKS));
@@ -316,15 +316,15 @@ void View::ShowBookmarkPopup(int x, int y) {
         wxEVT_MENU,
         [this, code, presenter](wxCommandEvent&) {
             BookmarkManagerDialog dialog(wxGetTopLevelParent(this), BookmarksOf(user_, code));
-            if (dialog.ShowModal() == wxID_OK && dialog.Chosen)
-                presenter->OpenBook(dialog.Chosen->first, dialog.Chosen->second, code);
+            if (dialog.ShowModal() == wxID_OK && dialog.chosen)
+                presenter->OpenBook(dialog.chosen->first, dialog.chosen->second, code);
         },
         manage->GetId());
     bookmarkMenu_->AppendSeparator();
     AppendEditionLine(bookmarkMenu_.get(), code);
     presenter->LoadBookmarks(bookmarkMenu_.get());
-    if (PopupHook) return PopupHook(*bookmarkMenu_);
-    TopBar->PopupMenu(bookmarkMenu_.get(), x, y);
+    if (popupHook) return popupHook(*bookmarkMenu_);
+    topBar->PopupMenu(bookmarkMenu_.get(), x, y);
 }
 
 std::optional<SearchViewRole::UserDataDirChoice> View::AskUserDataDir(const std::string& current) {
@@ -378,7 +378,7 @@ void View::ShowSearchAndCompareWindow(compare::SearchAndCompareHost& host) {
     if (!compareWindow_) {
         compareWindow_ = new compare::SearchAndCompareWindow(wxGetTopLevelParent(this), host);
         // It floats over the main window: never over the search box the reader types in.
-        CompareWindow()->PlaceClearOf(TopBar->SearchCtrl->GetScreenRect());
+        CompareWindow()->PlaceClearOf(topBar->searchCtrl->GetScreenRect());
     }
     compareWindow_->Show();
     compareWindow_->Raise();
@@ -423,7 +423,7 @@ std::optional<std::pair<std::string, int>> View::ShowNoteDialog(const std::strin
 std::optional<read::ChosenPage> View::ShowNoteManager() {
     NoteManagerDialog dialog(this, std::nullopt, user_);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
-    return dialog.Result;
+    return dialog.result;
 }
 
 }  // namespace pv::ui::search

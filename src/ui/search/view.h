@@ -43,7 +43,7 @@ public:
     wxMenu* MakeMenu();
     const LatestSearches& Searches() const { return searches_; }
     // Called with a chosen menu entry's text.
-    std::function<void(const std::string&)> OnChooseLatest;
+    std::function<void(const std::string&)> onChooseLatest;
 
 private:
     std::filesystem::path file_;
@@ -56,7 +56,7 @@ private:
 class ResultsWindow : public wxHtmlWindow {
 public:
     explicit ResultsWindow(wxWindow* parent);
-    ResultLinkHandler* Delegate = nullptr;
+    ResultLinkHandler* delegate = nullptr;
     void OnLinkClicked(const wxHtmlLinkInfo& link) override;
     bool SetPage(const wxString& source) override;
     // The reading links of the shown page, in page order, and the chosen one (-1: none).
@@ -93,19 +93,19 @@ class SearchToolPanel : public wxPanel {
 public:
     SearchToolPanel(wxWindow* parent, const wxFont& font, const UserDataPaths& user);
 
-    MySearchCtrl* SearchCtrl;
-    wxCheckBox* BuddhawajOnly;
-    wxComboBox* LanguagesComboBox;
-    wxRadioBox* VolumesRadio;
-    wxButton* SearchButton;
-    wxBitmapButton *NikhahitButton, *ThothanButton, *YoyingButton, *FontsButton, *BackwardButton, *ForwardButton,
-        *ImportButton, *ExportButton, *AccountButton, *SettingButton, *ReadButton, *AboutButton, *StarButton,
-        *NotesButton, *PaliDictButton, *ThaiDictButton, *EnglishDictButton, *SearchAndCompareButton;
-    wxCheckBox* CheckBox;
-    wxComboBox* ThemeComboBox;
+    MySearchCtrl* searchCtrl;
+    wxCheckBox* buddhawajOnly;
+    wxComboBox* languagesComboBox;
+    wxRadioBox* volumesRadio;
+    wxButton* searchButton;
+    wxBitmapButton *nikhahitButton, *thothanButton, *yoyingButton, *fontsButton, *backwardButton, *forwardButton,
+        *importButton, *exportButton, *accountButton, *settingButton, *readButton, *aboutButton, *starButton,
+        *notesButton, *paliDictButton, *thaiDictButton, *englishDictButton, *searchAndCompareButton;
+    wxCheckBox* checkBox;
+    wxComboBox* themeComboBox;
     // The Roman letters that take the Thai ones' place in the special-character box while a
     // Roman-script edition is chosen.
-    std::vector<wxButton*> RomanButtons;
+    std::vector<wxButton*> romanButtons;
     static const std::vector<std::string>& RomanLetters();
     void ShowRomanLetters(bool roman);
     bool ShowsRomanLetters() const { return showsRoman_; }
@@ -123,15 +123,15 @@ public:
     View(wxAuiMDIParentFrame* parent, TabHost& host, const UserDataPaths& user);
 
     void SetDelegate(Presenter* presenter);
-    wxFont Font;
-    std::string LastPage;  // the HTML last shown in the result view
+    wxFont font;
+    std::string lastPage;  // the HTML last shown in the result view
 
-    SearchToolPanel* TopBar = nullptr;
-    ResultsWindow* Results = nullptr;
-    wxListBox* HistoryList = nullptr;
-    wxRadioBox* SortingRadioBox = nullptr;
-    wxSearchCtrl* FilterCtrl = nullptr;
-    wxBitmapButton* DeleteButton = nullptr;
+    SearchToolPanel* topBar = nullptr;
+    ResultsWindow* results = nullptr;
+    wxListBox* historyList = nullptr;
+    wxRadioBox* sortingRadioBox = nullptr;
+    wxSearchCtrl* filterCtrl = nullptr;
+    wxBitmapButton* deleteButton = nullptr;
 
     // SearchViewRole
     void DisableSearchControls() override;
@@ -205,7 +205,7 @@ public:
     compare::SearchAndCompareWindow* CompareWindow() const;
     // The current bookmark popup; tests take it through this instead of a popped-up menu.
     wxMenu* BookmarkMenu() const { return bookmarkMenu_.get(); }
-    std::function<void(wxMenu&)> PopupHook;
+    std::function<void(wxMenu&)> popupHook;
 
 private:
     void OnClose(wxCloseEvent& event);

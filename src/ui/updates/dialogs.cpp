@@ -42,12 +42,12 @@ UpdateDialog::UpdateDialog(wxWindow* parent, const std::string& installed, const
     rows->Add(new wxStaticText(this, wxID_ANY, U(latest)));
 
     auto* buttons = new wxGridSizer(1, 3, 0, 6);  // three equally wide buttons
-    DownloadButton = new wxButton(this, wxID_OK, T("Download"));
-    RemindButton = new wxButton(this, wxID_CANCEL, T("Remind me later"));
-    SkipButton = new wxButton(this, wxID_NO, T("Skip this version"));
-    for (auto* b : {DownloadButton, RemindButton, SkipButton}) buttons->Add(b, 0, wxEXPAND);
-    SkipButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_NO); });
-    DownloadButton->SetDefault();
+    downloadButton = new wxButton(this, wxID_OK, T("Download"));
+    remindButton = new wxButton(this, wxID_CANCEL, T("Remind me later"));
+    skipButton = new wxButton(this, wxID_NO, T("Skip this version"));
+    for (auto* b : {downloadButton, remindButton, skipButton}) buttons->Add(b, 0, wxEXPAND);
+    skipButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_NO); });
+    downloadButton->SetDefault();
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(rows, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 15);

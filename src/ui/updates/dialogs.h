@@ -28,9 +28,9 @@ using pv::updates::PendingList;
 class UpdateDialog : public wxDialog {
 public:
     UpdateDialog(wxWindow* parent, const std::string& installed, const std::string& latest);
-    wxButton* DownloadButton = nullptr;
-    wxButton* RemindButton = nullptr;
-    wxButton* SkipButton = nullptr;
+    wxButton* downloadButton = nullptr;
+    wxButton* remindButton = nullptr;
+    wxButton* skipButton = nullptr;
 };
 
 // Confirms the pending database patches, applies them on a worker and shows each database's
