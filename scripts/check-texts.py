@@ -9,7 +9,7 @@
 
 Comments may hold Thai: they say which text a piece of code shows.
 
-    scripts/check-texts.py [FOLDER]    FOLDER: src/ui of the tree by default
+    scripts/check-texts.py [FOLDER...]    the window layer (src/ui) and the start-up (src/app) by default
 """
 
 import pathlib
@@ -111,19 +111,20 @@ def Check(path, shown, may_hold_thai, may_convert):
 
 def main():
     root = pathlib.Path(__file__).resolve().parent.parent
-    folder = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "src" / "ui"
-    if not folder.is_dir():
-        print(f"{folder}: no such folder", file=sys.stderr)
-        return 2
+    folders = [pathlib.Path(a) for a in sys.argv[1:]] or [root / "src" / "ui", root / "src" / "app"]
     problems = []
-    for path in sorted(p for p in folder.rglob("*") if p.suffix in (".h", ".cpp") and p.is_file()):
-        relative = path.relative_to(folder)
-        texts_header = path.name == "texts.h" or path.name.endswith("_texts.h")
-        try:
-            shown = path.relative_to(root)
-        except ValueError:
-            shown = path
-        problems += Check(path, shown, texts_header, relative == pathlib.Path("texts.h"))
+    for folder in folders:
+        if not folder.is_dir():
+            print(f"{folder}: no such folder", file=sys.stderr)
+            return 2
+        for path in sorted(p for p in folder.rglob("*") if p.suffix in (".h", ".cpp") and p.is_file()):
+            relative = path.relative_to(folder)
+            texts_header = path.name == "texts.h" or path.name.endswith("_texts.h")
+            try:
+                shown = path.relative_to(root)
+            except ValueError:
+                shown = path
+            problems += Check(path, shown, texts_header, relative == pathlib.Path("texts.h"))
     for problem in problems:
         print(problem)
     if problems:

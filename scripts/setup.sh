@@ -79,11 +79,11 @@ check_layout() {
     xargs -r clang-format --dry-run --Werror)
 }
 
-# The windows' texts as src/ui/texts.h says: no Thai literal outside the texts headers, no wx
-# string made from text but through U, T and S. Prints the file and line of each one that is not.
+# The windows' texts as src/ui/texts.h says, in the window layer and the start-up (src/app): no
+# Thai literal outside the texts headers, no wx string made from text but through U, T and S. Prints the file and line of each one that is not.
 check_texts() {
   echo "== Checking the window texts (scripts/check-texts.py)"
-  python3 "$ROOT/scripts/check-texts.py" "$ROOT/src/ui"
+  python3 "$ROOT/scripts/check-texts.py" "$ROOT/src/ui" "$ROOT/src/app"
 }
 
 # The tree's names: the naming check of .clang-tidy over every program, test and benchmark

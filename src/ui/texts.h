@@ -2,9 +2,9 @@
 // - T: a message id through the message catalogue (resources-src/locale/th.po).
 // - U: a Thai text written in the code, UTF-8, shown as it stands. Such a text is a named constant
 //   of its window folder's texts header (read/read_texts.h, search/search_texts.h, ...), or below
-//   when windows of more than one folder show it; code elsewhere in src/ui names the constant and
-//   never writes the Thai itself. A text with a number or a name spliced in is its pieces as
-//   constants plus the splice (or a constant with %d for Fill).
+//   when windows of more than one folder show it; code elsewhere in src/ui and src/app (the
+//   start-up) names the constant and never writes the Thai itself. A text with a number or a
+//   name spliced in is its pieces as constants plus the splice (or a constant with %d for Fill).
 // - S: what a person typed (or any wxString) back as UTF-8.
 // wxString("..."), _(), wxT(), wxString::FromUTF8 and utf8_string() are not used for texts
 // outside this header. scripts/check-texts.py (check_texts in scripts/setup.sh) enforces both.

@@ -93,6 +93,18 @@ expect_fail "FromUTF8 in a folder's texts header" read/read_texts.h 2 'inline wx
 expect_fail "utf8_string outside texts.h" read/view.cpp 7 'std::string t = box->GetValue().utf8_string();'
 expect_fail "wxGetTranslation" run/app.cpp 2 'wxString t = wxGetTranslation("AppName");'
 
+# Each folder given is checked: a fault in the second one fails the run.
+good_tree
+mkdir -p "$work/app"
+printf '%s\n' '// start-up' 'wxMessageBox(U("เริ่มไม่ได้"));' >"$work/app/app.cpp"
+out=$(python3 "$check" "$work/ui" "$work/app" 2>&1)
+if [ $? -ne 1 ] || ! grep -q "app/app.cpp:2: " <<<"$out"; then
+  echo "FAIL: a fault in the second folder given was not reported:"
+  echo "$out" | sed 's/^/  | /'
+  status=1
+fi
+rm -rf "$work/app"
+
 # A folder that is not there is a wrong call, not a pass.
 python3 "$check" "$work/no-such-folder" >/dev/null 2>&1
 if [ $? -ne 2 ]; then
