@@ -12,6 +12,7 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
+#include "app/app_texts.h"
 #include "core/annotations/notes.h"
 #include "core/backup/import_stage.h"
 #include "core/catalogue/catalogue.h"
@@ -31,7 +32,6 @@
 #include "ui/read/read_window.h"
 #include "ui/run/parent_frame.h"
 #include "ui/run/post.h"
-#include "ui/run/run_texts.h"
 #include "ui/search/presenter.h"
 #include "ui/texts.h"
 #include "ui/updates/dialogs.h"

@@ -3,10 +3,6 @@
 
 namespace pv::ui {
 
-// Start-up failures.
-inline constexpr char CANNOT_START[] = "เริ่มโปรแกรมไม่ได้\n\n";
-inline constexpr char TABLES_MISSING[] = "ตารางข้อมูลของโปรแกรมหายไปหรือเสียหาย: ";
-
 // The main frame's Tools menu and the manual update check.
 inline constexpr char CHECK_UPDATES_MENU[] = "ตรวจสอบอัปเดตฐานข้อมูล";
 inline constexpr char NOT_AVAILABLE_SUFFIX[] = ": ยังไม่พร้อมใช้งานในรุ่นนี้";
