@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     pv::CatalogueOptions options;
     if (argc > 1) options.resourcesDir = argv[1];
     pv::SetCatalogue(pv::Catalogue::Load(options));
-    std::printf("data: %s\n", pv::Cat().RESOURCES_DIR.string().c_str());
+    std::printf("data: %s\n", pv::Cat().resourcesDir.string().c_str());
 
     struct Case {
         const char *code1, *text1, *code2, *text2;

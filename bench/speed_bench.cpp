@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) sections.insert(argv[i]);
     auto wanted = [&](const char* name) { return sections.empty() || sections.count(name); };
     pv::SetCatalogue(pv::Catalogue::Load(options));
-    s.data = pv::Cat().RESOURCES_DIR.string();
+    s.data = pv::Cat().resourcesDir.string();
     std::printf("data: %s, medians of %d runs\n", s.data.c_str(), s.runs);
     if (wanted("search")) SearchSection(s);
     if (wanted("start")) StartSection(s);

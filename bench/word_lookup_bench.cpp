@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     std::unordered_map<std::string, Counts> tokens;
     std::set<int> volumes;
     {
-        SQLite::Database pali((pv::Cat().RESOURCES_DIR / "pali.sqlite").string(), SQLite::OPEN_READONLY);
+        SQLite::Database pali((pv::Cat().resourcesDir / "pali.sqlite").string(), SQLite::OPEN_READONLY);
         SQLite::Statement pages(pali, "SELECT volume, content FROM main");
         while (pages.executeStep()) {
             const int volume = std::stoi(pages.getColumn(0).getString());
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
 
     // The reference: one indexed query of a form, as the look-up's simplest step.
-    SQLite::Database dpd((pv::Cat().RESOURCES_DIR / pv::dict::DPD_DB).string(), SQLite::OPEN_READONLY);
+    SQLite::Database dpd((pv::Cat().resourcesDir / pv::dict::DPD_DB).string(), SQLite::OPEN_READONLY);
     SQLite::Statement probe(dpd, "SELECT 1 FROM form WHERE form = ? LIMIT 1");
     const char* const forms[] = {"dhammassa", "bhikkhave", "buddhānaṁ", "xyzzy", "gacchati"};
     const int probes = 200000;

@@ -134,7 +134,7 @@ ParentFrameServices DefaultServices(const UserDataPaths& user) {
         dialog.ShowModal();
     };
     const Catalogue& cat = Cat();
-    std::vector<std::string> manifests = {cat.LATEST_INFO_URL, cat.LATEST_INFO_FALLBACK_URL};
+    std::vector<std::string> manifests = {cat.latestInfoUrl, cat.latestInfoFallbackUrl};
     services.fetchRelease = [manifests] { return pv::updates::FetchUpdateManifest(manifests); };
     return services;
 }
@@ -235,10 +235,10 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     fs::create_directories(user.root, ec);
     fs::create_directories(user.logDir, ec);
     SetErrorLogPath(user.errorLog);
-    SetUpMessageCatalogue(catalogue->RESOURCES_DIR);
+    SetUpMessageCatalogue(catalogue->resourcesDir);
     // The resource tables are read when first used, and all of them on a worker once the window
     // is shown: the search box is there before they are.
-    catalogue->tables = ResourceTables::OpenOnFirstUse(catalogue->RESOURCES_DIR);
+    catalogue->tables = ResourceTables::OpenOnFirstUse(catalogue->resourcesDir);
     if (options.adjustCatalogue) options.adjustCatalogue(*catalogue);
     SetCatalogue(std::move(catalogue));
     const Catalogue& cat = Cat();
@@ -299,7 +299,7 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
 
     // Data of older installations, once per data directory.
     try {
-        MoveOldUserData(user, cat.BASE_DIR);
+        MoveOldUserData(user, cat.baseDir);
     } catch (const UserDatabaseError& e) {
         markFile(e.File(), e.what());
     } catch (const std::exception& e) {
@@ -324,8 +324,8 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
     wxInitAllImageHandlers();
     QuietToolTipsBehindNewWindows();
     KeepModalDialogsOverFloatingWindows();
-    RegisterMemoryImages(cat.RESOURCES_DIR);
-    RegisterPrivateFonts(cat.FONTS_DIR);
+    RegisterMemoryImages(cat.resourcesDir);
+    RegisterPrivateFonts(cat.fontsDir);
 
     if (options.beforeWindow) options.beforeWindow();
     ParentFrameServices services = DefaultServices(user);

@@ -379,10 +379,10 @@ TEST(AccountSettings, AccountAddressIsASettingOfTheBaseFolder) {
     EXPECT_EQ(BuildFeatures::Read(dir / "build.toml").hosts.account, "acc.example.org");
     test::WriteText(dir / "build.toml", "[services]\naccount_url = \"http://127.0.0.1:8123/\"\n");
     const Catalogue& cat = test::UseCatalogue(dir.Path());
-    EXPECT_EQ(cat.ACCOUNT_BASE_URL, "http://127.0.0.1:8123");
-    EXPECT_EQ(cat.ACCOUNT_SIGNUP_URL, "http://127.0.0.1:8123/signup/");
+    EXPECT_EQ(cat.accountBaseUrl, "http://127.0.0.1:8123");
+    EXPECT_EQ(cat.accountSignupUrl, "http://127.0.0.1:8123/signup/");
     test::WriteText(dir / "build.toml", "[services]\naccount_url = \"http://remote.example.org\"\n");
-    EXPECT_EQ(test::UseCatalogue(dir.Path()).ACCOUNT_BASE_URL, "https://account.pothivan.org");
+    EXPECT_EQ(test::UseCatalogue(dir.Path()).accountBaseUrl, "https://account.pothivan.org");
 }
 
 }  // namespace

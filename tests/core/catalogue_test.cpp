@@ -13,10 +13,10 @@ using test::WriteText;
 TEST(Catalogue, DefaultFeaturesShowEveryEditionInOrder) {
     TempDir dir;
     const auto& cat = test::UseCatalogue(dir.Path());
-    EXPECT_FALSE(cat.IS_STORE_BUILD);
-    EXPECT_TRUE(cat.DISABLED_CODES.empty());
-    EXPECT_EQ(cat.VISIBLE_LANGS, LANGS);
-    EXPECT_EQ(cat.VISIBLE_COMPARE_CHOICES, COMPARE_CHOICES);
+    EXPECT_FALSE(cat.isStoreBuild);
+    EXPECT_TRUE(cat.disabledCodes.empty());
+    EXPECT_EQ(cat.visibleLangs, LANGS);
+    EXPECT_EQ(cat.visibleCompareChoices, COMPARE_CHOICES);
     EXPECT_EQ(cat.CodeOfLangPosition(12), "romanct");
     EXPECT_EQ(cat.LangPositionOfCode("palinew"), 2);
     EXPECT_EQ(cat.CodeOfLangPosition(3), "thaidv");
@@ -40,15 +40,15 @@ TEST(Catalogue, WithoutThaidvTheVisibleListsCloseUp) {
     TempDir dir;
     WriteText(dir / "build.toml", "[features]\ninclude_thaidv = false\nstore_build = true\n");
     const auto& cat = test::UseCatalogue(dir.Path());
-    EXPECT_TRUE(cat.IS_STORE_BUILD);
-    EXPECT_FALSE(cat.IS_CODE_ENABLED("thaidv"));
-    EXPECT_TRUE(cat.IS_CODE_ENABLED("thai"));
-    ASSERT_EQ(cat.VISIBLE_LANGS.size(), 12u);
-    EXPECT_EQ(std::count(cat.VISIBLE_LANGS.begin(), cat.VISIBLE_LANGS.end(), "พุทธวจนปิฎก ๓๓ เล่ม"), 0);
-    EXPECT_EQ(cat.VISIBLE_LANGS[3], "ไทย (มหามกุฏฯ)");
+    EXPECT_TRUE(cat.isStoreBuild);
+    EXPECT_FALSE(cat.IsCodeEnabled("thaidv"));
+    EXPECT_TRUE(cat.IsCodeEnabled("thai"));
+    ASSERT_EQ(cat.visibleLangs.size(), 12u);
+    EXPECT_EQ(std::count(cat.visibleLangs.begin(), cat.visibleLangs.end(), "พุทธวจนปิฎก ๓๓ เล่ม"), 0);
+    EXPECT_EQ(cat.visibleLangs[3], "ไทย (มหามกุฏฯ)");
     EXPECT_EQ(cat.CodeOfLangPosition(3), "thaimm");
     EXPECT_EQ(cat.CodeOfComparePosition(3), "thaimm");
-    EXPECT_EQ(cat.VISIBLE_COMPARE_CHOICES.size(), 9u);
+    EXPECT_EQ(cat.visibleCompareChoices.size(), 9u);
     EXPECT_EQ(cat.LangPositionOfCode("thaidv"), -1);
 }
 
@@ -57,8 +57,8 @@ TEST(Catalogue, UnreadableBuildFileGivesDefaults) {
         TempDir dir;
         WriteText(dir / "build.toml", text);
         const auto& cat = test::UseCatalogue(dir.Path());
-        EXPECT_FALSE(cat.IS_STORE_BUILD) << text;
-        EXPECT_TRUE(cat.DISABLED_CODES.empty()) << text;
+        EXPECT_FALSE(cat.isStoreBuild) << text;
+        EXPECT_TRUE(cat.disabledCodes.empty()) << text;
     }
 }
 
@@ -66,10 +66,10 @@ TEST(Catalogue, ServiceHostsAreSettings) {
     TempDir dir;
     WriteText(dir / "build.toml", "[services]\naccount_host = \"acc.example\"\n");
     const auto& cat = test::UseCatalogue(dir.Path());
-    EXPECT_EQ(cat.ACCOUNT_BASE_URL, "https://acc.example");
-    EXPECT_EQ(cat.ACCOUNT_SIGNUP_URL, "https://acc.example/signup/");
-    EXPECT_EQ(cat.PATCH_INDEX_URL, "https://download.pothivan.org/data/pothivan/pc/patches/patches.toml");
-    EXPECT_EQ(cat.PALI_PDF_URL_PATTERN, "http://scans.pothivan.org/?volume=%d&start=%d&end=%d");
+    EXPECT_EQ(cat.accountBaseUrl, "https://acc.example");
+    EXPECT_EQ(cat.accountSignupUrl, "https://acc.example/signup/");
+    EXPECT_EQ(cat.patchIndexUrl, "https://download.pothivan.org/data/pothivan/pc/patches/patches.toml");
+    EXPECT_EQ(cat.paliPdfUrlPattern, "http://scans.pothivan.org/?volume=%d&start=%d&end=%d");
 }
 
 TEST(Catalogue, PathsLiveInTheUserDataAndLogFolders) {
@@ -80,20 +80,20 @@ TEST(Catalogue, PathsLiveInTheUserDataAndLogFolders) {
     EXPECT_EQ(user.searchRect, dir / "data" / "config" / "rect_search.cfg");
     EXPECT_EQ(user.searchLog, dir / "data" / "config" / "history.log");
     EXPECT_EQ(user.errorLog, dir / "log" / "error.log");
-    EXPECT_EQ(cat.RESOURCES_DIR, dir / "resources");
+    EXPECT_EQ(cat.resourcesDir, dir / "resources");
 }
 
 TEST(Catalogue, ResolveDbPrefersThePatchedCopyButNeverForThaimc2) {
     TempDir dir;
     const auto& cat = test::UseCatalogue(dir.Path());
     const auto copies = test::UserPaths().userDbDir;
-    auto shipped = cat.RESOURCES_DIR / "thai.sqlite";
+    auto shipped = cat.resourcesDir / "thai.sqlite";
     EXPECT_EQ(cat.ResolveDb(shipped), shipped);
     WriteText(copies / "thai.sqlite", "x");
     WriteText(copies / "thaimc2.sqlite", "x");
     EXPECT_EQ(cat.ResolveDb(shipped), copies / "thai.sqlite");
     EXPECT_EQ(cat.DatabasePath("thai.sqlite"), copies / "thai.sqlite");
-    EXPECT_EQ(cat.DatabasePath("thaimc2.sqlite"), cat.RESOURCES_DIR / "thaimc2.sqlite");
+    EXPECT_EQ(cat.DatabasePath("thaimc2.sqlite"), cat.resourcesDir / "thaimc2.sqlite");
 }
 
 TEST(Catalogue, MissingResourceTableNamesTheFile) {

@@ -10,13 +10,13 @@ namespace {
 
 TEST(ServiceSettings, SavedAddressesReplaceTheBuildsAtTheNextLoad) {
     test::TempDir dir;
-    EXPECT_EQ(test::UseCatalogue(dir.Path()).ACCOUNT_BASE_URL, "https://account.pothivan.org");
+    EXPECT_EQ(test::UseCatalogue(dir.Path()).accountBaseUrl, "https://account.pothivan.org");
     SaveServiceSettings(test::UserPaths().configDir, {"https://acc.temple.example/", "http://127.0.0.1:8080"});
     const Catalogue& after = test::UseCatalogue(dir.Path());
-    EXPECT_EQ(after.ACCOUNT_BASE_URL, "https://acc.temple.example");
-    EXPECT_EQ(after.ACCOUNT_SIGNUP_URL, "https://acc.temple.example/signup/");
-    EXPECT_EQ(after.PATCH_INDEX_URL, "http://127.0.0.1:8080/data/pothivan/pc/patches/patches.toml");
-    EXPECT_EQ(after.LATEST_INFO_FALLBACK_URL, "http://127.0.0.1:8080/data/pothivan/latest.json");
+    EXPECT_EQ(after.accountBaseUrl, "https://acc.temple.example");
+    EXPECT_EQ(after.accountSignupUrl, "https://acc.temple.example/signup/");
+    EXPECT_EQ(after.patchIndexUrl, "http://127.0.0.1:8080/data/pothivan/pc/patches/patches.toml");
+    EXPECT_EQ(after.latestInfoFallbackUrl, "http://127.0.0.1:8080/data/pothivan/latest.json");
     EXPECT_EQ(std::filesystem::status(test::UserPaths().configDir / SERVICES_FILE_NAME).permissions() &
                   std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -33,7 +33,7 @@ TEST(ServiceSettings, UnsafeOrDamagedSettingsFallBackToTheBuildsAddresses) {
                                    R"({"account_url": 5, "download_url": ["x"]})"}) {
         test::WriteText(config / SERVICES_FILE_NAME, text);
         EXPECT_EQ(LoadServiceSettings(config), ServiceSettings{}) << text;
-        EXPECT_EQ(test::UseCatalogue(dir.Path()).ACCOUNT_BASE_URL, "https://account.pothivan.org") << text;
+        EXPECT_EQ(test::UseCatalogue(dir.Path()).accountBaseUrl, "https://account.pothivan.org") << text;
     }
 }
 

@@ -355,7 +355,7 @@ TEST(UserDataFiles, LegacyDataIsBroughtOverOnceAndUpgraded) {
     fs::create_directories(user.root / "marks" / "thai");
     WriteText(user.root / "marks" / "thai" / "02-0002.json", "{}");  // an earlier interrupted copy
 
-    MoveOldUserData(user, cat.BASE_DIR);
+    MoveOldUserData(user, cat.baseDir);
     EXPECT_TRUE(fs::exists(user.importedMarkFile));
     EXPECT_EQ(ReadUserVersion(user.historyDb), DATA_DB_VERSION);
     EXPECT_EQ(Columns(user.historyDb, "History"), FULL);
@@ -365,7 +365,7 @@ TEST(UserDataFiles, LegacyDataIsBroughtOverOnceAndUpgraded) {
     EXPECT_EQ(BookmarkStore(user.favDb, "thai").Children(0).size(), 1u);
 
     WriteText(old / "config" / "theme.cfg", "1");
-    MoveOldUserData(user, cat.BASE_DIR);
+    MoveOldUserData(user, cat.baseDir);
     EXPECT_FALSE(fs::exists(user.configDir / "theme.cfg"));
 }
 

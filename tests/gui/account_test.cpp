@@ -108,8 +108,8 @@ protected:
         ui::StartOptions options;
         options.automaticPatchCheck = false;
         options.adjustCatalogue = [this](Catalogue& cat) {
-            cat.ACCOUNT_BASE_URL = server_.BaseUrl();
-            cat.ACCOUNT_SIGNUP_URL = server_.BaseUrl() + "/signup/";
+            cat.accountBaseUrl = server_.BaseUrl();
+            cat.accountSignupUrl = server_.BaseUrl() + "/signup/";
         };
         options.onShown = [&](ParentFrame& frame) {
             dataDb_ = test::AppUserPaths().historyDb;

@@ -82,7 +82,7 @@ TEST(SearchAndCompareWindow, PairsDoubleClickSearchTwiceAndCloseMidSearch) {
                            pv::compare::CellText(p.volume1, p.page1, p.item1));
                  EXPECT_EQ(w->Grid()->GetCellValue(0, 1).utf8_string(),
                            pv::compare::CellText(p.volume2, p.page2, p.item2));
-                 EXPECT_EQ(w->Grid()->GetColLabelValue(0), U(Cat().VISIBLE_LANGS[Cat().LangPositionOfCode("pali")]));
+                 EXPECT_EQ(w->Grid()->GetColLabelValue(0), U(Cat().visibleLangs[Cat().LangPositionOfCode("pali")]));
                  EXPECT_TRUE(w->SearchButton()->IsEnabled());
                  if (const char* shot = std::getenv("POTHIVAN_TEST_SCREENSHOT")) {
                      w->Raise();

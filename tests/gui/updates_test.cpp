@@ -95,7 +95,7 @@ protected:
     void ServeOneStepEach(const std::vector<std::string>& keys, const std::string& missing = {}) {
         std::string index;
         for (const auto& key : keys) {
-            int current = pv::updates::GetLocalVersion(Cat().RESOURCES_DIR / (key + ".sqlite"));
+            int current = pv::updates::GetLocalVersion(Cat().resourcesDir / (key + ".sqlite"));
             if (current == 0) current = 1;
             std::string path = "/" + key + "-" + std::to_string(current) + ".sql";
             index += "[" + key + "]\nversion = " + std::to_string(current + 1) + "\nfrom = { " +

@@ -127,7 +127,7 @@ TEST_F(Engines, TitlesSubtitlesAndBookLists) {
     Model palimc("palimc");
     EXPECT_EQ(palimc.GetTitles(1).second, Model("pali").GetTitles(1).second);
     EXPECT_TRUE(Model("thaipb").GetCompareChoices().empty());
-    EXPECT_EQ(Model("thai").GetCompareChoices(), Cat().VISIBLE_COMPARE_CHOICES);
+    EXPECT_EQ(Model("thai").GetCompareChoices(), Cat().visibleCompareChoices);
 }
 
 TEST_F(Engines, FiveBooksSectionsAndPages) {
@@ -254,7 +254,7 @@ TEST_F(Engines, WritingTheCodeAgainReadsAPatchedCopy) {
     Model model("pali");
     std::string shipped = model.GetPage(1, 1);
     std::filesystem::create_directories(test::UserPaths().userDbDir);
-    std::filesystem::copy_file(Cat().RESOURCES_DIR / "pali.sqlite", test::UserPaths().userDbDir / "pali.sqlite",
+    std::filesystem::copy_file(Cat().resourcesDir / "pali.sqlite", test::UserPaths().userDbDir / "pali.sqlite",
                                std::filesystem::copy_options::overwrite_existing);
     {
         SQLite::Database db((test::UserPaths().userDbDir / "pali.sqlite").string(), SQLite::OPEN_READWRITE);
@@ -304,7 +304,7 @@ TEST_F(Engines, BadDatabasesGiveClearErrors) {
 // cache stays within its bound and every page reads as it does with nothing pushed out.
 TEST_F(Engines, PageCacheStaysWithinItsBoundAndPagesReadTheSame) {
     const std::size_t limit = 16000;
-    for (int position = 0; position < int(Cat().VISIBLE_COMPARE_ORDER.size()); ++position) {
+    for (int position = 0; position < int(Cat().visibleCompareOrder.size()); ++position) {
         std::string code = Cat().CodeOfComparePosition(position);
         Model bounded(code), reference(code);
         bounded.CurrentEngine().SetPageCacheLimit(limit);

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(FullCorpusRead, EveryComparisonTargetMapsBackToTheItemInPali) {
     read::Model pali("pali");
-    for (int position = 0; position < int(Cat().VISIBLE_COMPARE_ORDER.size()); ++position) {
+    for (int position = 0; position < int(Cat().visibleCompareOrder.size()); ++position) {
         std::string code = Cat().CodeOfComparePosition(position);
         read::Model model(code);
         int volumes = model.CurrentEngine().GetSectionBoundary(2);

@@ -113,7 +113,7 @@ TEST_F(ComparePresenter, PairsAsTheCommandLineListsThemAndTheHistoryEntry) {
     EXPECT_EQ(presenter_->GetData(0, 1),
               pv::compare::CellText(expected.pairs[0].volume2, expected.pairs[0].page2, expected.pairs[0].item2));
     EXPECT_EQ(presenter_->GetData(presenter_->GetNumberRows(), 0), "");
-    EXPECT_EQ(presenter_->GetColLabelValue(1), Cat().VISIBLE_LANGS[std::size_t(Cat().LangPositionOfCode("thai"))]);
+    EXPECT_EQ(presenter_->GetColLabelValue(1), Cat().visibleLangs[std::size_t(Cat().LangPositionOfCode("thai"))]);
     ASSERT_EQ(view_.history.size(), 1u);
     EXPECT_EQ(view_.history[0], pv::compare::HistoryLine({0, "นิพฺพาน", "ภิกฺขุ", "pali", "thai", int(expected.pairs.size()),
                                                           expected.count1, expected.count2}));
@@ -233,7 +233,7 @@ TEST_F(ComparePresenter, EditionsChangedMidSearchDoNotChangeTheComparison) {
     Choose("thaimm", "x", "palimc", "y");  // the user changes the choices while it runs
     Finish();
     EXPECT_EQ(presenter_->Pairs(), pv::compare::Compare("pali", "นิพฺพาน", "thai", "ภิกฺขุ").pairs);
-    EXPECT_EQ(presenter_->GetColLabelValue(0), Cat().VISIBLE_LANGS[std::size_t(Cat().LangPositionOfCode("pali"))]);
+    EXPECT_EQ(presenter_->GetColLabelValue(0), Cat().visibleLangs[std::size_t(Cat().LangPositionOfCode("pali"))]);
     presenter_->OpenCell(0, 0);
     ASSERT_EQ(host_.opened.size(), 1u);
     EXPECT_EQ(host_.opened[0].rfind("pali ", 0), 0u) << host_.opened[0];

@@ -233,7 +233,7 @@ TEST(FastLike, APerUserPatchedCopyIsTheDatabaseSearched) {
     std::filesystem::copy_file(test::DemoRoot() / "resources" / "pali.sqlite", root / "resources" / "pali.sqlite");
     const Catalogue& cat = test::UseCatalogue(root.Path());
     std::filesystem::create_directories(test::UserPaths().userDbDir);
-    std::filesystem::copy_file(cat.RESOURCES_DIR / "pali.sqlite", test::UserPaths().userDbDir / "pali.sqlite");
+    std::filesystem::copy_file(cat.resourcesDir / "pali.sqlite", test::UserPaths().userDbDir / "pali.sqlite");
     {
         SQLite::Database db((test::UserPaths().userDbDir / "pali.sqlite").string(), SQLite::OPEN_READWRITE);
         db.exec("UPDATE main SET content = content || ' ปจฺจตฺตํ' WHERE volume = 1 AND page = 2");

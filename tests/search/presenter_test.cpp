@@ -473,7 +473,7 @@ TEST_F(SearchPresenter, SpecialCharactersAndInputText) {
     // The account dialog, on the catalogue's service and token file.
     presenter_->OpenAccount();
     EXPECT_TRUE(host_.missing.empty());
-    EXPECT_EQ(view_.accountBaseUrls, std::vector<std::string>{Cat().ACCOUNT_BASE_URL});
+    EXPECT_EQ(view_.accountBaseUrls, std::vector<std::string>{Cat().accountBaseUrl});
     EXPECT_EQ(view_.accountStores, std::vector<std::filesystem::path>{test::UserPaths().accountFile});
 }
 
@@ -535,7 +535,7 @@ TEST_F(SearchPresenter, StoreBuildNeverFetchesTheManifest) {
     options.baseDir = base.Path();
     options.resourcesDir = test::DemoRoot() / "resources";
     SetCatalogue(Catalogue::Load(options));
-    ASSERT_TRUE(Cat().IS_STORE_BUILD);
+    ASSERT_TRUE(Cat().isStoreBuild);
     std::filesystem::create_directories(test::UserPaths().root);
     db::CreateMissingTables(test::UserPaths().historyDb, {pv::search::HistoryEntity()});
     host_.release = pv::updates::ReleaseManifest{"9.0", {}};

@@ -269,7 +269,7 @@ TEST_F(CheckAndApply, ListsInstalledPatchableDatabasesThenFindsNothingAfterTheAp
     auto pending = CheckForUpdates(server_.Url("/patches.toml"), test::UserPaths().userDbDir);
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0].key, "thai");
-    EXPECT_EQ(pending[0].shipped, cat_->RESOURCES_DIR / "thai.sqlite");
+    EXPECT_EQ(pending[0].shipped, cat_->resourcesDir / "thai.sqlite");
     EXPECT_EQ(pending[0].patch.chain.size(), 2u);
 
     auto results = ApplyPending(pending, {}, test::UserPaths().userDbDir);
@@ -343,7 +343,7 @@ TEST(PatchedEditions, OpenTheUserCopyFromNowOn) {
     options.correctedDbDir = userDbDir;
     SetCatalogue(Catalogue::Load(options));
     const Catalogue& cat = Cat();
-    fs::path shipped = cat.RESOURCES_DIR / "thai.sqlite";
+    fs::path shipped = cat.resourcesDir / "thai.sqlite";
     std::string shippedBytes = test::ReadText(shipped);
     int version = std::max(1, GetLocalVersion(shipped));
     std::string before = read::Model("thai").GetPage(1, 1);

@@ -21,7 +21,7 @@ UserDataPaths LoadCatalogue(const Invocation& in, CatalogueNeeds needs) {
     options.userConfigDir = user.configDir;
     options.correctedDbDir = user.userDbDir;
     SetCatalogue(Catalogue::Load(options));
-    SetUpMessageCatalogueOnFirstUse(Cat().RESOURCES_DIR);
+    SetUpMessageCatalogueOnFirstUse(Cat().resourcesDir);
     return user;
 }
 

@@ -20,9 +20,9 @@ int RunServices(const Invocation& in) {
         LoadCatalogue(in, {.userDir = true});  // the addresses now in use
     }
     const Catalogue& cat = Cat();
-    std::cout << nlohmann::json{{"account_url", cat.ACCOUNT_BASE_URL},
-                                {"patch_index_url", cat.PATCH_INDEX_URL},
-                                {"release_manifest_fallback_url", cat.LATEST_INFO_FALLBACK_URL}}
+    std::cout << nlohmann::json{{"account_url", cat.accountBaseUrl},
+                                {"patch_index_url", cat.patchIndexUrl},
+                                {"release_manifest_fallback_url", cat.latestInfoFallbackUrl}}
                      .dump()
               << "\n";
     return 0;

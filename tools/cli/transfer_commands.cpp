@@ -30,8 +30,8 @@ int RunReleaseCheck(const Catalogue& cat, const UserDataPaths& user) {
     namespace up = updates;
     auto manifest = up::FetchUpdateManifest();
     if (!manifest) {
-        std::cerr << "pothivan-cli: no release manifest at " << cat.LATEST_INFO_URL << " nor at "
-                  << cat.LATEST_INFO_FALLBACK_URL << "\n";
+        std::cerr << "pothivan-cli: no release manifest at " << cat.latestInfoUrl << " nor at "
+                  << cat.latestInfoFallbackUrl << "\n";
         return 1;
     }
     auto skipped = up::ReadSkippedVersion(user.skipVersionFile);
@@ -56,7 +56,7 @@ int RunUpdate(const Invocation& in) {
     const std::string& command = in.words[1];
     if (command == "release") return RunReleaseCheck(cat, user);
     up::PatchPlace place = up::PatchPlace::Of(cat, user.userDbDir);
-    std::string url = in.indexUrl ? *in.indexUrl : cat.PATCH_INDEX_URL;
+    std::string url = in.indexUrl ? *in.indexUrl : cat.patchIndexUrl;
     // What an interrupted earlier apply left there.
     up::CleanPatchLeftovers(place.userDbDir);
     // The window treats an index it cannot download as nothing pending; here that is an error.

@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
                 pv::CatalogueOptions options;
                 options.loadTables = false;
                 options.userConfigDir = pv::UserDataPaths::OfThisUser().configDir;  // the user's own index address
-                std::string index = pv::Catalogue::Load(options)->PATCH_INDEX_URL;
+                std::string index = pv::Catalogue::Load(options)->patchIndexUrl;
                 base = index.substr(0, index.rfind('/') + 1);
             }
             if (!base.ends_with('/')) base += '/';

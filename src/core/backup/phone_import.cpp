@@ -136,7 +136,7 @@ bool ProcessIOSObject(const std::string& text, StagedAnnotations& annotations, I
     auto isEnabled = [&](const std::string& code) {
         if (code.empty()) return false;
         if (enabled) return enabled(code);
-        return !HasCatalogue() || Cat().IS_CODE_ENABLED(code);
+        return !HasCatalogue() || Cat().IsCodeEnabled(code);
     };
     std::size_t seen = 0;
     for (const auto& bookmark : ArrayOf(doc, "bookmarks")) {

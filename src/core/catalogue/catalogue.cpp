@@ -61,55 +61,55 @@ fs::path ExecutableDir() { return ToPath(wxFileName(wxStandardPaths::Get().GetEx
 
 std::unique_ptr<Catalogue> Catalogue::Load(const CatalogueOptions& options) {
     auto cat = std::make_unique<Catalogue>();
-    cat->BASE_DIR = options.baseDir.empty() ? ExecutableDir() : options.baseDir;
-    cat->RESOURCES_DIR = options.resourcesDir ? *options.resourcesDir : cat->BASE_DIR / RESOURCES_DIR_NAME;
-    cat->FONTS_DIR = cat->BASE_DIR / FONTS_DIR_NAME;
-    cat->BUILD_FEATURES_FILE = cat->BASE_DIR / BUILD_TOML;
-    cat->STAND_INS = ReadStandIns(cat->RESOURCES_DIR);
+    cat->baseDir = options.baseDir.empty() ? ExecutableDir() : options.baseDir;
+    cat->resourcesDir = options.resourcesDir ? *options.resourcesDir : cat->baseDir / RESOURCES_DIR_NAME;
+    cat->fontsDir = cat->baseDir / FONTS_DIR_NAME;
+    cat->buildFeaturesFile = cat->baseDir / BUILD_TOML;
+    cat->standIns = ReadStandIns(cat->resourcesDir);
 
-    cat->SetFeatures(BuildFeatures::Read(cat->BUILD_FEATURES_FILE));
+    cat->SetFeatures(BuildFeatures::Read(cat->buildFeaturesFile));
     if (options.correctedDbDir) cat->correctedDbDir_ = *options.correctedDbDir;
     // The user's own service addresses, over those of build.toml.
     if (options.userConfigDir) ApplyServiceSettings(*cat, LoadServiceSettings(*options.userConfigDir));
     if (options.loadTables)
-        cat->tables = options.tablesOnFirstUse ? ResourceTables::OpenOnFirstUse(cat->RESOURCES_DIR)
-                                               : ResourceTables::Load(cat->RESOURCES_DIR);
+        cat->tables = options.tablesOnFirstUse ? ResourceTables::OpenOnFirstUse(cat->resourcesDir)
+                                               : ResourceTables::Load(cat->resourcesDir);
     return cat;
 }
 
 void Catalogue::SetFeatures(const BuildFeatures& features) {
-    IS_STORE_BUILD = features.storeBuild;
-    DISABLED_CODES.clear();
-    if (!features.includeThaidv) DISABLED_CODES.insert("thaidv");
+    isStoreBuild = features.storeBuild;
+    disabledCodes.clear();
+    if (!features.includeThaidv) disabledCodes.insert("thaidv");
 
     auto visible = [&](const std::vector<int>& order, std::vector<int>& outOrder, std::vector<std::string>& outNames) {
         outOrder.clear();
         outNames.clear();
         for (int index : order)
-            if (IS_CODE_ENABLED(CODES[index])) {
+            if (IsCodeEnabled(CODES[index])) {
                 outOrder.push_back(index);
                 outNames.emplace_back(EditionOf(CODES[index]).displayName);
             }
     };
-    visible(LANGS_ORDER, VISIBLE_LANGS_ORDER, VISIBLE_LANGS);
-    visible(COMPARE_ORDER, VISIBLE_COMPARE_ORDER, VISIBLE_COMPARE_CHOICES);
+    visible(LANGS_ORDER, visibleLangsOrder, visibleLangs);
+    visible(COMPARE_ORDER, visibleCompareOrder, visibleCompareChoices);
 
     const auto& h = features.hosts;
-    LATEST_INFO_URL = "https://" + h.web + LATEST_INFO_PATH;
-    LATEST_INFO_FALLBACK_URL = "https://" + h.download + LATEST_INFO_FALLBACK_PATH;
-    PATCH_INDEX_URL = "https://" + h.download + PATCH_INDEX_PATH;
-    PALI_PDF_URL_PATTERN = "http://" + h.scans + "/" + PALI_PDF_QUERY;
-    ACCOUNT_BASE_URL = h.accountUrl.empty() ? "https://" + h.account : h.accountUrl;
-    while (ACCOUNT_BASE_URL.ends_with('/')) ACCOUNT_BASE_URL.pop_back();
-    ACCOUNT_SIGNUP_URL = ACCOUNT_BASE_URL + "/signup/";
-    ACCOUNT_PASSKEYS_URL = ACCOUNT_BASE_URL + "/account/security/";
-    ACCOUNT_RECOVER_URL = ACCOUNT_BASE_URL + "/password_reset/";
+    latestInfoUrl = "https://" + h.web + LATEST_INFO_PATH;
+    latestInfoFallbackUrl = "https://" + h.download + LATEST_INFO_FALLBACK_PATH;
+    patchIndexUrl = "https://" + h.download + PATCH_INDEX_PATH;
+    paliPdfUrlPattern = "http://" + h.scans + "/" + PALI_PDF_QUERY;
+    accountBaseUrl = h.accountUrl.empty() ? "https://" + h.account : h.accountUrl;
+    while (accountBaseUrl.ends_with('/')) accountBaseUrl.pop_back();
+    accountSignupUrl = accountBaseUrl + "/signup/";
+    accountPasskeysUrl = accountBaseUrl + "/account/security/";
+    accountRecoverUrl = accountBaseUrl + "/password_reset/";
 }
 
-std::string Catalogue::CodeOfLangPosition(int position) const { return CodeAt(VISIBLE_LANGS_ORDER, position); }
-int Catalogue::LangPositionOfCode(const std::string& code) const { return PositionOf(VISIBLE_LANGS_ORDER, code); }
-std::string Catalogue::CodeOfComparePosition(int position) const { return CodeAt(VISIBLE_COMPARE_ORDER, position); }
-int Catalogue::ComparePositionOfCode(const std::string& code) const { return PositionOf(VISIBLE_COMPARE_ORDER, code); }
+std::string Catalogue::CodeOfLangPosition(int position) const { return CodeAt(visibleLangsOrder, position); }
+int Catalogue::LangPositionOfCode(const std::string& code) const { return PositionOf(visibleLangsOrder, code); }
+std::string Catalogue::CodeOfComparePosition(int position) const { return CodeAt(visibleCompareOrder, position); }
+int Catalogue::ComparePositionOfCode(const std::string& code) const { return PositionOf(visibleCompareOrder, code); }
 
 fs::path Catalogue::ResolveDb(const fs::path& defaultPath) const {
     if (correctedDbDir_.empty()) return defaultPath;
@@ -119,7 +119,7 @@ fs::path Catalogue::ResolveDb(const fs::path& defaultPath) const {
 }
 
 fs::path Catalogue::DatabasePath(const std::string& fileName) const {
-    fs::path shipped = RESOURCES_DIR / fileName;
+    fs::path shipped = resourcesDir / fileName;
     // An edition that takes no corrections is always read from the shipped file.
     if (const Edition* edition = EditionOfDatabase(fileName); edition && !edition->Patched()) return shipped;
     return ResolveDb(shipped);

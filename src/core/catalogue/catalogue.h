@@ -56,17 +56,17 @@ public:
     static std::unique_ptr<Catalogue> Load(const CatalogueOptions& options = {});
 
     // Build features.
-    bool IS_STORE_BUILD = false;
-    std::set<std::string> DISABLED_CODES;
-    bool IS_CODE_ENABLED(const std::string& code) const { return !DISABLED_CODES.count(code); }
+    bool isStoreBuild = false;
+    std::set<std::string> disabledCodes;
+    bool IsCodeEnabled(const std::string& code) const { return !disabledCodes.count(code); }
     // The edition's text in this data set is a stand-in for its translation (stand_ins.h).
-    bool IsStandIn(const std::string& code) const { return STAND_INS.count(code) > 0; }
-    std::set<std::string> STAND_INS;
+    bool IsStandIn(const std::string& code) const { return standIns.count(code) > 0; }
+    std::set<std::string> standIns;
 
-    std::vector<int> VISIBLE_LANGS_ORDER;
-    std::vector<std::string> VISIBLE_LANGS;
-    std::vector<int> VISIBLE_COMPARE_ORDER;
-    std::vector<std::string> VISIBLE_COMPARE_CHOICES;
+    std::vector<int> visibleLangsOrder;
+    std::vector<std::string> visibleLangs;
+    std::vector<int> visibleCompareOrder;
+    std::vector<std::string> visibleCompareChoices;
 
     // Position <-> code through the visible lists; empty code / -1 when out of range.
     std::string CodeOfLangPosition(int position) const;
@@ -75,21 +75,21 @@ public:
     int ComparePositionOfCode(const std::string& code) const;
 
     // Shipped files.
-    fs::path BASE_DIR;
-    fs::path RESOURCES_DIR;
-    fs::path FONTS_DIR;
-    fs::path BUILD_FEATURES_FILE;
+    fs::path baseDir;
+    fs::path resourcesDir;
+    fs::path fontsDir;
+    fs::path buildFeaturesFile;
 
     // Service endpoints.
-    std::string LATEST_INFO_URL, LATEST_INFO_FALLBACK_URL, PATCH_INDEX_URL, PALI_PDF_URL_PATTERN;
-    std::string ACCOUNT_BASE_URL, ACCOUNT_SIGNUP_URL, ACCOUNT_PASSKEYS_URL, ACCOUNT_RECOVER_URL;
+    std::string latestInfoUrl, latestInfoFallbackUrl, patchIndexUrl, paliPdfUrlPattern;
+    std::string accountBaseUrl, accountSignupUrl, accountPasskeysUrl, accountRecoverUrl;
 
     ResourceTables tables;
 
     // The corrected copy (CatalogueOptions::correctedDbDir) when it exists, else the shipped path.
     fs::path ResolveDb(const fs::path& defaultPath) const;
     // The path to open for an edition or dictionary database file name: thaimc2 always from
-    // RESOURCES_DIR, every other one through ResolveDb.
+    // resourcesDir, every other one through ResolveDb.
     fs::path DatabasePath(const std::string& fileName) const;
 
 private:

@@ -14,7 +14,7 @@ inline constexpr const char* VERSION = "3.2.3";
 inline constexpr const char* APP_NAME = "Pothivan";
 inline constexpr const char* APP_AUTHOR = "Quillor";
 
-// Shipped dictionary databases (in RESOURCES_DIR); the editions' databases are in the edition
+// Shipped dictionary databases (in resourcesDir); the editions' databases are in the edition
 // table (editions.h).
 inline constexpr const char* PALI_DICT_DB = "p2t_dict.sqlite";
 inline constexpr const char* THAI_DICT_DB = "thaidict.sqlite";
@@ -35,7 +35,7 @@ inline constexpr const char* CONFIG_DIR = "config";
 inline constexpr const char* USER_DB_DIR_NAME = "databases";
 inline constexpr const char* DATA_PATH_CFG = "data_path.cfg";
 
-// Images in RESOURCES_DIR.
+// Images in resourcesDir.
 inline constexpr const char* SEARCH_IMAGE = "search.png";
 inline constexpr const char* NIKHAHIT_IMAGE = "nikhahit.gif";
 inline constexpr const char* THOTHAN_IMAGE = "thothan.gif";

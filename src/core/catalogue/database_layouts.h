@@ -10,7 +10,7 @@ namespace pv {
 
 struct DatabaseLayout {
     const char* code;  // edition code, or the dictionary's base name
-    const char* file;  // database file in RESOURCES_DIR
+    const char* file;  // database file in resourcesDir
     const char* table;
     std::vector<std::string> columns;
     const char* volumeColumn = nullptr;  // nullptr for dictionaries

@@ -1,4 +1,4 @@
-// The message catalogue: gettext domain APP_NAME, language "th", under RESOURCES_DIR/locale.
+// The message catalogue: gettext domain APP_NAME, language "th", under resourcesDir/locale.
 #pragma once
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-// The resource tables read from RESOURCES_DIR, all at start or each when first asked for, and
+// The resource tables read from resourcesDir, all at start or each when first asked for, and
 // kept for the whole run.
 #pragma once
 

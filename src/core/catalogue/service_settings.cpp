@@ -48,15 +48,15 @@ void SaveServiceSettings(const std::filesystem::path& configFolder, const Servic
 
 void ApplyServiceSettings(Catalogue& cat, const ServiceSettings& settings) {
     if (!settings.accountUrl.empty()) {
-        cat.ACCOUNT_BASE_URL = TrimServiceUrl(settings.accountUrl);
-        cat.ACCOUNT_SIGNUP_URL = cat.ACCOUNT_BASE_URL + "/signup/";
-        cat.ACCOUNT_PASSKEYS_URL = cat.ACCOUNT_BASE_URL + "/account/security/";
-        cat.ACCOUNT_RECOVER_URL = cat.ACCOUNT_BASE_URL + "/password_reset/";
+        cat.accountBaseUrl = TrimServiceUrl(settings.accountUrl);
+        cat.accountSignupUrl = cat.accountBaseUrl + "/signup/";
+        cat.accountPasskeysUrl = cat.accountBaseUrl + "/account/security/";
+        cat.accountRecoverUrl = cat.accountBaseUrl + "/password_reset/";
     }
     if (!settings.downloadUrl.empty()) {
         std::string base = TrimServiceUrl(settings.downloadUrl);
-        cat.PATCH_INDEX_URL = base + PATCH_INDEX_PATH;
-        cat.LATEST_INFO_FALLBACK_URL = base + LATEST_INFO_FALLBACK_PATH;
+        cat.patchIndexUrl = base + PATCH_INDEX_PATH;
+        cat.latestInfoFallbackUrl = base + LATEST_INFO_FALLBACK_PATH;
     }
 }
 

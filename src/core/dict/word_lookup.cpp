@@ -143,7 +143,7 @@ std::unique_ptr<WordLookup> WordLookup::Open(const fs::path& database) {
     return lookup;
 }
 
-std::unique_ptr<WordLookup> WordLookup::OpenInstalled() { return Open(Cat().RESOURCES_DIR / DPD_DB); }
+std::unique_ptr<WordLookup> WordLookup::OpenInstalled() { return Open(Cat().resourcesDir / DPD_DB); }
 
 WordLookup::WordLookup(fs::path path) : path_(std::move(path)) {}
 

@@ -278,7 +278,7 @@ std::string ThaiVinayaEngine::GetSubtitle(int volume, std::optional<int>) const 
     return blank == std::string::npos ? std::string() : name.substr(blank + 1);
 }
 
-std::vector<std::string> ThaiVinayaEngine::GetCompareChoices() const { return Cat().VISIBLE_COMPARE_CHOICES; }
+std::vector<std::string> ThaiVinayaEngine::GetCompareChoices() const { return Cat().visibleCompareChoices; }
 
 std::vector<int> ThaiVinayaEngine::GetItems(int volume, int page) {
     std::vector<int> items;

@@ -255,7 +255,7 @@ std::vector<std::string> Engine::GetBookListItems() const {
     return list;
 }
 
-std::vector<std::string> Engine::GetCompareChoices() const { return Cat().VISIBLE_COMPARE_CHOICES; }
+std::vector<std::string> Engine::GetCompareChoices() const { return Cat().visibleCompareChoices; }
 
 int Engine::FirstItemPage(const std::string& key, int volume, int sub, int item) const {
     auto pages = Cat().tables.ItemPages(key, volume, sub, item);

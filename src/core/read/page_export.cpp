@@ -164,7 +164,7 @@ std::vector<ExportPage> PagesOf(Model& model, int volume, const PageRange& range
 std::string MakePrintDocument(Model& model, int volume, const PageRange& range) {
     auto [title, subtitle] = model.GetTitles(volume);
     return BuildPrintDocument(title, subtitle, range, PagesOf(model, volume, range),
-                              Cat().FONTS_DIR / (std::string(SHIPPED_THAI_FACE) + ".ttf"), SHIPPED_THAI_FACE);
+                              Cat().fontsDir / (std::string(SHIPPED_THAI_FACE) + ".ttf"), SHIPPED_THAI_FACE);
 }
 
 std::string MakeSavedText(Model& model, int volume, const PageRange& range) {

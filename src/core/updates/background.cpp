@@ -12,7 +12,7 @@ WorkerGroup& Workers() {
 void CheckInBackground(WindowJobs& jobs, std::function<void(PendingList)> onDone,
                        const std::filesystem::path& userDbDir, Downloader downloader, std::string indexUrl) {
     const Catalogue& cat = Cat();
-    if (indexUrl.empty()) indexUrl = cat.PATCH_INDEX_URL;
+    if (indexUrl.empty()) indexUrl = cat.patchIndexUrl;
     CheckInBackground(jobs, std::move(onDone), std::move(downloader), std::move(indexUrl),
                       PatchPlace::Of(cat, userDbDir));
 }
@@ -29,7 +29,7 @@ void CheckInBackground(WindowJobs& jobs, std::function<void(PendingList)> onDone
 void CheckWithReason(WindowJobs& jobs, std::function<void(CheckResult)> onDone, const std::filesystem::path& userDbDir,
                      Downloader downloader, std::string indexUrl) {
     const Catalogue& cat = Cat();
-    if (indexUrl.empty()) indexUrl = cat.PATCH_INDEX_URL;
+    if (indexUrl.empty()) indexUrl = cat.patchIndexUrl;
     jobs.Start(
         [downloader = std::move(downloader), url = std::move(indexUrl),
          place = PatchPlace::Of(cat, userDbDir)](JobContext&) {

@@ -52,12 +52,12 @@ const std::vector<std::string> STATIC_IGNORE = NeverPatched();
 
 std::vector<std::string> DefaultIgnore(const Catalogue& catalogue) {
     std::vector<std::string> ignore = STATIC_IGNORE;
-    ignore.insert(ignore.end(), catalogue.DISABLED_CODES.begin(), catalogue.DISABLED_CODES.end());
+    ignore.insert(ignore.end(), catalogue.disabledCodes.begin(), catalogue.disabledCodes.end());
     return ignore;
 }
 
 PatchPlace PatchPlace::Of(const Catalogue& catalogue, const fs::path& userDbDir) {
-    return {catalogue.RESOURCES_DIR, userDbDir, DefaultIgnore(catalogue)};
+    return {catalogue.resourcesDir, userDbDir, DefaultIgnore(catalogue)};
 }
 
 namespace {

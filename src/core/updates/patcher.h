@@ -72,7 +72,7 @@ struct PendingEntry {
 
 struct KeyConst {
     const char* key;
-    const char* file;  // the shipped file in RESOURCES_DIR
+    const char* file;  // the shipped file in resourcesDir
 };
 
 // Patch-index keys and shipped files, in the order the check walks them: the editions that take

@@ -66,7 +66,7 @@ std::optional<ReleaseManifest> FetchUpdateManifest(const std::vector<std::string
 
 std::optional<ReleaseManifest> FetchUpdateManifest() {
     const Catalogue& cat = Cat();
-    return FetchUpdateManifest({cat.LATEST_INFO_URL, cat.LATEST_INFO_FALLBACK_URL});
+    return FetchUpdateManifest({cat.latestInfoUrl, cat.latestInfoFallbackUrl});
 }
 
 std::optional<int> CompareVersions(const std::string& a, const std::string& b) {
@@ -128,7 +128,7 @@ void ReleaseCheck::Start(WindowJobs& jobs) {
     Fetch fetch = fetch_;
     if (!fetch) {
         const Catalogue& cat = Cat();
-        std::vector<std::string> urls = {cat.LATEST_INFO_URL, cat.LATEST_INFO_FALLBACK_URL};
+        std::vector<std::string> urls = {cat.latestInfoUrl, cat.latestInfoFallbackUrl};
         fetch = [urls] { return FetchUpdateManifest(urls); };
     }
     // A failed fetch is no news: the check is quiet about the network.

@@ -15,7 +15,7 @@ AccountServices DefaultAccountServices(const UserDataPaths& user) {
     services.configDir = user.configDir;
     // The address saved in this run's account dialog, else the one of the start.
     std::string url = LoadServiceSettings(user.configDir).accountUrl;
-    services.client = std::make_shared<AccountClient>(url.empty() ? Cat().ACCOUNT_BASE_URL : url, services.store);
+    services.client = std::make_shared<AccountClient>(url.empty() ? Cat().accountBaseUrl : url, services.store);
     std::filesystem::path dataDir = user.root;
     services.platforms = pv::account::MakePlatformTable(
         [dataDir](const std::filesystem::path& file) { backup::ImportPCData(file, dataDir); },

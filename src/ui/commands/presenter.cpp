@@ -37,7 +37,7 @@ Presenter::~Presenter() {
 // The release check ------------------------------------------------------------------------------
 
 void Presenter::CheckNewUpdate() {
-    if (Cat().IS_STORE_BUILD) return;
+    if (Cat().isStoreBuild) return;
     auto fetch = host_.ReleaseManifestSource();
     if (!fetch) return;
     if (!releaseDelegate_) releaseDelegate_ = std::make_shared<ReleaseDelegateProxy>(*this);

@@ -271,7 +271,7 @@ std::string Presenter::GetData(int row, int column) const { return pc::CellText(
 
 std::string Presenter::GetColLabelValue(int column) const {
     int position = column == 0 ? shown_.position1 : shown_.position2;
-    const auto& names = Cat().VISIBLE_LANGS;
+    const auto& names = Cat().visibleLangs;
     if (position < 0 || position >= int(names.size())) return {};
     return names[std::size_t(position)];
 }

@@ -73,7 +73,7 @@ SearchAndCompareWindow::SearchAndCompareWindow(wxWindow* parent, SearchAndCompar
               wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP) {
     SetBackgroundColour(wxColour("#EEEEEE"));
     wxIcon icon;
-    if (icon.LoadFile(U((Cat().RESOURCES_DIR / SEARCH_AND_COMPARE_ICON).string()), wxBITMAP_TYPE_ICO)) SetIcon(icon);
+    if (icon.LoadFile(U((Cat().resourcesDir / SEARCH_AND_COMPARE_ICON).string()), wxBITMAP_TYPE_ICO)) SetIcon(icon);
     BuildLayout();
     presenter_ = std::make_unique<Presenter>(*this, host);
     presenter_->ShowStartChoices();
@@ -135,7 +135,7 @@ void SearchAndCompareWindow::BuildLayout() {
     auto* left = new wxBoxSizer(wxVERTICAL);
     auto names = [] {
         wxArrayString list;
-        for (const auto& name : Cat().VISIBLE_LANGS) list.Add(U(name));
+        for (const auto& name : Cat().visibleLangs) list.Add(U(name));
         return list;
     }();
     auto row = [&](wxChoice*& choice, wxTextCtrl*& text, wxButton*& button, const wxString& label) {

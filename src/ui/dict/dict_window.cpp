@@ -59,7 +59,7 @@ void DictWindow::Setup() {
     // Escape closes the window, as it closes the program's dialogs.
     CloseOnEscape(this);
     wxIcon icon;
-    if (icon.LoadFile(U((Cat().RESOURCES_DIR / DICT_ICON).string()), wxBITMAP_TYPE_ICO)) SetIcon(icon);
+    if (icon.LoadFile(U((Cat().resourcesDir / DICT_ICON).string()), wxBITMAP_TYPE_ICO)) SetIcon(icon);
 
     auto* panel = new wxPanel(this);
     panel->SetBackgroundColour(BACKGROUND);

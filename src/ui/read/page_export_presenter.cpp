@@ -110,7 +110,7 @@ void PageExportPresenter::SavePagesToPDF(int volume, const pv::read::PageRange& 
     if (askingScans_) return;
     askingScans_ = true;
     context_.view.SetBusy(true);
-    std::string url = pv::read::ScansRequestUrl(Cat().PALI_PDF_URL_PATTERN, volume, range);
+    std::string url = pv::read::ScansRequestUrl(Cat().paliPdfUrlPattern, volume, range);
     jobs_.Start([url = std::move(url)](
                     JobContext&) { return pv::read::ParseScansReply(updates::HttpGet(url, std::chrono::seconds(15))); },
                 [this](JobResult<std::optional<std::string>> result) {

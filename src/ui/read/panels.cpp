@@ -521,7 +521,7 @@ ReferencesWindow::ReferencesWindow(wxWindow* parent, Presenter* delegate)
     chooseEdition = [this]() -> std::optional<int> {
         wxArrayString choices;
         for (const auto& name :
-             MarkStandIns(Cat().VISIBLE_COMPARE_CHOICES, [](int at) { return Cat().CodeOfComparePosition(at); }))
+             MarkStandIns(Cat().visibleCompareChoices, [](int at) { return Cat().CodeOfComparePosition(at); }))
             choices.Add(U(name));
         wxSingleChoiceDialog dialog(this, U(TIPITAKA_LABEL), U(COMPARE_TITLE), choices);
         dialog.SetSize(250, 280);

@@ -57,7 +57,7 @@ ParentFrame::ParentFrame(ParentFrameServices services)
         SetSize(DefaultSize(PrimaryDisplaySize()));
 
     wxIcon icon;
-    if (icon.LoadFile(U((Cat().RESOURCES_DIR / ICON_IMAGE).string()), wxBITMAP_TYPE_ICO)) SetIcon(icon);
+    if (icon.LoadFile(U((Cat().resourcesDir / ICON_IMAGE).string()), wxBITMAP_TYPE_ICO)) SetIcon(icon);
     Bind(wxEVT_CLOSE_WINDOW, &ParentFrame::OnClose, this);
 
     GetNotebook()->SetArtProvider(new TabArt());

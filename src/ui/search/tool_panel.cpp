@@ -40,7 +40,7 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font, const Use
     bool standIns = false;
     wxArrayString langs;
     for (const auto& name : MarkStandIns(
-             Cat().VISIBLE_LANGS, [](int position) { return Cat().CodeOfLangPosition(position); }, &standIns))
+             Cat().visibleLangs, [](int position) { return Cat().CodeOfLangPosition(position); }, &standIns))
         langs.Add(U(name));
     auto* langBox = new wxStaticBoxSizer(wxVERTICAL, this, U(CHOOSE_LABEL));
     languagesComboBox = new wxComboBox(langBox->GetStaticBox(), wxID_ANY, langs[0], wxDefaultPosition, wxDefaultSize,

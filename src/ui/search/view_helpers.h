@@ -16,7 +16,7 @@ namespace pv::ui::search::detail {
 
 inline wxBitmap Image(const char* file, int size = 0) {
     wxImage image;
-    if (!image.LoadFile(U((Cat().RESOURCES_DIR / file).string()))) return wxBitmap(size ? size : 16, size ? size : 16);
+    if (!image.LoadFile(U((Cat().resourcesDir / file).string()))) return wxBitmap(size ? size : 16, size ? size : 16);
     if (size) image = image.Scale(size, size, wxIMAGE_QUALITY_HIGH);
     return wxBitmap(image);
 }

@@ -14,7 +14,7 @@ namespace pv::ui {
 
 wxBitmap ResourceImage(const char* file, int size) {
     wxImage image;
-    wxString path = U((Cat().RESOURCES_DIR / file).string());
+    wxString path = U((Cat().resourcesDir / file).string());
     if (!wxFileExists(path) || !image.LoadFile(path)) return wxBitmap(size ? size : 16, size ? size : 16);
     if (size) image = image.Scale(size, size, wxIMAGE_QUALITY_HIGH);
     return wxBitmap(image);
