@@ -84,7 +84,7 @@ TEST(Annotations, ANoteUnderAPageIsSavedKeptWithItsPageAndListed) {
         EXPECT_FALSE(editor->IsModified());
 
         {
-            NoteManagerDialog dialog(view, std::string("thai"), test::AppUserPaths());
+            dialogs::NoteManagerDialog dialog(view, std::string("thai"), test::AppUserPaths());
             ASSERT_EQ(dialog.list->GetCount(), 1u);
             EXPECT_FALSE(dialog.readButton->IsEnabled());
             EXPECT_NE(dialog.list->GetString(0).utf8_string().find(" : ธมฺม note under a page"), std::string::npos);
@@ -92,7 +92,7 @@ TEST(Annotations, ANoteUnderAPageIsSavedKeptWithItsPageAndListed) {
             dialog.Select(0);
             EXPECT_EQ(dialog.preview->GetValue().utf8_string(), text);
             dialog.Read();
-            EXPECT_EQ(dialog.result, (ChosenPage{1, 2, "thai"}));
+            EXPECT_EQ(dialog.result, (dialogs::ChosenPage{1, 2, "thai"}));
             dialog.Filter("no such words");
             EXPECT_EQ(dialog.list->GetCount(), 0u);
         }
@@ -133,7 +133,7 @@ TEST(Annotations, ANoteUnderAPageIsSavedKeptWithItsPageAndListed) {
         editor->Clear();
         editor->MarkDirty();
         Click(notes->saveButton);
-        NoteManagerDialog dialog(view, std::nullopt, test::AppUserPaths());
+        dialogs::NoteManagerDialog dialog(view, std::nullopt, test::AppUserPaths());
         ASSERT_EQ(dialog.list->GetCount(), 1u);
         EXPECT_NE(dialog.list->GetString(0).utf8_string().find("line one"), std::string::npos);
     };
@@ -191,7 +191,7 @@ TEST(Annotations, AMarkSavedIsPaintedWhenThePageIsOpenedAgain) {
                  wxRichTextCtrl* body = v->mainPanel->Body();
                  {
                      pv::read::Model model("thai");
-                     MarkManagerDialog dialog(v, "thai", model, test::AppUserPaths());
+                     dialogs::MarkManagerDialog dialog(v, "thai", model, test::AppUserPaths());
                      ASSERT_EQ(dialog.list->GetCount(), 1u);
                      EXPECT_NE(dialog.list->GetString(0).utf8_string().find(body->GetRange(3, 8).utf8_string()),
                                std::string::npos);

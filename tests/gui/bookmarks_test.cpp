@@ -85,16 +85,16 @@ TEST(Bookmarks, BookmarkAPageIntoAFolderAndOpenItFromTheStarMenus) {
 
         // An empty tree: only the fixed entries.
         ASSERT_TRUE(star());
-        const std::string thaiLine = BookmarksOfEditionText("thai");
+        const std::string thaiLine = dialogs::BookmarksOfEditionText("thai");
         // The edition's name said once, whether or not it begins with "ฉบับ".
         EXPECT_EQ(thaiLine, "ที่คั่นหน้าของฉบับหลวง");
-        EXPECT_EQ(BookmarksOfEditionText("thaimm"), "ที่คั่นหน้าของฉบับมหามกุฏ");
+        EXPECT_EQ(dialogs::BookmarksOfEditionText("thaimm"), "ที่คั่นหน้าของฉบับมหามกุฏ");
         EXPECT_EQ(Outline(*popup), "คั่นหน้านี้|จัดการคั่นหน้า|-|" + thaiLine);
 
         // A folder made in the manager, with nothing selected: at the top level.
-        Poll([] { return FindTopLevel<BookmarkManagerDialog>() != nullptr; },
+        Poll([] { return FindTopLevel<dialogs::BookmarkManagerDialog>() != nullptr; },
              [](bool ok) {
-                 auto* dialog = FindTopLevel<BookmarkManagerDialog>();
+                 auto* dialog = FindTopLevel<dialogs::BookmarkManagerDialog>();
                  ASSERT_TRUE(ok && dialog);
                  EXPECT_EQ(dialog->GetTitle(), U("ตัวจัดการที่คั่นหน้า"));
                  dialog->answerText = [](const std::string& prompt, const std::string&) {
@@ -113,9 +113,9 @@ TEST(Bookmarks, BookmarkAPageIntoAFolderAndOpenItFromTheStarMenus) {
         ASSERT_TRUE(presenter->OpenBook(1, 3));
         const int page = presenter->CurrentPage();
         ASSERT_TRUE(star());
-        Poll([] { return FindTopLevel<BookmarkDialog>() != nullptr; },
+        Poll([] { return FindTopLevel<dialogs::BookmarkDialog>() != nullptr; },
              [](bool ok) {
-                 auto* dialog = FindTopLevel<BookmarkDialog>();
+                 auto* dialog = FindTopLevel<dialogs::BookmarkDialog>();
                  ASSERT_TRUE(ok && dialog);
                  ASSERT_EQ(dialog->folderList->GetCount(), 2u);
                  EXPECT_EQ(dialog->folderList->GetString(0), U("หลัก"));
@@ -184,7 +184,7 @@ TEST(Bookmarks, ManagerFolderAndDataDirectoryDialogs) {
         long long deep = store.Save("ลึก", 2, 7, inner);
         long long top = store.Save("บน", 9, 1, 0);
         {
-            BookmarkManagerDialog dialog(&frame, BookmarksOf(test::AppUserPaths(), "pali"));
+            dialogs::BookmarkManagerDialog dialog(&frame, BookmarksOf(test::AppUserPaths(), "pali"));
             EXPECT_EQ(dialog.GetSize(), wxSize(600, 400));
             // Folders first (by volume, then page), everything expanded.
             EXPECT_EQ(TreeOutline(dialog.tree, dialog.tree->GetRootItem()),
@@ -239,13 +239,13 @@ TEST(Bookmarks, ManagerFolderAndDataDirectoryDialogs) {
             long long a = store.AddFolder("ก", 0);
             store.AddFolder("ข", a);
             store.Save("not a folder", 1, 1, a);
-            BookmarkFolderDialog dialog(&frame, BookmarksOf(test::AppUserPaths(), "pali"));
+            dialogs::BookmarkFolderDialog dialog(&frame, BookmarksOf(test::AppUserPaths(), "pali"));
             EXPECT_EQ(dialog.GetTitle(), U("เลือกกลุ่ม"));
             EXPECT_EQ(dialog.tree->GetItemText(dialog.tree->GetRootItem()), U("หลัก"));
             EXPECT_EQ(TreeOutline(dialog.tree, dialog.tree->GetRootItem()), "ก[ข]");
-            Poll([] { return FindTopLevel<BookmarkFolderDialog>() != nullptr; },
+            Poll([] { return FindTopLevel<dialogs::BookmarkFolderDialog>() != nullptr; },
                  [a](bool ok) {
-                     auto* shown = FindTopLevel<BookmarkFolderDialog>();
+                     auto* shown = FindTopLevel<dialogs::BookmarkFolderDialog>();
                      ASSERT_TRUE(ok && shown);
                      shown->tree->UnselectAll();
                      Click(shown->okButton);  // without a selection: stays open
@@ -258,9 +258,9 @@ TEST(Bookmarks, ManagerFolderAndDataDirectoryDialogs) {
             EXPECT_EQ(dialog.GetValue(), std::optional<long long>(a));
         }
         {
-            DialogTexts texts{{"path", test::AppUserPaths().root.string()}};
-            DialogValues values{{"copy", 0}};
-            SettingUserDataDirDialog dialog(&frame, texts, values);
+            dialogs::DialogTexts texts{{"path", test::AppUserPaths().root.string()}};
+            dialogs::DialogValues values{{"copy", 0}};
+            dialogs::SettingUserDataDirDialog dialog(&frame, texts, values);
             EXPECT_EQ(dialog.GetTitle(), U("โปรดเลือกตำแหน่งเก็บข้อมูลใหม่"));
             EXPECT_EQ(dialog.GetSize(), wxSize(600, 150));
             ASSERT_TRUE(dialog.TransferDataToWindow());
@@ -268,13 +268,13 @@ TEST(Bookmarks, ManagerFolderAndDataDirectoryDialogs) {
             EXPECT_FALSE(dialog.copyCheckBox->GetValue());
             // A blank field is refused with the message and turns pink.
             int refusals = 0;
-            auto previous = DataXferPagesValidator::ShowEmptyFieldMessage;
-            DataXferPagesValidator::ShowEmptyFieldMessage = [&refusals](wxWindow*) { ++refusals; };
+            auto previous = dialogs::DataXferPagesValidator::ShowEmptyFieldMessage;
+            dialogs::DataXferPagesValidator::ShowEmptyFieldMessage = [&refusals](wxWindow*) { ++refusals; };
             dialog.pathText->SetValue("   ");
             EXPECT_FALSE(dialog.Validate());
             EXPECT_EQ(refusals, 1);
             EXPECT_EQ(dialog.pathText->GetBackgroundColour(), wxColour("pink"));
-            DataXferPagesValidator::ShowEmptyFieldMessage = previous;
+            dialogs::DataXferPagesValidator::ShowEmptyFieldMessage = previous;
             dialog.pathText->SetValue(" /tmp/new place ");
             dialog.copyCheckBox->SetValue(true);
             ASSERT_TRUE(dialog.Validate());

@@ -587,29 +587,32 @@ TEST(SmallScreen, EveryDialogFitsTheScreen) {
             };
         };
         cases.push_back({"notes manager", modal([&frame] {
-                             return std::make_unique<NoteManagerDialog>(&frame, std::nullopt, test::AppUserPaths());
+                             return std::make_unique<dialogs::NoteManagerDialog>(&frame, std::nullopt,
+                                                                                 test::AppUserPaths());
                          })});
         cases.push_back({"mark manager", modal([&frame, &readModel] {
-                             return std::make_unique<MarkManagerDialog>(&frame, "thai", readModel,
-                                                                        test::AppUserPaths());
+                             return std::make_unique<dialogs::MarkManagerDialog>(&frame, "thai", readModel,
+                                                                                 test::AppUserPaths());
                          })});
         cases.push_back({"bookmark manager", modal([&frame] {
-                             return std::make_unique<BookmarkManagerDialog>(&frame,
-                                                                            BookmarksOf(test::AppUserPaths(), "thai"));
+                             return std::make_unique<dialogs::BookmarkManagerDialog>(
+                                 &frame, BookmarksOf(test::AppUserPaths(), "thai"));
                          })});
         cases.push_back({"bookmark dialog", modal([&frame] {
-                             return std::make_unique<BookmarkDialog>(&frame, BookmarksOf(test::AppUserPaths(), "thai"));
+                             return std::make_unique<dialogs::BookmarkDialog>(
+                                 &frame, BookmarksOf(test::AppUserPaths(), "thai"));
                          })});
         cases.push_back({"folder dialog", modal([&frame] {
-                             return std::make_unique<BookmarkFolderDialog>(&frame,
-                                                                           BookmarksOf(test::AppUserPaths(), "thai"));
+                             return std::make_unique<dialogs::BookmarkFolderDialog>(
+                                 &frame, BookmarksOf(test::AppUserPaths(), "thai"));
                          })});
         cases.push_back({"bookmark rename", [&frame, bookmark] {
-                             BookmarkManagerDialog manager(&frame, BookmarksOf(test::AppUserPaths(), "thai"));
+                             dialogs::BookmarkManagerDialog manager(&frame, BookmarksOf(test::AppUserPaths(), "thai"));
                              ASSERT_TRUE(manager.SelectRow(bookmark));
                              manager.EditSelected();
                          }});
-        cases.push_back({"result note", modal([&frame] { return std::make_unique<NoteDialog>(&frame, "", 0); })});
+        cases.push_back(
+            {"result note", modal([&frame] { return std::make_unique<dialogs::NoteDialog>(&frame, "", 0); })});
         cases.push_back({"print range", [view] {
                              view->ChoosePageRange("พิมพ์", "ตั้งแต่หน้า", "ถึงหน้า", 400, {1, 1, false, false}, true);
                          }});
@@ -625,9 +628,9 @@ TEST(SmallScreen, EveryDialogFitsTheScreen) {
         cases.push_back({"search font", [search, font] { search->ChooseFont(font); }});
         cases.push_back({"data folder", [search] { search->AskUserDataDir("/tmp"); }});
         cases.push_back({"data folder chooser", [search] {
-                             DialogTexts texts{{"path", "/tmp"}};
-                             DialogValues copy{{"copy", 0}};
-                             SettingUserDataDirDialog dialog(search, texts, copy);
+                             dialogs::DialogTexts texts{{"path", "/tmp"}};
+                             dialogs::DialogValues copy{{"copy", 0}};
+                             dialogs::SettingUserDataDirDialog dialog(search, texts, copy);
                              test::Click(dialog.chooseButton);
                          }});
         cases.push_back({"import file", [search] { search->ChooseOpenFile("นำเข้าข้อมูล", "/tmp", "*.pvz|*.pvz"); }});
@@ -831,15 +834,15 @@ TEST(SmallScreen, EscapeClosesTheManagers) {
             {[&frame, &chosen] {
                  frame.CallAfter([&frame, &chosen] { chosen = ReadView(frame)->ShowMarkManager({}, "thai"); });
              },
-             [] { return FindTopLevel<MarkManagerDialog>() != nullptr; }},
-            {escape, [&chosen] { return FindTopLevel<MarkManagerDialog>() == nullptr && chosen.has_value(); }},
+             [] { return FindTopLevel<dialogs::MarkManagerDialog>() != nullptr; }},
+            {escape, [&chosen] { return FindTopLevel<dialogs::MarkManagerDialog>() == nullptr && chosen.has_value(); }},
             {[&frame, &chosen] {
                  EXPECT_FALSE(chosen->has_value());
                  chosen.reset();
                  frame.CallAfter([&frame, &chosen] { chosen = ReadView(frame)->ShowNoteManager({}, "thai"); });
              },
-             [] { return FindTopLevel<NoteManagerDialog>() != nullptr; }},
-            {escape, [&chosen] { return FindTopLevel<NoteManagerDialog>() == nullptr && chosen.has_value(); }},
+             [] { return FindTopLevel<dialogs::NoteManagerDialog>() != nullptr; }},
+            {escape, [&chosen] { return FindTopLevel<dialogs::NoteManagerDialog>() == nullptr && chosen.has_value(); }},
         };
     });
 }
@@ -944,13 +947,14 @@ TEST(SmallScreen, ABookmarkOpensFromTheManagerAndANoteIsDeletedFromItsManager) {
         bool opened = false;
         Poll(
             [] {
-                return FindTopLevel<BookmarkManagerDialog>() && HasFocus(FindTopLevel<BookmarkManagerDialog>()->tree);
+                return FindTopLevel<dialogs::BookmarkManagerDialog>() &&
+                       HasFocus(FindTopLevel<dialogs::BookmarkManagerDialog>()->tree);
             },
             [&opened](bool ok) {
-                if (!ok) return EndOpenDialog<BookmarkManagerDialog>();
+                if (!ok) return EndOpenDialog<dialogs::BookmarkManagerDialog>();
                 Shot("bookmark-manager");
-                auto* dialog = FindTopLevel<BookmarkManagerDialog>();
-                EXPECT_EQ(dialog->GetChildren()[0]->GetLabel(), U(BookmarksOfEditionText("thai")));
+                auto* dialog = FindTopLevel<dialogs::BookmarkManagerDialog>();
+                EXPECT_EQ(dialog->GetChildren()[0]->GetLabel(), U(dialogs::BookmarksOfEditionText("thai")));
                 wxUIActionSimulator sim;
                 sim.Char(WXK_DOWN);
                 sim.Char(WXK_DOWN);
@@ -967,9 +971,9 @@ TEST(SmallScreen, ABookmarkOpensFromTheManagerAndANoteIsDeletedFromItsManager) {
 
         // Escape closes the manager.
         bool escaped = false;
-        Poll([] { return FindTopLevel<BookmarkManagerDialog>() != nullptr; },
+        Poll([] { return FindTopLevel<dialogs::BookmarkManagerDialog>() != nullptr; },
              [&escaped](bool ok) {
-                 if (!ok) return EndOpenDialog<BookmarkManagerDialog>();
+                 if (!ok) return EndOpenDialog<dialogs::BookmarkManagerDialog>();
                  wxUIActionSimulator().Char(WXK_ESCAPE);
                  escaped = true;
              });
@@ -977,13 +981,17 @@ TEST(SmallScreen, ABookmarkOpensFromTheManagerAndANoteIsDeletedFromItsManager) {
         EXPECT_TRUE(escaped);
 
         // "คั่นหน้านี้": Enter in the remark saves.
-        Poll([] { return FindTopLevel<BookmarkDialog>() && HasFocus(FindTopLevel<BookmarkDialog>()->remarkText); },
-             [](bool ok) {
-                 if (!ok) return EndOpenDialog<BookmarkDialog>();
-                 wxUIActionSimulator sim;
-                 sim.Text("abc");
-                 sim.Char(WXK_RETURN);
-             });
+        Poll(
+            [] {
+                return FindTopLevel<dialogs::BookmarkDialog>() &&
+                       HasFocus(FindTopLevel<dialogs::BookmarkDialog>()->remarkText);
+            },
+            [](bool ok) {
+                if (!ok) return EndOpenDialog<dialogs::BookmarkDialog>();
+                wxUIActionSimulator sim;
+                sim.Text("abc");
+                sim.Char(WXK_RETURN);
+            });
         int add = popup->FindItem(U("คั่นหน้านี้"));
         wxCommandEvent bookmark(wxEVT_MENU, add);
         bookmark.SetEventObject(popup);
@@ -997,12 +1005,12 @@ TEST(SmallScreen, ABookmarkOpensFromTheManagerAndANoteIsDeletedFromItsManager) {
                                                   "thai", "บันทึกหน้า ๒๑"));
         Poll(
             [] {
-                auto* dialog = FindTopLevel<NoteManagerDialog>();
+                auto* dialog = FindTopLevel<dialogs::NoteManagerDialog>();
                 return dialog && dialog->list->GetCount() == 1 && HasFocus(dialog->searchBox);
             },
             [](bool ok) {
-                if (!ok) return EndOpenDialog<NoteManagerDialog>();
-                auto* dialog = FindTopLevel<NoteManagerDialog>();
+                if (!ok) return EndOpenDialog<dialogs::NoteManagerDialog>();
+                auto* dialog = FindTopLevel<dialogs::NoteManagerDialog>();
                 EXPECT_NE(dialog->list->GetString(0).Find(U("เล่มที่  ๑ หน้าที่ ๒๑")), wxNOT_FOUND)
                     << dialog->list->GetString(0).utf8_string();
                 dialog->answerConfirm = [] { return true; };
@@ -1010,7 +1018,7 @@ TEST(SmallScreen, ABookmarkOpensFromTheManagerAndANoteIsDeletedFromItsManager) {
                 wxUIActionSimulator().Char(WXK_TAB);
                 Poll([dialog] { return HasFocus(dialog->list); },
                      [dialog](bool focused) {
-                         if (!focused) return EndOpenDialog<NoteManagerDialog>();
+                         if (!focused) return EndOpenDialog<dialogs::NoteManagerDialog>();
                          dialog->Select(0);
                          Shot("notes-manager");
                          wxUIActionSimulator().Char(WXK_DELETE);
@@ -1081,11 +1089,11 @@ TEST(SmallScreen, Screenshots) {
                  view->mainPanel->ToggleNotePanel();
                  Shot("read-window-note");
                  view->mainPanel->ToggleNotePanel();
-                 Poll([] { return FindTopLevel<MarkManagerDialog>() != nullptr; },
+                 Poll([] { return FindTopLevel<dialogs::MarkManagerDialog>() != nullptr; },
                       [](bool ok) {
-                          if (!ok) return EndOpenDialog<MarkManagerDialog>();
+                          if (!ok) return EndOpenDialog<dialogs::MarkManagerDialog>();
                           Shot("mark-manager");
-                          FindTopLevel<MarkManagerDialog>()->EndModal(wxID_CANCEL);
+                          FindTopLevel<dialogs::MarkManagerDialog>()->EndModal(wxID_CANCEL);
                       });
                  view->Delegate()->Marks().ShowMarkManager();
              },

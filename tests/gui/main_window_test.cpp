@@ -187,12 +187,12 @@ TEST_F(MainWindow, EscapeClosesOurDialogs) {
             return result;
         };
         {
-            NoteManagerDialog notes(&frame, "thai", test::AppUserPaths());
+            dialogs::NoteManagerDialog notes(&frame, "thai", test::AppUserPaths());
             codes.push_back(escape(&notes));
         }
         {
-            DialogValues values = {{"from", 0}, {"to", 0}};
-            PageRangeDialog range(&frame, "t", "a", "b", 8, values);
+            dialogs::DialogValues values = {{"from", 0}, {"to", 0}};
+            dialogs::PageRangeDialog range(&frame, "t", "a", "b", 8, values);
             codes.push_back(escape(&range));
         }
         frame.Close();

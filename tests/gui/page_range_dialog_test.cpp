@@ -19,7 +19,8 @@ TEST(PageRangeDialog, PageKeys) {
     const Case cases[] = {{"", '9', false},  {"", '8', true},  {"", '0', false},
                           {"1", '0', false}, {"", 'x', false}, {"8", WXK_BACK, true}};
     for (const auto& c : cases)  // a volume of 8 pages
-        EXPECT_EQ(DataXferPagesValidator::AcceptsKey(c.text, c.key, 8), c.accepted) << c.text << " + " << c.key;
+        EXPECT_EQ(dialogs::DataXferPagesValidator::AcceptsKey(c.text, c.key, 8), c.accepted)
+            << c.text << " + " << c.key;
     // Over a selection, and at the caret (a volume of 500 pages).
     struct Placed {
         const char* text;
@@ -31,7 +32,7 @@ TEST(PageRangeDialog, PageKeys) {
                              {"140", '2', 2, 3, true}, {"140", '9', 0, 1, false}, {"14", '2', 2, 2, true},
                              {"42", '1', 0, 0, true},  {"42", '7', 0, 0, false}};
     for (const auto& c : placed)
-        EXPECT_EQ(DataXferPagesValidator::AcceptsKey(c.text, c.key, 500, c.from, c.to), c.accepted)
+        EXPECT_EQ(dialogs::DataXferPagesValidator::AcceptsKey(c.text, c.key, 500, c.from, c.to), c.accepted)
             << c.text << " + " << c.key << " at " << c.from << "-" << c.to;
 }
 
@@ -40,8 +41,8 @@ TEST(PageRangeDialog, FieldsFlagsAndTheEmptyFieldMessage) {
     test::UseTemporaryHome(home);
     StartOptions options;
     options.onShown = [](ParentFrame& frame) {
-        DialogValues values = {{"from", 4}, {"to", 4}, {"sep", 0}};
-        PageRangeDialog dialog(&frame, "t", "a", "b", 8, values, true);
+        dialogs::DialogValues values = {{"from", 4}, {"to", 4}, {"sep", 0}};
+        dialogs::PageRangeDialog dialog(&frame, "t", "a", "b", 8, values, true);
         ASSERT_TRUE(dialog.TransferDataToWindow());
         EXPECT_EQ(dialog.fromField->GetValue(), "5");  // index 4 is page 5
         EXPECT_TRUE(dialog.pdfBox->IsShown());
@@ -60,8 +61,8 @@ TEST(PageRangeDialog, FieldsFlagsAndTheEmptyFieldMessage) {
 
         // An empty field keeps the dialog open with the message and turns pink.
         int messages = 0;
-        auto previous = DataXferPagesValidator::ShowEmptyFieldMessage;
-        DataXferPagesValidator::ShowEmptyFieldMessage = [&messages](wxWindow*) { ++messages; };
+        auto previous = dialogs::DataXferPagesValidator::ShowEmptyFieldMessage;
+        dialogs::DataXferPagesValidator::ShowEmptyFieldMessage = [&messages](wxWindow*) { ++messages; };
         dialog.toField->SetValue("  ");
         EXPECT_FALSE(dialog.Validate());
         EXPECT_EQ(messages, 1);
@@ -75,7 +76,7 @@ TEST(PageRangeDialog, FieldsFlagsAndTheEmptyFieldMessage) {
         EXPECT_EQ(values["to"], 6);
         EXPECT_EQ(values["sep"], 1);
         EXPECT_EQ(values["pdf"], 0);
-        DataXferPagesValidator::ShowEmptyFieldMessage = previous;
+        dialogs::DataXferPagesValidator::ShowEmptyFieldMessage = previous;
         frame.CallAfter([&frame] { frame.Close(); });
     };
     EXPECT_EQ(test::RunApp(options), 0);
@@ -99,13 +100,13 @@ TEST(PageRangeDialog, SizesFromItsContentsAndTakesTypedNumbers) {
     bool finished = false;
     StartOptions options;
     options.onShown = [&](ParentFrame& frame) {
-        DialogValues values = {{"from", 139}, {"to", 139}, {"sep", 0}};
-        PageRangeDialog dialog(&frame, "โปรดเลือกหน้าที่ต้องการพิมพ์", "พระวินัยปิฎก เล่ม ๑ มหาวิภังค์ ปฐมภาค",
-                               "พระไตรปิฎกภาษาไทย ฉบับหลวง", 500, values, true);
+        dialogs::DialogValues values = {{"from", 139}, {"to", 139}, {"sep", 0}};
+        dialogs::PageRangeDialog dialog(&frame, "โปรดเลือกหน้าที่ต้องการพิมพ์", "พระวินัยปิฎก เล่ม ๑ มหาวิภังค์ ปฐมภาค",
+                                        "พระไตรปิฎกภาษาไทย ฉบับหลวง", 500, values, true);
         ASSERT_TRUE(dialog.TransferDataToWindow());
         int outOfRange = 0;
-        auto previous = DataXferPagesValidator::ShowOutOfRangeMessage;
-        DataXferPagesValidator::ShowOutOfRangeMessage = [&outOfRange](wxWindow*, int pages) {
+        auto previous = dialogs::DataXferPagesValidator::ShowOutOfRangeMessage;
+        dialogs::DataXferPagesValidator::ShowOutOfRangeMessage = [&outOfRange](wxWindow*, int pages) {
             EXPECT_EQ(pages, 500);
             ++outOfRange;
         };
@@ -162,7 +163,7 @@ TEST(PageRangeDialog, SizesFromItsContentsAndTakesTypedNumbers) {
         EXPECT_FALSE(TypeInto(dialog.toField, wxChar(0x0E50)));  // ๐: page 1420 of 500
         EXPECT_EQ(outOfRange, 1);
         EXPECT_EQ(dialog.toField->GetValue(), "142");
-        DataXferPagesValidator::ShowOutOfRangeMessage = previous;
+        dialogs::DataXferPagesValidator::ShowOutOfRangeMessage = previous;
         EXPECT_TRUE(dialog.Validate());
         ASSERT_TRUE(dialog.TransferDataFromWindow());
         EXPECT_EQ(values["to"], 141);

@@ -112,7 +112,7 @@ TEST(Screens, WindowsAsTheReaderSeesThem) {
                  // The print dialog over it, photographed and cancelled while it runs.
                  auto* timer = new wxTimer();
                  timer->Bind(wxEVT_TIMER, [timer](wxTimerEvent&) {
-                     if (auto* dialog = test::FindTopLevel<PageRangeDialog>()) {
+                     if (auto* dialog = test::FindTopLevel<dialogs::PageRangeDialog>()) {
                          ExpectOnScreen(dialog, "print dialog");
                          Shot("print");
                          dialog->EndModal(wxID_CANCEL);
@@ -123,7 +123,7 @@ TEST(Screens, WindowsAsTheReaderSeesThem) {
                  timer->StartOnce(700);
                  view->Delegate()->Export().ShowPrintDialog();
              },
-             [] { return !test::FindTopLevel<PageRangeDialog>(); }},
+             [] { return !test::FindTopLevel<dialogs::PageRangeDialog>(); }},
             // The search-and-compare window with a grid of pairs.
             {[search, &compareWindow] {
                  Click(static_cast<wxButton*>(search->topBar->searchAndCompareButton));

@@ -93,8 +93,8 @@ TEST(ToolkitWarnings, ChildOpensEveryWindow) {
     test::UseTemporaryHome(home);
     test::Script script;
     bool finished = false;
-    DialogTexts texts{{"path", home.Path().string()}};
-    DialogValues values;
+    dialogs::DialogTexts texts{{"path", home.Path().string()}};
+    dialogs::DialogValues values;
     read::Presenter* reader = nullptr;
     wxWindow* parent = nullptr;
     search::View* search = nullptr;
@@ -118,14 +118,17 @@ TEST(ToolkitWarnings, ChildOpensEveryWindow) {
              [&] { return reader && ReadView(frame) && !ReadView(frame)->ComparePanels().empty(); }},
             {[&] { reader->Dicts().OpenEnglishDict(); }, [] { return true; }},
             {[&] { reader->Dicts().OpenPaliDict(); }, [] { return true; }},
-            ShowBriefly([&] { return new PageRangeDialog(parent, "print", "from", "to", 120, values, true); }),
+            ShowBriefly([&] { return new dialogs::PageRangeDialog(parent, "print", "from", "to", 120, values, true); }),
             ShowBriefly([&] { return new SimpleFontDialog(parent, wxFontData()); }),
-            ShowBriefly([&] { return new BookmarkDialog(parent, BookmarksOf(test::AppUserPaths(), "pali")); }),
-            ShowBriefly([&] { return new BookmarkManagerDialog(parent, BookmarksOf(test::AppUserPaths(), "pali")); }),
-            ShowBriefly([&] { return new NoteManagerDialog(parent, std::string("pali"), test::AppUserPaths()); }),
-            ShowBriefly([&] { return new MarkManagerDialog(parent, "pali", reader->Model(), test::AppUserPaths()); }),
-            ShowBriefly([&] { return new NoteDialog(parent, "", 0); }),
-            ShowBriefly([&] { return new SettingUserDataDirDialog(parent, texts, values); }),
+            ShowBriefly([&] { return new dialogs::BookmarkDialog(parent, BookmarksOf(test::AppUserPaths(), "pali")); }),
+            ShowBriefly(
+                [&] { return new dialogs::BookmarkManagerDialog(parent, BookmarksOf(test::AppUserPaths(), "pali")); }),
+            ShowBriefly(
+                [&] { return new dialogs::NoteManagerDialog(parent, std::string("pali"), test::AppUserPaths()); }),
+            ShowBriefly(
+                [&] { return new dialogs::MarkManagerDialog(parent, "pali", reader->Model(), test::AppUserPaths()); }),
+            ShowBriefly([&] { return new dialogs::NoteDialog(parent, "", 0); }),
+            ShowBriefly([&] { return new dialogs::SettingUserDataDirDialog(parent, texts, values); }),
             ShowBriefly([&] { return new updates::AboutDialog(parent); }),
             ShowBriefly([&] { return new updates::UpdateDialog(parent, "3.2.3", "3.3.0"); }),
             ShowBriefly([&] {

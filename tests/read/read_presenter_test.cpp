@@ -171,7 +171,7 @@ struct FakeView : ReadViewRole {
     std::vector<std::tuple<std::string, bool, int, int, std::string>> painted;  // panel, mark, start, end, colour
     std::pair<int, int> selectionRange{0, 0};
     bool yes = true;
-    std::optional<ChosenPage> chosenPage;
+    std::optional<dialogs::ChosenPage> chosenPage;
     bool noteModified = false;
     bool NoteModified(const PanelId&) const override { return noteModified; }
     void LoadNote(const PanelId& p, const std::string& file) override { noteFiles[Key(p)] = file; }
@@ -191,8 +191,10 @@ struct FakeView : ReadViewRole {
     }
     void ClearMarks(const PanelId& p) override { painted.emplace_back(Key(p), false, -1, -1, "clear"); }
     bool AskYesNo(const PanelId&, const std::string&, const std::string&) override { return yes; }
-    std::optional<ChosenPage> ShowNoteManager(const PanelId&, const std::string&) override { return chosenPage; }
-    std::optional<ChosenPage> ShowMarkManager(const PanelId&, const std::string&) override {
+    std::optional<dialogs::ChosenPage> ShowNoteManager(const PanelId&, const std::string&) override {
+        return chosenPage;
+    }
+    std::optional<dialogs::ChosenPage> ShowMarkManager(const PanelId&, const std::string&) override {
         if (inMarkManager) inMarkManager();
         return chosenPage;
     }
@@ -891,7 +893,7 @@ TEST_F(ReadPresenterAnnotations, UnsavedNoteEditsAreKeptWithTheirPage) {
 
 TEST_F(ReadPresenterAnnotations, APageChosenInTheManagersOpensInTheFocusedPanel) {
     ASSERT_TRUE(presenter_->OpenBook(1, 3));
-    view_.chosenPage = ChosenPage{2, 5, "thai"};
+    view_.chosenPage = dialogs::ChosenPage{2, 5, "thai"};
     presenter_->Notes().ShowNotesManager();
     EXPECT_EQ(presenter_->CurrentVolume(), 2);
     EXPECT_EQ(presenter_->CurrentPage(), 5);
@@ -900,7 +902,7 @@ TEST_F(ReadPresenterAnnotations, APageChosenInTheManagersOpensInTheFocusedPanel)
     int index = presenter_->AddReadPanel("pali");
     ASSERT_TRUE(presenter_->OpenAnotherBook("pali", index, 1, 2));
     presenter_->SetFocus(true, std::string("pali"), index);
-    view_.chosenPage = ChosenPage{1, 4, "pali"};
+    view_.chosenPage = dialogs::ChosenPage{1, 4, "pali"};
     presenter_->Marks().ShowMarkManager();
     EXPECT_EQ(presenter_->ComparePosition("pali", index), std::make_pair(1, 4));
     EXPECT_EQ(presenter_->CurrentPage(), 5);

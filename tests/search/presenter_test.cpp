@@ -153,7 +153,7 @@ struct FakeView : SearchViewRole {
 struct FakeHost : SearchHost, commands::CommandsHost {
     std::vector<std::string> reads, missing;
     bool shows = true;  // whether a reading window shows the page
-    bool ReadPage(const ReadRequest& request) override {
+    bool ReadPage(const read::ReadRequest& request) override {
         reads.push_back(request.code + " " + std::to_string(request.volume) + "/" + std::to_string(request.page) + " " +
                         (request.highlight ? request.keywords.value_or("") : "-"));
         return shows;

@@ -11,7 +11,7 @@
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/note_files.h"
 
-namespace pv::ui {
+namespace pv::ui::dialogs {
 
 namespace {
 
@@ -288,4 +288,4 @@ int NoteDialog::GetState() const {
     return 0;
 }
 
-}  // namespace pv::ui
+}  // namespace pv::ui::dialogs

@@ -24,7 +24,7 @@ namespace pv::read {
 class Model;
 }
 
-namespace pv::ui {
+namespace pv::ui::dialogs {
 
 class NoteManagerDialog : public wxDialog {
 public:
@@ -90,4 +90,4 @@ public:
     wxTextCtrl* text;
 };
 
-}  // namespace pv::ui
+}  // namespace pv::ui::dialogs

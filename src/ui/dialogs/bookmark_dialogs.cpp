@@ -13,7 +13,7 @@
 #include "ui/texts.h"
 #include "ui/widgets/keyboard.h"
 
-namespace pv::ui {
+namespace pv::ui::dialogs {
 
 namespace {
 
@@ -348,4 +348,4 @@ void BookmarkManagerDialog::DeleteSelected() {
     Reload();
 }
 
-}  // namespace pv::ui
+}  // namespace pv::ui::dialogs

@@ -18,7 +18,7 @@
 
 #include "core/userdata/bookmarks.h"
 
-namespace pv::ui {
+namespace pv::ui::dialogs {
 
 // The bookmarks of one edition for one window.
 class BookmarkManager {
@@ -110,4 +110,4 @@ private:
     BookmarkStore store_;
 };
 
-}  // namespace pv::ui
+}  // namespace pv::ui::dialogs

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace pv::ui {
+namespace pv::ui::dialogs {
 
 struct ChosenPage {
     int volume = 0, page = 0;
@@ -11,4 +11,4 @@ struct ChosenPage {
     bool operator==(const ChosenPage&) const = default;
 };
 
-}  // namespace pv::ui
+}  // namespace pv::ui::dialogs

@@ -1,7 +1,7 @@
 // The texts the dialogs folder's windows show: Thai, shown as they stand through U (texts.h).
 #pragma once
 
-namespace pv::ui {
+namespace pv::ui::dialogs {
 
 // The note and highlight lists and the note editor.
 inline constexpr char READ_BUTTON[] = "อ่าน";
@@ -44,4 +44,4 @@ inline constexpr char ORIGINAL_PDF[] = "ไฟล์ต้นฉบับ (PDF)"
 inline constexpr char CHOOSE_DATA_FOLDER_TITLE[] = "โปรดเลือกตำแหน่งเก็บข้อมูลใหม่";
 inline constexpr char COPY_DATA_TO_NEW_FOLDER[] = "สำเนาข้อมูลเดิมไปยังตำแหน่งใหม่";
 
-}  // namespace pv::ui
+}  // namespace pv::ui::dialogs

@@ -13,7 +13,7 @@
 #include "ui/texts.h"
 #include "ui/widgets/number_keys.h"
 
-namespace pv::ui {
+namespace pv::ui::dialogs {
 
 namespace {}  // namespace
 
@@ -197,4 +197,4 @@ PageRangeDialog::PageRangeDialog(wxWindow* parent, const wxString& title, const 
     CentreOnParent();
 }
 
-}  // namespace pv::ui
+}  // namespace pv::ui::dialogs

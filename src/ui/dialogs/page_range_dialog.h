@@ -11,7 +11,7 @@
 #include <wx/dialog.h>
 #include <wx/validate.h>
 
-namespace pv::ui {
+namespace pv::ui::dialogs {
 
 using DialogValues = std::map<std::string, int>;
 
@@ -70,4 +70,4 @@ public:
     wxCheckBox* pdfBox;
 };
 
-}  // namespace pv::ui
+}  // namespace pv::ui::dialogs

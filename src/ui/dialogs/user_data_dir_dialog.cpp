@@ -8,7 +8,7 @@
 #include "ui/texts.h"
 #include "ui/widgets/keyboard.h"
 
-namespace pv::ui {
+namespace pv::ui::dialogs {
 
 namespace {}  // namespace
 
@@ -68,4 +68,4 @@ SettingUserDataDirDialog::SettingUserDataDirDialog(wxWindow* parent, DialogTexts
     Centre();
 }
 
-}  // namespace pv::ui
+}  // namespace pv::ui::dialogs

@@ -12,7 +12,7 @@
 
 #include "ui/dialogs/page_range_dialog.h"
 
-namespace pv::ui {
+namespace pv::ui::dialogs {
 
 using DialogTexts = std::map<std::string, std::string>;
 
@@ -44,4 +44,4 @@ public:
     wxButton* okButton = nullptr;
 };
 
-}  // namespace pv::ui
+}  // namespace pv::ui::dialogs

@@ -49,7 +49,7 @@ public:
         return panels.Compare(*panel.code, panel.index).Model();
     }
     // A page chosen in a manager opens in the focused panel.
-    void OpenChosen(const std::optional<ChosenPage>& chosen) {
+    void OpenChosen(const std::optional<dialogs::ChosenPage>& chosen) {
         if (chosen && openPage) openPage(Focused(), chosen->volume, chosen->page);
     }
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace pv::ui {
+namespace pv::ui::read {
 
 // A page to read in a reading window of its edition, and how it opens.
 struct ReadRequest {
@@ -25,4 +25,4 @@ struct ComparePage {
     std::optional<std::string> keywords{};
 };
 
-}  // namespace pv::ui
+}  // namespace pv::ui::read

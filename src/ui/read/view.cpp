@@ -317,15 +317,15 @@ void View::ShowBookmarkPopup(int x, int y, const PanelId& panel, const std::vect
         wxEVT_MENU,
         [this, panel, code](wxCommandEvent&) {
             wxWindow* parent = GetReadPanel(panel);
-            BookmarkManagerDialog dialog(parent ? parent : this, BookmarksOf(user_, code));
+            dialogs::BookmarkManagerDialog dialog(parent ? parent : this, BookmarksOf(user_, code));
             if (dialog.ShowModal() == wxID_OK && dialog.chosen && delegate_)
                 delegate_->Bookmarks().OpenBookmarkPage(dialog.chosen->first, dialog.chosen->second, panel.code,
                                                         panel.index);
         },
         manage->GetId());
     bookmarkMenu_->AppendSeparator();
-    AppendEditionLine(bookmarkMenu_.get(), code);
-    AppendBookmarkTree(bookmarkMenu_.get(), bookmarks, [this, panel](const BookmarkRow& row) {
+    dialogs::AppendEditionLine(bookmarkMenu_.get(), code);
+    dialogs::AppendBookmarkTree(bookmarkMenu_.get(), bookmarks, [this, panel](const BookmarkRow& row) {
         if (delegate_) delegate_->Bookmarks().OpenBookmarkPage(row.volume, row.page, panel.code, panel.index);
     });
     if (popupHook) return popupHook(*bookmarkMenu_);
@@ -342,7 +342,7 @@ void View::BookmarkThisPage(const PanelId& panel) {
         return;
     }
     const std::string code = panel.code ? *panel.code : code_;
-    BookmarkDialog dialog(parent, BookmarksOf(user_, code));
+    dialogs::BookmarkDialog dialog(parent, BookmarksOf(user_, code));
     if (dialog.ShowModal() != wxID_OK) return;
     if (auto value = dialog.GetValue())
         delegate_->Bookmarks().SaveBookmark(value->second, volume, page, value->first, code);
@@ -401,8 +401,8 @@ void View::ShowWarning(const std::string& message, const std::string& caption) {
 std::optional<pv::read::PageRange> View::ChoosePageRange(const std::string& title, const std::string& line1,
                                                          const std::string& line2, int pages,
                                                          const pv::read::PageRange& initial, bool pdfOption) {
-    DialogValues values = {{"from", initial.from}, {"to", initial.to}, {"sep", initial.separators ? 1 : 0}};
-    PageRangeDialog dialog(this, U(title), U(line1), U(line2), pages, values, pdfOption);
+    dialogs::DialogValues values = {{"from", initial.from}, {"to", initial.to}, {"sep", initial.separators ? 1 : 0}};
+    dialogs::PageRangeDialog dialog(this, U(title), U(line1), U(line2), pages, values, pdfOption);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return pv::read::PageRange{values["from"], values["to"], values["sep"] != 0, values["pdf"] != 0};
 }
@@ -583,18 +583,18 @@ bool View::AskYesNo(const PanelId& panel, const std::string& message, const std:
     return wxMessageBox(U(message), U(caption), wxYES_NO | wxICON_EXCLAMATION, parent) == wxYES;
 }
 
-std::optional<ChosenPage> View::ShowNoteManager(const PanelId& panel, const std::string& code) {
+std::optional<dialogs::ChosenPage> View::ShowNoteManager(const PanelId& panel, const std::string& code) {
     wxWindow* parent = GetReadPanel(panel) ? static_cast<wxWindow*>(GetReadPanel(panel)) : this;
-    NoteManagerDialog dialog(parent, code, user_);
+    dialogs::NoteManagerDialog dialog(parent, code, user_);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return dialog.result;
 }
 
-std::optional<ChosenPage> View::ShowMarkManager(const PanelId& panel, const std::string& code) {
+std::optional<dialogs::ChosenPage> View::ShowMarkManager(const PanelId& panel, const std::string& code) {
     wxWindow* parent = GetReadPanel(panel) ? static_cast<wxWindow*>(GetReadPanel(panel)) : this;
     try {
         pv::read::Model model(code);
-        MarkManagerDialog dialog(parent, code, model, user_);
+        dialogs::MarkManagerDialog dialog(parent, code, model, user_);
         if (dialog.ShowModal() != wxID_OK) return std::nullopt;
         return dialog.result;
     } catch (const std::exception& e) {

@@ -109,8 +109,8 @@ public:
     std::pair<int, int> UnmarkText(const PanelId& panel, std::optional<std::pair<int, int>> range) override;
     void ClearMarks(const PanelId& panel) override;
     bool AskYesNo(const PanelId& panel, const std::string& message, const std::string& caption) override;
-    std::optional<ChosenPage> ShowNoteManager(const PanelId& panel, const std::string& code) override;
-    std::optional<ChosenPage> ShowMarkManager(const PanelId& panel, const std::string& code) override;
+    std::optional<dialogs::ChosenPage> ShowNoteManager(const PanelId& panel, const std::string& code) override;
+    std::optional<dialogs::ChosenPage> ShowMarkManager(const PanelId& panel, const std::string& code) override;
     dict::DictWindowRole* CreateDictWindow(dict::Kind kind, std::function<void()> gone) override;
     // Tests answer the yes/no question through this instead of a message box.
     std::function<bool(const std::string&)> answerYesNo;

@@ -15,7 +15,7 @@
 
 namespace pv::ui::read {
 
-using pv::ui::ChosenPage;
+using pv::ui::dialogs::ChosenPage;
 
 struct PanelId {
     std::optional<std::string> code;
@@ -126,8 +126,8 @@ public:
     virtual void ClearMarks(const PanelId& panel) = 0;
     virtual bool AskYesNo(const PanelId& panel, const std::string& message, const std::string& caption) = 0;
     // The notes dialog and the mark manager of an edition, over the panel; the page chosen.
-    virtual std::optional<ChosenPage> ShowNoteManager(const PanelId& panel, const std::string& code) = 0;
-    virtual std::optional<ChosenPage> ShowMarkManager(const PanelId& panel, const std::string& code) = 0;
+    virtual std::optional<dialogs::ChosenPage> ShowNoteManager(const PanelId& panel, const std::string& code) = 0;
+    virtual std::optional<dialogs::ChosenPage> ShowMarkManager(const PanelId& panel, const std::string& code) = 0;
     // A dictionary window over this window (see dict::DictWindowMaker); none where no window can
     // be made.
     virtual dict::DictWindowRole* CreateDictWindow(dict::Kind, std::function<void()>) { return nullptr; }

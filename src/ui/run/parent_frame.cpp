@@ -271,7 +271,7 @@ void ParentFrame::StartAutomaticPatchCheck() {
     patchTimer_->StartOnce(AUTOMATIC_PATCH_CHECK_DELAY_MS);
 }
 
-std::shared_ptr<ReadWindowRole> ParentFrame::Read(const ReadRequest& request, bool* shown) {
+std::shared_ptr<ReadWindowRole> ParentFrame::Read(const read::ReadRequest& request, bool* shown) {
     const std::string& code = request.code;
     if (shown) *shown = false;
     if (presenter_) presenter_->SetFocus();
@@ -299,7 +299,8 @@ std::shared_ptr<ReadWindowRole> ParentFrame::Read(const ReadRequest& request, bo
     return window;
 }
 
-std::shared_ptr<ReadWindowRole> ParentFrame::ReadAndCompare(const ReadRequest& request, const ComparePage& compare) {
+std::shared_ptr<ReadWindowRole> ParentFrame::ReadAndCompare(const read::ReadRequest& request,
+                                                            const read::ComparePage& compare) {
     auto window = Read(request);
     if (!window) return nullptr;
     int index = window->AddReadPanel(compare.code);

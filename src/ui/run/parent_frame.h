@@ -74,13 +74,13 @@ public:
 
     // Opens the page in the edition's first reading window (or a new one); `shown` tells whether
     // the page could be shown.
-    std::shared_ptr<ReadWindowRole> Read(const ReadRequest& request, bool* shown = nullptr);
+    std::shared_ptr<ReadWindowRole> Read(const read::ReadRequest& request, bool* shown = nullptr);
     // Read, with a compare panel beside the page.
-    std::shared_ptr<ReadWindowRole> ReadAndCompare(const ReadRequest& request, const ComparePage& compare);
+    std::shared_ptr<ReadWindowRole> ReadAndCompare(const read::ReadRequest& request, const read::ComparePage& compare);
     void OnReadWindowClose(const std::string& code, const ReadWindowRole* presenter);
 
     // SearchHost: what the search window asks of the main window.
-    bool ReadPage(const ReadRequest& request) override {
+    bool ReadPage(const read::ReadRequest& request) override {
         bool shown = false;
         Read(request, &shown);
         return shown;

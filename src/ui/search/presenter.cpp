@@ -326,7 +326,7 @@ void Presenter::OpenBook(int volume, int page, std::optional<std::string> code) 
     Read({.code = code ? *code : Code(), .volume = volume, .page = page, .section = 1, .showBookList = true}, 0);
 }
 
-void Presenter::Read(ReadRequest page, int idx) {
+void Presenter::Read(read::ReadRequest page, int idx) {
     page.newWindow = openNewWindow_;
     page.keywords = CurrentKeywords();
     // A result counts as read only when a reading window really shows its page.
@@ -493,7 +493,7 @@ void Presenter::ShowBookmarkPopup(int x, int y) { view_.ShowBookmarkPopup(x, y);
 
 void Presenter::LoadBookmarks(wxMenu* menu) {
     std::string code = Code();
-    BookmarkManager(BookmarksOf(host_.UserPaths(), code)).MakeMenu(menu, [this, code](const BookmarkRow& row) {
+    dialogs::BookmarkManager(BookmarksOf(host_.UserPaths(), code)).MakeMenu(menu, [this, code](const BookmarkRow& row) {
         OpenBookmark(code, row);
     });
 }

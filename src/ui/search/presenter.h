@@ -32,7 +32,7 @@ class SearchHost {
 public:
     virtual ~SearchHost() = default;
     // Shows a page in a reading window; true when a reading window shows it.
-    virtual bool ReadPage(const ReadRequest& request) = 0;
+    virtual bool ReadPage(const read::ReadRequest& request) = 0;
     virtual void ReadWindowClosed(const std::string& code, const ReadWindowRole* presenter) = 0;
     virtual void ShowNotAvailable(const std::string& feature) = 0;
     // Opens a new reading window on the first page with the second in a compare panel beside it;
@@ -80,7 +80,7 @@ public:
     void OpenBook(int volume = 1, int page = 0, std::optional<std::string> code = std::nullopt);
     // Reads the page of result `idx` (0: not a result); the window opens as the search window's
     // box says, with the current keywords.
-    void Read(ReadRequest page, int idx);
+    void Read(read::ReadRequest page, int idx);
     void ShowResults(int current);
     void NextPagination();
     void PreviousPagination();

@@ -315,22 +315,22 @@ void View::ShowBookmarkPopup(int x, int y) {
     bookmarkMenu_->Bind(
         wxEVT_MENU,
         [this, code, presenter](wxCommandEvent&) {
-            BookmarkManagerDialog dialog(wxGetTopLevelParent(this), BookmarksOf(user_, code));
+            dialogs::BookmarkManagerDialog dialog(wxGetTopLevelParent(this), BookmarksOf(user_, code));
             if (dialog.ShowModal() == wxID_OK && dialog.chosen)
                 presenter->OpenBook(dialog.chosen->first, dialog.chosen->second, code);
         },
         manage->GetId());
     bookmarkMenu_->AppendSeparator();
-    AppendEditionLine(bookmarkMenu_.get(), code);
+    dialogs::AppendEditionLine(bookmarkMenu_.get(), code);
     presenter->LoadBookmarks(bookmarkMenu_.get());
     if (popupHook) return popupHook(*bookmarkMenu_);
     topBar->PopupMenu(bookmarkMenu_.get(), x, y);
 }
 
 std::optional<SearchViewRole::UserDataDirChoice> View::AskUserDataDir(const std::string& current) {
-    DialogTexts texts{{"path", current}};
-    DialogValues values{{"copy", 0}};
-    SettingUserDataDirDialog dialog(wxGetTopLevelParent(this), texts, values);
+    dialogs::DialogTexts texts{{"path", current}};
+    dialogs::DialogValues values{{"copy", 0}};
+    dialogs::SettingUserDataDirDialog dialog(wxGetTopLevelParent(this), texts, values);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return UserDataDirChoice{texts["path"], values["copy"] != 0};
 }
@@ -415,13 +415,13 @@ dict::DictWindowRole* View::CreateDictWindow(dict::Kind kind, std::function<void
 }
 
 std::optional<std::pair<std::string, int>> View::ShowNoteDialog(const std::string& text, int state) {
-    NoteDialog dialog(this, text, state);
+    dialogs::NoteDialog dialog(this, text, state);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return std::make_pair(dialog.GetNote(), dialog.GetState());
 }
 
 std::optional<read::ChosenPage> View::ShowNoteManager() {
-    NoteManagerDialog dialog(this, std::nullopt, user_);
+    dialogs::NoteManagerDialog dialog(this, std::nullopt, user_);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return dialog.result;
 }
