@@ -158,7 +158,6 @@ struct FakeHost : SearchHost, commands::CommandsHost {
                         (request.highlight ? request.keywords.value_or("") : "-"));
         return shows;
     }
-    void ReadWindowClosed(const std::string&, const ReadWindowRole*) override {}
     void ShowNotAvailable(const std::string& feature) override { missing.push_back(feature); }
     // The release check's manifest source; counts its fetches.
     std::optional<pv::updates::ReleaseManifest> release;

@@ -520,6 +520,7 @@ void Presenter::Close() {
     closed_ = true;
     notes_.KeepUnsavedNotes();
     if (delegate_) delegate_->OnReadWindowClose(code_, this);
+    if (closedHandler_) closedHandler_(code_, this);
 }
 
 void Presenter::SelectTheme(int index) {

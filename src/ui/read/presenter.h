@@ -6,6 +6,7 @@
 // beside it, sharing its panels' states through the window's ReadContext.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -77,6 +78,10 @@ public:
     const std::optional<PanelId>& LastFocus() const { return context_.lastFocus; }
     ReadDelegate* Delegate() const { return delegate_; }
     void SetDelegate(ReadDelegate* delegate) { delegate_ = delegate; }
+    // Tells the main window when the window closes.
+    void OnClosed(std::function<void(const std::string& code, const ReadWindowRole* window)> closed) {
+        closedHandler_ = std::move(closed);
+    }
     const std::optional<std::string>& Keywords() const { return keywords_; }
     // The stored position of a compare panel, none when it shows no page.
     std::optional<std::pair<int, int>> ComparePosition(const std::string& code, int index) const;
@@ -162,6 +167,7 @@ private:
     std::string code_;
     const UserDataPaths user_;
     ReadDelegate* delegate_ = nullptr;
+    std::function<void(const std::string& code, const ReadWindowRole* window)> closedHandler_;
     // The main panel and the open compare panels, oldest first.
     PanelStates panels_;
     std::optional<std::string> keywords_;

@@ -29,6 +29,7 @@ std::shared_ptr<ReadWindowRole> CreateReadWindow(const ReadWindowPlace& place, c
     auto* view = new View(&place.frame, U(ShortNameOf(code)), code, place.user);
     auto presenter = std::make_shared<Presenter>(std::move(model), *view, code, place.user);
     presenter->SetDelegate(place.delegate);
+    presenter->OnClosed(place.closed);
     view->SetDelegate(presenter.get());
     view->Start();
     Interactor::Install(*presenter, *view);

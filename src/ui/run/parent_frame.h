@@ -85,9 +85,6 @@ public:
         Read(request, &shown);
         return shown;
     }
-    void ReadWindowClosed(const std::string& code, const ReadWindowRole* presenter) override {
-        OnReadWindowClose(code, presenter);
-    }
     void ShowNotAvailable(const std::string& feature) override { ShowNotAvailable(U(feature)); }
     bool ReadAndCompare(const compare::Passage& first, const compare::Passage& second) override {
         // A new window of its own, the book list hidden, the keywords highlighted.
@@ -110,7 +107,10 @@ public:
     }
     const UserDataPaths& UserPaths() const override { return services_.user; }
     // Where a reading window of this frame goes.
-    ReadWindowPlace ReadPlace() { return {*this, services_.user, presenter_ ? presenter_->AsReadDelegate() : nullptr}; }
+    ReadWindowPlace ReadPlace() {
+        return {*this, services_.user, presenter_ ? presenter_->AsReadDelegate() : nullptr,
+                [this](const std::string& code, const ReadWindowRole* window) { OnReadWindowClose(code, window); }};
+    }
 
     // Starts the automatic patch check, 3000 ms from now.
     void StartAutomaticPatchCheck();

@@ -407,10 +407,9 @@ void Presenter::ShowInputText(const std::string& text) {
 
 void Presenter::BringToFront() { view_.BringToFront(); }
 
-void Presenter::OnReadWindowClose(const std::string& code, const ReadWindowRole* presenter) {
-    SaveHistory(code);
-    host_.ReadWindowClosed(code, presenter);
-}
+// The main window hears of the close from the reading window itself; here the search history of
+// the edition keeps what was read.
+void Presenter::OnReadWindowClose(const std::string& code, const ReadWindowRole*) { SaveHistory(code); }
 
 void Presenter::OnReadWindowOpenPage(int volume, int page, const std::string& code) {
     Model().Skim(volume, page, code);

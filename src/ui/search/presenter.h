@@ -33,7 +33,6 @@ public:
     virtual ~SearchHost() = default;
     // Shows a page in a reading window; true when a reading window shows it.
     virtual bool ReadPage(const read::ReadRequest& request) = 0;
-    virtual void ReadWindowClosed(const std::string& code, const ReadWindowRole* presenter) = 0;
     virtual void ShowNotAvailable(const std::string& feature) = 0;
     // Opens a new reading window on the first page with the second in a compare panel beside it;
     // true when the reading window shows the first page.

@@ -91,6 +91,8 @@ struct ReadWindowPlace {
     wxAuiMDIParentFrame& frame;
     const UserDataPaths& user;
     read::ReadDelegate* delegate = nullptr;
+    // The main window told that the reading window of an edition closed (it leaves the registry).
+    std::function<void(const std::string& code, const ReadWindowRole* window)> closed;
 };
 
 // Creates a reading window of an edition inside the main window (model, view titled with the
