@@ -31,6 +31,8 @@ std::optional<Invocation> ReadInvocation(int argc, char** argv) {
             in.buddhawaj = true;
         } else if (a == "--plain") {
             in.plain = true;
+        } else if (a == "--loose") {
+            in.loose = true;
         } else {
             in.words.push_back(a);
         }
@@ -42,7 +44,8 @@ int Usage() {
     std::cerr << "usage: pothivan-cli page EDITION VOLUME PAGE [--data DIR]\n"
                  "       pothivan-cli compare EDITION VOLUME PAGE ITEM TARGET [--data DIR]\n"
                  "       pothivan-cli search EDITION KEYWORDS [--volumes 1,2,...] [--buddhawaj] [--page N]\n"
-                 "                           [--plain] [--data DIR]\n"
+                 "                           [--loose] [--plain] [--data DIR]\n"
+                 "       pothivan-cli forms EDITION WORD [--loose] [--data DIR]\n"
                  "       pothivan-cli update check|apply [--user-dir DIR] [--index-url URL] [--data DIR]\n"
                  "       pothivan-cli update release [--user-dir DIR]\n"
                  "       pothivan-cli print EDITION VOLUME FIRST LAST --pdf FILE [--separators] [--data DIR]\n"
@@ -62,6 +65,12 @@ int Usage() {
                  "           download host's), and whether the window would offer it\n"
                  "           --plain: the search statement with SQLite's own LIKE (the same results,\n"
                  "           slower; for comparison)\n"
+                 "           --loose: Pali matched without regard to diacritics and nasal spellings (the\n"
+                 "           Pali editions; the others match as typed)\n"
+                 "           KEYWORDS: a term @WORD (Roman or Thai script, a form or a lemma such as\n"
+                 "           @dhamma or @\"dhamma 2\") stands for every form of WORD's dictionary word\n"
+                 "           forms: the forms of WORD's dictionary word in the edition, {\"lemma\",\n"
+                 "           \"forms\"} then {\"form\", \"pages\", \"hits\"} per form, found ones first\n"
                  "           export/import FILE: a .pvz backup, or a phone backup (.json of the iOS\n"
                  "           app, .js of the Android app) to import; an import changes the folder all\n"
                  "           at once or not at all\n"

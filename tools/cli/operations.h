@@ -23,6 +23,7 @@ int RunPrintOrSave(const Invocation& in);
 
 // Searching (search_commands.cpp).
 int RunSearch(const Invocation& in);
+int RunForms(const Invocation& in);
 int RunSearchCompare(const Invocation& in);
 
 // Dictionaries (dictionary_commands.cpp).

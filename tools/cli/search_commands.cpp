@@ -10,6 +10,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/compare/matching.h"
 #include "core/search/edition_models.h"
+#include "core/search/word_forms.h"
 #include "operations.h"
 
 namespace pv::cli {
@@ -66,6 +67,7 @@ int RunSearch(const Invocation& in) {
     }
     std::optional<int> page;
     if (in.resultPage) page = Number(*in.resultPage, "--page");
+    model->loose = in.loose;
     model->StartNewSearch(args[2]);
     auto worker = model->MakeWorker(args[2], in.buddhawaj && model->HasBuddhawaj());
     // --plain: the statement as it stands, every column read; else the fast operator with compact
@@ -97,6 +99,23 @@ int RunSearch(const Invocation& in) {
         model->DisplayNow(*page);
         std::cout << model->MakeHtmlResults(*page) << "\n";
     }
+    return 0;
+}
+
+int RunForms(const Invocation& in) {
+    LoadCatalogue(in, {.tables = true});
+    const std::string &code = in.words[1], &word = in.words[2];
+    auto model = search::SearchModelCreator::CreateForCode({}, code, UserDataPaths{});
+    if (!model) throw UsageError("EDITION: no search for edition '" + code + "'");
+    const search::WordForms forms = search::InstalledFormsOf(word);
+    // The search of the window's "@" term: the lemma itself, every form of it.
+    model->loose = in.loose;
+    auto worker = model->MakeWorker("@\"" + forms.lemma + "\"", false);
+    const auto records = worker->Run(search::LikeOperator::Fast, search::RecordContent::Compact);
+    const auto counts = search::CountForms(forms, worker->ThaiScript(), worker->Loose(), search::ContentsOf(records));
+    std::cout << nlohmann::ordered_json{{"lemma", forms.lemma}, {"forms", counts.size()}}.dump() << "\n";
+    for (const auto& c : counts)
+        std::cout << nlohmann::ordered_json{{"form", c.form}, {"pages", c.pages}, {"hits", c.hits}}.dump() << "\n";
     return 0;
 }
 

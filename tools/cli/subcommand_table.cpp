@@ -57,6 +57,7 @@ const Subcommand SUBCOMMANDS[] = {
     {.name = "page", .words = 4, .run = RunPage},
     {.name = "compare", .words = 6, .run = RunCompare},
     {.name = "search", .words = 3, .run = RunSearch},
+    {.name = "forms", .words = 3, .run = RunForms},
     {.name = "search-compare", .words = 5, .run = RunSearchCompare},
     {.name = "print", .words = 5, .options = PdfFile, .requiredOptions = PdfFile, .run = RunPrintOrSave},
     {.name = "save", .words = 5, .options = TextFile, .requiredOptions = TextFile, .run = RunPrintOrSave},

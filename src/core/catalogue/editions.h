@@ -63,6 +63,9 @@ struct Edition {
     // The edition whose book names its result pages show; nullptr: its own.
     const char* bookNamesOf = nullptr;
     bool romanScript = false;  // its text is Pali in Roman letters, not Thai script
+    // Its text is Pali (in either script): a search may match loosely, and a query in the other
+    // script is converted to the edition's.
+    bool paliText = false;
 
     // The reading window.
     BookListForm bookList = BookListForm::Rearranged;

@@ -73,7 +73,50 @@ bool DoubledStart(const std::u32string& part) {
            PLAIN.find(part[1]) != std::u32string_view::npos;
 }
 
+struct Clitic {
+    std::u32string_view written;
+    const char* lemmaForm;
+};
+constexpr Clitic CLITICS[] = {{U"ti", "ti"}, {U"yeva", "eva"}, {U"eva", "eva"}, {U"api", "api"},
+                              {U"ca", "ca"}, {U"pi", "pi"},    {U"va", "va"},   {U"hi", "hi"}};
+
+// The spellings of the stem of `word` once `clitic` (with which it ends) is cut off.
+std::vector<std::u32string> CliticStemSpellings(const std::u32string& word, const Clitic& clitic) {
+    std::u32string stem = word.substr(0, word.size() - clitic.written.size());
+    auto spellings = StemSpellings(stem);
+    // A clitic that begins with a vowel takes the stem's last vowel: tath-eva, c-eva.
+    if (std::u32string_view(U"ae").find(clitic.written[0]) != std::u32string_view::npos)
+        for (char32_t v : std::u32string_view(U"aāoei")) spellings.push_back(stem + v);
+    return spellings;
+}
+
+// The stems of `word` with up to `clitics` clitics cut off, as SplitClitic tries them.
+void AddCliticStems(const std::u32string& word, int clitics, std::vector<std::u32string>& out) {
+    for (const auto& clitic : CLITICS) {
+        if (!EndsWith(word, clitic.written) || word.size() < clitic.written.size() + 2) continue;
+        for (auto& spelling : CliticStemSpellings(word, clitic)) {
+            if (clitics > 1) AddCliticStems(spelling, clitics - 1, out);
+            out.push_back(std::move(spelling));
+        }
+    }
+}
+
 }  // namespace
+
+std::vector<std::string> WordCuts(std::string_view asOnPage) {
+    CleanWord clean = Clean(asOnPage);
+    std::vector<std::string> cuts;
+    if (clean.word.empty()) return cuts;
+    const std::u32string word = ToU32(clean.word);
+    std::vector<std::u32string> spellings = clean.quotedTi ? StemSpellings(word) : std::vector<std::u32string>{};
+    if (spellings.empty()) spellings.push_back(word);
+    std::vector<std::u32string> stems;
+    AddCliticStems(word, 2, stems);
+    cuts.reserve(spellings.size() + stems.size());
+    for (const auto& s : spellings) cuts.push_back(ToUtf8(s));
+    for (const auto& s : stems) cuts.push_back(ToUtf8(s));
+    return cuts;
+}
 
 std::string WithDotAbove(std::string_view text) {
     std::u32string u = ToU32(text);
@@ -132,18 +175,25 @@ std::unique_ptr<WordLookup> WordLookup::Open(const fs::path& database) {
             *lookup->db_,
             "SELECT d.lemma, d.pos, d.construction, d.meaning, d.literal FROM form f JOIN definition d ON "
             "d.id = f.definition WHERE f.form = ? ORDER BY f.attested DESC, d.checked DESC, d.id");
+        lookup->forms_ = std::make_unique<SQLite::Statement>(
+            *lookup->db_,
+            "SELECT DISTINCT form FROM form WHERE definition IN (SELECT id FROM definition WHERE lemma = ?1 OR "
+            "(substr(lemma, 1, length(?1) + 1) = ?1 || '.')) ORDER BY form");
     } catch (const std::exception& e) {
         lookup->known_.reset();
         lookup->attested_.reset();
         lookup->lemma_.reset();
         lookup->definitions_.reset();
+        lookup->forms_.reset();
         lookup->db_.reset();
         lookup->problem_ = std::string(WORD_LOOKUP_NOT_INSTALLED) + ": " + database.string() + ": " + e.what();
     }
     return lookup;
 }
 
-std::unique_ptr<WordLookup> WordLookup::OpenInstalled() { return Open(Cat().resourcesDir / DPD_DB); }
+std::unique_ptr<WordLookup> WordLookup::OpenInstalled() { return Open(InstalledPath()); }
+
+fs::path WordLookup::InstalledPath() { return Cat().resourcesDir / DPD_DB; }
 
 WordLookup::WordLookup(fs::path path) : path_(std::move(path)) {}
 
@@ -194,6 +244,20 @@ std::vector<WordDefinition> WordLookup::Definitions(const std::string& form) {
     return found;
 }
 
+std::vector<std::string> WordLookup::FormsOfWord(std::string_view word) {
+    std::vector<std::string> forms;
+    if (!db_ || word.empty()) return forms;
+    try {
+        forms_->reset();
+        forms_->bind(1, std::string(word));
+        while (forms_->executeStep()) forms.push_back(forms_->getColumn(0).getString());
+        forms_->reset();
+    } catch (const std::exception& e) {
+        throw std::runtime_error("อ่าน " + path_.string() + " ไม่ได้: " + e.what());
+    }
+    return forms;
+}
+
 std::vector<WordDefinition> WordLookup::FirstKnown(const std::vector<std::u32string>& spellings, bool attestedOnly) {
     for (const auto& s : spellings)
         if (std::string form = ToUtf8(s); Takes(form, attestedOnly) && Known(form)) return Definitions(form);
@@ -213,19 +277,9 @@ std::vector<WordDefinition> WordLookup::Resolve(const std::u32string& word, bool
 }
 
 std::vector<WordDefinition> WordLookup::SplitClitic(const std::u32string& word, int clitics, bool attestedOnly) {
-    struct Clitic {
-        std::u32string_view written;
-        const char* lemmaForm;
-    };
-    static const Clitic CLITICS[] = {{U"ti", "ti"}, {U"yeva", "eva"}, {U"eva", "eva"}, {U"api", "api"},
-                                     {U"ca", "ca"}, {U"pi", "pi"},    {U"va", "va"},   {U"hi", "hi"}};
     for (const auto& clitic : CLITICS) {
         if (!EndsWith(word, clitic.written) || word.size() < clitic.written.size() + 2) continue;
-        std::u32string stem = word.substr(0, word.size() - clitic.written.size());
-        auto spellings = StemSpellings(stem);
-        // A clitic that begins with a vowel takes the stem's last vowel: tath-eva, c-eva.
-        if (std::u32string_view(U"ae").find(clitic.written[0]) != std::u32string_view::npos)
-            for (char32_t v : std::u32string_view(U"aāoei")) spellings.push_back(stem + v);
+        auto spellings = CliticStemSpellings(word, clitic);
         auto found = FirstKnown(spellings, attestedOnly);
         // The stem may end in a clitic of its own: dhammañca-eva, written dhammañceva.
         for (std::size_t i = 0; found.empty() && clitics > 1 && i < spellings.size(); ++i)

@@ -66,13 +66,20 @@ struct CleanWord {
 };
 CleanWord Clean(std::string_view asOnPage);
 
+// The spellings a word as it stands on a page is read as, as the look-up cuts it: the cleaned
+// word (or, before a quoted "ti", its stem's spellings), then the stems left once one or two
+// clitics (ca, pi, va, eva, ti, hi, ...) are cut off, each in the spellings it may have had before
+// the junction. Romanised, small letters, "ṁ"; empty for a text without Pali letters.
+std::vector<std::string> WordCuts(std::string_view asOnPage);
+
 class WordLookup {
 public:
     // Opens dpd.sqlite read-only; never throws. A missing or unusable file leaves a Problem() and
     // look-ups that find nothing.
     static std::unique_ptr<WordLookup> Open(const std::filesystem::path& database);
-    // The look-up of this installation (dpd.sqlite in the resources folder).
+    // The look-up of this installation (dpd.sqlite in the resources folder, InstalledPath()).
     static std::unique_ptr<WordLookup> OpenInstalled();
+    static std::filesystem::path InstalledPath();
     ~WordLookup();
     WordLookup(const WordLookup&) = delete;
     WordLookup& operator=(const WordLookup&) = delete;
@@ -84,6 +91,10 @@ public:
     // The definitions of a word as it stands on a page, most likely first; empty when nothing is
     // found. Throws std::runtime_error when a query fails on a damaged file.
     std::vector<WordDefinition> LookUp(std::string_view asOnPage);
+    // Every form of the dictionary word `word` ("dhamma 1": the definitions "dhamma 1" and
+    // "dhamma 1.01", "dhamma 1.02" ..., all its senses), romanised with "ṁ", each once, in
+    // alphabetical order; empty for a word the dictionary does not have. Throws like LookUp.
+    std::vector<std::string> FormsOfWord(std::string_view word);
 
 private:
     explicit WordLookup(std::filesystem::path path);
@@ -106,7 +117,7 @@ private:
     std::filesystem::path path_;
     std::string problem_;
     std::unique_ptr<SQLite::Database> db_;
-    std::unique_ptr<SQLite::Statement> known_, attested_, lemma_, definitions_;
+    std::unique_ptr<SQLite::Statement> known_, attested_, lemma_, definitions_, forms_;
     // Answers of the current look-up: a compound is probed at many junctions.
     std::unordered_map<std::string, bool> probed_, probedAttested_, probedLemmas_;
     std::unordered_set<std::u32string> unresolved_;

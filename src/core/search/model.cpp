@@ -10,6 +10,7 @@
 #include "core/search/highlighter.h"
 #include "core/search/query.h"
 #include "core/search/result_links.h"
+#include "core/search/word_forms.h"
 #include "core/userdata/appearance_store.h"
 #include "core/utils/thai_text.h"
 
@@ -40,6 +41,16 @@ int ToInt(const std::string& s) {
 }
 
 bool Contains(const std::vector<int>& list, int n) { return std::find(list.begin(), list.end(), n) != list.end(); }
+
+// The forms of a dictionary word to mark in excerpts, in both scripts (the page is in one).
+std::vector<std::string> FormsToMark(const std::string& word) {
+    std::vector<std::string> marks;
+    for (const auto& form : InstalledFormsOf(word).forms) {
+        marks.push_back(FormInScript(form, true));
+        marks.push_back(FormInScript(form, false));
+    }
+    return marks;
+}
 }  // namespace
 
 // DisplayCache --------------------------------------------------------------------------------
@@ -102,7 +113,7 @@ std::vector<DisplayItem> ExcerptJob::MakeItems(const std::function<void(int)>& p
 }
 
 std::vector<DisplayItem> ExcerptJob::MakeItems(const Request& request, const std::function<void(int)>& progress) const {
-    Highlighter highlighter(HighlightTerms(keywords_));
+    Highlighter highlighter(HighlightTerms(keywords_, FormsToMark));
     MyHtmlFormatter formatter("font", "size=\"4\" color=\"purple\"");
     std::vector<DisplayItem> items;
     // The page texts of this page's results alone.
@@ -183,7 +194,9 @@ void Model::StartNewSearch(const std::string& keywords) {
 }
 
 std::unique_ptr<SearchJob> Model::MakeWorker(const std::string& keywords, bool buddhawaj) {
-    return CreateSearchJob(keywords, mode == MODE_ALL ? volumes : selectedVolumes, buddhawaj);
+    auto worker = CreateSearchJob(keywords, mode == MODE_ALL ? volumes : selectedVolumes, buddhawaj);
+    if (worker) worker->SetLoose(loose);
+    return worker;
 }
 
 void Model::Search(const std::string& keywords, bool buddhawaj) {

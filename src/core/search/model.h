@@ -121,6 +121,8 @@ public:
     std::vector<int> volumes;
     std::vector<int> selectedVolumes;
     int mode = MODE_ALL;
+    // Searches match loosely (loose_match.h) where the edition's text is Pali.
+    bool loose = false;
     std::vector<ResultRecord> results;
 
     // The keywords handed to reading windows and put back into the search box.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <sstream>
+#include <string_view>
 
 #include "core/utils/strings.h"
 #include "core/utils/thai_text.h"
@@ -26,29 +27,50 @@ std::vector<std::string> SplitAt(const std::string& s, char separator) {
     }
 }
 
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
 std::string Like(const std::string& text) { return "%" + text + "%"; }
 
+// The test of one text on a column, "<column> LIKE ?" or the matching's own; its argument added.
+std::string TextTest(const std::string& text, const std::string& column, const TermMatching* matching,
+                     std::vector<SqlArgument>& args) {
+    // "+@vinaya": a dictionary word is a word already; the blanks around it add nothing.
+    const std::string word = Trimmed(text);
+    if (matching && IsWordTerm(word) && matching->wordArgument) {
+        args.push_back(matching->wordArgument(word.substr(1)));
+        return "pv_term(?, " + column + ")";
+    }
+    if (matching && matching->loose) {
+        args.push_back("L\n" + text);
+        return "pv_term(?, " + column + ")";
+    }
+    args.push_back(Like(text));
+    return column + " LIKE ?";
+}
+
 // Alternatives and plain terms on a column; returns false when the term adds no condition.
-bool AddTextTerm(const std::string& term, const std::string& column, bool exclusions,
+bool AddTextTerm(const std::string& term, const std::string& column, bool exclusions, const TermMatching* matching,
                  std::vector<std::string>& conditions, std::vector<SqlArgument>& args) {
     if (term.find('|') != std::string::npos) {
         std::string group;
         for (const auto& alternative : SplitAt(term, '|')) {
             if (IsBlank(alternative)) continue;
-            group += (group.empty() ? "" : " OR ") + column + " LIKE ?";
-            args.push_back(Like(alternative));
+            group += (group.empty() ? "" : " OR ") + TextTest(alternative, column, matching, args);
         }
         if (group.empty()) return false;
         conditions.push_back("(" + group + ")");
         return true;
     }
     if (exclusions && !term.empty() && term[0] == '~') {
-        conditions.push_back(column + " NOT LIKE ?");
-        args.push_back(Like(term.substr(1)));
+        const std::string test = TextTest(term.substr(1), column, matching, args);
+        // "x LIKE ?" as "x NOT LIKE ?", as the statement has always read.
+        conditions.push_back(test.ends_with(" LIKE ?") ? column + " NOT LIKE ?" : "NOT " + test);
         return true;
     }
-    conditions.push_back(column + " LIKE ?");
-    args.push_back(Like(term));
+    conditions.push_back(TextTest(term, column, matching, args));
     return true;
 }
 
@@ -89,6 +111,13 @@ std::vector<std::string> SplitTerms(const std::string& keywords) {
     std::istringstream in(keywords);
     std::string term;
     while (in >> term) {
+        // @"dhamma 2": the words up to the closing quote are one term.
+        if (auto open = term.find("@\""); open != std::string::npos) {
+            std::string more;
+            while (term.find('"', open + 2) == std::string::npos && in >> more) term += " " + more;
+            term.erase(open + 1, 1);
+            if (auto close = term.find('"', open + 1); close != std::string::npos) term.erase(close, 1);
+        }
         for (char& c : term)
             if (c == '+') c = ' ';
         terms.push_back(term);
@@ -96,12 +125,14 @@ std::vector<std::string> SplitTerms(const std::string& keywords) {
     return terms;
 }
 
+bool IsWordTerm(std::string_view term) { return term.size() > 1 && term[0] == '@'; }
+
 Statement PrepareStatement(const std::string& table, const std::vector<std::string>& terms,
-                           const std::vector<int>& volumes, bool buddhawaj) {
+                           const std::vector<int>& volumes, bool buddhawaj, const TermMatching* matching) {
     Statement s;
     std::vector<std::string> conditions;
     const std::string column = buddhawaj ? "buddhawaj" : "content";
-    for (const auto& term : terms) AddTextTerm(term, column, true, conditions, s.arguments);
+    for (const auto& term : terms) AddTextTerm(term, column, true, matching, conditions, s.arguments);
     if (!volumes.empty()) {
         std::string group;
         for (int v : volumes) {
@@ -115,7 +146,7 @@ Statement PrepareStatement(const std::string& table, const std::vector<std::stri
     return s;
 }
 
-Statement PrepareFiveBooksStatement(const std::vector<std::string>& terms) {
+Statement PrepareFiveBooksStatement(const std::vector<std::string>& terms, const TermMatching* matching) {
     Statement s;
     std::vector<std::string> conditions;
     for (const auto& term : terms) {
@@ -131,18 +162,29 @@ Statement PrepareFiveBooksStatement(const std::vector<std::string>& terms) {
             conditions.push_back("(" + group + ")");
             continue;
         }
-        AddTextTerm(term, "content", false, conditions, s.arguments);
+        AddTextTerm(term, "content", false, matching, conditions, s.arguments);
     }
     s.sql = "SELECT * FROM speech WHERE " + (conditions.empty() ? std::string("1") : Join(conditions));
     return s;
 }
 
-std::vector<std::string> HighlightTerms(const std::string& keywords) {
+std::vector<std::string> HighlightTerms(const std::string& keywords) { return HighlightTerms(keywords, {}); }
+
+std::vector<std::string> HighlightTerms(const std::string& keywords,
+                                        const std::function<std::vector<std::string>(const std::string&)>& forms) {
     std::vector<std::string> out;
     for (const auto& term : SplitTerms(keywords)) {
         if (term.rfind("v:", 0) == 0) continue;
         // "+" stands for a blank: «เอวํ+เม» highlights เอวํ and เม wherever each stands.
         for (const auto& part : SplitAt(term, '|')) {
+            if (std::string word = Trimmed(part); forms && IsWordTerm(word)) {
+                try {
+                    for (const auto& form : forms(word.substr(1))) out.push_back(ConvertToThaiSearch(form, true));
+                } catch (const std::exception&) {
+                    // An unknown word has no forms to mark; its search says so.
+                }
+                continue;
+            }
             std::istringstream words(part);
             std::string word;
             while (words >> word) out.push_back(ConvertToThaiSearch(word, true));

@@ -3,7 +3,9 @@
 // value bound as a parameter.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -16,19 +18,35 @@ struct Statement {
     std::vector<SqlArgument> arguments;
 };
 
-// The terms of the keywords: split at runs of white space, each "+" then a blank.
+// The terms of the keywords: split at runs of white space, each "+" then a blank. A dictionary
+// word in quotes after "@" (@"dhamma 2") is one term, the quotes dropped.
 std::vector<std::string> SplitTerms(const std::string& keywords);
 
+// Whether a term (or an alternative of one) is a dictionary word: "@" and the word.
+bool IsWordTerm(std::string_view term);
+
+// How terms match beyond LIKE: a dictionary word ("@WORD") by the test of its forms, and with
+// `loose` every other term by loose matching (word_forms.h). `wordArgument` gives the argument of
+// a word's test (it may throw for an unknown word).
+struct TermMatching {
+    bool loose = false;
+    std::function<std::string(const std::string& word)> wordArgument;
+};
+
 // Every edition but thaibt: LIKE tests of `content` (or `buddhawaj`), then the volume condition
-// over the volume indices (counted from 0) when the list is not empty.
+// over the volume indices (counted from 0) when the list is not empty. Without a matching (or
+// with one that is not loose, for keywords without "@" terms) the statement is the LIKE one.
 Statement PrepareStatement(const std::string& table, const std::vector<std::string>& terms,
-                           const std::vector<int>& volumes, bool buddhawaj);
+                           const std::vector<int>& volumes, bool buddhawaj, const TermMatching* matching = nullptr);
 
 // thaibt (table speech): "v:" book ranges, alternatives and plain terms; no exclusions.
-Statement PrepareFiveBooksStatement(const std::vector<std::string>& terms);
+Statement PrepareFiveBooksStatement(const std::vector<std::string>& terms, const TermMatching* matching = nullptr);
 
 // The terms to highlight: "+" as a blank, split at white space, without "v:" terms, each split
-// at "|" with the blank parts dropped, in standard Thai letters.
+// at "|" with the blank parts dropped, in standard Thai letters. A dictionary word stands for
+// its forms in both scripts (`forms` gives them; none when it is empty or throws).
+std::vector<std::string> HighlightTerms(const std::string& keywords,
+                                        const std::function<std::vector<std::string>(const std::string&)>& forms);
 std::vector<std::string> HighlightTerms(const std::string& keywords);
 
 // The keywords without the "v:" terms, joined by single blanks.

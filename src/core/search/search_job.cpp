@@ -15,6 +15,9 @@
 #include "core/errors/uncaught.h"
 #include "core/search/fast_like.h"
 #include "core/search/split_scan.h"
+#include "core/search/word_forms.h"
+#include "core/utils/pali_script.h"
+#include "core/utils/utf8.h"
 
 namespace pv::search {
 
@@ -30,11 +33,65 @@ SearchJob::SearchJob(std::string code, std::string keywords, std::vector<int> vo
     table_ = layout.table;
     columns_ = layout.columns;
     bookTerms_ = EditionOf(code_).searchForm == SearchForm::BookTerms;
+    paliText_ = EditionOf(code_).paliText;
+    thaiScript_ = !EditionOf(code_).romanScript;
 }
 
-Statement SearchJob::PrepareStatement(const std::vector<std::string>& terms) const {
-    if (bookTerms_) return PrepareFiveBooksStatement(terms);
-    return search::PrepareStatement(TableName(), terms, volumes_, buddhawaj_);
+Statement SearchJob::PrepareStatement(const std::vector<std::string>& terms) const { return Prepare(terms, volumes_); }
+
+Statement SearchJob::Prepare(const std::vector<std::string>& terms, const std::vector<int>& volumes) const {
+    const bool loose = Loose(), thai = thaiScript_;
+    TermMatching matching{.loose = loose, .wordArgument = [loose, thai](const std::string& word) {
+                              return FormsArgument(InstalledFormsOf(word), thai, loose);
+                          }};
+    if (bookTerms_) return PrepareFiveBooksStatement(terms, &matching);
+    return search::PrepareStatement(TableName(), terms, volumes, buddhawaj_, &matching);
+}
+
+namespace {
+bool HasRomanLetter(std::string_view text) {
+    for (char32_t c : ToU32(text))
+        if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') ||
+            std::u32string_view(U"āīūṅñṭḍṇḷṃṁĀĪŪṄÑṬḌṆḶṂṀ").find(c) != std::u32string_view::npos)
+            return true;
+    return false;
+}
+
+// One alternative of a term in the edition's script.
+std::string InScript(const std::string& text, bool thaiScript) {
+    if (IsWordTerm(text.substr(std::min(text.find_first_not_of(' '), text.size()))))
+        return text;  // a dictionary word is read in either script
+    if (!thaiScript) return HasThaiScript(text) ? ThaiToRoman(text) : text;
+    if (!HasRomanLetter(text) || HasThaiScript(text)) return text;
+    // The beginning of a word typed up to a consonant ("dhamm") is written without the phinthu
+    // that would close it: ธมฺม, which begins ธมฺมา and ธมฺมํ.
+    std::string thai = RomanToThai(text);
+    constexpr std::string_view PHINTHU = "\u0E3A";
+    if (thai.ends_with(PHINTHU)) thai.resize(thai.size() - PHINTHU.size());
+    return thai;
+}
+}  // namespace
+
+std::vector<std::string> SearchJob::SearchTerms() const {
+    std::vector<std::string> terms = SplitTerms(keywords_);
+    if (!paliText_ || Loose()) return terms;
+    for (auto& term : terms) {
+        if (term.rfind("v:", 0) == 0) continue;
+        std::string converted;
+        std::size_t start = 0;
+        // Each alternative by itself, an exclusion's "~" kept.
+        while (true) {
+            const auto bar = term.find('|', start);
+            std::string part = term.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+            const bool excluded = !part.empty() && part[0] == '~';
+            converted += (excluded ? "~" : "") + InScript(excluded ? part.substr(1) : part, thaiScript_);
+            if (bar == std::string::npos) break;
+            converted += '|';
+            start = bar + 1;
+        }
+        term = std::move(converted);
+    }
+    return terms;
 }
 
 ResultRecord SearchJob::ProcessResult(SQLite::Statement& row) const {
@@ -62,6 +119,9 @@ SQLite::Database Open(const std::string& path, LikeOperator like) {
     // Read through SQLite's own small page cache, not a memory map: in 64 KB pages a full scan
     // is as fast either way, and a map would add the whole file to the resident memory.
     SQLite::Database db(path, SQLite::OPEN_READONLY);
+    // The tests of dictionary words and loose terms; a statement without them never calls it.
+    if (!InstallTermMatch(db.getHandle()))
+        throw std::runtime_error("search: " + std::string(sqlite3_errmsg(db.getHandle())));
     if (like == LikeOperator::Fast && !InstallFastLike(db.getHandle())) {
         // The search still gives its results, with SQLite's LIKE; said once per run.
         static std::atomic<bool> said{false};
@@ -122,7 +182,7 @@ void Bind(SQLite::Statement& query, const std::vector<SqlArgument>& arguments) {
 std::vector<ResultRecord> SearchJob::Run(SQLite::Database& db, const Request* request, RecordContent content,
                                          LikeOperator like) const {
     StopOnCancel(db, request);
-    const auto terms = SplitTerms(keywords_);
+    const auto terms = SearchTerms();
     Statement statement = PrepareStatement(terms);
     std::vector<ResultRecord> results;
     if (content == RecordContent::Whole) {
@@ -196,7 +256,7 @@ std::vector<ResultRecord> SearchJob::Run(SQLite::Database& db, const Request* re
         }
     } else if (shape == PlanShape::ByVolume && !bookTerms_ && WorthCutting(tableRows)) {
         for (const auto& run : VolumeRuns(volumes_, ScanParts())) {
-            Part part{numbersOnly(search::PrepareStatement(TableName(), terms, run, buddhawaj_)), tableRows};
+            Part part{numbersOnly(Prepare(terms, run)), tableRows};
             // Each part must be read the way the whole statement is, or the order could differ.
             if (ShapeOf(db, part.statement.sql, TableName()) != PlanShape::ByVolume) {
                 parts.clear();

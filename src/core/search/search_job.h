@@ -72,6 +72,14 @@ public:
     const std::string& TableName() const { return table_; }
     std::string VolumeColumn() const { return "volume"; }
     Statement PrepareStatement(const std::vector<std::string>& terms) const;
+    // The terms of the keywords as the edition is searched: in the edition's Pali, a term typed in
+    // the other script is converted (unless the search is loose, which reads both scripts).
+    std::vector<std::string> SearchTerms() const;
+    // Loose matching (loose_match.h), for an edition whose text is Pali; others match as typed.
+    void SetLoose(bool loose) { loose_ = loose; }
+    bool Loose() const { return loose_ && paliText_; }
+    // Whether the edition is written in Thai script (else Roman).
+    bool ThaiScript() const { return thaiScript_; }
     ResultRecord ProcessResult(SQLite::Statement& row) const;
 
     // Runs the search as a job of `jobs`; notifications reach the delegate on the UI thread
@@ -98,6 +106,8 @@ private:
     std::weak_ptr<SearchDelegate> delegate_;
     bool buddhawaj_;
     bool bookTerms_ = false;  // books chosen by "v:" terms in the keywords, not by volumes
+    bool loose_ = false, paliText_ = false, thaiScript_ = true;
+    Statement Prepare(const std::vector<std::string>& terms, const std::vector<int>& volumes) const;
 };
 
 // The text shown for a failed search: a query too long or with too many terms (SQLite's limits)

@@ -1,0 +1,329 @@
+// Pali-aware search: loose folding, the forms of a dictionary word ("@" terms) over small
+// editions of our own with pages counted by hand, the statements they make, the word report and
+// pothivan-cli search/forms on the same folder.
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <nlohmann/json.hpp>
+
+#include <set>
+#include <sstream>
+
+#include "core/catalogue/catalogue.h"
+#include "core/dict/word_lookup.h"
+#include "core/search/edition_models.h"
+#include "core/search/loose_match.h"
+#include "core/search/query.h"
+#include "core/search/search_job.h"
+#include "core/search/word_forms.h"
+#include "demo_data.h"
+#include "test_support.h"
+
+namespace pv::search {
+namespace {
+
+TEST(LooseFold, WordPairs) {
+    struct Case {
+        const char *a, *b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"saṅkamati", "saṃkamati", true},
+        {"sankamati", "saṃkamati", true},
+        {"samkamati", "saṃkamati", true},
+        {"saṁkamati", "saṃkamati", true},
+        {"saŋkamati", "saṃkamati", true},
+        {"dhamma", "dhaṃma", false},  // mm is a double consonant, not a nasal before one
+        {"dhamma", "dhana", false},
+        {"dhammam", "dhammaṃ", true},  // m at the end of a word
+        {"dhammam ca", "dhammaṃ ca", true},
+        {"dhammā", "dhamma", true},
+        {"Dhammo", "dhammo", true},
+        {"ṭhāna", "thana", true},
+        {"ḍīpa", "dipa", true},
+        {"vuḷha", "vulha", true},
+        {"saññā", "sanna", true},  // ñ before ñ: the remaining ñ as n
+        {"samaṇa", "samana", true},
+        {"samaṇa", "saṃana", false},  // m before a vowel stays m
+        // The Thai-script twins, read through the one converter.
+        {"สงฺกมติ", "saṃkamati", true},
+        {"สํกมติ", "sankamati", true},
+        {"สนฺกมติ", "samkamati", true},
+        {"สมฺกมติ", "saṅkamati", true},
+        {"ธมฺมมฺ", "dhammaṃ", true},
+        {"ธมฺมา", "dhamma", true},
+        {"ธมฺม", "ธํม", false},
+        {"ฐาน", "thana", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LooseFold(c.a) == LooseFold(c.b), c.same)
+            << c.a << " / " << c.b << ": " << LooseFold(c.a) << " / " << LooseFold(c.b);
+}
+
+TEST(LooseFold, AQueryEndingInANasalTakesAnyOfThem) {
+    struct Case {
+        const char *query, *text;
+        bool found;
+    };
+    const Case cases[] = {
+        {"sam", "samaṇa", true},      {"sam", "saṃkamati", true},    {"sam", "sankamati", true},
+        {"san", "samaṇa", true},      {"saṃ", "samaṇa", true},       {"สํ", "samaṇa", true},
+        {"sam", "sabba", false},      {"sama", "saṃkamati", false},  {"dhammam", "dhammaṃ deseti", true},
+        {"sankamati", "สงฺกมติ", true}, {"kamati", "saṅkamati", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LooseFind(FoldQuery(c.query), LooseFold(c.text)), c.found) << c.query << " in " << c.text;
+}
+
+TEST(WordTerms, Statements) {
+    TermMatching matching{.loose = false, .wordArgument = [](const std::string& word) { return "<" + word + ">"; }};
+    using Args = std::vector<SqlArgument>;
+    struct Case {
+        const char* keywords;
+        std::string where;
+        Args args;
+    };
+    const Case cases[] = {
+        {"@dhamma", "pv_term(?, content)", {std::string("<dhamma>")}},
+        {"@dhamma +@vinaya ~bhikkhu",
+         "pv_term(?, content) AND pv_term(?, content) AND content NOT LIKE ?",
+         {std::string("<dhamma>"), std::string("<vinaya>"), std::string("%bhikkhu%")}},
+        {"~@bhikkhu x|@y",
+         "NOT pv_term(?, content) AND (content LIKE ? OR pv_term(?, content))",
+         {std::string("<bhikkhu>"), std::string("%x%"), std::string("<y>")}},
+        {"@\"dhamma 2\"", "pv_term(?, content)", {std::string("<dhamma 2>")}},
+        {"@dhamma+2", "pv_term(?, content)", {std::string("<dhamma 2>")}},
+        {"@", "content LIKE ?", {std::string("%@%")}},  // "@" alone is a character to find
+    };
+    for (const auto& c : cases) {
+        auto s = PrepareStatement("main", SplitTerms(c.keywords), {}, false, &matching);
+        EXPECT_EQ(s.sql, "SELECT * FROM main WHERE " + c.where) << c.keywords;
+        EXPECT_EQ(s.arguments, c.args) << c.keywords;
+        // Without a matching the query language reads them as it always has.
+        auto plain = PrepareStatement("main", SplitTerms(c.keywords), {}, false);
+        EXPECT_EQ(plain.sql.find("pv_term"), std::string::npos) << c.keywords;
+    }
+    TermMatching loose{.loose = true, .wordArgument = matching.wordArgument};
+    auto s = PrepareStatement("main", SplitTerms("sam ~x|@y"), {}, false, &loose);
+    // Inside alternatives "~" is a character, as it has always been.
+    EXPECT_EQ(s.sql, "SELECT * FROM main WHERE pv_term(?, content) AND (pv_term(?, content) OR pv_term(?, content))");
+    EXPECT_EQ(s.arguments[1], SqlArgument(std::string("L\n~x")));
+}
+
+TEST(WordTerms, PageWordsAreCutAsThePopUpCutsThem) {
+    std::vector<std::string> words;
+    for (auto w : PageWords("ภิกฺขุ, “ธมฺโม”ติ – วุตฺตํ…สาธุ\n(อิติ)")) words.emplace_back(w);
+    EXPECT_EQ(words, (std::vector<std::string>{"ภิกฺขุ", "“ธมฺโม”ติ", "วุตฺตํ", "สาธุ", "อิติ"}));
+    auto cuts = dict::WordCuts("ธมฺมญฺจ");
+    EXPECT_NE(std::find(cuts.begin(), cuts.end(), "dhammaṁ"), cuts.end());
+    cuts = dict::WordCuts("“dhammo”ti,");
+    EXPECT_EQ(cuts.front(), "dhammo");
+    cuts = dict::WordCuts("dhammeneva");
+    EXPECT_NE(std::find(cuts.begin(), cuts.end(), "dhammena"), cuts.end());
+}
+
+// A data folder with a small Pali edition in each script and a small dictionary.
+class WordSearch : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root_ = new test::TempDir;
+        std::filesystem::copy(test::DemoRoot() / "resources", *root_ / "resources");
+        const auto resources = *root_ / "resources";
+        WritePages(resources / "pali.sqlite", PALI_PAGES);
+        WritePages(resources / "romanct.sqlite", ROMAN_PAGES);
+        std::filesystem::remove(resources / dict::DPD_DB);
+        SQLite::Database dpd((resources / dict::DPD_DB).string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        dpd.exec(dict::DPD_SCHEMA);
+        // Two senses of dhamma 1, one of dhamma 2, and two other words.
+        const char* definitions[][2] = {{"1", "dhamma 1.01"}, {"2", "dhamma 1.02"}, {"3", "dhamma 2.01"},
+                                        {"4", "vinaya 1"},    {"5", "bhikkhu 1"},   {"6", "adhamma 1"}};
+        for (auto [id, lemma] : definitions)
+            dpd.exec(std::string("INSERT INTO definition VALUES (") + id + ", 'k" + id + "', '" + lemma +
+                     "', 'masc', 'a masc', '', '', 'meaning', '', 1)");
+        const char* forms[][2] = {
+            {"dhammo", "1"},   {"dhammaṁ", "1"},   {"dhammaṃ", "1"},   {"dhammā", "1"},    {"dhammesu", "1"},
+            {"dhamma", "1"},   {"dhammassa", "1"}, {"dhammehi", "1"},  {"dhammānaṁ", "2"}, {"dhammaṁ", "3"},
+            {"dhammāni", "3"}, {"vinaya", "4"},    {"vinayo", "4"},    {"vinayaṁ", "4"},   {"vinaye", "4"},
+            {"bhikkhu", "5"},  {"bhikkhū", "5"},   {"bhikkhave", "5"}, {"adhammo", "6"},
+        };
+        for (auto [form, id] : forms) dpd.exec(std::string("INSERT INTO form VALUES ('") + form + "', " + id + ", 1)");
+    }
+    static void TearDownTestSuite() {
+        delete root_;
+        root_ = nullptr;
+    }
+    void SetUp() override { test::UseCatalogue(root_->Path(), true); }
+
+    static void WritePages(const std::filesystem::path& file, const std::vector<const char*>& pages) {
+        SQLite::Database db(file.string(), SQLite::OPEN_READWRITE);
+        db.exec("DELETE FROM main");
+        int page = 0;
+        for (const char* text : pages) {
+            SQLite::Statement insert(db, "INSERT INTO main (volume, page, items, content) VALUES (1, ?, '1', ?)");
+            insert.bind(1, ++page);
+            insert.bind(2, text);
+            insert.exec();
+        }
+    }
+
+    // The pages (numbers) a search finds.
+    static std::vector<int> Found(const std::string& code, const std::string& keywords, bool loose = false) {
+        auto job = MakeSearchJob(code, keywords, {}, {}, false);
+        job->SetLoose(loose);
+        std::vector<int> pages;
+        for (const auto& r : job->Run()) pages.push_back(std::stoi(r.page));
+        // The compact records of the window's search are the same pages.
+        std::vector<int> compact;
+        for (const auto& r : job->Run(LikeOperator::Fast, RecordContent::Compact)) compact.push_back(std::stoi(r.page));
+        EXPECT_EQ(compact, pages) << keywords;
+        return pages;
+    }
+
+    static inline test::TempDir* root_ = nullptr;
+    static inline const std::vector<const char*> PALI_PAGES = {
+        "ธมฺโม เทสิโต ภควตา",       // 1: dhammo
+        "ภิกฺขุ ธมฺมญฺจ วินยญฺจ เทเสติ",  // 2: dhammañ-ca, vinayañ-ca, bhikkhu
+        "“ธมฺโม”ติ วุตฺตํ วินโย",       // 3: a quoted ti; vinayo
+        "ธมฺมจกฺกํ ปวตฺเตติ",          // 4: a compound, not a form
+        "อธมฺโม น เสวิตพฺโพ",        // 5: another word that holds ธมฺโม
+        "ธมฺเมสุ, ภิกฺขเว, วินเย",     // 6: dhammesu, bhikkhave, vinaye
+        "ธมฺมานํ ธมฺมานิ",            // 7: dhammānaṁ (dhamma 1), dhammāni (dhamma 2)
+        "โส สงฺกมติ",               // 8
+        "โส สมฺกมติ",               // 9
+        "สมโณ คจฺฉติ",              // 10
+    };
+    static inline const std::vector<const char*> ROMAN_PAGES = {
+        "Dhammo desito.",               // 1
+        "bhikkhu dhammañca vinayañca",  // 2
+        "“dhammo”ti vuttaṃ",            // 3
+        "dhammacakkaṃ pavatteti",       // 4
+        "adhammo na sevitabbo",         // 5
+        "so saṅkamati",                 // 6
+        "so sankamati",                 // 7
+        "samaṇo gacchati",              // 8
+        "dhammam deseti",               // 9
+    };
+};
+
+TEST_F(WordSearch, EveryFormInEitherScript) {
+    using Pages = std::vector<int>;
+    struct Case {
+        const char *code, *keywords;
+        Pages pages;
+    };
+    const Case cases[] = {
+        {"pali", "@dhamma", {1, 2, 3, 6, 7}},
+        {"pali", "@ธมฺม", {1, 2, 3, 6, 7}},
+        {"pali", "@ธมฺโม", {1, 2, 3, 6, 7}},  // an inflected form names its word
+        {"pali", "@\"dhamma 2\"", {2, 7}},
+        {"pali", "@dhamma+2", {2, 7}},
+        {"romanct", "@ธมฺม", {1, 2, 3}},
+        {"romanct", "@dhamma", {1, 2, 3}},
+        {"romanct", "@adhammo", {5}},
+        // Combined with the other terms.
+        {"pali", "@dhamma +@vinaya ~bhikkhu", {3, 6}},
+        {"pali", "@dhamma @vinaya ~@bhikkhu", {3}},
+        {"pali", "@vinaya|เทสิโต", {1, 2, 3, 6}},
+        {"pali", "~@dhamma", {4, 5, 8, 9, 10}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Found(c.code, c.keywords), c.pages) << c.code << " " << c.keywords;
+    // The plain term finds what holds the letters, a compound and another word included.
+    EXPECT_EQ(Found("pali", "ธมฺโม"), (Pages{1, 3, 5}));
+}
+
+TEST_F(WordSearch, AnUnknownWordIsAnErrorNamingIt) {
+    auto job = MakeSearchJob("pali", "ธมฺโม @nosuchword", {}, {}, false);
+    try {
+        job->Run();
+        FAIL() << "no error";
+    } catch (const UnknownWord& e) {
+        EXPECT_NE(std::string(e.what()).find("nosuchword"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(MakeSearchJob("pali", "@\"dhamma 9\"", {}, {}, false)->Run(), UnknownWord);
+}
+
+TEST_F(WordSearch, LooseMatching) {
+    using Pages = std::vector<int>;
+    struct Case {
+        const char *code, *keywords;
+        Pages loose, strict;
+    };
+    const Case cases[] = {
+        {"romanct", "saṃkamati", {6, 7}, {}},
+        {"romanct", "samkamati", {6, 7}, {}},
+        {"romanct", "sam", {6, 7, 8}, {8}},
+        {"romanct", "dhammaṃ", {2, 9}, {}},  // dhammañ-ca is dhammaṃ ca
+        {"romanct", "สงฺกมติ", {6, 7}, {6}},   // both scripts: the loose search reads either
+        {"pali", "saṅkamati", {8, 9}, {8}},  // strict: the Roman query in the edition's script
+        {"pali", "สํกมติ", {8, 9}, {}},
+        {"pali", "@dhamma sam", {}, {}},
+        {"romanct", "@dhamma|sam", {1, 2, 3, 6, 7, 8, 9}, {1, 2, 3, 8}},
+        {"romanct", "so ~sankamati", {}, {6}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Found(c.code, c.keywords, true), c.loose) << c.code << " loose " << c.keywords;
+        EXPECT_EQ(Found(c.code, c.keywords, false), c.strict) << c.code << " " << c.keywords;
+    }
+    // Thai-language text is matched as typed: the loose option changes nothing in its statement.
+    auto thai = MakeSearchJob("thai", "sam ธรรม", {}, {}, false);
+    const auto statement = thai->PrepareStatement(thai->SearchTerms());
+    thai->SetLoose(true);
+    EXPECT_FALSE(thai->Loose());
+    EXPECT_EQ(thai->PrepareStatement(thai->SearchTerms()).sql, statement.sql);
+}
+
+TEST_F(WordSearch, BothScriptsForPlainTerms) {
+    using Pages = std::vector<int>;
+    EXPECT_EQ(Found("pali", "dhammo"), (Pages{1, 3, 5}));
+    EXPECT_EQ(Found("pali", "~bhikkhu dhamm"), (Pages{4, 7}));  // ธมฺม: no phinthu after the last m
+    EXPECT_EQ(Found("romanct", "ธมฺโม"), (Pages{1, 3, 5}));      // the edition's own words, as LIKE reads them
+    EXPECT_EQ(Found("romanct", "vinaya|ภิกฺขุ"), (Pages{2}));
+}
+
+TEST_F(WordSearch, TheWordReportCountsFormsFoundAndNot) {
+    const WordForms forms = InstalledFormsOf("ธมฺม");
+    EXPECT_EQ(forms.lemma, "dhamma 1");
+    EXPECT_EQ(forms.forms, (std::vector<std::string>{"dhamma", "dhammassa", "dhammaṁ", "dhammehi", "dhammesu", "dhammo",
+                                                     "dhammā", "dhammānaṁ"}));
+    std::vector<std::string> texts(PALI_PAGES.begin(), PALI_PAGES.end());
+    const auto counts = CountForms(forms, true, false, texts);
+    std::vector<std::tuple<std::string, int, int>> got;
+    for (const auto& c : counts) got.emplace_back(c.form, c.pages, c.hits);
+    const std::vector<std::tuple<std::string, int, int>> expected = {
+        {"ธมฺโม", 2, 2}, {"ธมฺมํ", 1, 1},   {"ธมฺเมสุ", 1, 1}, {"ธมฺมานํ", 1, 1},
+        {"ธมฺม", 0, 0},  {"ธมฺมสฺส", 0, 0}, {"ธมฺเมหิ", 0, 0}, {"ธมฺมา", 0, 0},
+    };
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(WordSearch, CommandLine) {
+    const std::string data = " --data '" + (root_->Path() / "resources").string() + "'";
+    auto forms = test::RunCommand(std::string(POTHIVAN_CLI) + " forms romanct 'dhamma 1'" + data);
+    ASSERT_EQ(forms.code, 0) << forms.out;
+    std::istringstream lines(forms.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, R"({"lemma":"dhamma 1","forms":8})");
+    std::getline(lines, line);
+    EXPECT_EQ(line, R"({"form":"dhammo","pages":2,"hits":2})") << forms.out;
+    std::getline(lines, line);
+    EXPECT_EQ(line, R"({"form":"dhammaṃ","pages":1,"hits":1})");
+    int rest = 0;
+    while (std::getline(lines, line)) {
+        EXPECT_EQ(nlohmann::json::parse(line)["hits"], 0) << line;
+        ++rest;
+    }
+    EXPECT_EQ(rest, 6);
+
+    auto search = test::RunCommand(std::string(POTHIVAN_CLI) + " search pali '@dhamma +@vinaya ~bhikkhu'" + data);
+    ASSERT_EQ(search.code, 0) << search.out;
+    EXPECT_TRUE(search.out.starts_with("{\"results\":2}\n")) << search.out;
+    auto loose = test::RunCommand(std::string(POTHIVAN_CLI) + " search romanct sam --loose" + data);
+    EXPECT_TRUE(loose.out.starts_with("{\"results\":3}\n")) << loose.out;
+    auto unknown = test::RunCommand(std::string(POTHIVAN_CLI) + " forms pali nosuchword" + data + " 2>&1");
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_NE(unknown.out.find("nosuchword"), std::string::npos) << unknown.out;
+}
+
+}  // namespace
+}  // namespace pv::search
