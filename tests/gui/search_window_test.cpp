@@ -264,6 +264,65 @@ TEST(SearchWindow, ASearchThatFindsNothingLeavesBothPageArrowsDisabled) {
     });
 }
 
+// The loose box is offered for the Pali editions only; a loose search finds the nasal spellings
+// a plain one misses, and an "@" search names its dictionary word and the forms found and not.
+TEST(SearchWindow, LooseBoxAndTheWordReport) {
+    RunScripted([&](ParentFrame& frame, Script& script) {
+        auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(view, nullptr);
+        auto* presenter = dynamic_cast<Presenter*>(frame.Presenter());
+        ASSERT_NE(presenter, nullptr);
+        auto* loose = view->topBar->looseMatch;
+        auto has = [view](const std::string& text) { return view->lastPage.find(text) != std::string::npos; };
+        auto pick = [view](int position) {
+            auto* combo = view->topBar->languagesComboBox;
+            combo->SetSelection(position);
+            wxCommandEvent event(wxEVT_COMBOBOX, combo->GetId());
+            event.SetInt(position);
+            combo->ProcessWindowEvent(event);
+        };
+        script.steps = {
+            {[presenter, loose, pick] {
+                 EXPECT_EQ(presenter->Code(), "thai");
+                 EXPECT_FALSE(loose->IsEnabled());  // Thai-language text is matched as typed
+                 EXPECT_EQ(loose->GetLabel(), wxString::FromUTF8("ไม่เคร่งครัด"));
+                 pick(1);
+             },
+             [presenter, loose] { return presenter->Code() == "pali" && loose->IsEnabled(); }},
+            {[view] { SubmitSearch(view, "sankamati"); },  // strict: สนฺกมติ, a spelling the edition never has
+             [has] { return has("sankamati") && !has("href=\"p:"); }},
+            {[view, loose] {
+                 loose->SetValue(true);
+                 SubmitSearch(view, "sankamati");
+             },
+             [has] { return has("href=\"p:") && has("สำหรับคำค้น \"sankamati\""); }},
+            {[view, loose] {
+                 // The loose search keeps a history row of its own beside the strict one.
+                 std::vector<std::string> rows;
+                 for (unsigned i = 0; i < view->historyList->GetCount(); ++i)
+                     rows.push_back(view->historyList->GetString(i).utf8_string());
+                 EXPECT_NE(std::find(rows.begin(), rows.end(), "sankamati (0)"), rows.end());
+                 EXPECT_NE(std::find_if(rows.begin(), rows.end(),
+                                        [](const std::string& row) {
+                                            return row.starts_with("sankamati [ไม่เคร่งครัด] (") &&
+                                                   row != "sankamati [ไม่เคร่งครัด] (0)";
+                                        }),
+                           rows.end());
+                 loose->SetValue(false);
+                 SubmitSearch(view, "@ธมฺม");
+             },
+             [has] { return has("คำ <b>dhamma 1</b> พบ ") && has("href=\"p:"); }},
+            {[has] {
+                 EXPECT_TRUE(has("<b>ธมฺโม</b> ("));
+                 EXPECT_TRUE(has("รูปคำที่ไม่พบ: "));
+                 EXPECT_TRUE(has("class=\"match term0\">ธมฺโม</font>"));
+             },
+             [] { return true; }},
+            {[view] { SubmitSearch(view, "@nosuchword"); }, [has] { return has("nosuchword") && !has("href=\"p:"); }},
+        };
+    });
+}
+
 // The search tab stays for the whole run, and shows no close box: while it is the chosen tab (the
 // one that shows a box) it is drawn as wide as its caption needs without a box, narrower than
 // with one, while a chosen reading tab is drawn with its box.

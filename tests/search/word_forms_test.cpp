@@ -10,11 +10,13 @@
 #include <sstream>
 
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/i18n.h"
 #include "core/dict/word_lookup.h"
 #include "core/search/edition_models.h"
 #include "core/search/loose_match.h"
 #include "core/search/query.h"
 #include "core/search/search_job.h"
+#include "core/search/search_options.h"
 #include "core/search/word_forms.h"
 #include "demo_data.h"
 #include "test_support.h"
@@ -152,7 +154,10 @@ protected:
         delete root_;
         root_ = nullptr;
     }
-    void SetUp() override { test::UseCatalogue(root_->Path(), true); }
+    void SetUp() override {
+        SetUpMessageCatalogue(ExecutableDir() / "resources");
+        test::UseCatalogue(root_->Path(), true);
+    }
 
     static void WritePages(const std::filesystem::path& file, const std::vector<const char*>& pages) {
         SQLite::Database db(file.string(), SQLite::OPEN_READWRITE);
@@ -294,6 +299,40 @@ TEST_F(WordSearch, TheWordReportCountsFormsFoundAndNot) {
         {"ธมฺม", 0, 0},  {"ธมฺมสฺส", 0, 0}, {"ธมฺเมหิ", 0, 0}, {"ธมฺมา", 0, 0},
     };
     EXPECT_EQ(got, expected);
+}
+
+TEST_F(WordSearch, TheResultPageNamesTheWordAndItsForms) {
+    auto model = SearchModelCreator::CreateForCode({}, "pali", test::UserPaths());
+    model->StartNewSearch("@ธมฺม ~วินโย");
+    model->results = model->MakeWorker("@ธมฺม ~วินโย", false)->Run(LikeOperator::Fast, RecordContent::Compact);
+    ASSERT_EQ(model->results.size(), 4u);  // pages 1, 2, 6, 7
+    model->DisplayNow(1);
+    const std::string html = model->MakeHtmlResults(1);
+    EXPECT_NE(html.find("คำ <b>dhamma 1</b> พบ ๔ จาก ๘ รูปคำในพจนานุกรม: <b>ธมฺมํ</b> (๑ หน้า ๑ ครั้ง), "
+                        "<b>ธมฺเมสุ</b> (๑ หน้า ๑ ครั้ง), <b>ธมฺโม</b> (๑ หน้า ๑ ครั้ง), <b>ธมฺมานํ</b> (๑ หน้า ๑ ครั้ง)"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("รูปคำที่ไม่พบ: ธมฺม, ธมฺมสฺส, ธมฺเมหิ, ธมฺมา</font>"), std::string::npos) << html;
+    // The forms found are marked in the excerpts.
+    EXPECT_NE(html.find("class=\"match term0\">ธมฺเมสุ</font>"), std::string::npos) << html;
+    EXPECT_NE(html.find("class=\"match term0\">ธมฺโม</font>"), std::string::npos) << html;
+    // A search without "@" has no report.
+    model->StartNewSearch("ธมฺโม");
+    model->results = model->MakeWorker("ธมฺโม", false)->Run();
+    model->DisplayNow(1);
+    EXPECT_EQ(model->MakeHtmlResults(1).find("รูปคำ"), std::string::npos);
+}
+
+TEST(HistoryKeys, LooseSearchesKeepRowsOfTheirOwn) {
+    const SearchOptions loose{.buddhawaj = false, .volumes = {}, .loose = true};
+    const SearchOptions all{.buddhawaj = true, .volumes = {0, 1}, .loose = true};
+    EXPECT_EQ(OptionsSuffix(loose), " [ไม่เคร่งครัด]");
+    EXPECT_EQ(OptionsSuffix(all), " [พุทธวจน; ไม่เคร่งครัด; เล่ม ๑-๒]");
+    for (const auto& options : {loose, all}) {
+        auto parts = SplitHistoryKey("sam" + OptionsSuffix(options));
+        EXPECT_EQ(parts.keywords, "sam");
+        EXPECT_EQ(parts.options, options);
+    }
 }
 
 TEST_F(WordSearch, CommandLine) {

@@ -191,6 +191,7 @@ void Model::StartNewSearch(const std::string& keywords) {
     historyFailed_ = false;
     displays_.Cancel();
     cache_->Reset();
+    wordReport_.reset();
 }
 
 std::unique_ptr<SearchJob> Model::MakeWorker(const std::string& keywords, bool buddhawaj) {
@@ -204,6 +205,7 @@ void Model::Search(const std::string& keywords, bool buddhawaj) {
     StartNewSearch(keywords);
     options_ = {};
     options_.buddhawaj = buddhawaj && HasBuddhawaj();
+    options_.loose = loose && EditionOf(Code()).paliText;
     // A custom choice of every volume searches as "all".
     if (mode == MODE_CUSTOM && HasVolumeSelection() && selectedVolumes != volumes) options_.volumes = selectedVolumes;
     results.clear();
@@ -398,6 +400,7 @@ std::string Model::MakeHtmlResults(int current) const {
     if (background_.empty()) background_ = LoadThemeBackgroundHex(configDir_, SEARCH);  // read once, not per page
     std::string html = "<html><body bgcolor=\"" + background_ + "\">";
     html += MakeHtmlSummary();
+    html += MakeHtmlWordReport();
     // Keywords come from the user: escaped, so they can never become markup or links.
     html += "<div align=\"center\"><font size=\"3\" color=\"brown\">" +
             Format(Tr("Search results %s - %s of %s for keyword \"%s\""),
@@ -413,6 +416,47 @@ std::string Model::MakeHtmlResults(int current) const {
     }
     html += "<br>" + MakeHtmlPagination(current) + "</body></html>";
     return html;
+}
+
+std::string Model::MakeHtmlWordReport() const {
+    if (wordReport_) return *wordReport_;
+    wordReport_.emplace();
+    std::string word;
+    for (const auto& term : SplitTerms(search::CleanKeywords(keywords_)))
+        for (std::size_t start = 0;;) {
+            const auto bar = term.find('|', start);
+            std::string part = term.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+            part.erase(0, std::min(part.find_first_not_of(' '), part.size()));
+            if (word.empty() && IsWordTerm(part)) word = part.substr(1);
+            if (bar == std::string::npos) break;
+            start = bar + 1;
+        }
+    if (word.empty() || results.empty()) return *wordReport_;
+    WordForms forms;
+    try {
+        forms = InstalledFormsOf(word);
+    } catch (const std::exception&) {
+        return *wordReport_;  // the search said why
+    }
+    const bool thai = !EditionOf(Code()).romanScript;
+    const auto counts = CountForms(forms, thai, options_.loose, ContentsOf(results));
+    std::string found, missing;
+    int foundCount = 0;
+    for (const auto& c : counts) {
+        if (c.hits == 0) {
+            missing += (missing.empty() ? "" : ", ") + EscapeHtml(c.form);
+            continue;
+        }
+        ++foundCount;
+        found += (found.empty() ? "" : ", ") + std::string("<b>") + EscapeHtml(c.form) + "</b> (" +
+                 ArabicToThai(c.pages) + " " + Tr("Page unit") + " " + ArabicToThai(c.hits) + " ครั้ง)";
+    }
+    *wordReport_ = "<div align=\"center\"><font size=\"3\">คำ <b>" + EscapeHtml(forms.lemma) + "</b> พบ " +
+                   ArabicToThai(foundCount) + " จาก " + ArabicToThai(long(counts.size())) +
+                   " รูปคำในพจนานุกรม: " + found + "</font>" +
+                   (missing.empty() ? "" : "<br><font size=\"2\" color=\"grey\">รูปคำที่ไม่พบ: " + missing + "</font>") +
+                   "</div><br/>";
+    return *wordReport_;
 }
 
 // History -----------------------------------------------------------------------------------

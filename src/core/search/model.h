@@ -210,6 +210,10 @@ protected:
     virtual std::string GetEntry(int n, int volume, int page) const;
     virtual std::string MakeHtmlItemInfo(int volume, const std::string& items) const;
     std::string MakeHtmlSummary() const;
+    // After a search with an "@" term: its dictionary word, the forms found in the edition with
+    // their page and hit counts, and the forms not found; empty for other searches. Counted once
+    // per search.
+    std::string MakeHtmlWordReport() const;
     std::string GetColorCode(int volume) const;
     std::vector<int> GetResultSectionCounts() const;
     std::string MakeHtmlEntry(int n, int volume, int page, const std::string& volumeText, const std::string& pageText,
@@ -233,6 +237,7 @@ private:
     std::shared_ptr<DisplayCache> cache_ = std::make_shared<DisplayCache>();
     bool searching_ = false;
     mutable std::string background_;
+    mutable std::optional<std::string> wordReport_;  // of the current results
     RequestSlot searches_, displays_;
     // Last members: destroyed first, so the workers are joined while the rest is whole. The
     // jobs run on the model's own workers (tests wait on them); they go first, cancelled, so

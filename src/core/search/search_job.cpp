@@ -347,6 +347,8 @@ std::vector<ResultRecord> SearchJob::Find(const JobContext& job) const {
         });
         // Compact: a search of every page keeps no page text; the result pages read theirs.
         return Run(db, &job.Token(), RecordContent::Compact, LikeOperator::Fast);
+    } catch (const UnknownWord&) {
+        throw;  // the user's query, not a fault: the failure says which word
     } catch (const std::exception&) {
         if (!job.Cancelled()) ReportCurrentException();  // else interrupted on purpose
         throw;

@@ -10,6 +10,7 @@ namespace pv::search {
 namespace {
 const std::string BUDDHAWAJ_LABEL = "พุทธวจน";
 const std::string VOLUMES_LABEL = "เล่ม ";
+const std::string LOOSE_LABEL = "ไม่เคร่งครัด";
 
 // "1-5,8" of the 1-based volumes.
 std::string VolumeRuns(std::vector<int> volumes) {
@@ -59,6 +60,7 @@ std::string OptionsSuffix(const SearchOptions& options) {
     if (options.IsDefault()) return {};
     std::string inside;
     if (options.buddhawaj) inside = BUDDHAWAJ_LABEL;
+    if (options.loose) inside += (inside.empty() ? "" : "; ") + LOOSE_LABEL;
     if (!options.volumes.empty()) {
         if (!inside.empty()) inside += "; ";
         inside += VOLUMES_LABEL + ArabicToThai(VolumeRuns(options.volumes));
@@ -77,6 +79,14 @@ HistoryKeyParts SplitHistoryKey(const std::string& key) {
     if (inside.compare(0, BUDDHAWAJ_LABEL.size(), BUDDHAWAJ_LABEL) == 0) {
         options.buddhawaj = true;
         at = BUDDHAWAJ_LABEL.size();
+        if (at < inside.size()) {
+            if (inside.compare(at, 2, "; ") != 0) return whole;
+            at += 2;
+        }
+    }
+    if (inside.compare(at, LOOSE_LABEL.size(), LOOSE_LABEL) == 0) {
+        options.loose = true;
+        at += LOOSE_LABEL.size();
         if (at < inside.size()) {
             if (inside.compare(at, 2, "; ") != 0) return whole;
             at += 2;

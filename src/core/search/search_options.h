@@ -13,11 +13,13 @@ struct SearchOptions {
     bool buddhawaj = false;
     // Volume indices (from 0) of a custom choice, ascending; empty for all volumes.
     std::vector<int> volumes;
+    // Loose matching of Pali (loose_match.h), for an edition whose text is Pali.
+    bool loose = false;
     bool operator==(const SearchOptions&) const = default;
-    bool IsDefault() const { return !buddhawaj && volumes.empty(); }
+    bool IsDefault() const { return !buddhawaj && !loose && volumes.empty(); }
 };
 
-// " [พุทธวจน; เล่ม ๑-๕,๘]": the options as the end of a history key (volumes counted from 1,
+// " [พุทธวจน; ไม่เคร่งครัด; เล่ม ๑-๕,๘]": the options as the end of a history key (volumes counted from 1,
 // runs joined by "-", Thai digits); empty for a search with default options.
 std::string OptionsSuffix(const SearchOptions& options);
 

@@ -72,6 +72,7 @@ Presenter::Presenter(SearchHost& host, SearchViewRole& view)
     ModelAt(0);
     // The first edition's options, as choosing it would set them.
     view_.EnableBuddhawaj(Model().HasBuddhawaj());
+    view_.EnableLoose(EditionOf(Model().Code()).paliText);
     RefreshHistoryList(0, true, "");
     view_.Start();
     RestoreChosenEdition();
@@ -186,6 +187,7 @@ bool Presenter::Search(std::optional<std::string> keywords, std::optional<std::s
     }
     view_.SetSearchText(text);
     buddhawaj_ = view_.BuddhawajTicked() && Model().HasBuddhawaj();
+    Model().loose = view_.LooseTicked();
     Model().Search(text, buddhawaj_);
     return true;
 }
@@ -349,6 +351,7 @@ void Presenter::SelectLanguage(int position) {
     view_.SetVolumesRadio(model.mode == MODE_CUSTOM ? 1 : 0);
     view_.EnableBuddhawaj(model.HasBuddhawaj());
     const Edition* edition = FindEdition(model.Code());
+    view_.EnableLoose(edition && edition->paliText);
     view_.ShowRomanLetters(edition && edition->romanScript);
     RefreshHistoryList(position, view_.SortingSelection() == 0, view_.FilterText());
     view_.SetSearchText(model.Keywords());
@@ -443,6 +446,7 @@ void Presenter::ReloadHistory(int position) {
         view_.SetVolumesRadio(0);
     }
     if (view_.BuddhawajEnabled()) view_.SetBuddhawaj(parts.options.buddhawaj);
+    if (view_.LooseEnabled()) view_.SetLoose(parts.options.loose);
     Search(parts.keywords, std::nullopt, false);
 }
 
@@ -482,6 +486,7 @@ void Presenter::SelectTheme(int index) {
     for (auto& [position, model] : models_) model->ReloadTheme();
     view_.ApplyTheme();
     view_.EnableBuddhawaj(Model().HasBuddhawaj());  // the theme's colours replace its grey
+    view_.EnableLoose(EditionOf(Model().Code()).paliText);
     view_.SetPage(BlankPage());
     Model().ReloadDisplay();
 }

@@ -15,6 +15,8 @@ inline constexpr char ACCOUNT_TIP[] = "บัญชี / ซิงก์คล�
 inline constexpr char DATA_FOLDER_TIP[] = "ตั้งค่าตำแหน่งเก็บข้อมูล";
 inline constexpr char NEW_WINDOW_EACH_TIME[] = "เปิดหน้าใหม่ทุกครั้ง";
 inline constexpr char BUDDHAWAJ_ONLY_TIP[] = "ค้นหาเฉพาะข้อความที่เป็นพระพุทธพจน์ (คำตรัสของพระพุทธเจ้า)";
+inline constexpr char LOOSE_MATCH[] = "ไม่เคร่งครัด";
+inline constexpr char LOOSE_MATCH_TIP[] = "ค้นคำบาลีโดยไม่คำนึงถึงเครื่องหมายกำกับเสียงและการสะกดนิคหิต (ฉบับบาลี)";
 inline constexpr char BUDDHAWAJ_UNAVAILABLE_TIP[] = "ฉบับที่เลือกไม่ได้แยกพุทธวจนไว้ ตัวเลือกนี้ใช้ได้เฉพาะฉบับที่แยกไว้";
 
 // The search window's menus and progress box.

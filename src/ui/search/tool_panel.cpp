@@ -35,6 +35,8 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font, const Use
                        : wxFont(16, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma"));
     buddhawajOnly = new wxCheckBox(this, wxID_ANY, U(BUDDHAWAJ_ONLY));
     EnableBuddhawaj(false);
+    looseMatch = new wxCheckBox(this, wxID_ANY, U(LOOSE_MATCH));
+    looseMatch->SetToolTip(U(LOOSE_MATCH_TIP));
     // Editions whose translation this data set holds only as a stand-in are marked, and the
     // choice's tool tip says what the mark means.
     bool standIns = false;
@@ -123,6 +125,7 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font, const Use
     upper->AddSpacer(5);
     upper->Add(searchCtrl, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
     upper->Add(buddhawajOnly, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    upper->Add(looseMatch, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     upper->Add(searchButton, 0, wxALIGN_CENTER_VERTICAL);
     upper->Add(volumesRadio, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 5);
     upper->Add(aboutButton, 0, wxALIGN_CENTER_VERTICAL);

@@ -211,31 +211,19 @@ std::vector<wxWindow*> View::TabControls() const {
     // order: the rest of the top row, the lower row, the history pane, the row's start (letters,
     // font).
     SearchToolPanel* b = topBar;
-    std::vector<wxWindow*> controls = {b->searchCtrl,
-                                       results,
-                                       b->buddhawajOnly,
-                                       b->searchButton,
-                                       b->volumesRadio,
-                                       b->aboutButton,
-                                       b->languagesComboBox,
-                                       b->readButton,
-                                       b->checkBox,
-                                       b->backwardButton,
-                                       b->forwardButton,
-                                       b->starButton,
-                                       b->notesButton,
-                                       b->exportButton,
-                                       b->importButton,
-                                       b->accountButton,
-                                       b->settingButton,
-                                       b->paliDictButton,
-                                       b->thaiDictButton,
-                                       b->englishDictButton,
-                                       b->searchAndCompareButton,
-                                       b->themeComboBox,
-                                       sortingRadioBox,
-                                       historyList,
-                                       filterCtrl,
+    std::vector<wxWindow*> controls = {b->searchCtrl,        results,
+                                       b->buddhawajOnly,     b->looseMatch,
+                                       b->searchButton,      b->volumesRadio,
+                                       b->aboutButton,       b->languagesComboBox,
+                                       b->readButton,        b->checkBox,
+                                       b->backwardButton,    b->forwardButton,
+                                       b->starButton,        b->notesButton,
+                                       b->exportButton,      b->importButton,
+                                       b->accountButton,     b->settingButton,
+                                       b->paliDictButton,    b->thaiDictButton,
+                                       b->englishDictButton, b->searchAndCompareButton,
+                                       b->themeComboBox,     sortingRadioBox,
+                                       historyList,          filterCtrl,
                                        deleteButton};
     for (wxWindow* w : {static_cast<wxWindow*>(b->nikhahitButton), static_cast<wxWindow*>(b->thothanButton),
                         static_cast<wxWindow*>(b->yoyingButton)})
@@ -248,6 +236,14 @@ bool View::BuddhawajTicked() const { return topBar->buddhawajOnly->IsChecked(); 
 void View::SetBuddhawaj(bool ticked) { topBar->buddhawajOnly->SetValue(ticked); }
 void View::SetOpenNewWindowBox(bool ticked) { topBar->checkBox->SetValue(ticked); }
 bool View::BuddhawajEnabled() const { return topBar->buddhawajOnly->IsEnabled(); }
+void View::EnableLoose(bool enable) {
+    topBar->looseMatch->Enable(enable);
+    // Grey when disabled, as the Buddha's-words box: a theme's colours would hide it.
+    topBar->looseMatch->SetForegroundColour(enable ? wxNullColour : wxColour(150, 150, 150));
+}
+bool View::LooseTicked() const { return topBar->looseMatch->IsEnabled() && topBar->looseMatch->IsChecked(); }
+void View::SetLoose(bool ticked) { topBar->looseMatch->SetValue(ticked); }
+bool View::LooseEnabled() const { return topBar->looseMatch->IsEnabled(); }
 
 void View::ShowVolumesDialog(const std::vector<std::string>& names, const std::vector<int>& boundaries,
                              const std::vector<int>& ticked, std::function<void(bool, std::vector<int>)> done) {

@@ -95,6 +95,7 @@ public:
 
     MySearchCtrl* searchCtrl;
     wxCheckBox* buddhawajOnly;
+    wxCheckBox* looseMatch;
     wxComboBox* languagesComboBox;
     wxRadioBox* volumesRadio;
     wxButton* searchButton;
@@ -171,6 +172,10 @@ public:
     // The controls that Tab visits, in order.
     std::vector<wxWindow*> TabControls() const;
     bool BuddhawajEnabled() const override;
+    void EnableLoose(bool enable) override;
+    bool LooseTicked() const override;
+    void SetLoose(bool ticked) override;
+    bool LooseEnabled() const override;
     void ShowVolumesDialog(const std::vector<std::string>& names, const std::vector<int>& boundaries,
                            const std::vector<int>& ticked,
                            std::function<void(bool ok, std::vector<int> volumes)> done) override;

@@ -72,6 +72,11 @@ public:
     // ones.
     virtual void ShowRomanLetters(bool roman) = 0;
     virtual bool BuddhawajEnabled() const = 0;
+    // The loose-matching box: enabled for an edition whose text is Pali.
+    virtual void EnableLoose(bool /*enable*/) {}
+    virtual bool LooseTicked() const { return false; }
+    virtual void SetLoose(bool /*ticked*/) {}
+    virtual bool LooseEnabled() const { return false; }
 
     // The volume dialog: book names with the given indices ticked, section boundaries for its
     // section buttons; the callback gets OK or cancel and the ticked indices.
