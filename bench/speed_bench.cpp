@@ -101,13 +101,30 @@ struct Settings {
 void SearchSection(const Settings& s) {
     struct Query {
         const char *code, *form, *keywords;
+        // The text grep counts instead of the keywords' first (an "@" word's most common form),
+        // and a switch of the search (--loose).
+        const char* grepText = nullptr;
+        const char* option = nullptr;
     };
     const Query queries[] = {
-        {"pali", "rare word", "อนิจฺจา"},        {"pali", "common word", "ธมฺม"},    {"pali", "letter", "ก"},
-        {"pali", "alternatives", "ธมฺม|นิพฺพาน"}, {"pali", "conjunction", "เอวํ+เม"}, {"pali", "exclusion", "ธมฺม ~ภิกฺขุ"},
-        {"thai", "rare word", "อนิจฺจา"},        {"thai", "common word", "ธมฺม"},    {"thai", "letter", "ก"},
-        {"thai", "alternatives", "ธมฺม|นิพฺพาน"}, {"thai", "conjunction", "เอวํ+เม"}, {"thai", "exclusion", "ธมฺม ~ภิกฺขุ"},
+        {"pali", "rare word", "อนิจฺจา"},
+        {"pali", "common word", "ธมฺม"},
+        {"pali", "letter", "ก"},
+        {"pali", "alternatives", "ธมฺม|นิพฺพาน"},
+        {"pali", "conjunction", "เอวํ+เม"},
+        {"pali", "exclusion", "ธมฺม ~ภิกฺขุ"},
+        {"thai", "rare word", "อนิจฺจา"},
+        {"thai", "common word", "ธมฺม"},
+        {"thai", "letter", "ก"},
+        {"thai", "alternatives", "ธมฺม|นิพฺพาน"},
+        {"thai", "conjunction", "เอวํ+เม"},
+        {"thai", "exclusion", "ธมฺม ~ภิกฺขุ"},
         {"thaibt", "v: range", "v:1-3 ภิกฺขุ"},
+        // Every form of a word, and loose matching: against grep of one plain form.
+        {"pali", "@ word", "@ธมฺม", "ธมฺโม"},
+        {"pali", "loose", "sankamati", "สงฺกมติ", "--loose"},
+        {"romanct", "@ word", "@dhamma", "dhammo"},
+        {"romanct", "loose", "sankamati", "saṅkamati", "--loose"},
     };
     std::printf("\n== search: pothivan-cli search EDITION QUERY --page 1, whole process, against grep -c -F\n");
     std::printf("%-7s %-13s %-24s %7s %9s %9s %7s %s\n", "edition", "form", "query", "results", "search ms", "grep ms",
@@ -127,12 +144,13 @@ void SearchSection(const Settings& s) {
             lastCode = q.code;
         }
         std::vector<std::string> argv = {s.cli, "search", q.code, q.keywords, "--page", "1", "--data", s.data};
+        if (q.option) argv.emplace_back(q.option);
         auto plainArgv = argv;
         plainArgv.push_back("--plain");
         std::string plain = Run(plainArgv, true).output;
         std::vector<double> search, grep;
         std::string output;
-        std::string grepCommand = pv::bench::GrepCommand(q.keywords, dump);
+        std::string grepCommand = pv::bench::GrepCommand(q.grepText ? q.grepText : q.keywords, dump);
         for (int i = 0; i < s.runs; ++i) {
             auto run = Run(argv, i == 0);
             if (i == 0) output = run.output;
@@ -147,7 +165,8 @@ void SearchSection(const Settings& s) {
         double ratio = Median(search) / Median(grep);
         ratios.push_back(ratio);
         std::printf("%-7s %-13s %-24s %7s %9.1f %9.1f %7.2f %s\n", q.code, q.form,
-                    ("«" + std::string(q.keywords) + "»").c_str(), results.c_str(), Median(search), Median(grep), ratio,
+                    ("«" + std::string(q.keywords) + "»" + (q.option ? std::string(" ") + q.option : "")).c_str(),
+                    results.c_str(), Median(search), Median(grep), ratio,
                     output == plain && !output.empty() ? "yes" : "NO");
     }
     std::filesystem::remove(dump);

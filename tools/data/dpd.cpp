@@ -298,6 +298,8 @@ DpdReport WriteDpd(const DpdPackages& packages, const fs::path& out) {
             about.exec();
             about.reset();
         }
+        // The forms of a dictionary word ("@dhamma" in a search) are read by their definitions.
+        db.exec("CREATE INDEX form_definition ON form (definition)");
         transaction.commit();
         db.exec("ANALYZE");
     }

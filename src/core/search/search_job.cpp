@@ -320,6 +320,8 @@ std::vector<std::string> ContentsOf(const std::vector<ResultRecord>& records) {
             if (r.source != open) {
                 read.reset();
                 db = std::make_unique<SQLite::Database>(r.source->database, SQLite::OPEN_READONLY);
+                // One read transaction for all the rows: not a lock and a check of the file per row.
+                db->exec("BEGIN");
                 read = std::make_unique<SQLite::Statement>(
                     *db, "SELECT content FROM " + r.source->table + " WHERE rowid = ?");
                 open = r.source;

@@ -177,12 +177,21 @@ FormMatcher::FormMatcher(const std::vector<std::string>& forms, bool thaiScript,
 }
 
 int FormMatcher::FormOf(std::string_view word) {
+    thread_local std::string lookup;
+    lookup.assign(word);
+    if (auto known = known_.find(lookup); known != known_.end()) return known->second;
+    int found = -1;
     for (const auto& cut : dict::WordCuts(word)) {
         const std::string key = loose_ ? LooseFold(cut) : cut;
         auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
-        if (it != keys_.end() && *it == key) return indices_[std::size_t(it - keys_.begin())];
+        if (it != keys_.end() && *it == key) {
+            found = indices_[std::size_t(it - keys_.begin())];
+            break;
+        }
     }
-    return -1;
+    // Bounded: a search of unusual text does not grow it without end.
+    if (known_.size() < 1'000'000) known_.emplace(lookup, found);
+    return found;
 }
 
 bool FormMatcher::Matches(std::string_view text) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/search/fast_like.h"
@@ -71,6 +72,8 @@ private:
     std::vector<int> indices_;
     // Texts of the edition's script that every word holding a form contains (none: no filter).
     std::vector<TextFinder> needles_;
+    // The answers for the words met so far: a page's words repeat on every other page.
+    std::unordered_map<std::string, int> known_;
 };
 
 // The argument of the statement's test of an "@" term and of a loose plain term.
