@@ -6,6 +6,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <set>
 #include <sstream>
 
@@ -18,6 +19,7 @@
 #include "core/search/search_job.h"
 #include "core/search/search_options.h"
 #include "core/search/word_forms.h"
+#include "core/search/word_list.h"
 #include "demo_data.h"
 #include "test_support.h"
 
@@ -333,6 +335,46 @@ TEST(HistoryKeys, LooseSearchesKeepRowsOfTheirOwn) {
         EXPECT_EQ(parts.keywords, "sam");
         EXPECT_EQ(parts.options, options);
     }
+}
+
+TEST(WordList, TheEditionsWordsMostFrequentFirstFromEitherScript) {
+    const WordList thai({"ธมฺโม ธมฺมํ “ธมฺโม”ติ, ธมฺโม", "ธมฺมํ ธมฺเมน ๑๒ – อธมฺโม", "ธมฺมํ ธมฺโม"}, true);
+    using Words = std::vector<WordCount>;
+    // A quoted "ti" is cut off: “ธมฺโม”ติ counts as ธมฺโม. Equal counts in the list's order.
+    EXPECT_EQ(thai.Complete("ธมฺ"), (Words{{"ธมฺโม", 4}, {"ธมฺมํ", 3}, {"ธมฺเมน", 1}}));
+    EXPECT_EQ(thai.Complete("dhamm"), thai.Complete("ธมฺม"));  // Roman typed: ธมฺม, no closing phinthu
+    EXPECT_EQ(thai.Complete("dhamm"), (Words{{"ธมฺมํ", 3}}));
+    EXPECT_EQ(thai.Complete("ธมฺ", 1), (Words{{"ธมฺโม", 4}}));
+    EXPECT_EQ(thai.Complete("อ"), (Words{{"อธมฺโม", 1}}));
+    EXPECT_TRUE(thai.Complete("๑").empty());  // numbers are not offered
+    EXPECT_TRUE(thai.Complete("  ").empty());
+
+    const WordList roman({"dhammo dhammaṃ, dhammo.", "(dhammo) dhammena"}, false);
+    EXPECT_EQ(roman.Complete("ธมฺโม"), (Words{{"dhammo", 3}}));
+    EXPECT_EQ(roman.Complete("dhamm"), (Words{{"dhammo", 3}, {"dhammaṃ", 1}, {"dhammena", 1}}));
+}
+
+TEST(WordList, WithinTwentyMillisecondsPerKeyOnTheFullDataSet) {
+    auto full = test::FullDataSet();
+    if (!full) GTEST_SKIP() << "the full data set is not here";
+    test::TempDir root;
+    std::filesystem::create_directory_symlink(*full, root / "resources");
+    test::UseCatalogue(root.Path(), true);
+    const WordList pali = WordList::OfEdition("pali");
+    EXPECT_GT(pali.Size(), 100000u);
+    for (const char* typed : {"ธ", "ธม", "ธมฺ", "ธมฺม", "d", "dh", "dha", "dham", "ก", "อ"}) {
+        std::vector<double> ms;
+        for (int run = 0; run < 5; ++run) {
+            auto t0 = std::chrono::steady_clock::now();
+            auto words = pali.Complete(typed);
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            EXPECT_EQ(words.size(), 10u) << typed;
+            for (std::size_t i = 1; i < words.size(); ++i) EXPECT_GE(words[i - 1].count, words[i].count) << typed;
+        }
+        std::sort(ms.begin(), ms.end());
+        EXPECT_LT(ms[2], 20.0) << typed;
+    }
+    EXPECT_TRUE(pali.Complete("dhamm").front().word.starts_with("ธมฺม"));
 }
 
 TEST_F(WordSearch, CommandLine) {
