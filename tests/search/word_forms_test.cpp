@@ -13,6 +13,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
 #include "core/dict/word_lookup.h"
+#include "core/read/page_markup.h"
 #include "core/search/edition_models.h"
 #include "core/search/loose_match.h"
 #include "core/search/query.h"
@@ -20,6 +21,7 @@
 #include "core/search/search_options.h"
 #include "core/search/word_forms.h"
 #include "core/search/word_list.h"
+#include "core/utils/utf8.h"
 #include "demo_data.h"
 #include "test_support.h"
 
@@ -323,6 +325,20 @@ TEST_F(WordSearch, TheResultPageNamesTheWordAndItsForms) {
     model->results = model->MakeWorker("ธมฺโม", false)->Run();
     model->DisplayNow(1);
     EXPECT_EQ(model->MakeHtmlResults(1).find("รูปคำ"), std::string::npos);
+}
+
+TEST_F(WordSearch, TheReadingPageMarksTheFormsOfAWord) {
+    const std::u32string page = pv::ToU32("ธมฺโม ภิกฺขุ ธมฺมานํ “ธมฺโม”ติ เทสิโต");
+    std::vector<std::size_t> starts;
+    for (const auto& hit : read::FindKeywordHits(page, "@dhamma +เทสิโต|x", {}, 20, false, {}))
+        starts.push_back(std::size_t(hit.start));
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    // ธมฺโม, ธมฺมานํ, the quoted ธมฺโม and เทสิโต; not ภิกฺขุ.
+    const auto at = [&page](const char* text, std::size_t from = 0) { return page.find(pv::ToU32(text), from); };
+    EXPECT_EQ(starts, (std::vector<std::size_t>{0, at("ธมฺมานํ"), at("ธมฺโม", 3), at("เทสิโต")}));
+    // Keywords without a dictionary word split as they always have.
+    EXPECT_EQ(read::SplitHighlightTerms("ก+ข|ค ~ง"), (std::vector<std::string>{"ก", "ข", "ค", "~ง"}));
 }
 
 TEST(HistoryKeys, LooseSearchesKeepRowsOfTheirOwn) {

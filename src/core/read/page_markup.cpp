@@ -6,6 +6,8 @@
 #include "core/catalogue/constants.h"
 #include "core/catalogue/i18n.h"
 #include "core/search/highlighter.h"
+#include "core/search/query.h"
+#include "core/search/word_forms.h"
 #include "core/utils/strings.h"
 #include "core/utils/thai_text.h"
 #include "core/utils/utf8.h"
@@ -62,6 +64,33 @@ std::optional<TokenStyle> StyleOfToken(const FormatToken& t, int base, const std
 }
 
 std::vector<std::string> SplitHighlightTerms(const std::string& keywords) {
+    if (keywords.find('@') != std::string::npos) {
+        // The words of the search's own terms, each dictionary word as its forms.
+        std::vector<std::string> terms;
+        for (const auto& term : search::SplitTerms(keywords)) {
+            std::string rest;
+            std::istringstream alternatives(term);
+            for (std::string part; std::getline(alternatives, part, '|');) {
+                const auto first = part.find_first_not_of(' '), last = part.find_last_not_of(' ');
+                const std::string word = first == std::string::npos ? "" : part.substr(first, last - first + 1);
+                if (!search::IsWordTerm(word)) {
+                    rest += " " + part;
+                    continue;
+                }
+                try {
+                    for (const auto& form : search::InstalledFormsOf(word.substr(1)).forms) {
+                        terms.push_back(search::FormInScript(form, true));
+                        terms.push_back(search::FormInScript(form, false));
+                    }
+                } catch (const std::exception&) {
+                    // An unknown word marks nothing; its search said why.
+                }
+            }
+            std::istringstream words(rest);
+            for (std::string w; words >> w;) terms.push_back(w);
+        }
+        return terms;
+    }
     std::string spaced = keywords;
     std::replace(spaced.begin(), spaced.end(), '+', ' ');
     std::replace(spaced.begin(), spaced.end(), '|', ' ');

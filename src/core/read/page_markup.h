@@ -34,7 +34,8 @@ struct KeywordHit {
     int start = 0, length = 0, pointSize = 0;
 };
 
-// The search terms of a keywords text: "+" and "|" separate terms like white space.
+// The search terms of a keywords text: "+" and "|" separate terms like white space. A dictionary
+// word ("@dhamma", "@\"dhamma 2\"") stands for its forms in both scripts (none when unknown).
 std::vector<std::string> SplitHighlightTerms(const std::string& keywords);
 
 // Every hit of every term in the page text (overlapping hits included), each with the size its
