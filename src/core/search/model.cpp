@@ -58,6 +58,7 @@ std::vector<std::string> FormsToMark(const std::string& word) {
 int DisplayCache::Reset() {
     std::lock_guard lock(mutex_);
     pages_.clear();
+    report_.reset();
     return ++generation_;
 }
 
@@ -83,6 +84,42 @@ bool DisplayCache::Store(int generation, const std::string& key, std::vector<Dis
     pages_[key] = std::move(items);
     return true;
 }
+
+std::optional<WordReport> CountWordReport(const ReportRequest& request) {
+    WordForms forms;
+    try {
+        forms = InstalledFormsOf(request.word);
+    } catch (const std::exception&) {
+        return std::nullopt;  // a word the look-up does not know was refused by the search itself
+    }
+    return WordReport{forms.lemma, CountForms(forms, request.thaiScript, request.loose, ContentsOf(request.results))};
+}
+
+std::optional<WordReport> DisplayCache::Report() const {
+    std::lock_guard lock(mutex_);
+    return report_;
+}
+
+void DisplayCache::StoreReport(int generation, WordReport report) {
+    std::lock_guard lock(mutex_);
+    if (generation == generation_) report_ = std::move(report);
+}
+
+namespace {
+// The first "@" term of a query, without its "@"; empty when it has none.
+std::string FirstWordTerm(const std::string& keywords) {
+    for (const auto& term : SplitTerms(search::CleanKeywords(keywords)))
+        for (std::size_t start = 0;;) {
+            const auto bar = term.find('|', start);
+            std::string part = term.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+            part.erase(0, std::min(part.find_first_not_of(' '), part.size()));
+            if (IsWordTerm(part)) return part.substr(1);
+            if (bar == std::string::npos) break;
+            start = bar + 1;
+        }
+    return {};
+}
+}  // namespace
 
 // Excerpt jobs ---------------------------------------------------------------------------
 
@@ -146,6 +183,9 @@ std::string ExcerptJob::Run(const JobContext& job) const {
             if (job.Cancelled()) return key;
             cache_->Store(generation_, key, std::move(items));
         }
+        if (report_ && !cache_->Report())
+            if (auto report = CountWordReport(*report_); report && !job.Cancelled())
+                cache_->StoreReport(generation_, std::move(*report));
         return key;
     } catch (...) {
         ReportCurrentException();
@@ -239,6 +279,14 @@ std::shared_ptr<ExcerptJob> Model::CreateExcerptJob(std::pair<int, int> mark, in
     return std::make_shared<ExcerptJob>(std::move(range), keywords_, delegate, mark, current, cache_);
 }
 
+void Model::AttachReport(ExcerptJob& job) const {
+    if (cache_->Report()) return;
+    std::string word = FirstWordTerm(keywords_);
+    if (word.empty()) return;
+    job.CountReport(std::make_shared<const ReportRequest>(
+        ReportRequest{std::move(word), !EditionOf(Code()).romanScript, options_.loose, results}));
+}
+
 std::pair<int, int> Model::GetMark(int current) const {
     int start = (current - 1) * ITEMS_PER_PAGE;
     int end = std::min(start + ITEMS_PER_PAGE, int(results.size()));
@@ -257,7 +305,10 @@ void Model::Display(int current) {
         currentPagination_ = current;
         if (auto d = delegate.lock()) d->SaveScrollPosition(0);
     }
-    displays_.Hold(ExcerptJob::Start(CreateExcerptJob(GetMark(current), current), jobs_));
+    // The editions make jobs of their own kinds; every kind counts the report.
+    auto job = CreateExcerptJob(GetMark(current), current);
+    AttachReport(*job);
+    displays_.Hold(ExcerptJob::Start(std::move(job), jobs_));
     if (!Contains(visited_, current)) visited_.push_back(current);
     SaveHistory(Code());
 }
@@ -268,6 +319,9 @@ void Model::DisplayNow(int current) {
     auto worker = CreateExcerptJob(GetMark(current), current);
     if (!cache_->Has(PageKey(GetMark(current))))
         cache_->Store(cache_->Generation(), PageKey(GetMark(current)), worker->MakeItems());
+    if (auto word = FirstWordTerm(keywords_); !word.empty() && !cache_->Report())
+        if (auto report = CountWordReport({word, !EditionOf(Code()).romanScript, options_.loose, results}))
+            cache_->StoreReport(cache_->Generation(), std::move(*report));
     if (!Contains(visited_, current)) visited_.push_back(current);
 }
 
@@ -420,29 +474,12 @@ std::string Model::MakeHtmlResults(int current) const {
 
 std::string Model::MakeHtmlWordReport() const {
     if (wordReport_) return *wordReport_;
-    wordReport_.emplace();
-    std::string word;
-    for (const auto& term : SplitTerms(search::CleanKeywords(keywords_)))
-        for (std::size_t start = 0;;) {
-            const auto bar = term.find('|', start);
-            std::string part = term.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-            part.erase(0, std::min(part.find_first_not_of(' '), part.size()));
-            if (word.empty() && IsWordTerm(part)) word = part.substr(1);
-            if (bar == std::string::npos) break;
-            start = bar + 1;
-        }
-    if (word.empty() || results.empty()) return *wordReport_;
-    WordForms forms;
-    try {
-        forms = InstalledFormsOf(word);
-    } catch (const std::exception&) {
-        return *wordReport_;  // the search said why
-    }
-    const bool thai = !EditionOf(Code()).romanScript;
-    const auto counts = CountForms(forms, thai, options_.loose, ContentsOf(results));
+    // Counted by the excerpt job of the first result page; nothing until it has.
+    const auto report = cache_->Report();
+    if (!report) return {};
     std::string found, missing;
     int foundCount = 0;
-    for (const auto& c : counts) {
+    for (const auto& c : report->counts) {
         if (c.hits == 0) {
             missing += (missing.empty() ? "" : ", ") + EscapeHtml(c.form);
             continue;
@@ -451,11 +488,11 @@ std::string Model::MakeHtmlWordReport() const {
         found += (found.empty() ? "" : ", ") + std::string("<b>") + EscapeHtml(c.form) + "</b> (" +
                  ArabicToThai(c.pages) + " " + Tr("Page unit") + " " + ArabicToThai(c.hits) + " ครั้ง)";
     }
-    *wordReport_ = "<div align=\"center\"><font size=\"3\">คำ <b>" + EscapeHtml(forms.lemma) + "</b> พบ " +
-                   ArabicToThai(foundCount) + " จาก " + ArabicToThai(long(counts.size())) +
-                   " รูปคำในพจนานุกรม: " + found + "</font>" +
-                   (missing.empty() ? "" : "<br><font size=\"2\" color=\"grey\">รูปคำที่ไม่พบ: " + missing + "</font>") +
-                   "</div><br/>";
+    wordReport_ = "<div align=\"center\"><font size=\"3\">คำ <b>" + EscapeHtml(report->lemma) + "</b> พบ " +
+                  ArabicToThai(foundCount) + " จาก " + ArabicToThai(long(report->counts.size())) +
+                  " รูปคำในพจนานุกรม: " + found + "</font>" +
+                  (missing.empty() ? "" : "<br><font size=\"2\" color=\"grey\">รูปคำที่ไม่พบ: " + missing + "</font>") +
+                  "</div><br/>";
     return *wordReport_;
 }
 

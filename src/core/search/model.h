@@ -16,6 +16,7 @@
 #include "core/search/history.h"
 #include "core/search/search_job.h"
 #include "core/search/search_options.h"
+#include "core/search/word_forms.h"
 #include "core/threads/window_jobs.h"
 #include "core/threads/worker_group.h"
 #include "core/userdata/user_data_paths.h"
@@ -39,6 +40,22 @@ public:
     virtual void HistoryDidFail(const std::string& /*message*/) {}
 };
 
+// What an "@" search found of its dictionary word's forms (the first "@" term of the query).
+struct WordReport {
+    std::string lemma;
+    std::vector<FormCount> counts;
+};
+
+// The words an "@" report counts: the whole results of the search, in their edition.
+struct ReportRequest {
+    std::string word;  // the "@" term without its "@"
+    bool thaiScript = true, loose = false;
+    std::vector<ResultRecord> results;
+};
+
+// Counts the report: reads the page of every result. None when the word is not in the look-up.
+std::optional<WordReport> CountWordReport(const ReportRequest& request);
+
 // Excerpts of result pages, per page key. Shared by the UI thread and excerpt jobs: every
 // store names the search it belongs to, and a store of an earlier search is refused, so a reset
 // by a new search is never undone by a late job.
@@ -51,11 +68,15 @@ public:
     std::vector<DisplayItem> Get(const std::string& key) const;  // empty when absent
     // Stores when `generation` is the current one; returns whether it did.
     bool Store(int generation, const std::string& key, std::vector<DisplayItem> items);
+    // The word report of an "@" search, counted once by the job of its first result page.
+    std::optional<WordReport> Report() const;
+    void StoreReport(int generation, WordReport report);
 
 private:
     mutable std::mutex mutex_;
     int generation_ = 0;
     std::map<std::string, std::vector<DisplayItem>> pages_;
+    std::optional<WordReport> report_;
 };
 
 class Model;
@@ -77,6 +98,9 @@ public:
     // delegate on the UI thread unless the job is cancelled by then (a newer page of the model,
     // or the model gone). Returns the job's token.
     static std::shared_ptr<Request> Start(std::shared_ptr<const ExcerptJob> job, WindowJobs& jobs);
+    // The job also counts the word report of the search (it reads every result's page, so it is
+    // done here, off the UI thread, and once).
+    void CountReport(std::shared_ptr<const ReportRequest> report) { report_ = std::move(report); }
 
 private:
     // The work of the job: the items into the cache; the page's key.
@@ -89,6 +113,7 @@ private:
     int current_;
     std::shared_ptr<DisplayCache> cache_;
     int generation_;
+    std::shared_ptr<const ReportRequest> report_;
 };
 
 class PaliSiamExcerptJob : public ExcerptJob {
@@ -214,6 +239,8 @@ protected:
     // their page and hit counts, and the forms not found; empty for other searches. Counted once
     // per search.
     std::string MakeHtmlWordReport() const;
+    // Gives the job the counting of the word report while the search has none yet.
+    void AttachReport(ExcerptJob& job) const;
     std::string GetColorCode(int volume) const;
     std::vector<int> GetResultSectionCounts() const;
     std::string MakeHtmlEntry(int n, int volume, int page, const std::string& volumeText, const std::string& pageText,
