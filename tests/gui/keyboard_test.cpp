@@ -279,6 +279,7 @@ void SetDoubleClickTime(int ms) {
 // the new tab's book list and open another volume.
 TEST(SmallScreen, ADoubleClickOnAResultOpensItOnce) {
     if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
+    if (!test::FullDataSet()) GTEST_SKIP() << "needs the full data set (its words and the word look-up)";
     std::optional<pv::search::ResultLink> wanted;
     test::RunScripted(
         [&wanted](ParentFrame& frame, Script& script) {

@@ -267,6 +267,7 @@ TEST(SearchWindow, ASearchThatFindsNothingLeavesBothPageArrowsDisabled) {
 // The loose box is offered for the Pali editions only; a loose search finds the nasal spellings
 // a plain one misses, and an "@" search names its dictionary word and the forms found and not.
 TEST(SearchWindow, LooseBoxAndTheWordReport) {
+    if (!test::FullDataSet()) GTEST_SKIP() << "needs the full data set (its words and the word look-up)";
     RunScripted([&](ParentFrame& frame, Script& script) {
         auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
         ASSERT_NE(view, nullptr);

@@ -83,6 +83,7 @@ void MouseEvent(wxWindow* window, wxEventType type, const wxPoint& at) {
 }
 
 TEST(WordPopup, ClickAWordSeeItsLemmaAndMeaning) {
+    if (!test::FullDataSet()) GTEST_SKIP() << "needs the full data set (its words and the word look-up)";
     test::TempDir home, data;
     test::UseTemporaryHome(home);
     Script script;
