@@ -12,7 +12,7 @@ const std::map<int, int> KEY_FILTER = {
     {0x0E08, '.'}, {0x0E43, '0'}, {0x0E45, '1'}, {'/', '2'},    {'_', '3'},    {0x0E20, '4'},
     {0x0E16, '5'}, {0x0E38, '6'}, {0x0E36, '7'}, {0x0E04, '8'}, {0x0E15, '9'},
 };
-constexpr int CONTROL_P = 16, CONTROL_S = 19, CONTROL_F = 6, CONTROL_C = 3;
+constexpr int CONTROL_P = 16, CONTROL_S = 19, CONTROL_F = 6, CONTROL_C = 3, CONTROL_T = 20;
 }  // namespace
 
 int KeyCommandHandler::Handle(const KeyPress& key) {
@@ -27,6 +27,7 @@ int KeyCommandHandler::Handle(const KeyPress& key) {
     if (typed == '+' || typed == '=') return clear(CMD_ZOOM_IN);
     if (typed == '-') return clear(CMD_ZOOM_OUT);
     if ((key.control && typed == 'f') || typed == CONTROL_F) return clear(CMD_FIND);
+    if ((key.control && (typed == 't' || typed == 'T')) || typed == CONTROL_T) return clear(CMD_TOGGLE_SCRIPT);
     if (key.control && (key.alt || key.shift) && (typed == 141 || typed == CONTROL_C)) return clear(CMD_COPY_REFERENCE);
     if (typed == KEY_LEFT) return clear(CMD_BACKWARD);
     if (typed == KEY_RIGHT) return clear(CMD_FORWARD);

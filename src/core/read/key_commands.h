@@ -20,6 +20,7 @@ inline constexpr int CMD_FIND = 1008;
 inline constexpr int CMD_COPY_REFERENCE = 1009;
 inline constexpr int CMD_PRINT = 1010;
 inline constexpr int CMD_SAVE = 1011;
+inline constexpr int CMD_TOGGLE_SCRIPT = 1012;
 
 }  // namespace pv::read
 

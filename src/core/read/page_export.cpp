@@ -17,6 +17,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/read/model.h"
+#include "core/read/page_script.h"
 #include "core/search/highlighter.h"
 #include "core/utils/thai_text.h"
 
@@ -154,22 +155,27 @@ std::string BuildSavedText(const std::string& title, const std::string& subtitle
 }
 
 namespace {
-std::vector<ExportPage> PagesOf(Model& model, int volume, const PageRange& range) {
+std::vector<ExportPage> PagesOf(Model& model, int volume, const PageRange& range, std::optional<Script> shownIn) {
+    const std::optional<Script> stored = PaliScriptOf(model.Code());
     std::vector<ExportPage> pages;
-    for (int number : PageNumbers(range)) pages.push_back({number, model.GetPage(volume, number)});
+    for (int number : PageNumbers(range)) {
+        std::string text = model.GetPage(volume, number);
+        if (stored && shownIn) text = InScript(text, *stored, *shownIn);
+        pages.push_back({number, std::move(text)});
+    }
     return pages;
 }
 }  // namespace
 
-std::string MakePrintDocument(Model& model, int volume, const PageRange& range) {
+std::string MakePrintDocument(Model& model, int volume, const PageRange& range, std::optional<Script> shownIn) {
     auto [title, subtitle] = model.GetTitles(volume);
-    return BuildPrintDocument(title, subtitle, range, PagesOf(model, volume, range),
+    return BuildPrintDocument(title, subtitle, range, PagesOf(model, volume, range, shownIn),
                               Cat().fontsDir / (std::string(SHIPPED_THAI_FACE) + ".ttf"), SHIPPED_THAI_FACE);
 }
 
-std::string MakeSavedText(Model& model, int volume, const PageRange& range) {
+std::string MakeSavedText(Model& model, int volume, const PageRange& range, std::optional<Script> shownIn) {
     auto [title, subtitle] = model.GetTitles(volume);
-    return BuildSavedText(title, subtitle, PagesOf(model, volume, range), range.separators);
+    return BuildSavedText(title, subtitle, PagesOf(model, volume, range, shownIn), range.separators);
 }
 
 std::string SaveFileName(const std::string& code, int volume, const PageRange& range) {

@@ -36,10 +36,14 @@ std::string BuildPrintDocument(const std::string& title, const std::string& subt
                                const std::string& face);
 
 class Model;
+enum class Script;
 // The print document and the saved text of a range of pages of the model's current edition
-// (titles of the volume; the shipped Thai face for printing).
-std::string MakePrintDocument(Model& model, int volume, const PageRange& range);
-std::string MakeSavedText(Model& model, int volume, const PageRange& range);
+// (titles of the volume; the shipped Thai face for printing). With `shownIn`, a Pali edition's
+// pages are written in that script, as the panel shows them.
+std::string MakePrintDocument(Model& model, int volume, const PageRange& range,
+                              std::optional<Script> shownIn = std::nullopt);
+std::string MakeSavedText(Model& model, int volume, const PageRange& range,
+                          std::optional<Script> shownIn = std::nullopt);
 
 // The saved text: titles, then each page (after its separator line when wanted).
 std::string BuildSavedText(const std::string& title, const std::string& subtitle, const std::vector<ExportPage>& pages,

@@ -1,5 +1,7 @@
 #include "core/utils/pali_script.h"
 
+#include <algorithm>
+
 #include "core/utils/utf8.h"
 
 namespace pv {
@@ -75,13 +77,38 @@ char32_t Standard(char32_t c) {
 
 }  // namespace
 
-std::string RomanToThai(std::string_view roman) {
+void ScriptMap::AddUnit(int source, int result) { edges_.emplace_back(source, result); }
+
+void ScriptMap::Finish(int sourceLength, int resultLength) { edges_.emplace_back(sourceLength, resultLength); }
+
+std::pair<int, int> ScriptMap::Map(int start, int end, bool forward) const {
+    if (edges_.empty()) return {0, 0};
+    auto from = [forward](const std::pair<int, int>& e) { return forward ? e.first : e.second; };
+    auto to = [forward](const std::pair<int, int>& e) { return forward ? e.second : e.first; };
+    const int length = from(edges_.back());
+    start = std::clamp(start, 0, length);
+    end = std::clamp(end, start, length);
+    // The unit holding `start`: the last edge at or before it.
+    auto first = std::upper_bound(edges_.begin(), edges_.end(), start,
+                                  [&](int at, const std::pair<int, int>& e) { return at < from(e); });
+    int mappedStart = to(*std::prev(first));
+    if (end == start) return {mappedStart, mappedStart};
+    // The end of the unit holding the range's last letter: the first edge at or after it.
+    auto last = std::lower_bound(edges_.begin(), edges_.end(), end,
+                                 [&](const std::pair<int, int>& e, int at) { return from(e) < at; });
+    return {mappedStart, std::max(mappedStart, to(*last))};
+}
+
+std::string RomanToThai(std::string_view roman) { return RomanToThai(roman, nullptr); }
+
+std::string RomanToThai(std::string_view roman, ScriptMap* map) {
     std::u32string in = ToU32(roman);
     for (auto& c : in) c = Lower(c);
     std::u32string out;
     out.reserve(in.size() * 2);
     std::size_t i = 0;
     while (i < in.size()) {
+        if (map) map->AddUnit(int(i), int(out.size()));
         const Consonant* match = nullptr;
         for (const auto& cons : CONSONANTS)
             if (std::u32string_view(in).substr(i, cons.roman.size()) == cons.roman) {
@@ -117,10 +144,13 @@ std::string RomanToThai(std::string_view roman) {
             out += in[i++];
         }
     }
+    if (map) map->Finish(int(in.size()), int(out.size()));
     return ToUtf8(out);
 }
 
-std::string ThaiToRoman(std::string_view thai) {
+std::string ThaiToRoman(std::string_view thai) { return ThaiToRoman(thai, nullptr); }
+
+std::string ThaiToRoman(std::string_view thai, ScriptMap* map) {
     std::u32string in = ToU32(thai);
     for (auto& c : in) c = Standard(c);
     std::u32string out;
@@ -128,6 +158,7 @@ std::string ThaiToRoman(std::string_view thai) {
     auto at = [&](std::size_t k) { return k < in.size() ? in[k] : char32_t(0); };
     std::size_t i = 0;
     while (i < in.size()) {
+        if (map) map->AddUnit(int(i), int(out.size()));
         char32_t c = in[i];
         // e and o are written before their consonant.
         char32_t leading = 0;
@@ -164,6 +195,7 @@ std::string ThaiToRoman(std::string_view thai) {
             ++i;
         }
     }
+    if (map) map->Finish(int(in.size()), int(out.size()));
     return ToUtf8(out);
 }
 

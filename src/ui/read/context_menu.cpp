@@ -45,6 +45,8 @@ void RunCommand(wxWindow* window, int id, Presenter& presenter) {
         }
     } else if (id == ID_COPY_REFERENCE) {
         presenter.CopyReference(S(SelectionOf(window)));
+    } else if (id == ID_TOGGLE_SCRIPT) {
+        presenter.ToggleScript();
     } else if (id == ID_SELECT_ALL) {
         if (auto* html = dynamic_cast<wxHtmlWindow*>(window)) html->SelectAll();
         if (auto* rich = dynamic_cast<wxRichTextCtrl*>(window)) rich->SelectAll();
@@ -60,6 +62,15 @@ void ShowTextContextMenu(wxWindow* control, int x, int y, Presenter& presenter) 
     menu.Append(ID_COPY_REFERENCE, U(COPY_REFERENCE_MENU + std::string(6, ' ') + COPY_KEY + EXTRA_KEY + "C"));
     menu.AppendSeparator();
     menu.Append(ID_SELECT_ALL, U(SELECT_ALL_MENU + std::string(11, ' ') + COPY_KEY + "A"));
+    // The page of a Pali panel in the other script: the menu names the script it would show.
+    if (presenter.CanToggleScript()) {
+        const PanelId panel = presenter.LastFocus().value_or(PanelId{});
+        auto stored = pv::read::PaliScriptOf(panel.code ? *panel.code : presenter.Code());
+        auto shown = presenter.ShownScript(panel.code, panel.index).value_or(*stored);
+        menu.AppendSeparator();
+        menu.Append(ID_TOGGLE_SCRIPT, U((shown == pv::read::Script::Thai ? SHOW_IN_ROMAN_MENU : SHOW_IN_THAI_MENU) +
+                                        std::string(6, ' ') + COPY_KEY + "T"));
+    }
     bool hasSelection = !SelectionOf(control).IsEmpty();
     if (auto* text = dynamic_cast<wxTextCtrl*>(control)) hasSelection = text->CanCopy();
     if (auto* rich = dynamic_cast<wxRichTextCtrl*>(control)) hasSelection = rich->CanCopy();

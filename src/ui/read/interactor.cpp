@@ -42,6 +42,9 @@ void Interactor::Install(Presenter& presenter, View& view) {
     on(tools->paliDictButton, [p] { p->Dicts().OpenPaliDict(); });
     on(tools->thaiDictButton, [p] { p->Dicts().OpenThaiDict(); });
     on(tools->englishDictButton, [p] { p->Dicts().OpenEnglishDict(); });
+    on(tools->scriptButton, [p] { p->ToggleScript(); });
+    // Only a Pali panel has another script: the button follows the focused panel.
+    tools->scriptButton->Bind(wxEVT_UPDATE_UI, [p](wxUpdateUIEvent& e) { e.Enable(p->CanToggleScript()); });
 
     if (auto* list = dynamic_cast<wxListBox*>(books->bookList)) {
         list->Bind(wxEVT_LISTBOX, [p](wxCommandEvent& event) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "core/annotations/notes.h"
@@ -48,7 +49,9 @@ void MarksPresenter::Replay(const PanelId& panel) {
     if (!key) return;
     auto steps = marks_.find(*key);
     if (steps == marks_.end()) return;
-    for (const auto& step : steps->second) {
+    // The steps keep the stored text's places; a page shown in the other script gets them moved.
+    const ScriptMap* shown = context_.ShownMap(panel);
+    for (const auto& step : shown ? pv::read::MarksToShown(steps->second, *shown) : steps->second) {
         std::pair<int, int> range{step.start, step.end};
         if (step.mark)
             context_.view.MarkText(panel, range, step.colour);
@@ -63,6 +66,7 @@ void MarksPresenter::MarkText(const std::optional<std::string>& code, int index,
     if (!key) return;
     auto [start, end] =
         mark ? context_.view.MarkText(panel, std::nullopt, colour) : context_.view.UnmarkText(panel, std::nullopt);
+    if (const ScriptMap* shown = context_.ShownMap(panel)) std::tie(start, end) = shown->ToSource(start, end);
     marks_[*key].push_back({mark, start, end, mark ? colour : std::string(pv::annotations::DEFAULT_MARK_COLOUR)});
 }
 

@@ -32,7 +32,7 @@ void PageExportPresenter::ShowPrintDialog() {
         auto range = context_.view.ChoosePageRange(CHOOSE_PAGES_TO_PRINT, title, subtitle, model.GetTotalPages(volume),
                                                    {start, start, false, false}, false);
         if (!range) return;
-        std::string html = pv::read::MakePrintDocument(model, volume, *range);
+        std::string html = pv::read::MakePrintDocument(model, volume, *range, context_.ShownScript(panel));
         auto pdf = context_.user.root / "printing.pdf";
         // The converter takes seconds: the window stays responsive and waits for it.
         printing_ = true;
@@ -90,13 +90,14 @@ void PageExportPresenter::ShowSaveDialog() {
         if (range->pdf)
             SavePagesToPDF(volume, *range);
         else
-            SavePagesToText(model, code, volume, *range);
+            SavePagesToText(model, code, volume, *range, context_.ShownScript(panel));
     });
 }
 
 void PageExportPresenter::SavePagesToText(pv::read::Model& model, const std::string& edition, int volume,
-                                          const pv::read::PageRange& range) {
-    std::string text = pv::read::MakeSavedText(model, volume, range);
+                                          const pv::read::PageRange& range,
+                                          std::optional<pv::read::Script> shownIn) {
+    std::string text = pv::read::MakeSavedText(model, volume, range, shownIn);
     auto file = context_.view.ChooseSaveFile(
         CHOOSE_FILE, saveDirectory_, pv::read::SaveFileName(edition, volume, range), "Plain Text (*.txt)|*.txt");
     if (!file) return;

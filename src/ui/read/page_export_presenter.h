@@ -22,7 +22,7 @@ public:
 
 private:
     void SavePagesToText(pv::read::Model& model, const std::string& edition, int volume,
-                         const pv::read::PageRange& range);
+                         const pv::read::PageRange& range, std::optional<pv::read::Script> shownIn);
     void SavePagesToPDF(int volume, const pv::read::PageRange& range);
     // The print file could not be opened: where it is, and a copy elsewhere if wanted.
     void OfferPrintFile(const PanelId& panel, const std::string& pdf);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/read/model.h"
+#include "core/utils/pali_script.h"
 #include "ui/read/view_role.h"
 
 namespace pv::ui::read {
@@ -19,6 +20,12 @@ struct PanelState {
     std::string edition;
     // (volume, page) shown; none while a compare panel shows no page.
     std::optional<std::pair<int, int>> position;
+    // The reader chose the other script for the panel's Pali pages: it stays while pages turn.
+    bool otherScript = false;
+    // Where the stored page text's letters are in the shown one, while the other script is shown.
+    std::optional<ScriptMap> shownMap;
+    // The keywords highlighted on the page shown, for showing it again.
+    std::optional<std::string> keywords;
 
     // The panel's model, made on first use so that a database that cannot be opened is reported
     // by the step that needs it.

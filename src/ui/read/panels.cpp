@@ -97,6 +97,8 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const User
     decreaseFontButton = ResourceImageButton(t, DEC_IMAGE, 0, SMALLER_FONT_TIP);
     saveButton = ResourceImageButton(t, SAVE_IMAGE, 32, SAVE_TO_FILE_TIP);
     printButton = ResourceImageButton(t, PRINT_IMAGE, 0, PRINT_CAPTION);
+    scriptButton = new wxButton(t, wxID_ANY, U(SCRIPT_TOGGLE_LABEL), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    scriptButton->SetToolTip(U(SCRIPT_TOGGLE_TIP));
     // The three font buttons take the size of the search button.
     wxSize searchSize = searchButton->GetBestSize();
     for (auto* b : {fontsButton, increaseFontButton, decreaseFontButton}) b->SetMinSize(searchSize);
@@ -117,6 +119,8 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const User
     tools->AddSpacer(5);
     add(tools, saveButton);
     add(tools, printButton);
+    tools->AddSpacer(5);
+    add(tools, scriptButton);
 
     auto* dicts = box(DICTIONARIES_LABEL);
     wxWindow* d = dicts->GetStaticBox();

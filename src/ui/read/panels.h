@@ -33,6 +33,8 @@ public:
     wxBitmapButton *backwardButton, *forwardButton, *bookListButton, *searchButton, *starButton, *notesButton,
         *markButton, *fontsButton, *increaseFontButton, *decreaseFontButton, *saveButton, *printButton, *paliDictButton,
         *thaiDictButton, *englishDictButton;
+    // The focused Pali panel's page in the other script.
+    wxButton* scriptButton;
     wxComboBox* compareComboBox;
     wxComboBox* themeComboBox;
 };

@@ -1,6 +1,7 @@
 #include "ui/read/presenter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 
 #include <wx/window.h>
@@ -17,6 +18,7 @@
 #include "core/userdata/appearance_store.h"
 #include "core/userdata/bookmarks.h"
 #include "core/utils/file_io.h"
+#include "core/utils/pali_script.h"
 #include "core/utils/strings.h"
 #include "core/utils/thai_text.h"
 #include "core/utils/utf8.h"
@@ -143,8 +145,21 @@ bool Presenter::OpenBook(int volume, int page, const OpenPageOptions& options) {
 }
 
 // Steps 9 to 16 of opening a page, on a panel, with the panel's model.
+pv::read::AssembledPage Presenter::AssembleShown(const PanelId& panel, const pv::read::PageRequest& request,
+                                                 pv::annotations::MarkSteps* storedMarks) {
+    pv::read::Model& model = ModelOf(panel);
+    auto shown = pv::read::AssemblePage(model, EditionOf(panel), request, user_);
+    if (storedMarks) *storedMarks = shown.marks;
+    PanelState* state = panels_.Find(panel);
+    if (!state) return shown;
+    state->shownMap.reset();
+    if (auto script = context_.ShownScript(panel))
+        state->shownMap = pv::read::ShowPageInScript(shown, pv::read::OtherScript(*script), *script);
+    return shown;
+}
+
 void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::optional<int> section, bool focus,
-                         const std::optional<std::string>& keywords) {
+                         const std::optional<std::string>& keywords, bool keepMarks) {
     pv::read::Model& model = ModelOf(panel);
     notes_.KeepUnsavedNote(panel);
     const pv::read::PageRequest request{.volume = volume,
@@ -153,7 +168,9 @@ void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::option
                                         .keywords = keywords,
                                         .bodyPointSize = view_.BodyFontSize(panel),
                                         .buddhawajOnly = delegate_ && delegate_->SearchingBuddhawaj()};
-    const auto shown = pv::read::AssemblePage(model, EditionOf(panel), request, user_);
+    if (PanelState* state = panels_.Find(panel)) state->keywords = keywords;
+    pv::annotations::MarkSteps storedMarks;
+    const auto shown = AssembleShown(panel, request, &storedMarks);
     if (!shown.noteFile.empty()) view_.LoadNote(panel, shown.noteFile.string());
     // A translation this data set lacks: the reader is told what the page holds instead.
     // It goes with the title, which the small screen shows too.
@@ -173,7 +190,10 @@ void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::option
     for (const auto& hit : shown.hits)
         view_.StyleKeyword(panel, hit.start, hit.start + hit.length, "purple", hit.pointSize);
     for (const auto& [start, end] : shown.itemMarks) view_.StyleItemMark(panel, start, end, FOOTER_STYLE.colour);
-    marks_.TakePage(panel, volume, page, shown.marks);
+    if (keepMarks)
+        marks_.Replay(panel);
+    else
+        marks_.TakePage(panel, volume, page, std::move(storedMarks));
 }
 
 // The main window's read-and-compare: a compare panel beside the page, the book list hidden as
@@ -266,6 +286,11 @@ void Presenter::ProcessKeyCommand(const pv::read::KeyPress& key, const std::opti
     case pv::read::CMD_PRINT:
         export_.ShowPrintDialog();
         break;
+    case pv::read::CMD_TOGGLE_SCRIPT:
+        // The panel typed into is the one whose script changes.
+        context_.lastFocus = code ? std::optional<PanelId>(panel) : std::nullopt;
+        ToggleScript();
+        break;
     default:
         break;
     }
@@ -278,6 +303,16 @@ void Presenter::Find(const std::optional<std::string>& code, int index) {
 void Presenter::DoFind(const std::optional<std::string>& code, int index, const std::string& text,
                        const std::string& content, int direction) {
     std::u32string needle = ToU32(text);
+    // On a Pali page a word typed in the other script is looked for as the page shows it.
+    if (auto stored = pv::read::PaliScriptOf(EditionOf(PanelOf(code, index)))) {
+        const auto shown = ShownScript(code, index).value_or(*stored);
+        const auto typed = HasThaiScript(text) ? pv::read::Script::Thai : pv::read::Script::Roman;
+        // Only a word: digits and signs are found as they are typed.
+        auto romanLetter = [](char32_t c) { return (c < 0x80 && std::isalpha(int(c))) || (c >= 0xC0 && c < 0x2000); };
+        const bool word =
+            typed == pv::read::Script::Thai || std::any_of(needle.begin(), needle.end(), romanLetter);
+        if (typed != shown && word) needle = ToU32(pv::read::InScript(text, typed, shown));
+    }
     auto [at, foundBefore] = find_.Handle(needle, ToU32(content), direction);
     if (at >= 0) {
         view_.SetSelection(PanelId{code, index}, at, at + int(needle.size()));
@@ -322,14 +357,12 @@ void Presenter::StepFontSize(int delta) {
         const PanelId main;
         auto [volume, page] = MainPlace();
         if (volume == 0 && page == 0) return;
-        const auto shown = pv::read::AssemblePage(Model(), code_,
-                                                  {.volume = volume,
-                                                   .page = page,
-                                                   .section = std::nullopt,
-                                                   .keywords = keywords_,
-                                                   .bodyPointSize = view_.BodyFontSize(main),
-                                                   .buddhawajOnly = delegate_ && delegate_->SearchingBuddhawaj()},
-                                                  user_);
+        const auto shown = AssembleShown(main, {.volume = volume,
+                                                .page = page,
+                                                .section = std::nullopt,
+                                                .keywords = keywords_,
+                                                .bodyPointSize = view_.BodyFontSize(main),
+                                                .buddhawajOnly = delegate_ && delegate_->SearchingBuddhawaj()});
         view_.FormatText(main, shown.formatter);
         for (const auto& hit : shown.hits)
             view_.StyleKeyword(main, hit.start, hit.start + hit.length, "purple", hit.pointSize);
@@ -532,6 +565,25 @@ void Presenter::SelectTheme(int index) {
         if (panel->position)
             OpenAnotherBook(*panel->id.code, panel->id.index, panel->position->first, panel->position->second,
                             {.focus = false});
+}
+
+bool Presenter::CanToggleScript() const {
+    const PanelId panel = FocusedPanel();
+    return PositionOf(panel) && pv::read::PaliScriptOf(EditionOf(panel));
+}
+
+void Presenter::ToggleScript() {
+    Guarded([&] {
+        const PanelId panel = FocusedPanel();
+        PanelState* state = panels_.Find(panel);
+        if (!state || !CanToggleScript()) return;
+        state->otherScript = !state->otherScript;
+        find_.Reset();
+        auto [volume, page] = *state->position;
+        std::optional<int> section;
+        if (panel.IsMain()) section = Model().GetSection(volume, page);
+        ShowPage(panel, volume, page, section, false, state->keywords, true);
+    });
 }
 
 void Presenter::NotAvailable(const std::string& feature) {

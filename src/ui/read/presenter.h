@@ -15,6 +15,8 @@
 
 #include "core/read/key_commands.h"
 #include "core/read/model.h"
+#include "core/read/page_assembly.h"
+#include "core/read/page_script.h"
 #include "core/userdata/user_data_paths.h"
 #include "ui/dict/dict_presenter.h"
 #include "ui/read/bookmarks_presenter.h"
@@ -122,6 +124,14 @@ public:
     void Close();
     // Stores the reading theme and shows every panel's page again in its colours.
     void SelectTheme(int index);
+    // The focused panel's Pali page in the other script, or back in its edition's own; the
+    // choice stays with the panel while its pages turn. Panels of a translation have none.
+    void ToggleScript();
+    bool CanToggleScript() const;
+    // The script the panel shows its page in when it is not its edition's own; none otherwise.
+    std::optional<pv::read::Script> ShownScript(const std::optional<std::string>& code, int index) const {
+        return context_.ShownScript(PanelOf(code, index));
+    }
     bool Closing() const { return stopOpen_ && closed_; }
 
     // Keys typed into a panel's text, and find.
@@ -152,8 +162,12 @@ private:
     pv::read::Model& ModelOf(const PanelId& panel);
     PanelId FocusedPanel() const { return context_.Focused(); }
 
+    // With `keepMarks` the page is only shown again: the marks made on it stay, saved or not.
     void ShowPage(const PanelId& panel, int volume, int page, std::optional<int> section, bool focus,
-                  const std::optional<std::string>& keywords);
+                  const std::optional<std::string>& keywords, bool keepMarks = false);
+    // The page assembled for a panel, in the script the panel shows (its map kept for the marks).
+    pv::read::AssembledPage AssembleShown(const PanelId& panel, const pv::read::PageRequest& request,
+                                          pv::annotations::MarkSteps* storedMarks = nullptr);
     void ToggleNavigationButtons(int volume, const PanelId& panel);
     void Step(int delta, const PanelId& panel);
     void StepFontSize(int delta);

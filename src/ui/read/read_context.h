@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/errors/uncaught.h"
+#include "core/read/page_script.h"
 #include "core/userdata/user_data_paths.h"
 #include "ui/dialogs/chosen_page.h"
 #include "ui/read/panel_states.h"
@@ -42,6 +43,18 @@ public:
         const PanelState* state = panels.Find(panel);
         if (!state) return std::nullopt;
         return state->position;
+    }
+    // The script a panel shows its Pali page in when it is not the edition's own; none otherwise.
+    std::optional<pv::read::Script> ShownScript(const PanelId& panel) const {
+        const PanelState* state = panels.Find(panel);
+        auto stored = pv::read::PaliScriptOf(EditionOf(panel));
+        if (!state || !state->otherScript || !stored) return std::nullopt;
+        return pv::read::OtherScript(*stored);
+    }
+    // The map of the stored text to the shown one of a panel; none while it shows the stored text.
+    const ScriptMap* ShownMap(const PanelId& panel) const {
+        const PanelState* state = panels.Find(panel);
+        return state && state->shownMap ? &*state->shownMap : nullptr;
     }
     // The model of a panel on its edition; a compare panel not known yet gets its record.
     pv::read::Model& ModelOf(const PanelId& panel) {

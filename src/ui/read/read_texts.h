@@ -15,6 +15,8 @@ inline constexpr char SEARCH_MENU[] = "ค้นหา";
 inline constexpr char COPY_MENU[] = "คัดลอก";
 inline constexpr char COPY_REFERENCE_MENU[] = "คัดลอก (อ้างอิง)";
 inline constexpr char SELECT_ALL_MENU[] = "เลือกทั้งหมด";
+inline constexpr char SHOW_IN_ROMAN_MENU[] = "แสดงเป็นอักษรโรมัน";
+inline constexpr char SHOW_IN_THAI_MENU[] = "แสดงเป็นอักษรไทย";
 
 // Find in page.
 inline constexpr char FIND_IN_PAGE_TITLE[] = "ค้นหาในหน้า";
@@ -28,6 +30,9 @@ inline constexpr char FIND_NEXT[] = "ค้นหาถัดไป";
 inline constexpr char PAGE_BY_PAGE[] = "อ่านทีละหน้า";
 inline constexpr char PREVIOUS_PAGE_TIP[] = "หน้าก่อนหน้า (←)";
 inline constexpr char NEXT_PAGE_TIP[] = "หน้าถัดไป (→)";
+// The script button: the focused Pali page in Thai script or in Roman letters.
+inline constexpr char SCRIPT_TOGGLE_LABEL[] = "ก⇄A";
+inline constexpr char SCRIPT_TOGGLE_TIP[] = "แสดงหน้าบาลีเป็นอักษรไทย / อักษรโรมัน (Ctrl+T)";
 inline constexpr char COMPARE_WITH[] = "เทียบเคียงกับ";
 inline constexpr char TOGGLE_BOOK_LIST_TIP[] = "แสดง/ซ่อน หน้าต่างเลือกหนังสือ";
 inline constexpr char SEARCH_SELECTION_TIP[] = "ค้นหาจากข้อความที่ถูกเลือก";

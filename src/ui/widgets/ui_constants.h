@@ -25,5 +25,6 @@ inline constexpr int ID_COPY = 2000;
 inline constexpr int ID_SELECT_ALL = 2001;
 inline constexpr int ID_SEARCH = 2002;
 inline constexpr int ID_COPY_REFERENCE = 2003;
+inline constexpr int ID_TOGGLE_SCRIPT = 2004;
 
 }  // namespace pv
