@@ -4,10 +4,14 @@
 
 #include <cstdlib>
 
+#include <wx/clipbrd.h>
+
 #include "app/app.h"
+#include "core/annotations/marks.h"
 #include "core/catalogue/catalogue.h"
 #include "core/read/text_clusters.h"
 #include "core/userdata/appearance_store.h"
+#include "core/utils/pali_script.h"
 #include "core/utils/utf8.h"
 #include "gui_support.h"
 #include "test_support.h"
@@ -336,6 +340,177 @@ TEST(ReadWindow, CompareChoiceThemeJumpFieldsAndSelections) {
         script.finish = [&frame, &finished, &window] {
             finished = true;
             window.reset();
+            frame.Close();
+        };
+        script.Run();
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+}  // namespace
+}  // namespace pv::ui::read
+
+namespace pv::ui::read {
+namespace {
+
+// A button pressed as the user presses it.
+void Press(wxButton* button) {
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+}
+
+// The first `count` words of a text.
+std::string FirstWords(const std::string& text, int count) {
+    std::size_t at = 0;
+    for (int i = 0; i < count && at != std::string::npos; ++i)
+        at = text.find_first_of(" \n", text.find_first_not_of(" \n", at));
+    return text.substr(0, at);
+}
+
+// What the clipboard holds as text.
+std::string ClipboardText() {
+    std::string text;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data)) text = S(data.GetText());
+        wxTheClipboard->Close();
+    }
+    return text;
+}
+
+void Shoot(const char* name) {
+    if (const char* dir = std::getenv("POTHIVAN_TEST_SCREENSHOT_DIR"))
+        std::system(("import -window root " + std::string(dir) + "/" + name + ".png").c_str());
+}
+
+// Control+T shows a Thai-script Pali page in Roman letters with its hits, a mark made on the
+// Roman letters is kept on the page's own, copying gives what is shown, the next page comes in
+// Roman too, and Control+T again brings the Thai script back; a Roman page shows in Thai script;
+// a Thai translation has no other script.
+TEST(ReadWindow, APaliPageInTheOtherScript) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    const std::string keyword = "ธมฺม";
+    std::shared_ptr<ReadWindowRole> window, romanWindow, thaiWindow;
+    Presenter *presenter = nullptr, *romanPresenter = nullptr;
+    View *view = nullptr, *romanView = nullptr;
+    std::string thai;  // the Thai-script page as its edition shows it
+    StartOptions options;
+    options.onShown = [&](ParentFrame& frame) {
+        script.steps = {
+            // A Thai-script page with hits, then Control+T: the same page in Roman letters.
+            {[&] {
+                 window = frame.Read({.code = "pali", .volume = 1, .page = 1, .highlight = true, .keywords = keyword});
+                 presenter = dynamic_cast<Presenter*>(window.get());
+                 ASSERT_NE(presenter, nullptr);
+                 view = dynamic_cast<View*>(&presenter->View());
+                 auto* body = view->mainPanel->Body();
+                 int last = presenter->Model().GetTotalPages(1), page = 1;
+                 while (page < last && presenter->Model().GetPage(1, page).find(keyword) == std::string::npos) ++page;
+                 presenter->OpenBook(1, page);
+                 view->mainPanel->LayOutBody();
+                 thai = S(body->GetValue());
+                 ASSERT_TRUE(HasThaiScript(thai));
+                 view->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+                 EXPECT_TRUE(view->toolPanel->scriptButton->IsEnabled());
+
+                 Type(body, 't', true);
+                 view->mainPanel->LayOutBody();
+                 const std::string roman = S(body->GetValue());
+                 EXPECT_EQ(roman, ThaiToRoman(thai));
+                 EXPECT_EQ(FirstWords(roman, 3), ThaiToRoman(FirstWords(thai, 3)));
+                 EXPECT_FALSE(HasThaiScript(FirstWords(roman, 3))) << FirstWords(roman, 3);
+                 long hit = body->GetValue().Find(U("dhamm"));
+                 ASSERT_NE(hit, wxNOT_FOUND) << roman.substr(0, 300);
+                 EXPECT_TRUE(PurpleAt(body, hit) && PurpleAt(body, hit + 4)) << "the hit is no longer highlighted";
+                 body->ShowPosition(hit);
+             },
+             [&] { return view && view->mainPanel->Body()->IsShownOnScreen(); }},
+            // Copying gives the Roman letters; a mark made on them is stored on the Thai letters;
+            // Control+T again brings the Thai script back with its hit and the mark; the script
+            // chosen stays while the pages turn. Then a Roman-script page in Thai script.
+            {[&] {
+                 Shoot("pali-in-roman");
+                 auto* body = view->mainPanel->Body();
+                 const std::string roman = S(body->GetValue());
+                 long hit = body->GetValue().Find(U("dhamm"));
+                 body->SetSelection(hit, hit + 5);
+                 body->Copy();
+                 EXPECT_EQ(ClipboardText(), "dhamm");
+                 presenter->CopyReference();
+                 EXPECT_EQ(ClipboardText().rfind("dhamm\n\n\n", 0), 0u) << ClipboardText();
+
+                 const long word = body->GetValue().find(U(" ")) + 1;
+                 const std::string romanWord = FirstWords(roman.substr(std::size_t(word)), 1);
+                 body->SetSelection(word, word + long(ToU32(romanWord).size()));
+                 Press(view->mainPanel->markButton);
+                 Press(view->mainPanel->saveMarksButton);
+                 auto steps = annotations::LoadMarkSteps(
+                     annotations::MarkFilePath(test::AppUserPaths().marksDir, "pali", 1, presenter->CurrentPage()));
+                 ASSERT_EQ(steps.size(), 1u);
+                 const std::u32string thaiText = ToU32(thai);
+                 const std::string stored =
+                     ToUtf8(thaiText.substr(std::size_t(steps[0].start), std::size_t(steps[0].end - steps[0].start)));
+                 EXPECT_EQ(ThaiToRoman(stored), romanWord);
+
+                 Type(body, 't', true);
+                 view->mainPanel->LayOutBody();
+                 EXPECT_EQ(S(body->GetValue()), thai);
+                 EXPECT_TRUE(PurpleAt(body, body->GetValue().Find(U(keyword))));
+                 wxRichTextAttr attr;
+                 ASSERT_TRUE(body->GetStyle(steps[0].start, attr));
+                 EXPECT_EQ(attr.GetBackgroundColour(), wxColour(U(steps[0].colour)));
+
+                 Type(body, 't', true);
+                 if (presenter->CurrentPage() < presenter->Model().GetTotalPages(1)) {
+                     presenter->Forward();
+                     view->mainPanel->LayOutBody();
+                     EXPECT_EQ(S(body->GetValue()),
+                               ThaiToRoman(presenter->Model().GetPage(1, presenter->CurrentPage())));
+                 }
+
+                 romanWindow = frame.Read(
+                     {.code = "romanct", .volume = 1, .page = 1, .highlight = true, .keywords = std::string("dhamm")});
+                 romanPresenter = dynamic_cast<Presenter*>(romanWindow.get());
+                 ASSERT_NE(romanPresenter, nullptr);
+                 romanView = dynamic_cast<View*>(&romanPresenter->View());
+                 auto* romanBody = romanView->mainPanel->Body();
+                 pv::read::Model& model = romanPresenter->Model();
+                 int page = model.GetFirstPageNumber(1), last = model.GetTotalPages(1);
+                 while (page < last && model.GetPage(1, page).find("dhamm") == std::string::npos) ++page;
+                 romanPresenter->OpenBook(1, page);
+                 const std::string romanOwn = S(romanBody->GetValue());
+                 ASSERT_FALSE(romanOwn.empty());
+                 Press(romanView->toolPanel->scriptButton);
+                 romanView->mainPanel->LayOutBody();
+                 EXPECT_EQ(S(romanBody->GetValue()), RomanToThai(romanOwn));
+                 long thaiScriptHit = romanBody->GetValue().Find(U("ธมฺม"));
+                 ASSERT_NE(thaiScriptHit, wxNOT_FOUND);
+                 EXPECT_TRUE(PurpleAt(romanBody, thaiScriptHit));
+                 romanBody->ShowPosition(thaiScriptHit);
+             },
+             [&] { return romanView && romanView->mainPanel->Body()->IsShownOnScreen(); }},
+            // A Thai translation: the button is off and Control+T leaves the page as it is.
+            {[&] {
+                 Shoot("roman-in-thai");
+                 thaiWindow = frame.Read({.code = "thai", .volume = 1, .page = 1});
+                 auto* thaiPresenter = dynamic_cast<Presenter*>(thaiWindow.get());
+                 ASSERT_NE(thaiPresenter, nullptr);
+                 auto* thaiView = dynamic_cast<View*>(&thaiPresenter->View());
+                 const wxString translation = thaiView->mainPanel->Body()->GetValue();
+                 thaiView->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+                 EXPECT_FALSE(thaiView->toolPanel->scriptButton->IsEnabled());
+                 Type(thaiView->mainPanel->Body(), 't', true);
+                 EXPECT_EQ(thaiView->mainPanel->Body()->GetValue(), translation);
+             },
+             [] { return true; }},
+        };
+        script.finish = [&frame, &finished] {
+            finished = true;
             frame.Close();
         };
         script.Run();

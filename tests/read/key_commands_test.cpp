@@ -42,6 +42,10 @@ TEST(KeyCommands, SequencesToCommands) {
         {{with(ctrl, 'f')}, CMD_FIND, ""},
         {{with({}, 6)}, CMD_FIND, ""},
         {keys(U"6"), CMD_IDLE, ""},  // the digit 6 is not Control-F
+        {{with(ctrl, 't')}, CMD_TOGGLE_SCRIPT, ""},
+        {{with(ctrl, 'T')}, CMD_TOGGLE_SCRIPT, ""},
+        {{with({}, 20)}, CMD_TOGGLE_SCRIPT, ""},
+        {keys(U"t"), CMD_IDLE, ""},  // a plain t leaves the script as it is
         {{KeyPress{3, true, false, true}}, CMD_COPY_REFERENCE, ""},
         {{KeyPress{3, true, false, false}}, CMD_IDLE, ""},
         {{with({}, KEY_LEFT)}, CMD_BACKWARD, ""},

@@ -36,15 +36,13 @@ TEST(PageScript, MarkedWordsStayOnTheSameLettersBothWays) {
         {"a word between words", Script::Thai, "เอวํ เม สุตํ", "เม", "evaṃ me sutaṃ", "me", "เม"},
         {"the last word, with its niggahita", Script::Thai, "เอวํ เม สุตํ", "สุตํ", "evaṃ me sutaṃ", "sutaṃ", "สุตํ"},
         {"syllables inside a word", Script::Thai, "ภิกฺขูนํ", "ขูนํ", "bhikkhūnaṃ", "khūnaṃ", "ขูนํ"},
-        {"a vowel written before its consonant", Script::Thai, "โสตฺถิ โหตุ", "โหตุ", "sotthi hotu", "hotu",
-         "โหตุ"},
+        {"a vowel written before its consonant", Script::Thai, "โสตฺถิ โหตุ", "โหตุ", "sotthi hotu", "hotu", "โหตุ"},
         {"half a syllable widens to the syllable", Script::Thai, "เม", "ม", "me", "me", "เม"},
         {"Pali glyph forms", Script::Thai, "ป\uF700ม\uF711 ฌานํ", "ฌานํ", "paṭhamaṃ jhānaṃ", "jhānaṃ", "ฌานํ"},
         {"lines and signs pass through", Script::Thai, "นโม ตสฺส\nภควโต ฯ", "ภควโต", "namo tassa\nbhagavato ฯ",
          "bhagavato", "ภควโต"},
         {"Roman to Thai script", Script::Roman, "evaṃ me sutaṃ", "sutaṃ", "เอวํ เม สุตํ", "สุตํ", "sutaṃ"},
-        {"a Roman capital and a long vowel", Script::Roman, "Ānanda bhikkhu", "Ānanda", "อานนฺท ภิกฺขุ", "อานนฺท",
-         "Ānanda"},
+        {"a Roman capital and a long vowel", Script::Roman, "Ānanda bhikkhu", "Ānanda", "อานนฺท ภิกฺขุ", "อานนฺท", "Ānanda"},
         {"a Roman consonant cluster", Script::Roman, "dhammacakkaṃ", "cakkaṃ", "ธมฺมจกฺกํ", "จกฺกํ", "cakkaṃ"},
     };
     for (const auto& c : cases) {
@@ -122,7 +120,8 @@ TEST(PageScript, OnlyPaliEditionsHaveAnotherScript) {
     EXPECT_EQ(PaliScriptOf("pali"), Script::Thai);
     EXPECT_EQ(PaliScriptOf("palimc"), Script::Thai);
     EXPECT_EQ(PaliScriptOf("romanct"), Script::Roman);
-    for (const char* code : {"thai", "thaimc", "thaict", "nosuch", ""}) EXPECT_EQ(PaliScriptOf(code), std::nullopt) << code;
+    for (const char* code : {"thai", "thaimc", "thaict", "nosuch", ""})
+        EXPECT_EQ(PaliScriptOf(code), std::nullopt) << code;
     EXPECT_EQ(ParseScript("roman"), Script::Roman);
     EXPECT_EQ(ParseScript("thai"), Script::Thai);
     EXPECT_EQ(ParseScript("Roman"), std::nullopt);

@@ -45,7 +45,8 @@ std::string MapFormatter(const std::string& formatter, const ScriptMap& map) {
 namespace {
 annotations::MarkSteps MapMarks(annotations::MarkSteps steps, const ScriptMap& map, bool toShown) {
     for (auto& step : steps)
-        std::tie(step.start, step.end) = toShown ? map.ToResult(step.start, step.end) : map.ToSource(step.start, step.end);
+        std::tie(step.start, step.end) =
+            toShown ? map.ToResult(step.start, step.end) : map.ToSource(step.start, step.end);
     return steps;
 }
 }  // namespace

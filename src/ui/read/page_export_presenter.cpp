@@ -95,8 +95,7 @@ void PageExportPresenter::ShowSaveDialog() {
 }
 
 void PageExportPresenter::SavePagesToText(pv::read::Model& model, const std::string& edition, int volume,
-                                          const pv::read::PageRange& range,
-                                          std::optional<pv::read::Script> shownIn) {
+                                          const pv::read::PageRange& range, std::optional<pv::read::Script> shownIn) {
     std::string text = pv::read::MakeSavedText(model, volume, range, shownIn);
     auto file = context_.view.ChooseSaveFile(
         CHOOSE_FILE, saveDirectory_, pv::read::SaveFileName(edition, volume, range), "Plain Text (*.txt)|*.txt");

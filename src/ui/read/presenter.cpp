@@ -309,8 +309,7 @@ void Presenter::DoFind(const std::optional<std::string>& code, int index, const 
         const auto typed = HasThaiScript(text) ? pv::read::Script::Thai : pv::read::Script::Roman;
         // Only a word: digits and signs are found as they are typed.
         auto romanLetter = [](char32_t c) { return (c < 0x80 && std::isalpha(int(c))) || (c >= 0xC0 && c < 0x2000); };
-        const bool word =
-            typed == pv::read::Script::Thai || std::any_of(needle.begin(), needle.end(), romanLetter);
+        const bool word = typed == pv::read::Script::Thai || std::any_of(needle.begin(), needle.end(), romanLetter);
         if (typed != shown && word) needle = ToU32(pv::read::InScript(text, typed, shown));
     }
     auto [at, foundBefore] = find_.Handle(needle, ToU32(content), direction);
