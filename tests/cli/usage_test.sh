@@ -37,6 +37,11 @@ expect "usage" import a.pvz b.pvz
 expect "\-\-user-dir" import a.pvz --user-dir
 expect "usage" export a.pvz --index-url https://example.org/
 expect "usage" page pali 1 1 --user-dir /tmp
+expect "\-\-script" page pali 1 1 --script latin
+expect "\-\-script" page thai 1 1 --script roman
+expect "\-\-script" save thaimc 1 1 1 --text /tmp/never.txt --script thai
+expect "\-\-script" page pali 1 1 --script
+expect "usage" search pali ธมฺม --script roman
 expect "CODE" dict english dhamma
 expect "EDITION1" search-compare nosuch ธมฺม thai ธมฺม
 expect "EDITION2" search-compare pali ธมฺม thaict ธมฺม

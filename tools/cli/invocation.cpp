@@ -18,6 +18,7 @@ std::optional<Invocation> ReadInvocation(int argc, char** argv) {
                                              : a == "--text"         ? &in.textFile
                                              : a == "--account-url"  ? &in.accountUrl
                                              : a == "--download-url" ? &in.downloadUrl
+                                             : a == "--script"       ? &in.script
                                                                      : nullptr;
         if (option) {
             if (i + 1 >= argc) {
@@ -41,15 +42,17 @@ std::optional<Invocation> ReadInvocation(int argc, char** argv) {
 }
 
 int Usage() {
-    std::cerr << "usage: pothivan-cli page EDITION VOLUME PAGE [--data DIR]\n"
+    std::cerr << "usage: pothivan-cli page EDITION VOLUME PAGE [--script roman|thai] [--data DIR]\n"
                  "       pothivan-cli compare EDITION VOLUME PAGE ITEM TARGET [--data DIR]\n"
                  "       pothivan-cli search EDITION KEYWORDS [--volumes 1,2,...] [--buddhawaj] [--page N]\n"
                  "                           [--loose] [--plain] [--data DIR]\n"
                  "       pothivan-cli forms EDITION WORD [--loose] [--data DIR]\n"
                  "       pothivan-cli update check|apply [--user-dir DIR] [--index-url URL] [--data DIR]\n"
                  "       pothivan-cli update release [--user-dir DIR]\n"
-                 "       pothivan-cli print EDITION VOLUME FIRST LAST --pdf FILE [--separators] [--data DIR]\n"
-                 "       pothivan-cli save EDITION VOLUME FIRST LAST --text FILE [--separators] [--data DIR]\n"
+                 "       pothivan-cli print EDITION VOLUME FIRST LAST --pdf FILE [--separators] [--script roman|thai]\n"
+                 "                           [--data DIR]\n"
+                 "       pothivan-cli save EDITION VOLUME FIRST LAST --text FILE [--separators] [--script roman|thai]\n"
+                 "                           [--data DIR]\n"
                  "       pothivan-cli dict pali-thai|thai|pali-english WORD [--data DIR]\n"
                  "       pothivan-cli lookup WORD [--data DIR]\n"
                  "       pothivan-cli search-compare EDITION1 TEXT1 EDITION2 TEXT2 [--data DIR]\n"
@@ -63,6 +66,8 @@ int Usage() {
                  "           the settings' download host)\n"
                  "           update release: the newest release from the web site's manifest (else the\n"
                  "           download host's), and whether the window would offer it\n"
+                 "           --script: a Pali edition's pages in Roman letters or in Thai script, as the\n"
+                 "           reading window's script button shows them (the formatting moved with the text)\n"
                  "           --plain: the search statement with SQLite's own LIKE (the same results,\n"
                  "           slower; for comparison)\n"
                  "           --loose: Pali matched without regard to diacritics and nasal spellings (the\n"

@@ -6,6 +6,7 @@
 
 #include "core/read/model.h"
 #include "core/read/page_export.h"
+#include "core/read/page_script.h"
 #include "core/utils/file_io.h"
 #include "core/utils/thai_text.h"
 #include "operations.h"
@@ -20,6 +21,16 @@ void CheckVolume(read::Model& model, int volume, const std::string& name) {
         throw UsageError(name + ": " + model.Code() + " has no volume " + std::to_string(volume));
 }
 
+// The script of --script for the pages of `model`; none without it. Wrong usage for another
+// name or an edition that is not Pali.
+std::optional<read::Script> ChosenScript(const Invocation& in, const read::Model& model) {
+    if (!in.script) return std::nullopt;
+    auto script = read::ParseScript(*in.script);
+    if (!script) throw UsageError("--script: roman or thai, not '" + *in.script + "'");
+    if (!read::PaliScriptOf(model.Code())) throw UsageError("--script: " + model.Code() + " is not a Pali edition");
+    return script;
+}
+
 }  // namespace
 
 int RunPage(const Invocation& in) {
@@ -27,19 +38,28 @@ int RunPage(const Invocation& in) {
     const auto& args = in.words;
     int volume = Number(args[2], "VOLUME"), page = Number(args[3], "PAGE");
     read::Model model(args[1]);
+    const auto script = ChosenScript(in, model);
     int section = model.GetSection(volume, page);
     auto [title, subtitle] = model.GetTitles(volume, section);
+    std::string text = model.GetPage(volume, page), formatter = model.GetFormatter(volume, page);
+    if (script) {
+        // The page as the reading window shows it in that script, its formatting on the same letters.
+        ScriptMap map;
+        text = read::InScript(text, *read::PaliScriptOf(model.Code()), *script, &map);
+        formatter = read::MapFormatter(formatter, map);
+    }
     nlohmann::json out = {{"edition", model.Code()},
                           {"volume", volume},
                           {"page", page},
                           {"items", model.GetItems(volume, page)},
                           {"section", section},
-                          {"formatter", model.GetFormatter(volume, page)},
+                          {"formatter", formatter},
                           // In standard letters, as every text that leaves the program: the private-use
                           // forms are for the program's own font on screen.
                           {"title", ToStandardLetters(title)},
                           {"subtitle", ToStandardLetters(subtitle)},
-                          {"text", ToStandardLetters(model.GetPage(volume, page))}};
+                          {"text", ToStandardLetters(text)}};
+    if (script) out["script"] = *in.script;
     std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return 0;
 }
@@ -51,6 +71,7 @@ int RunPrintOrSave(const Invocation& in) {
     const bool print = args[0] == "print";
     int volume = Number(args[2], "VOLUME"), first = Number(args[3], "FIRST"), last = Number(args[4], "LAST");
     read::Model model(args[1]);
+    const auto script = ChosenScript(in, model);
     CheckVolume(model, volume, "VOLUME");
     int pages = model.GetTotalPages(volume);
     for (auto [page, name] : {std::pair{first, "FIRST"}, std::pair{last, "LAST"}})
@@ -59,10 +80,10 @@ int RunPrintOrSave(const Invocation& in) {
                              ", not " + std::to_string(page));
     read::PageRange range{first - 1, last - 1, in.separators, false};
     if (print) {
-        std::string error = read::ConvertHtmlToPdf(read::MakePrintDocument(model, volume, range), *in.pdfFile);
+        std::string error = read::ConvertHtmlToPdf(read::MakePrintDocument(model, volume, range, script), *in.pdfFile);
         if (!error.empty()) throw std::runtime_error("printing failed: " + error);
     } else {
-        WriteFileAtomically(*in.textFile, read::MakeSavedText(model, volume, range));
+        WriteFileAtomically(*in.textFile, read::MakeSavedText(model, volume, range, script));
     }
     std::cout << nlohmann::json{{"edition", model.Code()},
                                 {"volume", volume},

@@ -15,6 +15,7 @@ enum Option : unsigned {
     PdfFile = 4,
     TextFile = 8,
     ServiceUrls = 16,
+    ScriptChoice = 32,
 };
 
 struct Subcommand {

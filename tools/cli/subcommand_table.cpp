@@ -54,13 +54,13 @@ int RefuseServiceUrls(const Invocation& in) {
 }
 
 const Subcommand SUBCOMMANDS[] = {
-    {.name = "page", .words = 4, .run = RunPage},
+    {.name = "page", .words = 4, .options = ScriptChoice, .run = RunPage},
     {.name = "compare", .words = 6, .run = RunCompare},
     {.name = "search", .words = 3, .run = RunSearch},
     {.name = "forms", .words = 3, .run = RunForms},
     {.name = "search-compare", .words = 5, .run = RunSearchCompare},
-    {.name = "print", .words = 5, .options = PdfFile, .requiredOptions = PdfFile, .run = RunPrintOrSave},
-    {.name = "save", .words = 5, .options = TextFile, .requiredOptions = TextFile, .run = RunPrintOrSave},
+    {.name = "print", .words = 5, .options = PdfFile | ScriptChoice, .requiredOptions = PdfFile, .run = RunPrintOrSave},
+    {.name = "save", .words = 5, .options = TextFile | ScriptChoice, .requiredOptions = TextFile, .run = RunPrintOrSave},
     {.name = "dict", .words = 3, .run = RunDict},
     {.name = "lookup", .words = 2, .run = RunLookup},
     {.name = "services", .words = 1, .options = UserDir | ServiceUrls, .refuse = RefuseServiceUrls, .run = RunServices},
