@@ -444,8 +444,9 @@ TEST(ReadWindow, APaliPageInTheOtherScript) {
                  presenter->CopyReference();
                  EXPECT_EQ(ClipboardText().rfind("dhamm\n\n\n", 0), 0u) << ClipboardText();
 
-                 const long word = body->GetValue().find(U(" ")) + 1;
-                 const std::string romanWord = FirstWords(roman.substr(std::size_t(word)), 1);
+                 const std::u32string shown = ToU32(roman);
+                 const long word = long(shown.find(U' ')) + 1;
+                 const std::string romanWord = FirstWords(ToUtf8(shown.substr(std::size_t(word))), 1);
                  body->SetSelection(word, word + long(ToU32(romanWord).size()));
                  Press(view->mainPanel->markButton);
                  Press(view->mainPanel->saveMarksButton);

@@ -11,7 +11,9 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/constants.h"
 #include "core/catalogue/i18n.h"
+#include "core/read/page_export.h"
 #include "core/read/panel_keys.h"
+#include "core/utils/pali_script.h"
 #include "core/utils/thai_text.h"
 #include "core/utils/utf8.h"
 #include "demo_data.h"
@@ -983,6 +985,101 @@ TEST_F(ReadPresenter, ComparisonNotesAndMarksCloseTheDictionaries) {
         ASSERT_EQ(view_.dicts.size(), first + 4);
         view_.dicts.back()->UserCloses();
     }
+}
+
+}  // namespace
+}  // namespace pv::ui::read
+
+namespace pv::ui::read {
+namespace {
+
+// The code point range of the first `word` in `text`, from `from` on.
+std::pair<int, int> WordRange(const std::string& text, const std::string& word, std::size_t from = 0) {
+    std::u32string u = ToU32(text), w = ToU32(word);
+    auto at = u.find(w, from);
+    if (at == std::u32string::npos) return {-1, -1};
+    return {int(at), int(at + w.size())};
+}
+
+// A compare panel of a Pali edition beside a Thai translation: only the Pali panel changes
+// script; its marks (unsaved ones too) and hits move with its letters, a mark made on the Roman
+// letters is stored on the Thai ones, find takes a word in either script, the pages saved are in
+// the script shown, and the choice stays while the panel's pages turn.
+TEST_F(ReadPresenterAnnotations, APaliComparePanelInTheOtherScript) {
+    const std::optional<std::string> main, pali = std::string("pali");
+    ASSERT_TRUE(presenter_->OpenBook(1, 2));
+    int index = presenter_->AddReadPanel("pali");
+    pv::read::Model paliModel("pali");
+    int page = 1;
+    while (page < paliModel.GetTotalPages(1) && paliModel.GetPage(1, page).find("ธมฺม") == std::string::npos) ++page;
+    ASSERT_TRUE(presenter_->OpenAnotherBook("pali", index, 1, page, {.keywords = std::string("ธมฺม")}));
+    const std::string key = pv::read::MakeKey("pali", index);
+    const std::string thai = view_.panels[key].text, translation = Main().text;
+    ASSERT_EQ(thai, paliModel.GetPage(1, page));
+    ASSERT_FALSE(view_.panels[key].keywords.empty());
+
+    // The translation has no other script.
+    presenter_->SetFocus(true, main, 1);
+    EXPECT_FALSE(presenter_->CanToggleScript());
+    presenter_->ToggleScript();
+    EXPECT_EQ(Main().text, translation);
+
+    // An unsaved mark on a Thai word, then the toggle.
+    presenter_->SetFocus(true, pali, index);
+    EXPECT_TRUE(presenter_->CanToggleScript());
+    const auto thaiWord = WordRange(thai, "ธมฺม");
+    view_.selectionRange = thaiWord;
+    presenter_->Marks().MarkText(pali, index);
+    TakePainted();
+    presenter_->ToggleScript();
+    const std::string roman = view_.panels[key].text;
+    EXPECT_EQ(roman, ThaiToRoman(thai));
+    EXPECT_EQ(Main().text, translation);
+    EXPECT_EQ(presenter_->ShownScript(pali, index), pv::read::Script::Roman);
+    // ธมฺม reads dhamma: its last consonant has its vowel.
+    const auto romanWord = WordRange(roman, "dhamma");
+    ASSERT_GE(romanWord.first, 0);
+    // The hits and the unsaved mark on the Roman letters of the same word.
+    bool hitOnWord = false;
+    for (const auto& [start, end, colour, size] : view_.panels[key].keywords)
+        hitOnWord = hitOnWord || (start == romanWord.first && end >= romanWord.second);
+    EXPECT_TRUE(hitOnWord);
+    EXPECT_EQ(TakePainted(), (Painted{{key, true, romanWord.first, romanWord.second, "yellow"}}));
+
+    // A mark made on Roman letters is saved on the Thai letters, the half syllable taken whole.
+    const auto secondRoman = WordRange(roman, "dhamm", std::size_t(romanWord.second));
+    ASSERT_GE(secondRoman.first, 0) << "the page holds the word once";
+    view_.selectionRange = {secondRoman.first, secondRoman.second};
+    presenter_->Marks().MarkText(pali, index, true, "#99CCFF");
+    presenter_->Marks().SaveMarkedText(pali, index);
+    const auto secondThai = WordRange(thai, "ธมฺม", std::size_t(thaiWord.second));
+    EXPECT_EQ(annotations::LoadMarkSteps(annotations::MarkFilePath(test::UserPaths().marksDir, "pali", 1, page)),
+              (annotations::MarkSteps{{true, thaiWord.first, thaiWord.second, "yellow"},
+                                      {true, secondThai.first, secondThai.second, "#99CCFF"}}));
+
+    // Find: the word typed in Thai script is found in the Roman letters shown.
+    view_.selections.clear();
+    presenter_->DoFind(pali, index, "ธมฺม", roman, 1);
+    ASSERT_FALSE(view_.selections.empty());
+    EXPECT_EQ(view_.selections.back(), romanWord);
+
+    // The saved pages are in Roman letters.
+    test::TempDir dir;
+    view_.range = pv::read::PageRange{page - 1, page - 1, false, false};
+    view_.saveFile = (dir / "roman.txt").string();
+    presenter_->Export().ShowSaveDialog();
+    auto [title, subtitle] = paliModel.GetTitles(1);
+    EXPECT_EQ(test::ReadText(dir / "roman.txt"), pv::read::BuildSavedText(title, subtitle, {{page, roman}}, false));
+
+    // The next page comes in Roman letters; the toggle brings the Thai script back.
+    if (page < paliModel.GetTotalPages(1)) {
+        presenter_->Forward();
+        EXPECT_EQ(view_.panels[key].text, ThaiToRoman(paliModel.GetPage(1, page + 1)));
+        presenter_->Backward();
+    }
+    presenter_->ToggleScript();
+    EXPECT_EQ(view_.panels[key].text, thai);
+    EXPECT_EQ(presenter_->ShownScript(pali, index), std::nullopt);
 }
 
 }  // namespace

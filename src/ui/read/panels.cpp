@@ -416,6 +416,9 @@ std::vector<wxWindow*> ReadPanel::TabControls() const {
 
 void ReadPanel::OnContextMenu(wxWindow* control, wxMouseEvent& event) {
     if (!delegate) return;
+    // The menu's commands (the script of the page among them) act on the panel clicked in, also
+    // where the click took no keyboard focus.
+    delegate->SetFocus(true, code_, index_);
     ShowTextContextMenu(control, event.GetPosition().x, event.GetPosition().y, *delegate);
 }
 
