@@ -427,9 +427,14 @@ TEST(ReadWindow, APaliPageInTheOtherScript) {
                  long hit = body->GetValue().Find(U("dhamm"));
                  ASSERT_NE(hit, wxNOT_FOUND) << roman.substr(0, 300);
                  EXPECT_TRUE(PurpleAt(body, hit) && PurpleAt(body, hit + 4)) << "the hit is no longer highlighted";
-                 body->ShowPosition(hit);
              },
              [&] { return view && view->mainPanel->Body()->IsShownOnScreen(); }},
+            // The reader scrolls to the highlighted word.
+            {[&] { view->mainPanel->Body()->ShowPosition(view->mainPanel->Body()->GetValue().Find(U("dhamm"))); },
+             [&] {
+                 auto* body = view->mainPanel->Body();
+                 return body->IsPositionVisible(body->GetValue().Find(U("dhamm")));
+             }},
             // Copying gives the Roman letters; a mark made on them is stored on the Thai letters;
             // Control+T again brings the Thai script back with its hit and the mark; the script
             // chosen stays while the pages turn. Then a Roman-script page in Thai script.
@@ -492,9 +497,16 @@ TEST(ReadWindow, APaliPageInTheOtherScript) {
                  long thaiScriptHit = romanBody->GetValue().Find(U("ธมฺม"));
                  ASSERT_NE(thaiScriptHit, wxNOT_FOUND);
                  EXPECT_TRUE(PurpleAt(romanBody, thaiScriptHit));
-                 romanBody->ShowPosition(thaiScriptHit);
              },
              [&] { return romanView && romanView->mainPanel->Body()->IsShownOnScreen(); }},
+            {[&] {
+                 auto* body = romanView->mainPanel->Body();
+                 body->ShowPosition(body->GetValue().Find(U("ธมฺม")));
+             },
+             [&] {
+                 auto* body = romanView->mainPanel->Body();
+                 return body->IsPositionVisible(body->GetValue().Find(U("ธมฺม")));
+             }},
             // A Thai translation: the button is off and Control+T leaves the page as it is.
             {[&] {
                  Shoot("roman-in-thai");

@@ -99,6 +99,8 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const User
     printButton = ResourceImageButton(t, PRINT_IMAGE, 0, PRINT_CAPTION);
     scriptButton = new wxButton(t, wxID_ANY, U(SCRIPT_TOGGLE_LABEL), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     scriptButton->SetToolTip(U(SCRIPT_TOGGLE_TIP));
+    // The Thai letter stays legible beside the tool bar's images.
+    scriptButton->SetFont(scriptButton->GetFont().Larger().Bold());
     // The three font buttons take the size of the search button.
     wxSize searchSize = searchButton->GetBestSize();
     for (auto* b : {fontsButton, increaseFontButton, decreaseFontButton}) b->SetMinSize(searchSize);
