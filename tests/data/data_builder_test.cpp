@@ -96,6 +96,19 @@ TEST(Corpus, ReadsAnchorsItemsVariantsAndSpeech) {
     EXPECT_EQ(subs, (std::vector<int>{1, 1, 1, 2}));
 }
 
+TEST(Corpus, AMisprintedPageInsideARunIsDropped) {
+    // 2, 9, 3: the 9 is a misprint; kept, it would make pages 3 and 4 go backwards and vanish.
+    const std::string source =
+        "<p>[03] 1^b^.^eb^ ^a^T1.0001^ea^ eka.m ^a^T1.0002^ea^ dve ^a^T1.0009^ea^ tii.ni ^a^T1.0003^ea^ cattaari "
+        "^a^T1.0004^ea^ pa~nca</p>\n";
+    int id = 1;
+    Book book = ReadBook("v1m", source, id);
+    std::vector<int> pages;
+    for (const auto& t : book.tokens)
+        if (t.kind == Token::PageBreak) pages.push_back(t.page);
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 3, 4}));
+}
+
 TEST(Corpus, PairsOfPointsAreFullStops) {
     // ".." is a full stop in the sources; runs of three or more are ellipses; a pair opening a
     // paragraph (the homage line) goes.

@@ -291,6 +291,12 @@ void RouteBreaks(Book& book) {
         // of a file are left to the pivot assembly, which takes only anchors that continue
         // their volume.
         bool stray = prev && next && prev == next && t.volume != prev;
+        // A misprinted page number inside a run (156, 197, 158): it would turn the pages after it
+        // into pages that go backwards.
+        if (!stray && b > 0 && b + 1 < breaks.size() && prev == t.volume && next == t.volume) {
+            int before = book.tokens[breaks[b - 1]].page, after = book.tokens[breaks[b + 1]].page;
+            stray = before < after && after - before <= 2 && (t.page <= before || t.page >= after);
+        }
         bool backwards = t.volume == lastVolume && t.page <= lastPage;
         if (stray || backwards) {
             keep[breaks[b]] = false;

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "check.h"
+#include "citations.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/editions.h"
 #include "core/catalogue/stand_ins.h"
@@ -81,6 +82,10 @@ int main(int argc, char** argv) {
             auto source = pv::data::ReadCorpus(corpus);
             auto report = pv::data::WriteEditions(source, out);
             WriteTranslationStandIns(out);
+            auto citationsStart = std::chrono::steady_clock::now();
+            auto alignment = pv::data::WriteCitations(source, corpus, out);
+            double citationSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - citationsStart).count();
             long words = pv::data::WriteDictionaries(corpus, out);
             // Word look-up is optional: without the packages (no network at set-up) the rest of
             // the set is complete and the program says look-up is not installed.
@@ -96,6 +101,8 @@ int main(int argc, char** argv) {
             double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             for (const auto& [code, pages] : report.pages)
                 std::cout << code << ": " << report.volumes[code] << " volumes, " << pages << " pages\n";
+            for (const auto& figures : alignment) std::cout << pv::data::FiguresLine(figures) << "\n";
+            std::cout << "citations: " << citationSeconds << " s\n";
             std::cout << "pali-english: " << words << " entries\n";
             if (lookup)
                 std::cout << "dpd: " << lookup->definitions << " definitions, " << lookup->forms << " forms\n";
@@ -173,6 +180,9 @@ int main(int argc, char** argv) {
         }
         if (command == "check" && argc == 3) {
             auto problems = pv::data::CheckDataFolder(argv[2]);
+            std::vector<std::string> figures;
+            pv::data::CheckCitations(argv[2], figures, problems);
+            for (const auto& f : figures) std::cout << f << "\n";
             for (const auto& p : problems) std::cout << p << "\n";
             if (!problems.empty()) {
                 std::cout << problems.size() << " problem(s) in " << argv[2] << "\n";

@@ -1,0 +1,31 @@
+// Writes the citation tables (citations.sqlite) of a full data set, and reports them in the data
+// check.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "corpus.h"
+#include "sc_alignment.h"
+
+namespace pv::data {
+
+// Aligns SuttaCentral's texts (corpusDir/sc-bilara) and writes the tables into `out`; without an
+// sc-bilara folder, nothing. Returns the alignment's figures.
+std::vector<ScCollectionFigures> WriteCitations(const Corpus& corpus, const std::filesystem::path& corpusDir,
+                                                const std::filesystem::path& out);
+
+// Writes the tables of an alignment into `out` (citations.sqlite).
+void WriteCitationTables(const ScAlignment& alignment, const std::filesystem::path& out);
+
+// The check's lines about the citation tables of data folder `dir`: the figures per collection
+// ("sc mn: 97.5 % of 123 words matched, 1446 of 1462 paragraphs reached") in `figures`, faults
+// in `problems`. A folder without the tables (the demo set) has neither.
+void CheckCitations(const std::filesystem::path& dir, std::vector<std::string>& figures,
+                    std::vector<std::string>& problems);
+
+// One figures line, as the build and the check print it.
+std::string FiguresLine(const ScCollectionFigures& f);
+
+}  // namespace pv::data
