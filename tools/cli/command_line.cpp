@@ -34,8 +34,9 @@ bool Fits(const Subcommand& command, const Invocation& in) {
           std::pair{bool(in.pdfFile), PdfFile}, std::pair{bool(in.textFile), TextFile},
           std::pair{in.accountUrl || in.downloadUrl, ServiceUrls}, std::pair{bool(in.script), ScriptChoice}})
         if (set) given |= option;
-    return in.words.size() == command.words && (given & ~command.options) == 0 &&
-           (given & command.requiredOptions) == command.requiredOptions && (!command.fits || command.fits(in));
+    return in.words.size() >= command.words && in.words.size() <= command.words + command.optionalWords &&
+           (given & ~command.options) == 0 && (given & command.requiredOptions) == command.requiredOptions &&
+           (!command.fits || command.fits(in));
 }
 
 }  // namespace

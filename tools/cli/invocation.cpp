@@ -43,6 +43,7 @@ std::optional<Invocation> ReadInvocation(int argc, char** argv) {
 
 int Usage() {
     std::cerr << "usage: pothivan-cli page EDITION VOLUME PAGE [--script roman|thai] [--data DIR]\n"
+                 "       pothivan-cli contents EDITION [VOLUME] [--data DIR]\n"
                  "       pothivan-cli compare EDITION VOLUME PAGE ITEM TARGET [--data DIR]\n"
                  "       pothivan-cli search EDITION KEYWORDS [--volumes 1,2,...] [--buddhawaj] [--page N]\n"
                  "                           [--loose] [--plain] [--data DIR]\n"

@@ -20,6 +20,8 @@ UserDataPaths LoadCatalogue(const Invocation& in, CatalogueNeeds needs);
 int RunPage(const Invocation& in);
 int RunCompare(const Invocation& in);
 int RunPrintOrSave(const Invocation& in);
+// The contents tree of an edition (contents_command.cpp).
+int RunContents(const Invocation& in);
 
 // Searching (search_commands.cpp).
 int RunSearch(const Invocation& in);

@@ -20,9 +20,10 @@ enum Option : unsigned {
 
 struct Subcommand {
     const char* name;
-    std::size_t words;             // the words of the command line, the name included
-    unsigned options = 0;          // the Options it takes
-    unsigned requiredOptions = 0;  // the Options it cannot do without
+    std::size_t words;              // the words of the command line, the name included
+    std::size_t optionalWords = 0;  // words after those that may be left out
+    unsigned options = 0;           // the Options it takes
+    unsigned requiredOptions = 0;   // the Options it cannot do without
     // Further checks of the words and options; false is wrong usage.
     bool (*fits)(const Invocation&) = nullptr;
     // Refusals with a message of their own, before anything is loaded: an exit code, 0 to go on.

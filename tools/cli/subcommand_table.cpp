@@ -55,6 +55,7 @@ int RefuseServiceUrls(const Invocation& in) {
 
 const Subcommand SUBCOMMANDS[] = {
     {.name = "page", .words = 4, .options = ScriptChoice, .run = RunPage},
+    {.name = "contents", .words = 2, .optionalWords = 1, .run = RunContents},
     {.name = "compare", .words = 6, .run = RunCompare},
     {.name = "search", .words = 3, .run = RunSearch},
     {.name = "forms", .words = 3, .run = RunForms},

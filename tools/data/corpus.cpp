@@ -124,6 +124,13 @@ std::string RunToRoman(std::string v, bool opensParagraph = false) {
     return CollapseFullStops(VelthuisToRoman(v), opensParagraph);
 }
 
+// The rank of a heading tag: h the collection, han the book, h0n to h4n the nested divisions.
+int HeadingLevel(const std::string& tag) {
+    if (tag == "h") return 0;
+    if (tag == "han") return 1;
+    return tag[1] >= '0' && tag[1] <= '4' ? 2 + (tag[1] - '0') : 6;
+}
+
 class Parser {
 public:
     Parser(Book& book, int& nextId) : book_(book), nextId_(nextId) {}
@@ -216,6 +223,7 @@ private:
                 Token para{Token::Paragraph};
                 para.heading = true;
                 para.id = nextId_++;
+                para.level = HeadingLevel(tag);
                 book_.tokens.push_back(para);
                 book_.tokens.push_back({Token::Text, roman});
             }

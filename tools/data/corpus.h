@@ -19,6 +19,8 @@ struct Token {
     int id = 0;              // Paragraph: identity across the corpus
     int volume = 0;          // PageBreak: Siam volume (0: not a pivot page)
     int page = 0;            // PageBreak: page number
+    // Paragraph heading: its rank, 0 the collection, 1 the book, 2 to 6 the divisions h0 to h4.
+    int level = 0;
 };
 
 using Tokens = std::vector<Token>;

@@ -67,6 +67,7 @@ Corpus MakeDemoCorpus() {
         Token heading{Token::Paragraph};
         heading.heading = true;
         heading.id = id++;
+        heading.level = 1;  // the book
         book.tokens.push_back(heading);
         book.tokens.push_back({Token::Text, book.name});
         int item = 0;
@@ -76,6 +77,7 @@ Corpus MakeDemoCorpus() {
                 Token h{Token::Paragraph};
                 h.heading = true;
                 h.id = id++;
+                h.level = 4;  // a vagga
                 book.tokens.push_back(h);
                 book.tokens.push_back({Token::Text, "vagga " + std::to_string(i / 10 + 1)});
             }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "contents.h"
 #include "core/catalogue/constants.h"
 #include "core/catalogue/database_layouts.h"
 #include "core/catalogue/resource_tables.h"
@@ -31,7 +32,7 @@ std::string Trim(const std::string& s) { return TrimRight(s, " \n"); }
 // The whole build's state: tables filled as the editions are written.
 class Builder {
 public:
-    Builder(const Corpus& corpus, const fs::path& out) : corpus_(corpus), out_(out) {}
+    Builder(const Corpus& corpus, const fs::path& out) : corpus_(corpus), out_(out), contents_(corpus) {}
 
     BuildReport Run() {
         Pali();
@@ -47,6 +48,7 @@ public:
         FiveBooks();
         Scripts();
         tables_.Save(out_);
+        contents_.Save(out_);
         return report_;
     }
 
@@ -109,6 +111,7 @@ private:
             for (const auto& [page, toks] : PivotPages(tokens)) {
                 PageOut p = render.Render(toks);
                 db.Row({++id, volume, page, p.ItemsText(), p.content});
+                contents_.Page("pali", volume, page, toks);
                 Items("pali", volume, page, p);
                 Count("pali", volume);
                 for (const auto& t : toks)
@@ -127,6 +130,7 @@ private:
             for (const auto& [page, toks] : PivotPages(tokens)) {
                 PageOut p = render.Render(toks);
                 db.Row({++id, volume, page, p.ItemsText(), p.content, p.display, p.buddhawaj, p.footer});
+                contents_.Page("palinew", volume, page, toks);
                 Count("palinew", volume);
             }
         }
@@ -142,6 +146,7 @@ private:
             for (const auto& toks : Paginate(tokens, THAI_PAGE)) {
                 PageOut p = render.Render(toks);
                 db.Row({volume, ++page, p.ItemsText(), p.content});
+                contents_.Page("thai", volume, page, toks);
                 Items("thai", volume, page, p);
                 Count("thai", volume);
             }
@@ -184,6 +189,7 @@ private:
                 mc2.Row({id, volume, page, p.ItemsText(), p.content, p.display, p.buddhawaj, p.footer});
                 pmc.Row({id, volume, page, p.ItemsText(), p.content, p.footer, p.display});
                 for (const char* key : {"thaimc", "thaimc2", "palimc"}) {
+                    contents_.Page(key, volume, page, toks);
                     Items(key, volume, page, p);
                     Count(key, volume);
                 }
@@ -207,6 +213,7 @@ private:
             for (const auto& toks : Paginate(tokens, MS_PAGE)) {
                 PageOut p = render.Render(toks);
                 db.Row({++id, volume, ++page, p.ItemsText(), p.content, p.display, p.buddhawaj, p.footer});
+                contents_.Page("thaims", volume, page, toks);
                 Items("thaims", volume, page, p);
                 Count("thaims", volume);
                 MapPage(tables_.mapMsToSiam, volume, page, p, begun);
@@ -231,6 +238,7 @@ private:
             for (const auto& toks : Paginate(corpus_.pivot.at(pivot), DV_PAGE)) {
                 PageOut p = render.Render(toks);
                 db.Row({++id, volume, ++page, p.ItemsText(), p.content, p.buddhawaj, p.display});
+                contents_.Page("thaidv", volume, page, toks);
                 Items("thaidv", volume, page, p);
                 Count("thaidv", volume);
             }
@@ -280,6 +288,7 @@ private:
                 for (const auto& toks : Paginate(parts[part], MM_PAGE)) {
                     PageOut p = render.Render(toks);
                     db.Row({volume, orig, ++page, p.ItemsText(), p.content});
+                    contents_.Page("thaimm", volume, page, toks);
                     Items("thaimm", volume, page, p);
                     for (const auto& ref : p.items) {
                         pending_["thaimm_orig"][PackKey(pivot, ref.sub, ref.item)].push_back(page);
@@ -326,6 +335,7 @@ private:
             for (const auto& toks : Paginate(it->second, VN_PAGE)) {
                 PageOut p = render.Render(toks);
                 db.Row({++id, volume, ++page, p.content, p.buddhawaj, p.display});
+                contents_.Page("thaivn", volume, page, toks);
                 Count("thaivn", volume);
             }
         }
@@ -487,6 +497,8 @@ private:
                 ++id;
                 rm.Row({id, volume, page, r.ItemsText(), r.content});
                 th.Row({id, volume, page, t.ItemsText(), t.content});
+                contents_.Page("romanct", volume, page, toks);
+                contents_.Page("thaict", volume, page, toks);
                 Count("romanct", volume);
                 Count("thaict", volume);
                 std::vector<std::int32_t> positions;
@@ -513,6 +525,7 @@ private:
     const Corpus& corpus_;
     fs::path out_;
     ResourceTables tables_;
+    ContentsRecorder contents_;
     BuildReport report_;
     std::map<std::string, std::set<int>> volumes_;
     std::map<std::string, std::map<std::uint64_t, std::vector<std::int32_t>>> pending_;
