@@ -4,6 +4,7 @@
 
 #include "core/annotations/notes.h"
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/contents.h"
 #include "core/utils/utf8.h"
 
 namespace pv::read {
@@ -14,6 +15,7 @@ AssembledPage AssemblePage(Model& model, const std::string& code, const PageRequ
     AssembledPage out;
     std::tie(out.title, out.subtitle) = model.GetTitles(volume, request.section);
     out.standIn = Cat().IsStandIn(model.Code());
+    if (const ContentsEntry* unit = EditionContents(model.Code())->UnitAt(volume, page)) out.unit = unit->title;
     if (page != 0) out.pageNumber = page;
     out.items = model.GetItems(volume, page);
     out.firstPage = model.GetFirstPageNumber(volume);

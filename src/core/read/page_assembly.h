@@ -28,6 +28,8 @@ struct PageRequest {
 
 struct AssembledPage {
     std::string title, subtitle;
+    // The sutta or chapter the page reads in, from the edition's contents; empty without one.
+    std::string unit;
     bool standIn = false;           // the edition's text is a stand-in for its translation
     std::optional<int> pageNumber;  // none for a page 0 (a volume's front matter)
     std::vector<int> items;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/contents.h"
 #include "core/catalogue/editions.h"
 #include "core/catalogue/i18n.h"
 #include "core/errors/uncaught.h"
@@ -405,6 +406,9 @@ std::string Model::MakeHtmlItemInfo(int volume, const std::string& items) const 
 std::string Model::MakeHtmlEntry(int n, int volume, int page, const std::string& volumeText,
                                  const std::string& pageText, int current) const {
     std::string text = GetEntry(n, volume, page);
+    // The sutta or chapter of the page beside its volume and page.
+    if (const ContentsEntry* unit = EditionContents(Code())->UnitAt(volume, page))
+        text += " — " + EscapeHtml(unit->title);
     bool read = Contains(read_, n), skimmed = Contains(skimmed_, n);
     std::string label = read ? Tr("(read)") : skimmed ? Tr("(skimmed)") : "";
     std::string styled;

@@ -28,12 +28,15 @@ private:
     wxBoxSizer* sizer_;
 };
 
-// A tree node's start: (volume, page, section or none).
+// A tree node's start: (volume, page, section or none); a whole volume's node opens the volume's
+// first page, as its line in a list does.
 class BookNode : public wxTreeItemData {
 public:
-    BookNode(int volume, int page, std::optional<int> section) : volume(volume), page(page), section(section) {}
+    BookNode(int volume, int page, std::optional<int> section, bool wholeVolume = false)
+        : volume(volume), page(page), section(section), wholeVolume(wholeVolume) {}
     int volume, page;
     std::optional<int> section;
+    bool wholeVolume;
 };
 
 }  // namespace pv::ui::read

@@ -58,6 +58,7 @@ void Interactor::Install(Presenter& presenter, View& view) {
             if (!node) return;
             BookSelection selection;
             selection.isTreeNode = true;
+            selection.wholeVolume = node->wholeVolume;
             selection.volume = node->volume;
             selection.page = node->page;
             selection.section = node->section;

@@ -174,7 +174,9 @@ void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::option
     if (!shown.noteFile.empty()) view_.LoadNote(panel, shown.noteFile.string());
     // A translation this data set lacks: the reader is told what the page holds instead.
     // It goes with the title, which the small screen shows too.
-    view_.SetTitles(panel, shown.standIn ? shown.title + "  " + STAND_IN_TITLE : shown.title, shown.subtitle);
+    // The title line names the sutta too, which the small screen shows as well.
+    std::string title = shown.unit.empty() ? shown.title : shown.title + " — " + shown.unit;
+    view_.SetTitles(panel, shown.standIn ? title + "  " + STAND_IN_TITLE : title, shown.subtitle);
     view_.SetPageNumber(panel, shown.pageNumber);
     if (!panel.code) {
         const Edition* edition = FindEdition(model.Code());
@@ -373,7 +375,9 @@ void Presenter::StepFontSize(int delta) {
 void Presenter::HandleBookSelection(const BookSelection& selection) {
     if (stopOpen_) return;
     Guarded([&] {
-        if (selection.isTreeNode) {
+        if (selection.isTreeNode && selection.wholeVolume) {
+            OpenBook(selection.volume, Model().GetFirstPageNumber(selection.volume));
+        } else if (selection.isTreeNode) {
             int section = selection.section ? *selection.section : Model().GetSection(selection.volume, selection.page);
             OpenBook(selection.volume, selection.page, {.section = section});
         } else {

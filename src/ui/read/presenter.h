@@ -47,6 +47,7 @@ public:
 // A choice in the book list: a tree node (volume, page, section) or the position of a list entry.
 struct BookSelection {
     bool isTreeNode = false;
+    bool wholeVolume = false;  // a tree node of a volume: its first page
     int volume = 0, page = 0;
     std::optional<int> section;
     int position = 0;

@@ -23,6 +23,7 @@
 #include "ui/dialogs/bookmark_dialogs.h"
 #include "ui/dialogs/page_range_dialog.h"
 #include "ui/dict/dict_window.h"
+#include "ui/read/contents_tree.h"
 #include "ui/read/edition_panel.h"
 #include "ui/read/note_panel.h"
 #include "ui/read/presenter.h"
@@ -287,6 +288,7 @@ void View::ShowBookList() { SetBookListVisible(true); }
 void View::ToggleBookList() { SetBookListVisible(!BookListShown()); }
 
 void View::SetBookListSelection(int volume) {
+    if (auto* tree = dynamic_cast<ContentsTree*>(bookListPane->bookList)) tree->SelectVolume(volume);
     if (auto* list = dynamic_cast<wxListBox*>(bookListPane->bookList))
         if (volume >= 1 && volume <= int(list->GetCount())) {
             list->SetSelection(volume - 1);

@@ -5,8 +5,10 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/constants.h"
+#include "core/catalogue/contents.h"
 #include "core/read/page_markup.h"
 #include "core/userdata/appearance_store.h"
+#include "ui/read/contents_tree.h"
 #include "ui/read/presenter.h"
 #include "ui/texts.h"
 #include "ui/widgets/appearance.h"
@@ -29,12 +31,19 @@ wxWindow* ViewComponents::MakeBookList(wxWindow* parent, Presenter& presenter, c
     wxArrayString entries;
     for (const auto& entry : presenter.GetBookListItems())
         entries.Add(U(rearrange ? pv::read::RearrangeBookListEntry(entry) : entry));
-    auto* list =
-        new wxListBox(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, entries, wxLB_SINGLE | wxBORDER_NONE);
     wxFont font = bookFont;
 #ifdef __WXGTK__
     font.SetPointSize(12);
 #endif
+    // With the edition's contents in the data set, the volumes open into their headings.
+    if (auto contents = EditionContents(code_); !contents->Empty()) {
+        auto* tree = new ContentsTree(parent, contents);
+        tree->SetFont(font);
+        for (std::size_t i = 0; i < entries.size(); ++i) tree->AddVolume(tree->GetRootItem(), entries[i], int(i) + 1);
+        return tree;
+    }
+    auto* list =
+        new wxListBox(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, entries, wxLB_SINGLE | wxBORDER_NONE);
     list->SetFont(font);
     ShowCutLinesInToolTip(list);
     if (!entries.empty()) list->SetSelection(0);
@@ -73,12 +82,16 @@ wxWindow* ThaiFiveBooksViewComponents::MakeBookList(wxWindow* parent, Presenter&
 }
 
 wxWindow* ThaiScriptViewComponents::MakeBookList(wxWindow* parent, Presenter&, const wxFont&, const wxFont&) {
-    auto* tree = new wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_SINGLE);
-    auto root = tree->AddRoot("root");
-    // Depth first, each child a node carrying its start and section 0.
+    auto* tree = new ContentsTree(parent, EditionContents(code_));
+    auto root = tree->GetRootItem();
+    // Depth first, each child a node carrying its start and section 0; the volumes (the nodes
+    // without nodes of their own) open into the volume's headings.
     std::function<void(const TocNode&, const wxTreeItemId&)> add = [&](const TocNode& node, const wxTreeItemId& at) {
         for (const auto& child : node.items) {
+            if (child.items.empty()) {
+                tree->AddVolume(at, U(child.name), child.info[0], child.info[1], 0);
+                continue;
+            }
             auto item = tree->AppendItem(at, U(child.name), -1, -1, new BookNode(child.info[0], child.info[1], 0));
             add(child, item);
         }

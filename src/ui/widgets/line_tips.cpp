@@ -26,4 +26,26 @@ void ShowCutLinesInToolTip(wxListBox* list) {
     });
 }
 
+void ShowCutLinesInToolTip(wxTreeCtrl* tree) {
+    tree->Bind(wxEVT_MOTION, [tree](wxMouseEvent& e) {
+        e.Skip();
+        int flags = 0;
+        wxTreeItemId item = tree->HitTest(e.GetPosition(), flags);
+        wxString tip;
+        wxRect text;
+        if (item.IsOk() && (flags & (wxTREE_HITTEST_ONITEMLABEL | wxTREE_HITTEST_ONITEMRIGHT)) &&
+            tree->GetBoundingRect(item, text, true) && text.GetRight() + 4 > tree->GetClientSize().x)
+            tip = tree->GetItemText(item);
+        if (tip.empty()) {
+            if (tree->GetToolTip()) tree->UnsetToolTip();
+        } else if (tree->GetToolTipText() != tip) {
+            tree->SetToolTip(tip);
+        }
+    });
+    tree->Bind(wxEVT_LEAVE_WINDOW, [tree](wxMouseEvent& e) {
+        e.Skip();
+        if (tree->GetToolTip()) tree->UnsetToolTip();
+    });
+}
+
 }  // namespace pv::ui

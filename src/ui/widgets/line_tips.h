@@ -3,11 +3,14 @@
 #pragma once
 
 #include <wx/listbox.h>
+#include <wx/treectrl.h>
 
 namespace pv::ui {
 
 // The tool tip of `list` is the line under the pointer when that line is wider than the list,
 // and none otherwise.
 void ShowCutLinesInToolTip(wxListBox* list);
+// The same for the nodes of a tree: the node under the pointer, when it reaches past the edge.
+void ShowCutLinesInToolTip(wxTreeCtrl* tree);
 
 }  // namespace pv::ui
