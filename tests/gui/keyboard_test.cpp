@@ -784,23 +784,25 @@ TEST(SmallScreen, ABookNameCutOffShowsWholeInAToolTip) {
     wxPoint pointer;
     test::RunScripted([&](ParentFrame& frame, Script& script) {
         auto hover = [](int ticks) { return [ticks, n = 0]() mutable { return ++n > ticks; }; };
-        auto list = [&frame] { return dynamic_cast<wxListBox*>(ReadView(frame)->bookListPane->bookList); };
+        // The book list is the contents tree: its volume nodes carry the book names.
+        auto list = [&frame] { return dynamic_cast<wxTreeCtrl*>(ReadView(frame)->bookListPane->bookList); };
         script.steps = {
             {[&frame] { frame.Read({.code = "thai", .volume = 1, .page = 3, .showBookList = true}); },
              [&frame, list] { return ReadView(frame) && list() && list()->IsShownOnScreen(); }},
             {[list, &quiet, &cut, &pointer] {
-                 wxListBox* books = list();
+                 wxTreeCtrl* books = list();
                  // The first line on screen wider than the list.
                  for (int y = 2; y < books->GetClientSize().y && cut.empty(); y += 4) {
-                     int line = books->HitTest(wxPoint(20, y));
-                     if (line == wxNOT_FOUND) continue;
-                     wxString text = books->GetString(unsigned(line));
-                     if (books->GetTextExtent(text).x > books->GetClientSize().x) {
-                         cut = text;
-                         pointer = books->ClientToScreen(wxPoint(22, y + 1));
+                     int flags = 0;
+                     wxTreeItemId line = books->HitTest(wxPoint(books->GetClientSize().x / 2, y), flags);
+                     wxRect text;
+                     if (!line.IsOk() || !books->GetBoundingRect(line, text, true)) continue;
+                     if (text.GetRight() + 4 > books->GetClientSize().x) {
+                         cut = books->GetItemText(line);
+                         pointer = books->ClientToScreen(wxPoint(text.x + 12, y + 1));
                          quiet = Below(pointer);
                          wxUIActionSimulator mouse;
-                         mouse.MouseMove(books->ClientToScreen(wxPoint(20, y)));
+                         mouse.MouseMove(books->ClientToScreen(wxPoint(text.x + 10, y)));
                          wxYield();
                          mouse.MouseMove(pointer);
                      }

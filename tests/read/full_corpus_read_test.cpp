@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/contents.h"
 #include "core/read/model.h"
+#include "core/utils/thai_text.h"
 #include "corpus.h"
 #include "editions.h"
 #include "test_support.h"
@@ -78,6 +80,47 @@ TEST_F(FullCorpusRead, PageCacheStaysBoundedThroughEveryVolume) {
     EXPECT_LE(most, Engine::PAGE_CACHE_BYTES);
     EXPECT_GT(most, Engine::PAGE_CACHE_BYTES / 2);  // the cache was used to its bound
     EXPECT_LT(engine.CachedPages(), std::size_t(pages / 4));
+}
+
+// The Satipaṭṭhāna sutta (MN 10): the source puts its heading after the anchor T1.0102 of the
+// Majjhima's first book and before T1.0103, so its node opens page 102 of Siam Rath volume 12.
+TEST_F(FullCorpusRead, TheSatipatthanaSuttaOpensThePageOfItsAnchors) {
+    auto contents = EditionContents("pali");
+    const ContentsEntry* found = nullptr;
+    for (const auto& e : contents->Entries())
+        if (e.volume == 12 && e.title == "๑๐. มหาสติปฏฺฐานสุตฺตํ") found = &e;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->page, 102);
+    EXPECT_EQ(found->level, 5);
+    // Its section "uddeso" is under it, and the page after names the sutta on the title line.
+    const ContentsEntry* unit = contents->UnitAt(12, 104);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->title, "๑๐. มหาสติปฏฺฐานสุตฺตํ");
+}
+
+// In every edition with contents, a sample of the nodes (every 97th heading) opens a page that
+// shows the heading's title: a node a page early or late, or in the wrong volume, fails here.
+TEST_F(FullCorpusRead, EveryEditionsNodesOpenThePageShowingTheirHeading) {
+    int editions = 0;
+    for (const auto& code : AllEditionCodes()) {
+        auto contents = EditionContents(code);
+        if (contents->Empty()) continue;
+        ++editions;
+        read::Model model(code);
+        int checked = 0, missed = 0;
+        const auto& entries = contents->Entries();
+        for (std::size_t i = 0; i < entries.size(); i += 97) {
+            const auto& e = entries[i];
+            std::string page = ToStandardLetters(model.GetPage(e.volume, e.page));
+            ++checked;
+            if (page.find(e.title) == std::string::npos && missed++ < 3)
+                ADD_FAILURE() << code << " " << e.volume << "/" << e.page << ": no \"" << e.title << "\"";
+        }
+        EXPECT_GT(checked, 10) << code;
+        EXPECT_EQ(missed, 0) << code << " of " << checked;
+    }
+    // The Pali editions in either script, the Thai translations mapped to them, the script pair.
+    EXPECT_GE(editions, 12);
 }
 
 }  // namespace
