@@ -43,6 +43,11 @@ expect "\-\-script" save thaimc 1 1 1 --text /tmp/never.txt --script thai
 expect "\-\-script" page pali 1 1 --script
 expect "usage" search pali ธมฺม --script roman
 expect "CODE" dict english dhamma
+expect "EDITION" contents nosuch
+expect "VOLUME" contents pali x
+expect "VOLUME" contents pali 9999
+expect "usage" contents pali 1 2
+expect "usage" contents
 expect "EDITION1" search-compare nosuch ธมฺม thai ธมฺม
 expect "EDITION2" search-compare pali ธมฺม thaict ธมฺม
 expect "TEXT1" search-compare pali " " thai ธมฺม
