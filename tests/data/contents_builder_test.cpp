@@ -2,8 +2,12 @@
 // the editions paged at the source's anchors and in those paged on their own.
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "check.h"
 #include "core/catalogue/contents.h"
 #include "corpus.h"
+#include "demo_set.h"
 #include "editions.h"
 #include "test_support.h"
 
@@ -134,6 +138,26 @@ TEST(ContentsBuilder, TheSuttaOfAPage) {
         ASSERT_NE(unit, nullptr) << c.volume << "/" << c.page;
         EXPECT_EQ(unit->title, c.sutta) << c.volume << "/" << c.page;
     }
+}
+
+// The check of a data folder reads the contents too: a node that would open a page the edition
+// lacks, and a missing file, are problems it names.
+TEST(ContentsBuilder, TheCheckNamesNodesWithoutTheirPage) {
+    test::TempDir dir;
+    WriteDemoSet(dir.Path());
+    {
+        SQLite::Database db((dir / CONTENTS_FILE).string(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE places SET places = places || ' 1 9000' WHERE edition = 'thai' AND volume = 1");
+    }
+    auto problems = CheckDataFolder(dir.Path());
+    auto mentions = [&](const std::string& text) {
+        return std::any_of(problems.begin(), problems.end(),
+                           [&](const std::string& p) { return p.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(mentions("contents.db: thai heading")) << testing::PrintToString(problems);
+    EXPECT_TRUE(mentions(", which the edition does not have")) << testing::PrintToString(problems);
+    std::filesystem::remove(dir / CONTENTS_FILE);
+    EXPECT_EQ(CheckDataFolder(dir.Path()), std::vector<std::string>{"contents.db: missing"});
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ struct TreeCase {
 
 TreeCase CaseForTheDataSet() {
     if (test::FullDataSet()) return {12, "มูลปณฺณาสปาฬิ", {"๑. มูลปริยายวคฺโค", "๑๐. มหาสติปฏฺฐานสุตฺตํ"}, 102, "มหาสติปฏฺฐานสุตฺตํ"};
-    return {1, "ปาราชิกปาฬิ (demo)", {"วคฺค ๒"}, 0, "วคฺค ๒"};
+    return {1, "ปาราชิกปาฬิ (เทโม)", {"วคฺค ๒"}, 0, "วคฺค ๒"};
 }
 
 TEST(ContentsTree, AVolumeOpensIntoItsSuttasAndASuttaOpensItsPage) {

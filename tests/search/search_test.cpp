@@ -263,7 +263,8 @@ TEST_F(SearchData, EntriesMarksAndEscaping) {
     model->Read("thai", 3, 3, 3);  // opened last: selected
     model->Notes().push_back({4, {"<b>see</b>", 2}});
     std::string html = model->MakeHtmlResults(1);
-    EXPECT_NE(html.find("<font color=\"grey\" bgcolor=\"#00FF00\">๒. พระไตรปิฎก เล่มที่ ๒ หน้าที่ ๒</font></a> "
+    // The entry names the page's vagga of the demo set beside volume and page.
+    EXPECT_NE(html.find("<font color=\"grey\" bgcolor=\"#00FF00\">๒. พระไตรปิฎก เล่มที่ ๒ หน้าที่ ๒ — วคฺค ๑</font></a> "
                         "<font color=\"red\">(อ่านแล้ว)</font>"),
               std::string::npos)
         << html;

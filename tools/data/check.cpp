@@ -7,6 +7,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "contents.h"
 #include "core/catalogue/constants.h"
 #include "core/catalogue/database_layouts.h"
 #include "core/catalogue/editions.h"
@@ -29,6 +30,7 @@ public:
 
     std::vector<std::string> Run() {
         for (const auto& layout : DatabaseLayouts()) CheckDatabase(layout);
+        for (auto& problem : CheckContents(dir_, pages_)) Problem(std::move(problem));
         try {
             tables_ = ResourceTables::Load(dir_);
         } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "core/catalogue/contents.h"
+#include "core/catalogue/editions.h"
 
 namespace pv::data {
 
@@ -61,6 +62,35 @@ void ContentsRecorder::Save(const fs::path& out) const {
         transaction.commit();
     }
     fs::rename(temp, target);
+}
+
+std::vector<std::string> CheckContents(const fs::path& dir,
+                                       const std::map<std::string, std::map<int, std::set<int>>>& pages) {
+    std::vector<std::string> problems;
+    const fs::path file = dir / CONTENTS_FILE;
+    if (!fs::exists(file)) return {std::string(CONTENTS_FILE) + ": missing"};
+    try {
+        int editions = 0;
+        for (const auto& [code, volumes] : pages) {
+            const Edition* edition = FindEdition(code);
+            Contents contents = Contents::Read(file, code, edition && edition->romanScript);
+            if (contents.Empty()) continue;
+            ++editions;
+            int wrong = 0;
+            for (const auto& e : contents.Entries()) {
+                auto volume = volumes.find(e.volume);
+                if (volume != volumes.end() && volume->second.count(e.page)) continue;
+                if (wrong++ < 3)
+                    problems.push_back(std::string(CONTENTS_FILE) + ": " + code + " heading \"" + e.title +
+                                       "\" on volume " + std::to_string(e.volume) + " page " + std::to_string(e.page) +
+                                       ", which the edition does not have");
+            }
+        }
+        if (editions == 0) problems.push_back(std::string(CONTENTS_FILE) + ": no edition has contents");
+    } catch (const std::exception& e) {
+        problems.push_back(e.what());
+    }
+    return problems;
 }
 
 }  // namespace pv::data

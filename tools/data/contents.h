@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -34,5 +35,10 @@ private:
     // edition -> volume -> (heading id, page) in reading order
     std::map<std::string, std::map<int, std::vector<std::pair<int, int>>>> places_;
 };
+
+// Problems of the contents database in `dir`: missing, unreadable, or a heading on a page that the
+// edition does not have (`pages`: edition -> volume -> its pages).
+std::vector<std::string> CheckContents(const std::filesystem::path& dir,
+                                       const std::map<std::string, std::map<int, std::set<int>>>& pages);
 
 }  // namespace pv::data
