@@ -74,78 +74,96 @@ bool Holds(const std::vector<std::string>& texts, const std::string& text) {
 
 // What the tree must show and the page a node opens: on the full set the Majjhima's first
 // volume down to the Satipaṭṭhāna sutta, whose heading the source puts on the Siam Rath
-// edition's page 102 of volume 12 (its anchor T1.0102 comes before it, T1.0103 after); on the
-// demo set the first volume of the Vinaya with its vaggas.
+// edition's page 102 of volume 12 (its anchor T1.0102 comes before it, T1.0103 after), in the
+// pivot, a translation paged on its own and the Roman-script edition; on the demo set the first
+// volume of the Vinaya with its vaggas.
 struct TreeCase {
+    const char* edition;
     int volume;
     const char* book;
     std::vector<const char*> path;  // the nodes to expand below the book, then the node to open
-    int page;                       // the page the last node opens
+    int page;                       // the page the last node opens; 0: any
     const char* pageText;           // words on that page
 };
 
-TreeCase CaseForTheDataSet() {
-    if (test::FullDataSet()) return {12, "มูลปณฺณาสปาฬิ", {"๑. มูลปริยายวคฺโค", "๑๐. มหาสติปฏฺฐานสุตฺตํ"}, 102, "มหาสติปฏฺฐานสุตฺตํ"};
-    return {1, "ปาราชิกปาฬิ (เทโม)", {"วคฺค ๒"}, 0, "วคฺค ๒"};
+std::vector<TreeCase> CasesForTheDataSet() {
+    if (!test::FullDataSet()) return {{"pali", 1, "ปาราชิกปาฬิ (เทโม)", {"วคฺค ๒"}, 0, "วคฺค ๒"}};
+    const std::vector<const char*> thai = {"๑. มูลปริยายวคฺโค", "๑๐. มหาสติปฏฺฐานสุตฺตํ"};
+    return {
+        {"pali", 12, "มูลปณฺณาสปาฬิ", thai, 102, "มหาสติปฏฺฐานสุตฺตํ"},
+        {"thaimc", 12, "มูลปณฺณาสปาฬิ", thai, 75, "มหาสติปฏฺฐานสุตฺตํ"},
+        {"romanct",
+         9,
+         "mūlapaṇṇāsapāḷi",
+         {"1. mūlapariyāyavaggo", "10. mahāsatipaṭṭhānasuttaṃ"},
+         60,
+         "mahāsatipaṭṭhānasuttaṃ"},
+    };
+}
+
+// The node of a volume among the tree's first nodes.
+wxTreeItemId VolumeNode(wxTreeCtrl* tree, int volume) {
+    for (const auto& item : Children(tree, tree->GetRootItem()))
+        if (auto* node = dynamic_cast<BookNode*>(tree->GetItemData(item)); node && node->volume == volume) return item;
+    return {};
 }
 
 TEST(ContentsTree, AVolumeOpensIntoItsSuttasAndASuttaOpensItsPage) {
-    const TreeCase c = CaseForTheDataSet();
-    wxTreeItemId volume, node;
-    test::RunScripted([&](ParentFrame& frame, Script& script) {
-        script.steps = {
-            {[&frame, &c] { frame.Read({.code = "pali", .volume = c.volume, .page = 1, .showBookList = true}); },
-             [&frame] { return Tree(frame) && Tree(frame)->IsShownOnScreen(); }},
-            // The volume's node, expanded as with a click on its button: a volume of one book
-            // opens that book too, down to its vaggas.
-            {[&frame, &c, &volume] {
-                 ContentsTree* tree = Tree(frame);
-                 for (const auto& item : Children(tree, tree->GetRootItem()))
-                     if (auto* book = dynamic_cast<BookNode*>(tree->GetItemData(item));
-                         book && book->volume == c.volume)
-                         volume = item;
-                 ASSERT_TRUE(volume.IsOk());
-                 EXPECT_TRUE(tree->ItemHasChildren(volume)) << "no button to open the volume";
-                 tree->Expand(volume);
-             },
-             [&frame, &volume] {
-                 ContentsTree* tree = Tree(frame);
-                 auto books = Children(tree, volume);
-                 return books.size() == 1 && tree->IsExpanded(books[0]);
-             }},
-            {[&frame, &c, &volume, &node] {
-                 ContentsTree* tree = Tree(frame);
-                 EXPECT_EQ(Texts(tree, volume), std::vector<std::string>{c.book});
-                 node = Children(tree, volume)[0];
-                 for (std::size_t i = 0; i < c.path.size(); ++i) {
-                     auto texts = Texts(tree, node);
-                     ASSERT_TRUE(Holds(texts, c.path[i])) << "no node " << c.path[i] << " among " << texts.size();
-                     for (const auto& child : Children(tree, node))
-                         if (S(tree->GetItemText(child)) == c.path[i]) node = child;
-                     if (i + 1 < c.path.size()) tree->Expand(node);
-                 }
-                 tree->EnsureVisible(node);
-                 Shot("contents-tree");
-                 // Opening the node, as a click on it does.
-                 tree->SelectItem(node);
-             },
-             [&frame, &c] {
-                 View* view = ReadView(frame);
-                 std::string label = S(view->mainPanel->PageLabel()->ToText());
-                 bool page = c.page == 0 || label.find(ArabicToThai(c.page)) != std::string::npos;
-                 return page &&
-                        ToStandardLetters(S(view->mainPanel->Body()->GetValue())).find(c.pageText) != std::string::npos;
-             }},
-            // The title line names the sutta (the demo's vagga) of the page shown.
-            {[&frame, &c] {
-                 View* view = ReadView(frame);
-                 std::string title = ToStandardLetters(S(view->mainPanel->Title()->ToText()));
-                 EXPECT_NE(title.find(c.path.back()), std::string::npos) << title;
-                 Shot("contents-tree-opened");
-             },
-             [] { return true; }},
-        };
-    });
+    for (const TreeCase& c : CasesForTheDataSet()) {
+        SCOPED_TRACE(c.edition);
+        wxTreeItemId volume, node;
+        test::RunScripted([&](ParentFrame& frame, Script& script) {
+            script.steps = {
+                {[&frame, &c] { frame.Read({.code = c.edition, .volume = c.volume, .page = 1, .showBookList = true}); },
+                 [&frame] { return Tree(frame) && Tree(frame)->IsShownOnScreen(); }},
+                // The volume's node, expanded as with a click on its button: a volume of one book
+                // opens that book too, down to its vaggas.
+                {[&frame, &c, &volume] {
+                     ContentsTree* tree = Tree(frame);
+                     volume = VolumeNode(tree, c.volume);
+                     ASSERT_TRUE(volume.IsOk());
+                     EXPECT_TRUE(tree->ItemHasChildren(volume)) << "no button to open the volume";
+                     tree->Expand(volume);
+                 },
+                 [&frame, &volume] {
+                     ContentsTree* tree = Tree(frame);
+                     auto books = Children(tree, volume);
+                     return books.size() == 1 && tree->IsExpanded(books[0]);
+                 }},
+                {[&frame, &c, &volume, &node] {
+                     ContentsTree* tree = Tree(frame);
+                     EXPECT_EQ(Texts(tree, volume), std::vector<std::string>{c.book});
+                     node = Children(tree, volume)[0];
+                     for (std::size_t i = 0; i < c.path.size(); ++i) {
+                         auto texts = Texts(tree, node);
+                         ASSERT_TRUE(Holds(texts, c.path[i])) << "no node " << c.path[i] << " among " << texts.size();
+                         for (const auto& child : Children(tree, node))
+                             if (S(tree->GetItemText(child)) == c.path[i]) node = child;
+                         if (i + 1 < c.path.size()) tree->Expand(node);
+                     }
+                     tree->EnsureVisible(node);
+                     Shot(std::string("contents-tree-") + c.edition);
+                     // Opening the node, as a click on it does.
+                     tree->SelectItem(node);
+                 },
+                 [&frame, &c] {
+                     View* view = ReadView(frame);
+                     std::string label = S(view->mainPanel->PageLabel()->ToText());
+                     bool page = c.page == 0 || label.find(ArabicToThai(c.page)) != std::string::npos;
+                     return page && ToStandardLetters(S(view->mainPanel->Body()->GetValue())).find(c.pageText) !=
+                                        std::string::npos;
+                 }},
+                // The title line names the sutta (the demo's vagga) of the page shown.
+                {[&frame, &c] {
+                     View* view = ReadView(frame);
+                     std::string title = ToStandardLetters(S(view->mainPanel->Title()->ToText()));
+                     EXPECT_NE(title.find(c.path.back()), std::string::npos) << title;
+                     Shot(std::string("contents-tree-opened-") + c.edition);
+                 },
+                 [] { return true; }},
+            };
+        });
+    }
 }
 
 // A result of a search names the sutta of its page beside its volume and page.
