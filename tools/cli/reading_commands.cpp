@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/catalogue/contents.h"
+
 #include "core/read/model.h"
 #include "core/read/page_export.h"
 #include "core/read/page_script.h"
@@ -60,6 +62,9 @@ int RunPage(const Invocation& in) {
                           {"subtitle", ToStandardLetters(subtitle)},
                           {"text", ToStandardLetters(text)}};
     if (script) out["script"] = *in.script;
+    // The sutta or chapter the title line names, when the data set has the edition's contents.
+    if (const ContentsEntry* unit = EditionContents(model.Code())->UnitAt(volume, page))
+        out["sutta"] = ToStandardLetters(unit->title);
     std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return 0;
 }
