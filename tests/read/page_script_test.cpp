@@ -73,10 +73,12 @@ TEST(PageScript, APageShownInRomanKeepsItsHitsFormattingAndItemMarks) {
     page.itemMarks = {RangeOf(page.content, "{๑๒}")};
     page.marks = {{true, hit.first, hit.second, "#99CCFF"}, {false, heading.first, heading.second, "yellow"}};
     page.title = "พระวินัยปิฎก";
+    page.unit = "๑๐. มหาสติปฏฺฐานสุตฺตํ";
 
     const ScriptMap map = ShowPageInScript(page, Script::Thai, Script::Roman);
     EXPECT_EQ(page.content, "{12} evaṃ me sutaṃ ฯ");
-    EXPECT_EQ(page.title, "พระวินัยปิฎก");  // the edition's title is no Pali text
+    EXPECT_EQ(page.title, "พระวินัยปิฎก");                  // the edition's title is no Pali text
+    EXPECT_EQ(page.unit, "10. mahāsatipaṭṭhānasuttaṃ");  // the sutta's name is
     ASSERT_EQ(page.hits.size(), 1u);
     EXPECT_EQ(Letters(page.content, {page.hits[0].start, page.hits[0].start + page.hits[0].length}), "sutaṃ");
     EXPECT_EQ(page.hits[0].pointSize, 18);

@@ -62,6 +62,7 @@ annotations::MarkSteps MarksToStored(const annotations::MarkSteps& steps, const 
 ScriptMap ShowPageInScript(AssembledPage& page, Script from, Script to) {
     ScriptMap map;
     page.content = InScript(page.content, from, to, &map);
+    page.unit = InScript(page.unit, from, to);
     page.formatter = MapFormatter(page.formatter, map);
     for (auto& hit : page.hits) {
         auto [start, end] = map.ToResult(hit.start, hit.start + hit.length);

@@ -34,7 +34,8 @@ annotations::MarkSteps MarksToShown(const annotations::MarkSteps& steps, const S
 annotations::MarkSteps MarksToStored(const annotations::MarkSteps& steps, const ScriptMap& map);
 
 // The page as shown in `to` (the page of an edition written in `from`): its text, formatting,
-// hits, item marks and marks moved to the converted text. Titles stay as the edition names them.
+// hits, item marks and marks moved to the converted text, and the name of its sutta converted too.
+// Titles stay as the edition names them.
 // Returns the map of the page text.
 ScriptMap ShowPageInScript(AssembledPage& page, Script from, Script to);
 

@@ -172,9 +172,8 @@ void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::option
     pv::annotations::MarkSteps storedMarks;
     const auto shown = AssembleShown(panel, request, &storedMarks);
     if (!shown.noteFile.empty()) view_.LoadNote(panel, shown.noteFile.string());
-    // A translation this data set lacks: the reader is told what the page holds instead.
-    // It goes with the title, which the small screen shows too.
-    // The title line names the sutta too, which the small screen shows as well.
+    // The title line names the page's sutta. A translation this data set lacks: the reader is
+    // told what the page holds instead. Both go with the title, which the small screen shows too.
     std::string title = shown.unit.empty() ? shown.title : shown.title + " — " + shown.unit;
     view_.SetTitles(panel, shown.standIn ? title + "  " + STAND_IN_TITLE : title, shown.subtitle);
     view_.SetPageNumber(panel, shown.pageNumber);
