@@ -6,6 +6,8 @@
 //   compare  the matching of a search-and-compare (pali ธมฺม / thai ~ภิกฺขุ) in this process
 //   memory   this process's resident memory after a "|" search in every edition in turn, each
 //            model keeping its results and its first result page
+//   words    the words offered as a query is typed (WordList::Complete) in the largest editions,
+//            each key's time against the 20 ms a key may take; the making of each list
 // Medians of RUNS runs (default 5); POTHIVAN_BENCH_CLI names another pothivan-cli to time.
 //   pothivan_speed_bench [DATA_DIR [RUNS [SECTION...]]]
 #include <spawn.h>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +25,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/init.h>
@@ -30,6 +34,7 @@
 #include "core/catalogue/editions.h"
 #include "core/compare/matching.h"
 #include "core/search/edition_models.h"
+#include "core/search/word_list.h"
 #include "grep_reference.h"
 
 namespace {
@@ -238,6 +243,65 @@ void MemorySection() {
     std::printf("%zu editions, %zu results kept: resident %ld MB (%ld MB before), peak %ld MB (target 300 MB)\n",
                 models.size(), results, StatusKb("VmRSS:") / 1024, before / 1024, StatusKb("VmHWM:") / 1024);
 }
+
+// The texts a reader has typed after each key of `word` (each prefix ending where a character
+// ends).
+std::vector<std::string> KeyByKey(const std::string& word) {
+    std::vector<std::string> typed;
+    for (std::size_t i = 1; i <= word.size(); ++i)
+        if (i == word.size() || (static_cast<unsigned char>(word[i]) & 0xC0) != 0x80)
+            typed.push_back(word.substr(0, i));
+    return typed;
+}
+
+void WordsSection(const Settings& s) {
+    constexpr double TARGET_MS = 20;
+    std::printf("\n== words: the words offered per key (Complete, 10 words) in the largest editions, target %.0f ms\n",
+                TARGET_MS);
+    // The largest editions by database size, the largest of each script among them.
+    std::vector<std::pair<std::uintmax_t, const pv::Edition*>> bySize;
+    for (const auto& edition : pv::Editions()) {
+        if (!edition.Searched()) continue;
+        std::error_code error;
+        auto size = std::filesystem::file_size(pv::Cat().DatabasePath(edition.layout.file), error);
+        if (!error) bySize.emplace_back(size, &edition);
+    }
+    std::sort(bySize.begin(), bySize.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // The three largest, the Pali edition and the largest in Roman script.
+    std::vector<const pv::Edition*> chosen;
+    for (const auto& [size, edition] : bySize) {
+        bool roman =
+            edition->romanScript && std::none_of(chosen.begin(), chosen.end(), [](auto* e) { return e->romanScript; });
+        if (chosen.size() < 3 || roman || std::string_view(edition->Code()) == "pali") chosen.push_back(edition);
+    }
+    std::printf("%-8s %8s %9s %8s %6s %10s %10s %7s\n", "edition", "words", "making ms", "MB", "keys", "median ms",
+                "worst ms", "ratio");
+    const std::vector<std::string> typedWords = {"ธมฺมจกฺกปฺปวตฺตน", "อนิจฺจา", "ก", "dhammacakka", "saṅkhārā", "s"};
+    // Each list is kept, as the window keeps it: the memory each one adds.
+    std::vector<pv::search::WordList> kept;
+    for (const auto* edition : chosen) {
+        long before = StatusKb("VmRSS:");
+        auto t0 = Clock::now();
+        const auto& list = kept.emplace_back(pv::search::WordList::OfEdition(edition->Code()));
+        double making = Ms(t0, Clock::now());
+        long grown = StatusKb("VmRSS:") - before;
+        std::vector<double> keys;
+        for (const auto& word : typedWords)
+            for (const auto& typed : KeyByKey(word)) {
+                std::vector<double> runs;
+                for (int i = 0; i < s.runs; ++i) {
+                    auto k0 = Clock::now();
+                    auto offered = list.Complete(typed, 10);
+                    runs.push_back(Ms(k0, Clock::now()));
+                    if (offered.size() > 10) std::fprintf(stderr, "more than 10 words offered\n");
+                }
+                keys.push_back(Median(runs));
+            }
+        double median = Median(keys), worst = *std::max_element(keys.begin(), keys.end());
+        std::printf("%-8s %8zu %9.0f %8.1f %6zu %10.3f %10.3f %7.3f\n", edition->Code(), list.Size(), making,
+                    double(grown) / 1024, keys.size(), median, worst, worst / TARGET_MS);
+    }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -259,5 +323,6 @@ int main(int argc, char** argv) {
     if (wanted("start")) StartSection(s);
     if (wanted("compare")) CompareSection(s);
     if (wanted("memory")) MemorySection();
+    if (wanted("words")) WordsSection(s);
     return 0;
 }
