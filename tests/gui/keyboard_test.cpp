@@ -20,6 +20,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/read/model.h"
 #include "core/search/result_links.h"
+#include "core/search/word_list.h"
 #include "core/userdata/bookmarks.h"
 #include "core/userdata/session_store.h"
 #include "core/utils/thai_text.h"
@@ -330,6 +331,122 @@ TEST(SmallScreen, ADoubleClickOnAResultOpensItOnce) {
             };
         },
         [] { SetDoubleClickTime(400); });
+}
+
+// The rows the offers pop-up should show for a typed word: the edition's words with their
+// counts, as the word list gives them.
+std::vector<std::string> ExpectedOffers(const std::string& code, const std::string& typed) {
+    std::vector<std::string> rows;
+    for (const auto& word : pv::search::WordList::OfEdition(code).Complete(typed, search::OffersPresenter::MAX_WORDS))
+        rows.push_back(word.word + "\t" + search::CountText(word.count));
+    return rows;
+}
+
+// The pop-up of offered words under the search box, when it is shown.
+search::OffersPopup* ShownOffers(search::View* view) {
+    auto* popup = view->Offers();
+    return popup && popup->IsShown() ? popup : nullptr;
+}
+
+// Words as they are typed, with real keys: the pop-up under the box shows the edition's words
+// for the last word typed, whole on the screen, while the box keeps the focus; Down and Enter
+// take the first word in place of the one typed (no search), Enter then searches once; a click
+// takes a row; Escape closes the pop-up and leaves the box's text.
+TEST(SmallScreen, TheSearchBoxOffersTheEditionsWordsAsTheyAreTyped) {
+    if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
+    test::RunScripted([](ParentFrame& frame, Script& script) {
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
+        ASSERT_TRUE(search && presenter);
+        presenter->ChooseEdition("romanct");  // typed on any keyboard layout
+        auto* box = search->topBar->searchCtrl;
+        auto expected = std::make_shared<std::vector<std::string>>(ExpectedOffers("romanct", "dhamm"));
+        ASSERT_FALSE(expected->empty()) << "no word of romanct begins with dhamm";
+        auto first = std::make_shared<std::string>(expected->front().substr(0, expected->front().find('\t')));
+        auto offersShow = [search, box](const std::vector<std::string>& rows) {
+            auto* popup = ShownOffers(search);
+            return popup && popup->RowTexts() == rows && HasFocus(box);
+        };
+        auto clicked = std::make_shared<std::string>();
+        auto away = [&frame] { return frame.GetScreenRect().GetBottomRight() - wxPoint(4, 4); };
+        script.steps = {
+            // The pointer on the window, away from where the pop-up comes: a display without a
+            // window manager gives the keyboard to the window under the pointer.
+            {[away] { wxUIActionSimulator().MouseMove(away()); },
+             [box, presenter] { return HasFocus(box) && presenter->Offers().Ready("romanct"); }},
+            {[] { wxUIActionSimulator().Text("sati dhamm"); },
+             [offersShow, expected] { return offersShow(*expected); }},
+            {[search, box] {
+                 Shot("word-offers");
+                 // Whole on the screen, under the box, the box's text as typed.
+                 auto* popup = ShownOffers(search);
+                 const wxRect screen = wxDisplay(0u).GetGeometry();
+                 EXPECT_TRUE(screen.Contains(popup->GetScreenRect())) << "cut off by the screen's edge";
+                 EXPECT_GE(popup->GetScreenRect().GetTop(), box->GetScreenRect().GetBottom());
+                 EXPECT_EQ(popup->Chosen(), -1);
+                 EXPECT_EQ(box->GetValue(), "sati dhamm");
+                 wxUIActionSimulator sim;
+                 sim.Char(WXK_DOWN);
+                 sim.Char(WXK_RETURN);
+             },
+             [box, search, first] {
+                 return box->GetValue() == U("sati " + *first) && !ShownOffers(search) && HasFocus(box) &&
+                        box->GetInsertionPoint() == box->GetLastPosition();
+             }},
+            // Taking the word searched nothing; Enter now searches, once.
+            {[search] {
+                 EXPECT_EQ(search->lastPage.find("href=\"p:"), std::string::npos) << "taking a word searched";
+                 wxUIActionSimulator().Char(WXK_RETURN);
+             },
+             [search, box, first] {
+                 return search->lastPage.find("href=\"p:") != std::string::npos && search->results->IsEnabled() &&
+                        box->GetValue() == U("sati " + *first);
+             }},
+            // A click on a row takes it; the box keeps the focus.
+            {[] { wxUIActionSimulator().Text(" s"); }, [search] { return ShownOffers(search) != nullptr; }},
+            {[search, clicked] {
+                 auto* popup = ShownOffers(search);
+                 const int row = std::min(1, int(popup->RowTexts().size()) - 1);
+                 const std::string text = popup->RowTexts()[std::size_t(row)];
+                 *clicked = text.substr(0, text.find('\t'));
+                 const wxRect rect = popup->RowScreenRect(row);
+                 wxUIActionSimulator sim;
+                 sim.MouseMove(rect.GetLeft() + rect.GetWidth() / 3, rect.GetTop() + rect.GetHeight() / 2);
+                 wxYield();
+                 sim.MouseClick();
+             },
+             [search, box, first, clicked] {
+                 return box->GetValue() == U("sati " + *first + " " + *clicked) && !ShownOffers(search) &&
+                        HasFocus(box);
+             }},
+            // Escape closes the pop-up and leaves the text as typed.
+            {[away] {
+                 wxUIActionSimulator sim;
+                 sim.MouseMove(away());
+                 sim.Text(" d");
+             },
+             [search] { return ShownOffers(search) != nullptr; }},
+            {[] { wxUIActionSimulator().Char(WXK_ESCAPE); },
+             [search, box, first, clicked] {
+                 return !ShownOffers(search) && box->GetValue() == U("sati " + *first + " " + *clicked + " d") &&
+                        HasFocus(box);
+             }},
+            // A Thai-script edition: Roman typed, its words in Thai script.
+            {[presenter] { presenter->ChooseEdition("pali"); },
+             [presenter, box] { return presenter->Offers().Ready("pali") && box->GetValue().empty(); }},
+            {[box, expected] {
+                 *expected = ExpectedOffers("pali", "dhamm");
+                 box->SetFocus();
+                 wxUIActionSimulator().Text("dhamm");
+             },
+             [offersShow, expected] { return !expected->empty() && offersShow(*expected); }},
+            {[search] {
+                 Shot("word-offers-thai-script");
+                 for (const auto& row : ShownOffers(search)->RowTexts()) EXPECT_TRUE(row.starts_with("ธมฺม")) << row;
+             },
+             [] { return true; }},
+        };
+    });
 }
 
 TEST(SmallScreen, TabVisitsTheControlsInOrderAndCtrlTabSwitchesTabs) {

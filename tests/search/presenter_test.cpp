@@ -12,6 +12,7 @@
 #include "core/catalogue/i18n.h"
 #include "core/errors/uncaught.h"
 #include "core/search/result_links.h"
+#include "core/search/word_list.h"
 #include "core/threads/ui_post.h"
 #include "core/threads/worker_group.h"
 #include "core/userdata/bookmarks.h"
@@ -29,7 +30,26 @@ namespace {
 
 using test::UiQueue;
 
+// The search box and the pop-up of the words offered under it.
+struct FakeOffersBox : OffersViewRole {
+    std::string text;
+    std::vector<std::string> shown;  // each row's text and note; empty while closed
+    int chosen = -1;
+    std::string TypedText() const override { return text; }
+    bool InsertionAtEnd() const override { return true; }
+    void AfterChange(std::function<void()> call) override { call(); }
+    void ReplaceTypedText(const std::string& t) override { text = t; }
+    void ShowOffers(const std::vector<OfferRow>& rows, int c) override {
+        shown.clear();
+        for (const auto& row : rows) shown.push_back(row.text + " " + row.note);
+        chosen = c;
+    }
+    void CloseOffers() override { shown.clear(); }
+};
+
 struct FakeView : SearchViewRole {
+    FakeOffersBox offers;
+    OffersViewRole& OffersView() override { return offers; }
     bool searchEnabled = true, historyEnabled = true, backward = false, forward = false;
     bool volumesEnabled = true, buddhawajEnabled = false, buddhawajTicked = false;
     std::string page, searchText, filter;
@@ -873,6 +893,52 @@ TEST_F(SearchPresenter, ResultLinksRoundTrip) {
     ASSERT_TRUE(queue_.RunUntil([&] { return view_.page.find("<font color=\"blue\">๒</font>") != std::string::npos; }));
     presenter_->OpenResultLink("note:1_1_2_thai", 0);
     EXPECT_EQ(view_.noteDialogs.size(), 1u);  // the result's note dialog
+}
+
+}  // namespace
+}  // namespace pv::ui::search
+
+namespace pv::ui::search {
+namespace {
+
+TEST_F(SearchPresenter, TypingOffersTheEditionsOwnWordsTakingOneKeepsTheQueryAndASearchClosesThem) {
+    // The first edition is a Thai translation: its own words are offered as well.
+    auto typeInBox = [&](const std::string& text) {
+        view_.offers.text = view_.searchText = text;
+        presenter_->Typed();
+    };
+    typeInBox("สติ ธ");
+    ASSERT_TRUE(queue_.RunUntil([&] { return !view_.offers.shown.empty(); }));
+    std::vector<std::string> expected;
+    for (const auto& word : pv::search::WordList::OfEdition("thai").Complete("ธ", OffersPresenter::MAX_WORDS))
+        expected.push_back(word.word + " " + CountText(word.count));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(view_.offers.shown, expected);
+    EXPECT_EQ(view_.offers.chosen, -1);
+
+    // Down and Enter: the first word in place of ธ, the rest kept, shown as typed; no search.
+    ASSERT_TRUE(presenter_->Offers().Down());
+    ASSERT_TRUE(presenter_->Offers().Take());
+    const std::string first = expected[0].substr(0, expected[0].find(' '));
+    EXPECT_EQ(view_.offers.text, "สติ " + first);
+    EXPECT_TRUE(view_.offers.shown.empty());
+    EXPECT_NE(view_.page.find(": สติ " + first + "</h1>"), std::string::npos) << view_.page;
+    EXPECT_TRUE(presenter_->Model().Keywords().empty());
+
+    // A search closes the list.
+    typeInBox("ธ");
+    ASSERT_FALSE(view_.offers.shown.empty());
+    SearchAndWait("ธมฺม");
+    EXPECT_TRUE(view_.offers.shown.empty());
+
+    // Choosing an edition makes its words at once, before anything is typed in it.
+    const int roman = Cat().LangPositionOfCode("romanct");
+    ASSERT_GT(roman, 0);
+    presenter_->SelectLanguage(roman);
+    ASSERT_TRUE(queue_.RunUntil([&] { return presenter_->Offers().Ready("romanct"); }));
+    typeInBox("ธมฺม");
+    EXPECT_FALSE(view_.offers.shown.empty());
+    for (const auto& row : view_.offers.shown) EXPECT_EQ(row.rfind("dhamm", 0), 0u) << row;
 }
 
 }  // namespace

@@ -39,7 +39,47 @@ void Interactor::Install(Presenter& p, View& view) {
     bar->searchCtrl->Bind(wxEVT_TEXT_ENTER, [search](wxCommandEvent&) { search(); });
     bar->searchCtrl->Bind(wxEVT_SEARCHCTRL_SEARCH_BTN, [search](wxCommandEvent&) { search(); });
     bar->searchCtrl->onChooseLatest = [&p](const std::string& text) { p.Search(text); };
-    bar->searchCtrl->Bind(wxEVT_TEXT, [&p, &view](wxCommandEvent&) { p.ShowInputText(view.SearchText()); });
+    bar->searchCtrl->Bind(wxEVT_TEXT, [&p](wxCommandEvent&) { p.Typed(); });
+    // The words offered under the box take their keys before the box does (and before the
+    // window's Tab order); a key they do not use goes on as without them: Enter with no word
+    // chosen searches, once.
+    bar->searchCtrl->Bind(wxEVT_CHAR_HOOK, [&p](wxKeyEvent& e) {
+        OffersPresenter& offers = p.Offers();
+        if (e.GetModifiers() == wxMOD_NONE) {
+            switch (e.GetKeyCode()) {
+            case WXK_DOWN:
+            case WXK_NUMPAD_DOWN:
+                if (offers.Down()) return;
+                break;
+            case WXK_UP:
+            case WXK_NUMPAD_UP:
+                if (offers.Up()) return;
+                break;
+            case WXK_RETURN:
+            case WXK_NUMPAD_ENTER:
+            case WXK_TAB:
+            case WXK_NUMPAD_TAB:
+                if (offers.Take()) return;
+                break;
+            case WXK_ESCAPE:
+                if (offers.Escape()) return;
+                break;
+            default:
+                break;
+            }
+        }
+        e.Skip();
+    });
+    // Decided once the focus has landed: the box may lose it for a moment to the pop-up itself
+    // (a display without a window manager gives the keyboard to the window under the pointer).
+    bar->searchCtrl->Bind(wxEVT_KILL_FOCUS, [&p, &view](wxFocusEvent& e) {
+        e.Skip();
+        view.CallAfter([&p, &view] {
+            if (!view.BoxKeepsFocus()) p.Offers().Close();
+        });
+    });
+    view.onOfferClicked = [&p](int row) { p.Offers().TakeRow(row); };
+    view.onWindowMoved = [&p] { p.Offers().Close(); };
     bar->languagesComboBox->Bind(wxEVT_COMBOBOX, [&p](wxCommandEvent& e) { p.SelectLanguage(e.GetSelection()); });
     bar->themeComboBox->Bind(wxEVT_COMBOBOX, [&p](wxCommandEvent& e) { p.SelectTheme(e.GetSelection()); });
     button(bar->forwardButton, [&p] { p.NextPagination(); });

@@ -65,9 +65,13 @@ std::string Utf8(char32_t c) { return pv::search::ToUtf8(std::u32string(1, c)); 
 }  // namespace
 
 Presenter::Presenter(SearchHost& host, SearchViewRole& view)
-    : host_(host), view_(view), dicts_([&view](dict::Kind kind, std::function<void()> gone) {
+    : host_(host),
+      view_(view),
+      dicts_([&view](dict::Kind kind, std::function<void()> gone) {
           return view.CreateDictWindow(kind, std::move(gone));
-      }) {
+      }),
+      offers_(view.OffersView()) {
+    offers_.onTaken = [this](const std::string& text) { ShowInputText(text); };
     RegisterNoteFileHandler();
     ModelAt(0);
     // The first edition's options, as choosing it would set them.
@@ -79,6 +83,7 @@ Presenter::Presenter(SearchHost& host, SearchViewRole& view)
     openNewWindow_ = LoadOpenNewWindow(host_.UserPaths().configDir);
     view_.SetOpenNewWindowBox(openNewWindow_);
     UpdateUserDatabases();
+    started_ = true;
 }
 
 Presenter::~Presenter() = default;
@@ -176,6 +181,7 @@ bool Presenter::WriteXmlNoteFile(int volume, int page, const std::string& code, 
 
 bool Presenter::Search(std::optional<std::string> keywords, std::optional<std::string> code, bool refreshHistoryList) {
     refreshHistory_ = refreshHistoryList;
+    offers_.Close();
     std::string text = keywords ? *keywords : view_.SearchText();
     if (IsBlankQuery(text)) return false;
     if (code) {
@@ -248,7 +254,7 @@ void Presenter::ShowSearching() {
 bool Presenter::Busy() const {
     for (const auto& [position, model] : models_)
         if (model->Workers().Running() > 0) return true;
-    return false;
+    return offers_.Busy();
 }
 
 void Presenter::SearchDidFail(SearchModel* model, const std::string& message) {
@@ -347,6 +353,8 @@ void Presenter::SetOpenNewWindow(bool flag) {
 void Presenter::SelectLanguage(int position) {
     SearchModel& model = ModelAt(position);
     current_ = position;
+    offers_.Close();
+    if (started_) offers_.Prepare(model.Code());
     view_.EnableVolumesRadio(model.HasVolumeSelection());
     view_.SetVolumesRadio(model.mode == MODE_CUSTOM ? 1 : 0);
     view_.EnableBuddhawaj(model.HasBuddhawaj());
@@ -406,6 +414,11 @@ void Presenter::ShowInputText(const std::string& text) {
         return;
     }
     view_.SetPage("<div align=\"center\"><h1>" + Tr("Search") + ": " + pv::search::EscapeHtml(text) + "</h1></div>");
+}
+
+void Presenter::Typed() {
+    ShowInputText(view_.SearchText());
+    offers_.Typed(Code());
 }
 
 void Presenter::BringToFront() { view_.BringToFront(); }

@@ -19,6 +19,7 @@
 #include "ui/dict/dict_presenter.h"
 #include "ui/read/presenter.h"
 #include "ui/read/read_request.h"
+#include "ui/search/offers_presenter.h"
 #include "ui/search/view_role.h"
 #include "ui/texts.h"
 #include "ui/widgets/window_roles.h"
@@ -122,6 +123,13 @@ public:
 
     void ShowAboutDialog();
 
+    // The words offered as the search box is typed in (its keys and clicks come here; a caller
+    // may put an action row first through its SetActionSource).
+    OffersPresenter& Offers() { return offers_; }
+    // The search box's text changed by typing: what it shows in the result view, and the words
+    // offered.
+    void Typed();
+
     // Dictionaries opened over the search window.
     dict::DictPresenter& Dicts() { return dicts_; }
     const dict::DictPresenter& Dicts() const { return dicts_; }
@@ -174,6 +182,10 @@ private:
     std::vector<std::string> historyLines_;
     std::string historyProblem_;  // shown in status field 0 until the next search
     dict::DictPresenter dicts_;
+    // Whether the window has started: an edition chosen from then on has its words made at
+    // once (the one the start restores waits for the first key).
+    bool started_ = false;
+    OffersPresenter offers_;
 };
 
 }  // namespace pv::ui::search

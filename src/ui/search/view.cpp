@@ -55,6 +55,65 @@ View::View(wxAuiMDIParentFrame* parent, TabHost& host, const UserDataPaths& user
     pv::ui::ApplyTheme(this, user_.configDir, SEARCH);
     // Handlers bound later run first: this one can refuse before the base releases its manager.
     Bind(wxEVT_CLOSE_WINDOW, &View::OnClose, this);
+    // The offers hang under the box: when the main window moves or changes size they close
+    // rather than float where the box was.
+    parentFrame_ = parent;
+    parentFrame_->Bind(wxEVT_MOVE, &View::OnParentMoved, this);
+    parentFrame_->Bind(wxEVT_SIZE, &View::OnParentMoved, this);
+}
+
+View::~View() {
+    parentFrame_->Unbind(wxEVT_MOVE, &View::OnParentMoved, this);
+    parentFrame_->Unbind(wxEVT_SIZE, &View::OnParentMoved, this);
+}
+
+void View::OnParentMoved(wxEvent& event) {
+    event.Skip();
+    if (offersPopup_ && offersPopup_->IsShown() && onWindowMoved) onWindowMoved();
+}
+
+std::string View::TypedText() const { return S(topBar->searchCtrl->GetValue()); }
+
+bool View::InsertionAtEnd() const {
+    auto* box = topBar->searchCtrl;
+    return box->GetInsertionPoint() == box->GetLastPosition();
+}
+
+bool View::BoxKeepsFocus() const {
+    wxWindow* focus = wxWindow::FindFocus();
+    if (focus == topBar->searchCtrl) return true;
+    return !focus && offersPopup_ && offersPopup_->IsShown() &&
+           offersPopup_->GetScreenRect().Contains(wxGetMousePosition());
+}
+
+void View::AfterChange(std::function<void()> call) {
+    // Pending calls of a window that goes are dropped with it.
+    CallAfter([this, call = std::move(call)] {
+        if (wxWindow::FindFocus() == topBar->searchCtrl) call();
+    });
+}
+
+void View::ReplaceTypedText(const std::string& text) {
+    auto* box = topBar->searchCtrl;
+    box->ChangeValue(U(text));
+    // The focus first: GTK selects the whole text of an entry that takes it, and the next key
+    // would replace the query.
+    if (!BoxKeepsFocus()) box->SetFocus();
+    box->SetInsertionPointEnd();
+}
+
+void View::ShowOffers(const std::vector<OfferRow>& rows, int chosen) {
+    if (!offersPopup_) {
+        offersPopup_ = new OffersPopup(topBar->searchCtrl);
+        offersPopup_->onClick = [this](int row) {
+            if (onOfferClicked) onOfferClicked(row);
+        };
+    }
+    offersPopup_->ShowRows(rows, chosen);
+}
+
+void View::CloseOffers() {
+    if (offersPopup_) offersPopup_->Close();
 }
 
 wxPanel* View::MakeHistoryPane() {

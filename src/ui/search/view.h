@@ -25,6 +25,7 @@
 #include "core/userdata/latest_searches.h"
 #include "core/userdata/user_data_paths.h"
 #include "ui/compare/view.h"
+#include "ui/search/offers_popup.h"
 #include "ui/search/view_role.h"
 #include "ui/widgets/aui_base_frame.h"
 #include "ui/widgets/tab_host.h"
@@ -119,9 +120,10 @@ private:
     bool buddhawajTick_ = false;
 };
 
-class View : public AuiBaseFrame, public SearchViewRole {
+class View : public AuiBaseFrame, public SearchViewRole, public OffersViewRole {
 public:
     View(wxAuiMDIParentFrame* parent, TabHost& host, const UserDataPaths& user);
+    ~View() override;
 
     void SetDelegate(Presenter* presenter);
     wxFont font;
@@ -212,7 +214,24 @@ public:
     wxMenu* BookmarkMenu() const { return bookmarkMenu_.get(); }
     std::function<void(wxMenu&)> popupHook;
 
+    // OffersViewRole: the search box and the pop-up of the words offered under it.
+    OffersViewRole& OffersView() override { return *this; }
+    std::string TypedText() const override;
+    bool InsertionAtEnd() const override;
+    void AfterChange(std::function<void()> call) override;
+    void ReplaceTypedText(const std::string& text) override;
+    void ShowOffers(const std::vector<OfferRow>& rows, int chosen) override;
+    void CloseOffers() override;
+    // Whether the search box has the keyboard focus, or lent it to the pop-up under the pointer.
+    bool BoxKeepsFocus() const;
+    // The pop-up of offered words; nullptr until it is first shown.
+    OffersPopup* Offers() const { return offersPopup_; }
+    // A click on an offered row, and the main window moved or resized (the offers close).
+    std::function<void(int row)> onOfferClicked;
+    std::function<void()> onWindowMoved;
+
 private:
+    void OnParentMoved(wxEvent& event);
     void OnClose(wxCloseEvent& event);
     wxPanel* MakeHistoryPane();
     TabHost& host_;
@@ -227,6 +246,8 @@ private:
     std::function<void()> transferCancel_;
     int transferPercent_ = 0;
     bool transferTimerBound_ = false;
+    OffersPopup* offersPopup_ = nullptr;  // a child of the search box
+    wxWindow* parentFrame_ = nullptr;     // the main window, whose moves close the offers
 };
 
 // Binds the view's controls to the presenter.

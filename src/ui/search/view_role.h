@@ -11,6 +11,7 @@
 #include "ui/compare/view_role.h"
 #include "ui/dict/dict_windows.h"
 #include "ui/read/view_role.h"
+#include "ui/search/offers_view_role.h"
 
 namespace pv::ui::account {
 struct AccountServices;
@@ -111,6 +112,12 @@ public:
     // The search-and-compare window, made over the main window when there is none (its pairs
     // open through `host`), then shown and raised. Closing the window destroys it.
     virtual void ShowSearchAndCompareWindow(compare::SearchAndCompareHost& /*host*/) {}
+    // The search box and the pop-up of the words offered as it is typed; a view without one
+    // offers nothing.
+    virtual OffersViewRole& OffersView() {
+        static NoOffersView none;
+        return none;
+    }
 };
 
 }  // namespace pv::ui::search
