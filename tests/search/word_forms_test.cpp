@@ -358,8 +358,11 @@ TEST(WordList, TheEditionsWordsMostFrequentFirstFromEitherScript) {
     using Words = std::vector<WordCount>;
     // A quoted "ti" is cut off: “ธมฺโม”ติ counts as ธมฺโม. Equal counts in the list's order.
     EXPECT_EQ(thai.Complete("ธมฺ"), (Words{{"ธมฺโม", 4}, {"ธมฺมํ", 3}, {"ธมฺเมน", 1}}));
-    EXPECT_EQ(thai.Complete("dhamm"), thai.Complete("ธมฺม"));  // Roman typed: ธมฺม, no closing phinthu
-    EXPECT_EQ(thai.Complete("dhamm"), (Words{{"ธมฺมํ", 3}}));
+    EXPECT_EQ(thai.Complete("dhamma"), thai.Complete("ธมฺม"));  // Roman typed: ธมฺม
+    EXPECT_EQ(thai.Complete("dhamma"), (Words{{"ธมฺมํ", 3}}));
+    // Typed up to a consonant: its vowel may be e or o, which Thai script writes before it.
+    EXPECT_EQ(thai.Complete("dhamm"), (Words{{"ธมฺโม", 4}, {"ธมฺมํ", 3}, {"ธมฺเมน", 1}}));
+    EXPECT_EQ(thai.Complete("adh"), (Words{{"อธมฺโม", 1}}));
     EXPECT_EQ(thai.Complete("ธมฺ", 1), (Words{{"ธมฺโม", 4}}));
     EXPECT_EQ(thai.Complete("อ"), (Words{{"อธมฺโม", 1}}));
     EXPECT_TRUE(thai.Complete("๑").empty());  // numbers are not offered
@@ -390,7 +393,7 @@ TEST(WordList, WithinTwentyMillisecondsPerKeyOnTheFullDataSet) {
         std::sort(ms.begin(), ms.end());
         EXPECT_LT(ms[2], 20.0) << typed;
     }
-    EXPECT_TRUE(pali.Complete("dhamm").front().word.starts_with("ธมฺม"));
+    EXPECT_EQ(pali.Complete("dhamm").front().word, "ธมฺโม");
 }
 
 TEST_F(WordSearch, CommandLine) {
@@ -420,6 +423,37 @@ TEST_F(WordSearch, CommandLine) {
     auto unknown = test::RunCommand(std::string(POTHIVAN_CLI) + " forms pali nosuchword" + data + " 2>&1");
     EXPECT_EQ(unknown.code, 1);
     EXPECT_NE(unknown.out.find("nosuchword"), std::string::npos) << unknown.out;
+}
+
+TEST_F(WordSearch, TheWordsOfferedForATypedTextOnTheCommandLine) {
+    const std::string data = " --data '" + (root_->Path() / "resources").string() + "'";
+    struct Case {
+        const char* arguments;
+        const char* out;
+    };
+    const Case cases[] = {
+        // The last word of the query, the edition's words that begin with it (equal counts in
+        // the list's order).
+        {"romanct 'so+dhamm'",
+         "{\"typed\":\"dhamm\",\"words\":4}\n{\"word\":\"dhammacakkaṃ\",\"count\":1}\n"
+         "{\"word\":\"dhammam\",\"count\":1}\n{\"word\":\"dhammañca\",\"count\":1}\n"
+         "{\"word\":\"dhammo\",\"count\":1}\n"},
+        // Either script typed, the edition's out.
+        {"romanct '~ธมฺโม'", "{\"typed\":\"ธมฺโม\",\"words\":1}\n{\"word\":\"dhammo\",\"count\":1}\n"},
+        {"pali 'vinay'",
+         "{\"typed\":\"vinay\",\"words\":3}\n{\"word\":\"วินยญฺจ\",\"count\":1}\n"
+         "{\"word\":\"วินเย\",\"count\":1}\n{\"word\":\"วินโย\",\"count\":1}\n"},
+        // Nothing being typed.
+        {"pali 'ธมฺโม '", "{\"typed\":\"\",\"words\":0}\n"},
+    };
+    for (const auto& c : cases) {
+        auto run = test::RunCommand(std::string(POTHIVAN_CLI) + " words " + c.arguments + data);
+        EXPECT_EQ(run.code, 0) << c.arguments;
+        EXPECT_EQ(run.out, c.out) << c.arguments;
+    }
+    auto wrong = test::RunCommand(std::string(POTHIVAN_CLI) + " words nosuch dham" + data + " 2>&1");
+    EXPECT_EQ(wrong.code, 2);
+    EXPECT_EQ(wrong.out, "pothivan-cli: EDITION: no search for edition 'nosuch'\n");
 }
 
 }  // namespace

@@ -50,6 +50,13 @@ bool HasLetter(std::string_view word) {
     return false;
 }
 
+// Whether `text` ends in a Thai consonant (U+0E01-U+0E2E: E0 B8 81 .. E0 B8 AE).
+bool IsThaiConsonantAtEnd(std::string_view text) {
+    if (text.size() < 3) return false;
+    const auto* end = reinterpret_cast<const unsigned char*>(text.data() + text.size());
+    return end[-3] == 0xE0 && end[-2] == 0xB8 && end[-1] >= 0x81 && end[-1] <= 0xAE;
+}
+
 std::unordered_map<std::string, int>& Counting() {
     thread_local std::unordered_map<std::string, int> counts;
     return counts;
@@ -101,23 +108,33 @@ std::vector<WordCount> WordList::Complete(std::string_view typed, std::size_t li
     prefix.erase(0, std::min(prefix.find_first_not_of(' '), prefix.size()));
     while (!prefix.empty() && prefix.back() == ' ') prefix.pop_back();
     if (prefix.empty() || limit == 0) return {};
+    std::vector<std::string> prefixes;
     if (thaiScript_ && !HasThaiScript(prefix)) {
         // Typed in Roman: the beginning of the word in Thai script, without a closing phinthu.
         prefix = RomanToThai(prefix);
         constexpr std::string_view PHINTHU = "\u0E3A";
-        if (prefix.ends_with(PHINTHU)) prefix.resize(prefix.size() - PHINTHU.size());
+        if (prefix.ends_with(PHINTHU)) {
+            prefix.resize(prefix.size() - PHINTHU.size());
+            // A word typed up to a consonant goes on with the consonant's vowel, and Thai script
+            // writes e and o before the consonant: "dhamm" begins ธมฺโม and ธมฺเม as well as ธมฺมํ.
+            if (IsThaiConsonantAtEnd(prefix)) {
+                const std::string base = prefix.substr(0, prefix.size() - 3),
+                                  consonant = prefix.substr(prefix.size() - 3);
+                for (const char* vowel : {"\u0E40", "\u0E42"}) prefixes.push_back(base + vowel + consonant);
+            }
+        }
     } else if (thaiScript_) {
         prefix = ConvertToThaiSearch(prefix, true);
     } else if (HasThaiScript(prefix)) {
         prefix = ThaiToRoman(prefix);
     }
-    auto first = std::lower_bound(words_.begin(), words_.end(), prefix,
-                                  [](const WordCount& w, const std::string& p) { return w.word < p; });
-    auto last = first;
-    while (last != words_.end() && last->word.starts_with(prefix)) ++last;
+    prefixes.push_back(prefix);
     std::vector<const WordCount*> range;
-    range.reserve(std::size_t(last - first));
-    for (auto it = first; it != last; ++it) range.push_back(&*it);
+    for (const auto& p : prefixes) {
+        auto first = std::lower_bound(words_.begin(), words_.end(), p,
+                                      [](const WordCount& w, const std::string& q) { return w.word < q; });
+        for (auto it = first; it != words_.end() && it->word.starts_with(p); ++it) range.push_back(&*it);
+    }
     const std::size_t take = std::min(limit, range.size());
     std::partial_sort(range.begin(), range.begin() + std::ptrdiff_t(take), range.end(),
                       [](const WordCount* a, const WordCount* b) {
