@@ -26,6 +26,7 @@ int RunContents(const Invocation& in);
 // Searching (search_commands.cpp).
 int RunSearch(const Invocation& in);
 int RunForms(const Invocation& in);
+int RunWords(const Invocation& in);
 int RunSearchCompare(const Invocation& in);
 
 // Dictionaries (dictionary_commands.cpp).

@@ -10,7 +10,9 @@
 #include "core/catalogue/catalogue.h"
 #include "core/compare/matching.h"
 #include "core/search/edition_models.h"
+#include "core/search/typed_word.h"
 #include "core/search/word_forms.h"
+#include "core/search/word_list.h"
 #include "operations.h"
 
 namespace pv::cli {
@@ -116,6 +118,21 @@ int RunForms(const Invocation& in) {
     std::cout << nlohmann::ordered_json{{"lemma", forms.lemma}, {"forms", counts.size()}}.dump() << "\n";
     for (const auto& c : counts)
         std::cout << nlohmann::ordered_json{{"form", c.form}, {"pages", c.pages}, {"hits", c.hits}}.dump() << "\n";
+    return 0;
+}
+
+int RunWords(const Invocation& in) {
+    LoadCatalogue(in, {.tables = true});
+    const std::string &code = in.words[1], &text = in.words[2];
+    if (!search::SearchModelCreator::CreateForCode({}, code, UserDataPaths{}))
+        throw UsageError("EDITION: no search for edition '" + code + "'");
+    // What the search box offers for the same text: the words that begin with its last word.
+    const auto typed = search::WordBeingTyped(text);
+    std::vector<search::WordCount> words;
+    if (typed) words = search::WordList::OfEdition(code).Complete(typed->word);
+    std::cout << nlohmann::ordered_json{{"typed", typed ? typed->word : ""}, {"words", words.size()}}.dump() << "\n";
+    for (const auto& w : words)
+        std::cout << nlohmann::ordered_json{{"word", w.word}, {"count", w.count}}.dump() << "\n";
     return 0;
 }
 

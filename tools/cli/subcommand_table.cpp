@@ -59,6 +59,7 @@ const Subcommand SUBCOMMANDS[] = {
     {.name = "compare", .words = 6, .run = RunCompare},
     {.name = "search", .words = 3, .run = RunSearch},
     {.name = "forms", .words = 3, .run = RunForms},
+    {.name = "words", .words = 3, .run = RunWords},
     {.name = "search-compare", .words = 5, .run = RunSearchCompare},
     {.name = "print", .words = 5, .options = PdfFile | ScriptChoice, .requiredOptions = PdfFile, .run = RunPrintOrSave},
     {.name = "save",
