@@ -41,6 +41,7 @@
 #include "ui/texts.h"
 #include "ui/updates/dialogs.h"
 #include "ui/widgets/appearance.h"
+#include "ui/widgets/click_guard.h"
 #include "ui/widgets/keyboard.h"
 
 using pv::ui::U;
@@ -330,7 +331,10 @@ TEST(SmallScreen, ADoubleClickOnAResultOpensItOnce) {
                  [] { return true; }},
             };
         },
-        [] { SetDoubleClickTime(400); });
+        [] {
+            SetDoubleClickTime(400);
+            ForgetTheFirstClick();  // the guard was armed for the long interval set above
+        });
 }
 
 // The rows the offers pop-up should show for a typed word: the edition's words with their
@@ -442,7 +446,9 @@ TEST(SmallScreen, TheSearchBoxOffersTheEditionsWordsAsTheyAreTyped) {
              [offersShow, expected] { return !expected->empty() && offersShow(*expected); }},
             {[search] {
                  Shot("word-offers-thai-script");
-                 for (const auto& row : ShownOffers(search)->RowTexts()) EXPECT_TRUE(row.starts_with("ธมฺม")) << row;
+                 // dhamm: ธมฺม, and ธมฺโม and ธมฺเม with the vowel written before the consonant.
+                 for (const auto& row : ShownOffers(search)->RowTexts())
+                     EXPECT_TRUE(row.starts_with("ธมฺม") || row.starts_with("ธมฺโม") || row.starts_with("ธมฺเม")) << row;
              },
              [] { return true; }},
         };

@@ -22,6 +22,7 @@ public:
         until_ = clickTime + interval;
         armed_ = true;
     }
+    void Disarm() { armed_ = false; }
 
     int FilterEvent(wxEvent& event) override {
         if (!armed_) return Event_Skip;
@@ -45,10 +46,16 @@ private:
 
 }  // namespace
 
-void SwallowTheSecondClick(long clickTime) {
-    // One filter for the run, made on first use (after the application object exists).
+namespace {
+// One filter for the run, made on first use (after the application object exists).
+SecondClickFilter& Filter() {
     static SecondClickFilter filter;
-    filter.Arm(clickTime);
+    return filter;
 }
+}  // namespace
+
+void SwallowTheSecondClick(long clickTime) { Filter().Arm(clickTime); }
+
+void ForgetTheFirstClick() { Filter().Disarm(); }
 
 }  // namespace pv::ui

@@ -12,4 +12,8 @@ namespace pv::ui {
 // later on a busy machine. Call it on the UI thread, from the click's handler.
 void SwallowTheSecondClick(long clickTime);
 
+// Lets the next press through whenever it comes: the run of the window that armed the guard is
+// over (a test that starts the application again in the same process).
+void ForgetTheFirstClick();
+
 }  // namespace pv::ui
