@@ -109,7 +109,8 @@ TEST_F(Offers, TheEditionsWordsForTheWordBeingTypedMostFrequentFirstWithTheirCou
         {"thai", "อนิจฺจา|~@ส", {"สติ 2"}},
         {"thai", "v:1-3 อ", {"อธมฺโม 1"}},
         // Either script typed, the edition's script shown.
-        {"thai", "dhamm", {"ธมฺมํ 3"}},
+        {"thai", "dhamm", {"ธมฺโม 4", "ธมฺมํ 3", "ธมฺเมน 1"}},
+        {"thai", "dhamma", {"ธมฺมํ 3"}},
         {"roman", "ธมฺโม", {"dhammo 2"}},
         {"roman", "sati dhamm", {"dhammo 2", "dhammaṃ 1", "dhammena 1"}},
         // Nothing being typed, or no word that begins so: the pop-up is closed.
