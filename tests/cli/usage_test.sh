@@ -38,6 +38,8 @@ expect "\-\-user-dir" import a.pvz --user-dir
 expect "usage" export a.pvz --index-url https://example.org/
 expect "usage" page pali 1 1 --user-dir /tmp
 expect "\-\-script" page pali 1 1 --script latin
+expect "EDITION" words nosuch dham
+expect "usage" words pali
 expect "\-\-script" page thai 1 1 --script roman
 expect "\-\-script" save thaimc 1 1 1 --text /tmp/never.txt --script thai
 expect "\-\-script" page pali 1 1 --script
