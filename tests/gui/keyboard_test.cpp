@@ -355,7 +355,7 @@ search::OffersPopup* ShownOffers(search::View* view) {
 // Words as they are typed, with real keys: the pop-up under the box shows the edition's words
 // for the last word typed, whole on the screen, while the box keeps the focus; Down and Enter
 // take the first word in place of the one typed (no search), Enter then searches once; a click
-// takes a row; Escape closes the pop-up and leaves the box's text.
+// takes a row; Escape, or the window moving, closes the pop-up and leaves the box's text.
 TEST(SmallScreen, TheSearchBoxOffersTheEditionsWordsAsTheyAreTyped) {
     if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
     test::RunScripted([](ParentFrame& frame, Script& script) {
@@ -435,6 +435,10 @@ TEST(SmallScreen, TheSearchBoxOffersTheEditionsWordsAsTheyAreTyped) {
                  return !ShownOffers(search) && box->GetValue() == U("sati " + *first + " " + *clicked + " d") &&
                         HasFocus(box);
              }},
+            // The window moving closes it too.
+            {[] { wxUIActionSimulator().Text("h"); }, [search] { return ShownOffers(search) != nullptr; }},
+            {[&frame] { frame.Move(frame.GetPosition() + wxPoint(0, 8)); },
+             [search, box] { return !ShownOffers(search) && HasFocus(box); }},
             // A Thai-script edition: Roman typed, its words in Thai script.
             {[presenter] { presenter->ChooseEdition("pali"); },
              [presenter, box] { return presenter->Offers().Ready("pali") && box->GetValue().empty(); }},
