@@ -459,7 +459,7 @@ TEST_F(SearchPresenter, FontAndThemeCommands) {
     presenter.SelectTheme(1);
     EXPECT_EQ(LoadTheme(test::UserPaths().configDir, SEARCH), 1);
     EXPECT_EQ(LoadTheme(test::UserPaths().configDir, READ), 0);
-    EXPECT_EQ(view.page, "<html><body bgcolor=\"#F9EFD8\"></body></html>");
+    EXPECT_EQ(view.page, "<html><body bgcolor=\"#F9EFD8\" text=\"#5E4933\" link=\"blue\"></body></html>");
     SaveTheme(test::UserPaths().configDir, 0, SEARCH);
 }
 

@@ -245,7 +245,10 @@ TEST_F(SearchData, PagingAndResultPages) {
     EXPECT_NE(html.find("ข้อที่ ๑๒ - ๑๔</font>"), std::string::npos);  // item label
     EXPECT_NE(html.find("class=\"match term0\">ธรรม</font>"), std::string::npos);
     EXPECT_NE(html.find("p:41_41_thai_3_20_45_41"), std::string::npos);
-    EXPECT_TRUE(html.starts_with("<html><body bgcolor=\"#FFFFFF\"><div align=\"center\"><table cellpadding=\"0\">"));
+    EXPECT_TRUE(
+        html.starts_with("<html><body bgcolor=\"#FFFFFF\" text=\"#000000\" link=\"blue\"><div "
+                         "align=\"center\"><table cellpadding=\"0\">"))
+        << html.substr(0, 120);
     EXPECT_TRUE(html.ends_with("</p></div></body></html>"));
     // Page 2 visited, then page 1 from the cache: page 2 grey, page 1 current.
     model->DisplayNow(2);
@@ -253,6 +256,18 @@ TEST_F(SearchData, PagingAndResultPages) {
     html = model->MakeHtmlResults(1);
     EXPECT_NE(html.find("<font color=\"#BFBFBF\">๒</font>"), std::string::npos);
     EXPECT_NE(html.find("<font color=\"blue\">๑</font>"), std::string::npos);
+
+    // The same page in the dark theme, from the same cached excerpts: no colour of the light page
+    // is left, the hits and basket names included.
+    const ThemeColours dark = ThemePalette(DARK_THEME);
+    model->SetTheme(dark);
+    html = model->MakeHtmlResults(1);
+    EXPECT_TRUE(html.starts_with("<html>" + BodyTag(dark))) << html.substr(0, 120);
+    EXPECT_NE(html.find("color=\"" + dark.hit + "\" class=\"match term0\">ธรรม</font>"), std::string::npos);
+    EXPECT_NE(html.find("<font color=\"" + dark.visited + "\">๒</font>"), std::string::npos);
+    EXPECT_NE(html.find("<font color=\"" + dark.current + "\">๑</font>"), std::string::npos);
+    for (const char* light : {"purple", "\"black\"", "#BFBFBF", "\"blue\"", "\"brown\"", "#a020f0"})
+        EXPECT_EQ(html.find(light), std::string::npos) << light;
 }
 
 TEST_F(SearchData, EntriesMarksAndEscaping) {

@@ -22,6 +22,7 @@
 #include "ui/dialogs/bookmark_dialogs.h"
 #include "ui/search/search_texts.h"
 #include "ui/texts.h"
+#include "ui/widgets/appearance.h"
 #include "ui/widgets/note_files.h"
 #include "ui/widgets/ui_constants.h"
 
@@ -106,15 +107,16 @@ SearchModel& Presenter::ModelAt(int position) {
     auto model = pv::search::SearchModelCreator::Create(proxy, position, host_.UserPaths());
     if (!model) throw std::invalid_argument("no search model for position " + std::to_string(position));
     proxy->model = model.get();
+    model->SetTheme(ThemeOf(host_.UserPaths().configDir, SEARCH));
     proxies_[position] = proxy;
     return *(models_[position] = std::move(model));
 }
 
 bool Presenter::IsCurrent(const SearchModel* model) const { return model == models_.at(current_).get(); }
 
-std::string Presenter::BlankPage() const {
-    return "<html><body bgcolor=\"" + LoadThemeBackgroundHex(host_.UserPaths().configDir, SEARCH) + "\"></body></html>";
-}
+std::string Presenter::PageBodyTag() const { return BodyTag(ThemeOf(host_.UserPaths().configDir, SEARCH)); }
+
+std::string Presenter::BlankPage() const { return "<html>" + PageBodyTag() + "</body></html>"; }
 
 void Presenter::SetFocus() { view_.FocusSearch(); }
 
@@ -226,8 +228,7 @@ void Presenter::SearchDidFinish(SearchModel* model, std::vector<pv::search::Resu
 }
 
 void Presenter::ShowNotFound(SearchModel& model) {
-    view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(host_.UserPaths().configDir, SEARCH) + "\">" +
-                  model.NotFoundMessage() + "<br></body></html>");
+    view_.SetPage("<html>" + PageBodyTag() + model.NotFoundMessage() + "<br></body></html>");
     view_.EnableSearchControls();
     view_.EnableHistoryControls();
     // No result pages: nothing to step to either way.
@@ -238,8 +239,7 @@ void Presenter::ShowNotFound(SearchModel& model) {
 void Presenter::ShowSearching() {
     view_.DisableSearchControls();
     view_.DisableHistoryControls();
-    view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(host_.UserPaths().configDir, SEARCH) + "\">" +
-                  Tr("Searching data, please wait...") + "</body></html>");
+    view_.SetPage("<html>" + PageBodyTag() + Tr("Searching data, please wait...") + "</body></html>");
     view_.SetStatusText(Tr("Searching data"), 0);
     view_.SetStatusText("", 1);
     view_.SetStatusText("", 2);
@@ -254,8 +254,7 @@ bool Presenter::Busy() const {
 void Presenter::SearchDidFail(SearchModel* model, const std::string& message) {
     model->SearchFinished();
     if (!IsCurrent(model)) return;
-    view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(host_.UserPaths().configDir, SEARCH) +
-                  "\"><div align=\"center\"><h2>" +
+    view_.SetPage("<html>" + PageBodyTag() + "<div align=\"center\"><h2>" +
                   pv::search::EscapeHtml(SEARCH_FAILED_PREFIX + pv::search::DescribeSearchFailure(message)) +
                   "</h2></div></body></html>");
     view_.SetStatusText(SEARCH_FAILED, 0);
@@ -483,7 +482,8 @@ void Presenter::ShowFontDialog() {
 
 void Presenter::SelectTheme(int index) {
     SaveTheme(host_.UserPaths().configDir, index, SEARCH);
-    for (auto& [position, model] : models_) model->ReloadTheme();
+    const ThemeColours theme = ThemeOf(host_.UserPaths().configDir, SEARCH);
+    for (auto& [position, model] : models_) model->SetTheme(theme);
     view_.ApplyTheme();
     view_.EnableBuddhawaj(Model().HasBuddhawaj());  // the theme's colours replace its grey
     view_.EnableLoose(EditionOf(Model().Code()).paliText);

@@ -147,6 +147,8 @@ private:
     pv::search::Model& ModelAt(int position);
     bool IsCurrent(const pv::search::Model* model) const;
     std::string BlankPage() const;
+    // The body tag of the result pages in the search window's theme.
+    std::string PageBodyTag() const;
     void ShowSearching();
     void ShowNotFound(pv::search::Model& model);
     void SearchWillStart(pv::search::Model* model, const std::string& keywords);
