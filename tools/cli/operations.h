@@ -27,6 +27,7 @@ int RunContents(const Invocation& in);
 int RunSearch(const Invocation& in);
 int RunForms(const Invocation& in);
 int RunSearchCompare(const Invocation& in);
+int RunEditions(const Invocation& in);
 
 // Dictionaries (dictionary_commands.cpp).
 int RunDict(const Invocation& in);

@@ -9,6 +9,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/compare/matching.h"
+#include "core/search/edition_holdings.h"
 #include "core/search/edition_models.h"
 #include "core/search/word_forms.h"
 #include "operations.h"
@@ -116,6 +117,20 @@ int RunForms(const Invocation& in) {
     std::cout << nlohmann::ordered_json{{"lemma", forms.lemma}, {"forms", counts.size()}}.dump() << "\n";
     for (const auto& c : counts)
         std::cout << nlohmann::ordered_json{{"form", c.form}, {"pages", c.pages}, {"hits", c.hits}}.dump() << "\n";
+    return 0;
+}
+
+int RunEditions(const Invocation& in) {
+    LoadCatalogue(in, {});
+    for (const auto& h : search::HoldingsOfDataSet())
+        std::cout << nlohmann::ordered_json{{"code", h.code},
+                                            {"name", h.name},
+                                            {"volumes", h.volumes},
+                                            {"script", h.romanScript ? "roman" : "thai"},
+                                            {"language", h.paliText || h.standIn ? "pali" : "thai"},
+                                            {"standIn", h.standIn}}
+                         .dump()
+                  << "\n";
     return 0;
 }
 
