@@ -1,5 +1,6 @@
 #include "ui/search/presenter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "core/catalogue/editions.h"
 #include "core/catalogue/i18n.h"
 #include "core/errors/uncaught.h"
+#include "core/search/edition_holdings.h"
 #include "core/search/edition_models.h"
 #include "core/search/highlighter.h"
 #include "core/search/result_links.h"
@@ -21,6 +23,7 @@
 #include "ui/account/dialogs.h"
 #include "ui/dialogs/bookmark_dialogs.h"
 #include "ui/search/search_texts.h"
+#include "ui/search/start_page.h"
 #include "ui/texts.h"
 #include "ui/widgets/appearance.h"
 #include "ui/widgets/note_files.h"
@@ -77,6 +80,7 @@ Presenter::Presenter(SearchHost& host, SearchViewRole& view)
     RefreshHistoryList(0, true, "");
     view_.Start();
     RestoreChosenEdition();
+    view_.SetPage(PageWithoutResults());
     openNewWindow_ = LoadOpenNewWindow(host_.UserPaths().configDir);
     view_.SetOpenNewWindowBox(openNewWindow_);
     UpdateUserDatabases();
@@ -115,6 +119,20 @@ SearchModel& Presenter::ModelAt(int position) {
 bool Presenter::IsCurrent(const SearchModel* model) const { return model == models_.at(current_).get(); }
 
 std::string Presenter::PageBodyTag() const { return BodyTag(ThemeOf(host_.UserPaths().configDir, SEARCH)); }
+
+std::string Presenter::StartPage() const {
+    if (!holdings_) holdings_ = pv::search::HoldingsOfDataSet();  // the data set stays as it is while we run
+    auto chosen = std::find_if(holdings_->begin(), holdings_->end(),
+                               [this](const pv::search::EditionHoldings& h) { return h.code == Code(); });
+    const ExampleScript script = chosen != holdings_->end() ? ExampleScriptOf(*chosen) : ExampleScript::ThaiScriptPali;
+    const UserDataPaths& user = host_.UserPaths();
+    return StartPageHtml(ThemeOf(user.configDir, SEARCH), *holdings_, LoadSession(SessionFile(user.configDir)).tabs,
+                         script);
+}
+
+std::string Presenter::PageWithoutResults() const {
+    return Model().results.empty() && !Model().Searching() ? StartPage() : BlankPage();
+}
 
 std::string Presenter::BlankPage() const { return "<html>" + PageBodyTag() + "</body></html>"; }
 
@@ -265,6 +283,12 @@ void Presenter::SearchDidFail(SearchModel* model, const std::string& message) {
 void Presenter::ShowResults(int current) { Model().Display(current); }
 
 void Presenter::OpenResultLink(const std::string& link, int scrollPosition) {
+    if (auto start = ParseStartLink(link)) {
+        if (start->keywords) Search(*start->keywords);
+        if (start->place)
+            Read({.code = start->place->code, .volume = start->place->volume, .page = start->place->page}, 0);
+        return;
+    }
     auto parsed = pv::search::ParseResultLink(link);
     if (!parsed) return;
     using Kind = pv::search::ResultLink::Kind;
@@ -358,7 +382,7 @@ void Presenter::SelectLanguage(int position) {
         ShowSearching();
         return;
     }
-    view_.SetPage(BlankPage());
+    view_.SetPage(PageWithoutResults());
     // Controls and status left by a search of another edition give way to this one's.
     view_.EnableSearchControls();
     view_.EnableHistoryControls();
@@ -401,7 +425,7 @@ void Presenter::InputSpecialCharacter(char32_t character) { view_.InsertSearchTe
 
 void Presenter::ShowInputText(const std::string& text) {
     if (text.empty()) {
-        view_.SetPage(BlankPage());
+        view_.SetPage(PageWithoutResults());
         return;
     }
     view_.SetPage("<div align=\"center\"><h1>" + Tr("Search") + ": " + pv::search::EscapeHtml(text) + "</h1></div>");
@@ -487,7 +511,7 @@ void Presenter::SelectTheme(int index) {
     view_.ApplyTheme();
     view_.EnableBuddhawaj(Model().HasBuddhawaj());  // the theme's colours replace its grey
     view_.EnableLoose(EditionOf(Model().Code()).paliText);
-    view_.SetPage(BlankPage());
+    view_.SetPage(PageWithoutResults());
     Model().ReloadDisplay();
 }
 
