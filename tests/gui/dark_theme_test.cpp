@@ -1,0 +1,139 @@
+// The dark theme as the reader sees it: the pixels of the result page and of a reading page with
+// hits and a mark, light text on a dark ground.
+#include <gtest/gtest.h>
+
+#include <wx/aui/auibook.h>
+
+#include "app/app.h"
+#include "core/catalogue/constants.h"
+#include "core/userdata/appearance_store.h"
+#include "core/userdata/theme_palette.h"
+#include "gui_support.h"
+#include "test_support.h"
+#include "top_level_windows.h"
+#include "ui/read/view.h"
+#include "ui/run/parent_frame.h"
+#include "ui/search/view.h"
+
+namespace pv::ui {
+namespace {
+
+using test::Script;
+
+// The share of a picture's pixels within `tolerance` (summed over the channels) of a colour.
+double ShareNear(const wxImage& image, const std::string& colour, int tolerance) {
+    auto rgb = ParseColour(colour);
+    if (!rgb || !image.IsOk()) return 0;
+    const unsigned char* p = image.GetData();
+    const int pixels = image.GetWidth() * image.GetHeight();
+    int near = 0;
+    for (int i = 0; i < pixels; ++i)
+        if (std::abs(p[3 * i] - rgb->red) + std::abs(p[3 * i + 1] - rgb->green) + std::abs(p[3 * i + 2] - rgb->blue) <=
+            tolerance)
+            ++near;
+    return pixels ? double(near) / pixels : 0;
+}
+
+// The share of pixels that light text leaves: relative luminance above one half.
+double LightShare(const wxImage& image) {
+    const unsigned char* p = image.GetData();
+    const int pixels = image.GetWidth() * image.GetHeight();
+    int light = 0;
+    for (int i = 0; i < pixels; ++i)
+        if (RelativeLuminance({p[3 * i], p[3 * i + 1], p[3 * i + 2]}) > 0.5) ++light;
+    return pixels ? double(light) / pixels : 0;
+}
+
+read::View* ReadingView(ParentFrame& frame) {
+    auto* notebook = frame.GetNotebook();
+    for (std::size_t i = 0; i < notebook->GetPageCount(); ++i)
+        if (auto* view = dynamic_cast<read::View*>(notebook->GetPage(i))) return view;
+    return nullptr;
+}
+
+// What the screen shows of a window, inside its border.
+wxImage Shot(wxWindow* window) {
+    wxRect rect = window->GetScreenRect();
+    rect.Deflate(4);
+    return test::GrabScreenAfterDrawing(rect);
+}
+
+TEST(DarkTheme, ResultsAndAReadingPageWithHitsAndAMarkAreLightOnDark) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    const UserDataPaths user = test::AppUserPaths();
+    std::filesystem::create_directories(user.configDir);
+    SaveTheme(user.configDir, DARK_THEME, SEARCH);
+    SaveTheme(user.configDir, DARK_THEME, READ);
+    const ThemeColours dark = ThemePalette(DARK_THEME);
+    const std::string mark = MARK_COLOURS[1];
+    Script script;
+    bool finished = false;
+    std::string link;
+    StartOptions options;
+    options.automaticPatchCheck = false;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(search, nullptr);
+        script.steps = {
+            // Before any search: the start page on the dark ground, in light text.
+            {[] {}, [search] { return search->lastPage.find(BodyTag(ThemePalette(DARK_THEME))) != std::string::npos; }},
+            {[&, search] {
+                 wxImage page = Shot(search->results);
+                 EXPECT_GT(ShareNear(page, dark.background, 12), 0.5) << "the start page's ground is not dark";
+                 EXPECT_GT(LightShare(page), 0.005) << "no light text on the start page";
+                 test::SubmitSearch(search, "ธมฺม");
+             },
+             [search, &link] {
+                 auto at = search->lastPage.find("href=\"p:");
+                 if (at == std::string::npos) return false;
+                 link = search->lastPage.substr(at + 6, search->lastPage.find('"', at + 6) - at - 6);
+                 return true;
+             }},
+            // The result page: dark ground, light text, the hits in the theme's hit colour.
+            {[&, search] {
+                 wxImage results = Shot(search->results);
+                 EXPECT_GT(ShareNear(results, dark.background, 12), 0.5) << "the result page's ground is not dark";
+                 EXPECT_GT(LightShare(results), 0.005) << "no light text on the result page";
+                 EXPECT_GT(ShareNear(results, dark.hit, 40), 0.0005) << "no hit drawn in " << dark.hit;
+                 EXPECT_EQ(ShareNear(results, "#FFFFFF", 6), 0) << "white patches on the dark page";
+                 search->results->OnLinkClicked(wxHtmlLinkInfo(wxString::FromUTF8(link)));
+             },
+             [&frame] {
+                 read::View* view = ReadingView(frame);
+                 return view && view->mainPanel && view->mainPanel->Body()->IsShownOnScreen() &&
+                        !view->mainPanel->Body()->GetValue().IsEmpty();
+             }},
+            // A mark on the page: its ground a dark tint of its colour, its text still light.
+            {[&frame] {
+                 read::ReadPanel* panel = ReadingView(frame)->mainPanel;
+                 panel->LayOutBody();
+                 panel->Body()->SetSelection(0, 40);
+                 test::Click(panel->markButton2);
+                 panel->Body()->SelectNone();
+             },
+             [] { return true; }},
+            {[&] {
+                 wxImage body = Shot(ReadingView(frame)->mainPanel->Body());
+                 EXPECT_GT(ShareNear(body, dark.background, 12), 0.3) << "the reading page's ground is not dark";
+                 EXPECT_GT(LightShare(body), 0.005) << "no light text on the reading page";
+                 EXPECT_GT(ShareNear(body, dark.hit, 40), 0.0002) << "no hit drawn in " << dark.hit;
+                 EXPECT_GT(ShareNear(body, MarkGround(mark, dark), 6), 0.002) << "no mark drawn";
+                 EXPECT_EQ(ShareNear(body, mark, 6), 0) << "the mark's light colour itself on the dark page";
+                 if (const char* shot = std::getenv("POTHIVAN_TEST_SCREENSHOT"))
+                     std::system(("import -window root " + std::string(shot)).c_str());
+             },
+             [] { return true; }},
+        };
+        script.finish = [&] {
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+}  // namespace
+}  // namespace pv::ui
