@@ -11,6 +11,7 @@
 #include "gui_support.h"
 #include "test_support.h"
 #include "top_level_windows.h"
+#include "ui/dict/dict_window.h"
 #include "ui/read/view.h"
 #include "ui/run/parent_frame.h"
 #include "ui/search/view.h"
@@ -51,6 +52,16 @@ read::View* ReadingView(ParentFrame& frame) {
     return nullptr;
 }
 
+// With POTHIVAN_TEST_SCREENSHOT set, the whole screen into that path with `name` before ".png".
+void ScreenshotOf(const char* name) {
+    const char* shot = std::getenv("POTHIVAN_TEST_SCREENSHOT");
+    if (!shot) return;
+    std::string path = shot;
+    const auto dot = path.rfind(".png");
+    path.insert(dot == std::string::npos ? path.size() : dot, std::string("-") + name);
+    std::system(("import -window root '" + path + "'").c_str());
+}
+
 // What the screen shows of a window, inside its border.
 wxImage Shot(wxWindow* window) {
     wxRect rect = window->GetScreenRect();
@@ -70,6 +81,7 @@ TEST(DarkTheme, ResultsAndAReadingPageWithHitsAndAMarkAreLightOnDark) {
     Script script;
     bool finished = false;
     std::string link;
+    dict::DictWindow* dictionary = nullptr;
     StartOptions options;
     options.automaticPatchCheck = false;
     options.onShown = [&](ParentFrame& frame) {
@@ -82,6 +94,7 @@ TEST(DarkTheme, ResultsAndAReadingPageWithHitsAndAMarkAreLightOnDark) {
                  wxImage page = Shot(search->results);
                  EXPECT_GT(ShareNear(page, dark.background, 12), 0.5) << "the start page's ground is not dark";
                  EXPECT_GT(LightShare(page), 0.005) << "no light text on the start page";
+                 ScreenshotOf("start");
                  test::SubmitSearch(search, "ธมฺม");
              },
              [search, &link] {
@@ -97,6 +110,7 @@ TEST(DarkTheme, ResultsAndAReadingPageWithHitsAndAMarkAreLightOnDark) {
                  EXPECT_GT(LightShare(results), 0.005) << "no light text on the result page";
                  EXPECT_GT(ShareNear(results, dark.hit, 40), 0.0005) << "no hit drawn in " << dark.hit;
                  EXPECT_EQ(ShareNear(results, "#FFFFFF", 6), 0) << "white patches on the dark page";
+                 ScreenshotOf("results");
                  search->results->OnLinkClicked(wxHtmlLinkInfo(wxString::FromUTF8(link)));
              },
              [&frame] {
@@ -120,8 +134,24 @@ TEST(DarkTheme, ResultsAndAReadingPageWithHitsAndAMarkAreLightOnDark) {
                  EXPECT_GT(ShareNear(body, dark.hit, 40), 0.0002) << "no hit drawn in " << dark.hit;
                  EXPECT_GT(ShareNear(body, MarkGround(mark, dark), 6), 0.002) << "no mark drawn";
                  EXPECT_EQ(ShareNear(body, mark, 6), 0) << "the mark's light colour itself on the dark page";
-                 if (const char* shot = std::getenv("POTHIVAN_TEST_SCREENSHOT"))
-                     std::system(("import -window root " + std::string(shot)).c_str());
+                 ScreenshotOf("reading");
+                 // A dictionary opened from the page wears the page's theme.
+                 dictionary =
+                     dynamic_cast<dict::DictWindow*>(ReadingView(frame)->CreateDictWindow(dict::Kind::PaliThai, [] {}));
+                 ASSERT_NE(dictionary, nullptr);
+                 dictionary->ShowAndRaise();
+                 dictionary->SetInput("ธมฺม");
+             },
+             [&dictionary] { return dictionary->IsShownOnScreen() && !dictionary->Content().empty(); }},
+            {[&] {
+                 for (wxWindow* field :
+                      std::initializer_list<wxWindow*>{dictionary->contentBox, dictionary->wordList}) {
+                     wxImage shown = Shot(field);
+                     EXPECT_GT(ShareNear(shown, dark.background, 12), 0.5) << "a dictionary field's ground is not dark";
+                     EXPECT_GT(LightShare(shown), 0.002) << "no light text in a dictionary field";
+                 }
+                 ScreenshotOf("dictionary");
+                 dictionary->Close();
              },
              [] { return true; }},
         };
