@@ -31,8 +31,10 @@ std::string Link(const std::string& href, const std::string& text, const ThemeCo
     return "<a href=\"" + Escape(href) + "\"><font color=\"" + theme.current + "\">" + Escape(text) + "</font></a>";
 }
 
+// The result pages' secondary colour, made legible: the light themes' grey is too pale for text
+// that tells a newcomer what to do.
 std::string Muted(const ThemeColours& theme, const std::string& text) {
-    return "<font color=\"" + theme.muted + "\">" + text + "</font>";
+    return "<font color=\"" + LegibleOn(theme.muted, theme.background) + "\">" + text + "</font>";
 }
 }  // namespace
 
@@ -85,8 +87,6 @@ std::string StartPageHtml(const ThemeColours& theme, const std::vector<pv::searc
     std::string html = "<html>" + BodyTag(theme) + "<font size=\"5\" color=\"" + theme.title + "\"><b>" +
                        Escape(START_TITLE) + "</b></font>";
 
-    html += Heading(theme, START_HOW_HEADING) + "<p>" + Escape(START_HOW_TEXT) + "</p>";
-
     html += Heading(theme, START_EXAMPLES_HEADING) + "<ul>";
     const std::vector<std::string> examples = ExampleSearches(script);
     const char* explanations[] = {EXAMPLE_ONE_WORD, EXAMPLE_ALL_WORDS, EXAMPLE_EITHER_WORD};
@@ -94,6 +94,8 @@ std::string StartPageHtml(const ThemeColours& theme, const std::vector<pv::searc
         html += "<li><b>" + Link(StartSearchLink(examples[i]), examples[i], theme) + "</b> " +
                 Muted(theme, Escape(explanations[i % std::size(explanations)])) + "</li>";
     html += "</ul>";
+
+    html += Heading(theme, START_HOW_HEADING) + "<p>" + Escape(START_HOW_TEXT) + "</p>";
 
     html += Heading(theme, START_PLACES_HEADING);
     std::vector<OpenReadingTab> listed;

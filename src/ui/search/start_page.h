@@ -1,5 +1,5 @@
-// The page the results area shows before any search: how to search, example searches that run
-// when clicked, the reading places open when the program last closed (each opens when clicked),
+// The page the results area shows before any search: example searches that run when clicked, how
+// to search, the reading places open when the program last closed (each opens when clicked),
 // and the editions of the data set with what each holds. Plain HTML of the theme's colours; its
 // links are read back by ParseStartLink.
 #pragma once
