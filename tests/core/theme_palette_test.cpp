@@ -108,14 +108,20 @@ TEST(ThemePalette, DesktopChoiceFollowsTheDesktopAndOthersStay) {
     test::TempDir dir;
     const UserDataPaths user = UserDataPaths::In(dir / "data", dir / "log");
     std::filesystem::create_directories(user.root);
-    // Nothing chosen: today's white pages, whatever the desktop prefers.
+    // Nothing chosen: today's white pages, whatever the desktop prefers, and the light system
+    // appearance kept.
+    EXPECT_FALSE(AnyThemeFollowsDesktop(user.configDir));
     EXPECT_EQ(LoadThemeColours(user.configDir, "read", true).background, "#FFFFFF");
     SaveTheme(user.configDir, DESKTOP_THEME, "read");
     EXPECT_EQ(LoadTheme(user.configDir, "read"), DESKTOP_THEME);
+    EXPECT_TRUE(AnyThemeFollowsDesktop(user.configDir));
     EXPECT_EQ(LoadThemeColours(user.configDir, "read", true).background, ThemePalette(DARK_THEME).background);
     EXPECT_EQ(LoadThemeColours(user.configDir, "read", false).background, "#FFFFFF");
     SaveTheme(user.configDir, DARK_THEME, "read");
     EXPECT_TRUE(LoadThemeColours(user.configDir, "read", false).dark);
+    EXPECT_FALSE(AnyThemeFollowsDesktop(user.configDir));  // dark, but chosen as such
+    SaveTheme(user.configDir, DESKTOP_THEME, "search");
+    EXPECT_TRUE(AnyThemeFollowsDesktop(user.configDir));
 }
 
 TEST(ThemePalette, BodyTagCarriesGroundTextAndLinkColours) {

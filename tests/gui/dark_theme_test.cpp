@@ -15,6 +15,7 @@
 #include "ui/read/view.h"
 #include "ui/run/parent_frame.h"
 #include "ui/search/view.h"
+#include "ui/widgets/appearance.h"
 
 namespace pv::ui {
 namespace {
@@ -163,6 +164,39 @@ TEST(DarkTheme, ResultsAndAReadingPageWithHitsAndAMarkAreLightOnDark) {
     };
     EXPECT_EQ(test::RunApp(options), 0);
     EXPECT_TRUE(finished);
+}
+
+// The theme that follows the desktop, on a dark desktop (GTK_THEME=Adwaita:dark, the test
+// gui_dark_desktop): the pages are dark without the dark theme being chosen. On a light desktop
+// the same choice keeps the white pages.
+TEST(DarkTheme, TheDesktopChoiceFollowsTheDesktop) {
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    const UserDataPaths user = test::AppUserPaths();
+    std::filesystem::create_directories(user.configDir);
+    SaveTheme(user.configDir, DESKTOP_THEME, SEARCH);
+    bool checked = false;
+    StartOptions options;
+    options.automaticPatchCheck = false;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(search, nullptr);
+        const bool dark = DesktopPrefersDark();
+        const ThemeColours expected = ThemePalette(dark ? DARK_THEME : WHITE_THEME);
+        test::Poll([search, expected] { return search->lastPage.find(BodyTag(expected)) != std::string::npos; },
+                   [&, search, expected, dark](bool shown) {
+                       EXPECT_TRUE(shown) << "the start page is not in the " << (dark ? "dark" : "white") << " theme";
+                       wxImage page = Shot(search->results);
+                       EXPECT_GT(ShareNear(page, expected.background, 12), 0.5);
+                       // The choice box says what was chosen, not what it resolved to.
+                       EXPECT_EQ(search->topBar->themeComboBox->GetSelection(), DESKTOP_THEME);
+                       if (dark) ScreenshotOf("desktop-dark");
+                       checked = true;
+                       frame.Close();
+                   });
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(checked);
 }
 
 }  // namespace

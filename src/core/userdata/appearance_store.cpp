@@ -5,6 +5,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "core/catalogue/constants.h"
 #include "core/utils/file_io.h"
 #include "core/utils/strings.h"
 
@@ -44,6 +45,12 @@ int LoadTheme(const std::filesystem::path& configDir, const std::string& prefix)
 ThemeColours LoadThemeColours(const std::filesystem::path& configDir, const std::string& prefix,
                               bool desktopPrefersDark) {
     return ThemePalette(ResolveTheme(LoadTheme(configDir, prefix), desktopPrefersDark));
+}
+
+bool AnyThemeFollowsDesktop(const std::filesystem::path& configDir) {
+    for (const char* prefix : {SEARCH, READ})
+        if (LoadTheme(configDir, prefix) == DESKTOP_THEME) return true;
+    return false;
 }
 
 std::string LoadThemeForegroundHex(const std::filesystem::path& configDir, const std::string& prefix) {

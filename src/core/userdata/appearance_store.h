@@ -24,6 +24,9 @@ ThemeColours LoadThemeColours(const std::filesystem::path& configDir, const std:
                               bool desktopPrefersDark = false);
 std::string LoadThemeForegroundHex(const std::filesystem::path& configDir, const std::string& prefix);
 std::string LoadThemeBackgroundHex(const std::filesystem::path& configDir, const std::string& prefix);
+// Whether the search or the reading window's stored theme follows the desktop (then the program
+// must not force the light system appearance on itself).
+bool AnyThemeFollowsDesktop(const std::filesystem::path& configDir);
 // The theme file of a window kind: theme.cfg with "<prefix>_" before its base name.
 std::filesystem::path ThemeFile(const std::filesystem::path& configDir, const std::string& prefix);
 
