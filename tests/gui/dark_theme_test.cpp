@@ -2,6 +2,8 @@
 // hits and a mark, light text on a dark ground.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <wx/aui/auibook.h>
 
 #include "app/app.h"
@@ -119,13 +121,17 @@ TEST(DarkTheme, ResultsAndAReadingPageWithHitsAndAMarkAreLightOnDark) {
                  return view && view->mainPanel && view->mainPanel->Body()->IsShownOnScreen() &&
                         !view->mainPanel->Body()->GetValue().IsEmpty();
              }},
-            // A mark on the page: its ground a dark tint of its colour, its text still light.
+            // A mark just before the first hit, both in view (on a small screen the hit may lie
+            // below the first screenful): its ground a dark tint of its colour, its text light.
             {[&frame] {
                  read::ReadPanel* panel = ReadingView(frame)->mainPanel;
                  panel->LayOutBody();
-                 panel->Body()->SetSelection(0, 40);
+                 const long hit = panel->Body()->GetValue().Find(wxString::FromUTF8("ธมฺม"));
+                 ASSERT_GT(hit, 0);
+                 panel->Body()->SetSelection(std::max(0L, hit - 30), hit - 1);
                  test::Click(panel->markButton2);
                  panel->Body()->SelectNone();
+                 panel->Body()->ShowPosition(hit);
              },
              [] { return true; }},
             {[&] {
