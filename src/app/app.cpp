@@ -26,6 +26,7 @@
 #include "core/threads/window_jobs.h"
 #include "core/updates/background.h"
 #include "core/updates/release.h"
+#include "core/userdata/appearance_store.h"
 #include "core/userdata/session_store.h"
 #include "core/userdata/user_data_paths.h"
 #include "core/userdata/user_databases.h"
@@ -76,8 +77,10 @@ void RegisterPrivateFonts(const fs::path& fonts) {
 }
 
 #ifdef __WXOSX__
-// Unpackaged runs restart themselves once with the light system appearance.
-void EnsureLightAppearance(int argc, char** argv) {
+// Unpackaged runs restart themselves once with the light system appearance, unless the reader
+// chose a theme that follows the desktop: a dark desktop then keeps its dark windows.
+void EnsureLightAppearance(int argc, char** argv, const fs::path& configDir) {
+    if (AnyThemeFollowsDesktop(configDir)) return;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "-NSRequiresAquaSystemAppearance") return;
     std::string exe = argv[0];
@@ -206,9 +209,6 @@ void PothivanApp::OnUnhandledException() {
 }
 
 int RunPothivan(int argc, char** argv, const StartOptions& options) {
-#ifdef __WXOSX__
-    EnsureLightAppearance(argc, argv);
-#endif
     wxApp::SetInstance(new PothivanApp());
     if (!wxEntryStart(argc, argv)) {
         std::cerr << "cannot start the window system (is a display available?)" << std::endl;
@@ -226,6 +226,10 @@ int RunPothivan(int argc, char** argv, const StartOptions& options) {
 
     // The user's folders and the catalogue's build features first, so a failing table can be logged.
     const UserDataPaths user = UserDataPaths::OfThisUser();
+#ifdef __WXOSX__
+    // Once the application's name is set: the user's folder is found through it.
+    EnsureLightAppearance(argc, argv, user.configDir);
+#endif
     CatalogueOptions catalogueOptions;
     catalogueOptions.loadTables = false;
     catalogueOptions.userConfigDir = user.configDir;

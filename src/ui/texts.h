@@ -48,6 +48,8 @@ inline constexpr char PALI_ENGLISH_DICT_TIP[] = "พจนานุกรมบ�
 inline constexpr char BACKGROUND_LABEL[] = "สีพื้นหลัง";
 inline constexpr char THEME_WHITE[] = "ขาว";
 inline constexpr char THEME_LIGHT_BROWN[] = "น้ำตาลอ่อน";
+inline constexpr char THEME_DARK[] = "มืด";
+inline constexpr char THEME_DESKTOP[] = "ตามเดสก์ท็อป";
 inline constexpr char MANAGE_BOOKMARKS[] = "จัดการคั่นหน้า";
 
 }  // namespace pv::ui

@@ -2,6 +2,7 @@
 // list, switching editions and back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -13,12 +14,15 @@
 #include "app/app.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
+#include "core/search/edition_holdings.h"
 #include "gui_support.h"
 #include "test_support.h"
 #include "top_level_windows.h"
 #include "ui/read/view.h"
 #include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
+#include "ui/search/search_texts.h"
+#include "ui/search/start_page.h"
 #include "ui/search/view.h"
 #include "ui/texts.h"
 
@@ -148,6 +152,47 @@ TEST(SearchWindow, OnlyEnterAndTheBoxsButtonAddToTheLatestSearches) {
     char* argv[] = {arg0, nullptr};
     EXPECT_EQ(RunPothivan(1, argv, options), 0);
     EXPECT_TRUE(finished);
+}
+
+// Before any search the results area shows the start page, the keyboard focus stays in the search
+// box, and an example clicked runs its search: its results and their count are shown.
+TEST(SearchWindow, TheStartPageKeepsTheFocusAndItsExampleRuns) {
+    test::RunScripted([](ParentFrame& frame, Script& script) {
+        auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(view, nullptr);
+        auto* presenter = dynamic_cast<Presenter*>(frame.Presenter());
+        ASSERT_NE(presenter, nullptr);
+        auto holdings = pv::search::HoldingsOfDataSet();
+        auto chosen = std::find_if(holdings.begin(), holdings.end(),
+                                   [presenter](const auto& h) { return h.code == presenter->Code(); });
+        ASSERT_NE(chosen, holdings.end());
+        const std::vector<std::string> examples = ExampleSearches(ExampleScriptOf(*chosen));
+        auto* box = view->topBar->searchCtrl;
+        script.steps = {
+            {[] {},
+             [view, box] { return wxWindow::FindFocus() == box && view->results->ToText().Contains(U(START_TITLE)); }},
+            {[view, box, examples, holdings] {
+                 // What the page shows: the headings, every example and every edition.
+                 const wxString shown = view->results->ToText();
+                 for (const char* heading : {START_HOW_HEADING, START_EXAMPLES_HEADING, START_PLACES_HEADING,
+                                             START_EDITIONS_HEADING, START_NO_PLACES})
+                     EXPECT_TRUE(shown.Contains(U(heading))) << heading;
+                 for (const auto& example : examples) EXPECT_TRUE(shown.Contains(U(example))) << example;
+                 for (const auto& h : holdings) EXPECT_TRUE(shown.Contains(U(h.name))) << h.name;
+                 EXPECT_EQ(wxWindow::FindFocus(), box) << "the start page took the focus";
+                 EXPECT_TRUE(box->GetValue().IsEmpty());
+                 // The example's link, as the reader clicks it.
+                 view->results->OnLinkClicked(wxHtmlLinkInfo(U(StartSearchLink(examples[1]))));
+             },
+             [&frame, view, box, examples] {
+                 const wxString found = frame.StatusBar()->GetStatusText(1);
+                 return box->GetValue() == U(examples[1]) && found.StartsWith(U("พบ ")) &&
+                        !found.StartsWith(U("พบ 0 ")) &&
+                        view->results->ToText().Contains(U(examples[1].substr(0, examples[1].find(' ')))) &&
+                        !view->results->ToText().Contains(U(START_TITLE));
+             }},
+        };
+    });
 }
 
 TEST(SearchWindow, FirstMinuteFocusAndToolPanelLayout) {

@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "core/dict/word_lookup.h"
+#include "core/userdata/theme_palette.h"
 #include "gui_support.h"
 #include "test_support.h"
 #include "ui/dict/dict_window.h"
@@ -185,6 +186,30 @@ TEST(WordPopup, AGuessedSplitSaysSo) {
     part.guess = true;
     EXPECT_NE(dict::DefinitionsHtml("dhammaṁ", {part}, "").find(dict::SPLIT_GUESS_NOTE), std::string::npos);
     EXPECT_EQ(dict::DefinitionsHtml("dhammaṁ", {whole}, "").find(dict::SPLIT_GUESS_NOTE), std::string::npos);
+}
+
+// The pop-up's page in the reading theme: the light themes keep its cream ground and grey foot;
+// in the dark theme its ground is dark and every colour on it reads at 4.5:1 or more.
+TEST(WordPopup, ThePageWearsTheReadingTheme) {
+    pv::dict::WordDefinition guess{"dhammaṁ", "dhamma 1", "masc", "dhar+ma", "nature"};
+    guess.guess = true;
+    const std::string white = WordPopupHtml("dhammaṁ", {guess}, "", false, ThemePalette(WHITE_THEME));
+    EXPECT_TRUE(white.starts_with("<html><body bgcolor=\"#FFFDF5\" text=\"#000000\"")) << white.substr(0, 80);
+    EXPECT_NE(white.find("<font size=\"-1\" color=\"#666666\">"), std::string::npos);
+
+    const ThemeColours dark = ThemePalette(DARK_THEME);
+    const std::string html = WordPopupHtml("dhammaṁ", {guess}, "", true, dark);
+    EXPECT_TRUE(html.starts_with("<html><body bgcolor=\"" + dark.popup + "\" text=\"" + dark.foreground + "\""))
+        << html.substr(0, 80);
+    EXPECT_GE(ContrastRatio(dark.foreground, dark.popup), 4.5);
+    int colours = 0;
+    for (auto at = html.find("color=\""); at != std::string::npos; at = html.find("color=\"", at + 1)) {
+        const std::string colour = html.substr(at + 7, html.find('"', at + 7) - at - 7);
+        if (html.compare(at - 2, 2, "bg") == 0) continue;  // the ground itself
+        ++colours;
+        EXPECT_GE(ContrastRatio(colour, dark.popup), 4.5) << colour;
+    }
+    EXPECT_GE(colours, 4);  // the guess note, the form, the construction, the foot
 }
 
 // A long answer for a word below the page's middle, where the screen has too little room under

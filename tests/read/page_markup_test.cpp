@@ -28,14 +28,23 @@ TEST(PageMarkup, FormatterTokensAndTheirStyles) {
         {"er", 14, "#919394", 17, 21},  {"fn", 16, "#3CBF3F", 17, 21},
     };
     for (const auto& c : cases) {
-        auto style = StyleOfToken({c.tag, 17, 21}, 20, "#5E4933");
+        auto style = StyleOfToken({c.tag, 17, 21}, 20, ThemePalette(LIGHT_BROWN_THEME));
         ASSERT_TRUE(style) << c.tag;
         EXPECT_EQ(style->pointSize, c.size) << c.tag;
         EXPECT_EQ(style->colour, c.colour) << c.tag;
         EXPECT_EQ(style->start, c.start) << c.tag;
         EXPECT_EQ(style->end, c.end) << c.tag;
     }
-    EXPECT_FALSE(StyleOfToken({"zz", 1, 4}, 20, "#000000"));
+    EXPECT_FALSE(StyleOfToken({"zz", 1, 4}, 20, ThemePalette(WHITE_THEME)));
+    // The dark theme draws every styled run in its own colours, none in a light theme's.
+    const ThemeColours dark = ThemePalette(DARK_THEME);
+    for (const auto& c : cases) {
+        auto style = StyleOfToken({c.tag, 17, 21}, 20, dark);
+        ASSERT_TRUE(style) << c.tag;
+        EXPECT_EQ(style->pointSize, c.size) << c.tag;
+        EXPECT_NE(style->colour, c.colour) << c.tag;
+        EXPECT_GE(ContrastRatio(style->colour, dark.background), 4.5) << c.tag << " " << style->colour;
+    }
 }
 
 TEST(PageMarkup, KeywordHitsTheirSizesAndTheBuddhasWords) {
@@ -94,17 +103,23 @@ TEST(PageMarkup, ReferencesFoundTrimmedAndReadBack) {
     EXPECT_FALSE(ParseReference("๑-๒/๓/๔"));
     EXPECT_FALSE(ParseReference("๑/๒"));
 
-    std::string html = ReferencesHtml(found, "#FFFFFF");
-    EXPECT_NE(html.find("bgcolor=\"#FFFFFF\">อ้างอิง:&nbsp;&nbsp;<a href=\"๑๙/๔๒๐/๑๖๕๘-๑๖๖๐\">"), std::string::npos);
+    std::string html = ReferencesHtml(found, ThemePalette(WHITE_THEME));
+    EXPECT_NE(
+        html.find("bgcolor=\"#FFFFFF\" text=\"#000000\" link=\"blue\">อ้างอิง:&nbsp;&nbsp;<a href=\"๑๙/๔๒๐/๑๖๕๘-๑๖๖๐\">"),
+        std::string::npos);
 }
 
 TEST(PageMarkup, LabelsEntriesIndexesAndJumpFields) {
-    EXPECT_EQ(PageLabelHtml(std::nullopt, "#FFFFFF"), "<html><body bgcolor=\"#FFFFFF\"></body></html>");
-    EXPECT_NE(PageLabelHtml(12, "#FFFFFF").find(Tr("Page") + " ๑๒"), std::string::npos);
-    EXPECT_NE(ItemLabelHtml({20, 21, 22}, "#FFFFFF").find(Tr("Item") + " ๒๐ - ๒๒"), std::string::npos);
-    EXPECT_NE(ItemLabelHtml({20}, "#FFFFFF").find("align=\"right\""), std::string::npos);
-    EXPECT_EQ(ItemLabelHtml({}, "#FFFFFF"), "<html><body bgcolor=\"#FFFFFF\"></body></html>");
-    std::string title = TitleHtml("A", "B", true, "#F9EFD8");
+    const ThemeColours white = ThemePalette(WHITE_THEME);
+    const std::string emptyWhite = "<html><body bgcolor=\"#FFFFFF\" text=\"#000000\" link=\"blue\"></body></html>";
+    EXPECT_EQ(PageLabelHtml(std::nullopt, white), emptyWhite);
+    EXPECT_NE(PageLabelHtml(12, white).find(Tr("Page") + " ๑๒"), std::string::npos);
+    EXPECT_NE(ItemLabelHtml({20, 21, 22}, white).find(Tr("Item") + " ๒๐ - ๒๒"), std::string::npos);
+    EXPECT_NE(ItemLabelHtml({20}, white).find("align=\"right\""), std::string::npos);
+    EXPECT_EQ(ItemLabelHtml({}, white), emptyWhite);
+    EXPECT_NE(PageLabelHtml(12, ThemePalette(DARK_THEME)).find("bgcolor=\"#1E1F22\" text=\"#E4E4E4\""),
+              std::string::npos);
+    std::string title = TitleHtml("A", "B", true, ThemePalette(LIGHT_BROWN_THEME));
     EXPECT_NE(title.find("A"), std::string::npos);
     EXPECT_EQ(title.find(">B<"), std::string::npos);
 

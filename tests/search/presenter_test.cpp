@@ -11,11 +11,14 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
 #include "core/errors/uncaught.h"
+#include "core/search/edition_holdings.h"
 #include "core/search/result_links.h"
 #include "core/search/word_list.h"
 #include "core/threads/ui_post.h"
 #include "core/threads/worker_group.h"
 #include "core/userdata/bookmarks.h"
+#include "core/userdata/session_store.h"
+#include "core/userdata/theme_palette.h"
 #include "core/userdata/user_data_dir.h"
 #include "core/userdata/user_databases.h"
 #include "core/utils/thai_text.h"
@@ -23,6 +26,9 @@
 #include "test_support.h"
 #include "ui/account/dialogs.h"
 #include "ui/search/presenter.h"
+#include "ui/search/search_texts.h"
+#include "ui/search/start_page.h"
+#include "ui/widgets/widgets_texts.h"
 #include "ui_queue.h"
 
 namespace pv::ui::search {
@@ -479,7 +485,9 @@ TEST_F(SearchPresenter, FontAndThemeCommands) {
     presenter.SelectTheme(1);
     EXPECT_EQ(LoadTheme(test::UserPaths().configDir, SEARCH), 1);
     EXPECT_EQ(LoadTheme(test::UserPaths().configDir, READ), 0);
-    EXPECT_EQ(view.page, "<html><body bgcolor=\"#F9EFD8\"></body></html>");
+    // Without results the start page shows again, in the new theme's colours.
+    EXPECT_TRUE(view.page.starts_with("<html><body bgcolor=\"#F9EFD8\" text=\"#5E4933\" link=\"blue\">"));
+    EXPECT_NE(view.page.find(START_TITLE), std::string::npos);
     SaveTheme(test::UserPaths().configDir, 0, SEARCH);
 }
 
@@ -865,6 +873,100 @@ TEST_F(SearchPresenter, AQueryTooLargeForTheDatabaseGetsAThaiMessage) {
 }
 
 // The links of result pages, from the model's builders back to what the presenter does.
+// Before any search the results area shows the start page: how to search, example searches that
+// run when clicked, the places open when the program last closed, the editions of the data set.
+TEST_F(SearchPresenter, TheStartPageRunsItsExamplesAndOpensItsPlaces) {
+    EXPECT_NE(view_.page.find(START_TITLE), std::string::npos);
+    EXPECT_NE(view_.page.find(START_NO_PLACES), std::string::npos);  // no session yet
+    const auto holdings = pv::search::HoldingsOfDataSet();
+    auto chosen =
+        std::find_if(holdings.begin(), holdings.end(), [&](const auto& h) { return h.code == presenter_->Code(); });
+    ASSERT_NE(chosen, holdings.end());
+    for (const auto& example : ExampleSearches(ExampleScriptOf(*chosen)))
+        EXPECT_NE(view_.page.find("href=\"" + StartSearchLink(example) + "\""), std::string::npos) << example;
+    // Every edition of the data set with its volumes; the stand-ins marked.
+    for (const auto& h : holdings) {
+        const std::string entry = "<b>" + h.name + (h.standIn ? STAND_IN_MARK : "") +
+                                  "</b>: " + ArabicToThai(h.volumes) + " " + START_VOLUMES_UNIT + ", ";
+        EXPECT_NE(view_.page.find(entry), std::string::npos) << entry;
+    }
+
+    // The places of the session, each once, those of editions the data set lacks left out.
+    SaveSession(SessionFile(test::UserPaths().configDir),
+                {"pali", {{"pali", 9, 3}, {"nosuch", 1, 1}, {"romanct", 1, 2}, {"pali", 9, 3}}});
+    presenter_->SelectTheme(DARK_THEME);
+    const std::string dark = BodyTag(ThemePalette(DARK_THEME));
+    EXPECT_TRUE(view_.page.starts_with("<html>" + dark)) << view_.page.substr(0, 100);
+    EXPECT_EQ(view_.page.find(START_NO_PLACES), std::string::npos);
+    const auto place = view_.page.find("href=\"" + StartReadLink({"pali", 9, 3}) + "\"");
+    EXPECT_NE(place, std::string::npos);
+    EXPECT_EQ(view_.page.find("href=\"" + StartReadLink({"pali", 9, 3}) + "\"", place + 1), std::string::npos);
+    EXPECT_NE(view_.page.find(std::string(START_VOLUME) + " ๑ " + START_PAGE + " ๒"), std::string::npos);
+    EXPECT_EQ(view_.page.find("nosuch"), std::string::npos);
+    presenter_->SelectTheme(WHITE_THEME);
+
+    // A place opens its page, without keywords.
+    presenter_->OpenResultLink(StartReadLink({"romanct", 1, 2}), 0);
+    ASSERT_EQ(host_.reads.size(), 1u);
+    EXPECT_EQ(host_.reads[0], "romanct 1/2 -");
+    // An example runs its search: the search box shows it, then its results.
+    presenter_->OpenResultLink(StartSearchLink("สติ ปญฺญา"), 0);
+    EXPECT_EQ(view_.searchText, "สติ ปญฺญา");
+    ASSERT_TRUE(queue_.RunUntil([&] { return view_.status[1] == FoundPages(presenter_->Model().results.size()); }));
+    EXPECT_FALSE(presenter_->Model().results.empty());
+    queue_.Drain();
+    EXPECT_NE(view_.page.find("class=\"match term0\">สติ</font>"), std::string::npos);
+    EXPECT_EQ(view_.page.find(START_TITLE), std::string::npos);
+    // With results, a theme change shows them again, not the start page.
+    presenter_->SelectTheme(LIGHT_BROWN_THEME);
+    EXPECT_EQ(view_.page.find(START_TITLE), std::string::npos);
+    presenter_->SelectTheme(WHITE_THEME);
+    queue_.Drain();
+}
+
+TEST_F(SearchPresenter, StartLinksRoundTrip) {
+    struct Case {
+        std::string link;
+        std::optional<std::string> keywords;
+        std::optional<OpenReadingTab> place;
+    };
+    const Case cases[] = {
+        {StartSearchLink("เมตฺตา|กรุณา"), "เมตฺตา|กรุณา", std::nullopt},
+        {StartReadLink({"thaimc2", 12, 345}), std::nullopt, OpenReadingTab{"thaimc2", 12, 345}},
+        {"start-read:pali_0_3", std::nullopt, std::nullopt},  // no volume 0
+        {"start-read:pali_1", std::nullopt, std::nullopt},    // no page
+        {"start-read:_1_2", std::nullopt, std::nullopt},      // no edition
+        {"start-read:pali_x_2", std::nullopt, std::nullopt},  // not a number
+        {"start-search:  ", std::nullopt, std::nullopt},      // nothing to search
+        {pv::search::MakePaginationLink(2, 20, 45), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto parsed = ParseStartLink(c.link);
+        EXPECT_EQ(parsed.has_value(), c.keywords || c.place) << c.link;
+        if (!parsed) continue;
+        EXPECT_EQ(parsed->keywords, c.keywords) << c.link;
+        EXPECT_EQ(parsed->place, c.place) << c.link;
+    }
+    // The examples are in the chosen edition's script and language.
+    struct Script {
+        bool roman, pali, standIn;
+        const char* first;
+    };
+    const Script scripts[] = {
+        {true, true, false, "nibbāna"},
+        {false, true, false, "นิพฺพาน"},
+        {false, false, true, "นิพฺพาน"},  // a stand-in holds Thai-script Pali
+        {false, false, false, "นิพพาน"},
+    };
+    for (const auto& c : scripts) {
+        pv::search::EditionHoldings edition;
+        edition.romanScript = c.roman;
+        edition.paliText = c.pali;
+        edition.standIn = c.standIn;
+        EXPECT_EQ(ExampleSearches(ExampleScriptOf(edition)).front(), c.first) << c.first;
+    }
+}
+
 TEST_F(SearchPresenter, ResultLinksRoundTrip) {
     using pv::search::ResultLink;
     using Kind = ResultLink::Kind;

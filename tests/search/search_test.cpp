@@ -2,10 +2,15 @@
 // highlighter and formatter, paging and result pages, the display cache, the history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
+#include "core/search/edition_holdings.h"
 #include "core/search/edition_models.h"
 #include "core/search/highlighter.h"
 #include "core/search/history.h"
@@ -232,6 +237,55 @@ TEST_F(SearchData, AFailedSearchTellsTheDelegate) {
     EXPECT_FALSE(delegate->finished);
 }
 
+// What the start page and `pothivan-cli editions` list: the demo set's editions with the volumes
+// their databases hold; one without its database, or with a damaged one, is left out.
+TEST_F(SearchData, EditionHoldingsOfTheDataSet) {
+    const auto holdings = HoldingsOfDataSet();
+    ASSERT_EQ(holdings.size(), Cat().visibleLangs.size());  // the demo set holds every edition
+    for (std::size_t i = 0; i < holdings.size(); ++i) {
+        const auto& h = holdings[i];
+        EXPECT_EQ(h.code, Cat().CodeOfLangPosition(int(i)));
+        EXPECT_EQ(h.name, Cat().visibleLangs[i]);
+        EXPECT_GT(h.volumes, 0) << h.code;
+        EXPECT_EQ(h.standIn, Cat().IsStandIn(h.code)) << h.code;
+        EXPECT_EQ(h.romanScript, EditionOf(h.code).romanScript) << h.code;
+    }
+    auto pali = std::find_if(holdings.begin(), holdings.end(), [](const auto& h) { return h.code == "pali"; });
+    ASSERT_NE(pali, holdings.end());
+    EXPECT_EQ(pali->volumes, 6);  // the demo's six books
+    EXPECT_TRUE(pali->paliText);
+    EXPECT_FALSE(pali->standIn);
+
+    const std::string data = " --data '" + (test::DemoRoot() / "resources").string() + "'";
+    auto listed = test::RunCommand(std::string(POTHIVAN_CLI) + " editions" + data);
+    ASSERT_EQ(listed.code, 0) << listed.out;
+    std::istringstream lines(listed.out);
+    std::string line;
+    std::size_t count = 0;
+    while (std::getline(lines, line)) {
+        auto json = nlohmann::json::parse(line);
+        ASSERT_LT(count, holdings.size());
+        EXPECT_EQ(json["code"], holdings[count].code);
+        EXPECT_EQ(json["volumes"], holdings[count].volumes);
+        EXPECT_EQ(json["standIn"], holdings[count].standIn);
+        EXPECT_EQ(json["script"], holdings[count].romanScript ? "roman" : "thai");
+        ++count;
+    }
+    EXPECT_EQ(count, holdings.size());
+
+    test::TempDir partial;
+    std::filesystem::copy(test::DemoRoot() / "resources", partial / "resources");
+    std::filesystem::remove(partial / "resources" / EditionOf("palinew").layout.file);
+    {
+        SQLite::Database db((partial / "resources" / EditionOf("thaimm").layout.file).string(), SQLite::OPEN_READWRITE);
+        db.exec("DROP TABLE main");
+    }
+    test::UseCatalogue(partial.Path(), true);
+    const auto left = HoldingsOfDataSet();
+    EXPECT_EQ(left.size(), holdings.size() - 2);
+    for (const auto& h : left) EXPECT_TRUE(h.code != "palinew" && h.code != "thaimm") << h.code;
+}
+
 TEST_F(SearchData, PagingAndResultPages) {
     auto model = WithResults("thai", 45);
     EXPECT_EQ(model->GetPages(), 3);
@@ -245,7 +299,10 @@ TEST_F(SearchData, PagingAndResultPages) {
     EXPECT_NE(html.find("ข้อที่ ๑๒ - ๑๔</font>"), std::string::npos);  // item label
     EXPECT_NE(html.find("class=\"match term0\">ธรรม</font>"), std::string::npos);
     EXPECT_NE(html.find("p:41_41_thai_3_20_45_41"), std::string::npos);
-    EXPECT_TRUE(html.starts_with("<html><body bgcolor=\"#FFFFFF\"><div align=\"center\"><table cellpadding=\"0\">"));
+    EXPECT_TRUE(
+        html.starts_with("<html><body bgcolor=\"#FFFFFF\" text=\"#000000\" link=\"blue\"><div "
+                         "align=\"center\"><table cellpadding=\"0\">"))
+        << html.substr(0, 120);
     EXPECT_TRUE(html.ends_with("</p></div></body></html>"));
     // Page 2 visited, then page 1 from the cache: page 2 grey, page 1 current.
     model->DisplayNow(2);
@@ -253,6 +310,18 @@ TEST_F(SearchData, PagingAndResultPages) {
     html = model->MakeHtmlResults(1);
     EXPECT_NE(html.find("<font color=\"#BFBFBF\">๒</font>"), std::string::npos);
     EXPECT_NE(html.find("<font color=\"blue\">๑</font>"), std::string::npos);
+
+    // The same page in the dark theme, from the same cached excerpts: no colour of the light page
+    // is left, the hits and basket names included.
+    const ThemeColours dark = ThemePalette(DARK_THEME);
+    model->SetTheme(dark);
+    html = model->MakeHtmlResults(1);
+    EXPECT_TRUE(html.starts_with("<html>" + BodyTag(dark))) << html.substr(0, 120);
+    EXPECT_NE(html.find("color=\"" + dark.hit + "\" class=\"match term0\">ธรรม</font>"), std::string::npos);
+    EXPECT_NE(html.find("<font color=\"" + dark.visited + "\">๒</font>"), std::string::npos);
+    EXPECT_NE(html.find("<font color=\"" + dark.current + "\">๑</font>"), std::string::npos);
+    for (const char* light : {"purple", "\"black\"", "#BFBFBF", "\"blue\"", "\"brown\"", "#a020f0"})
+        EXPECT_EQ(html.find(light), std::string::npos) << light;
 }
 
 TEST_F(SearchData, EntriesMarksAndEscaping) {

@@ -28,6 +28,7 @@ int RunSearch(const Invocation& in);
 int RunForms(const Invocation& in);
 int RunWords(const Invocation& in);
 int RunSearchCompare(const Invocation& in);
+int RunEditions(const Invocation& in);
 
 // Dictionaries (dictionary_commands.cpp).
 int RunDict(const Invocation& in);

@@ -9,6 +9,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/compare/matching.h"
+#include "core/search/edition_holdings.h"
 #include "core/search/edition_models.h"
 #include "core/search/typed_word.h"
 #include "core/search/word_forms.h"
@@ -133,6 +134,20 @@ int RunWords(const Invocation& in) {
     std::cout << nlohmann::ordered_json{{"typed", typed ? typed->word : ""}, {"words", words.size()}}.dump() << "\n";
     for (const auto& w : words)
         std::cout << nlohmann::ordered_json{{"word", w.word}, {"count", w.count}}.dump() << "\n";
+    return 0;
+}
+
+int RunEditions(const Invocation& in) {
+    LoadCatalogue(in, {});
+    for (const auto& h : search::HoldingsOfDataSet())
+        std::cout << nlohmann::ordered_json{{"code", h.code},
+                                            {"name", h.name},
+                                            {"volumes", h.volumes},
+                                            {"script", h.romanScript ? "roman" : "thai"},
+                                            {"language", h.paliText || h.standIn ? "pali" : "thai"},
+                                            {"standIn", h.standIn}}
+                         .dump()
+                  << "\n";
     return 0;
 }
 

@@ -61,6 +61,7 @@ const Subcommand SUBCOMMANDS[] = {
     {.name = "forms", .words = 3, .run = RunForms},
     {.name = "words", .words = 3, .run = RunWords},
     {.name = "search-compare", .words = 5, .run = RunSearchCompare},
+    {.name = "editions", .words = 1, .run = RunEditions},
     {.name = "print", .words = 5, .options = PdfFile | ScriptChoice, .requiredOptions = PdfFile, .run = RunPrintOrSave},
     {.name = "save",
      .words = 5,

@@ -50,16 +50,15 @@ std::vector<FormatToken> ParseFormatter(const std::string& formatter) {
     return tokens;
 }
 
-std::optional<TokenStyle> StyleOfToken(const FormatToken& t, int base, const std::string& textColour) {
+std::optional<TokenStyle> StyleOfToken(const FormatToken& t, int base, const ThemeColours& theme) {
     const std::string& tag = t.tag;
-    if (tag == "s3" || tag == "p3")
-        return TokenStyle{base - FOOTER_STYLE.smaller, FOOTER_STYLE.colour, t.start, t.end - 1};
-    if (tag == "h1" || tag == "h2" || tag == "h3") return TokenStyle{base, "blue", t.start, t.end};
-    if (tag == "eh1") return TokenStyle{int(base * 1.2), textColour, t.start, t.end};
-    if (tag == "eh2") return TokenStyle{int(base * 0.85), "#888888", t.start, t.end};
-    if (tag == "eh3") return TokenStyle{int(base * 0.75), "#888888", t.start, t.end};
-    if (tag == "er") return TokenStyle{int(base * 0.7), "#919394", t.start, t.end};
-    if (tag == "fn") return TokenStyle{int(base * 0.8), FOOTER_STYLE.colour, t.start, t.end};
+    if (tag == "s3" || tag == "p3") return TokenStyle{base - FOOTER_STYLE.smaller, theme.footer, t.start, t.end - 1};
+    if (tag == "h1" || tag == "h2" || tag == "h3") return TokenStyle{base, theme.current, t.start, t.end};
+    if (tag == "eh1") return TokenStyle{int(base * 1.2), theme.foreground, t.start, t.end};
+    if (tag == "eh2") return TokenStyle{int(base * 0.85), theme.heading, t.start, t.end};
+    if (tag == "eh3") return TokenStyle{int(base * 0.75), theme.heading, t.start, t.end};
+    if (tag == "er") return TokenStyle{int(base * 0.7), theme.remark, t.start, t.end};
+    if (tag == "fn") return TokenStyle{int(base * 0.8), theme.footer, t.start, t.end};
     return std::nullopt;
 }
 
@@ -154,39 +153,40 @@ std::vector<std::pair<int, int>> FindItemMarks(const std::u32string& content) {
 }
 
 namespace {
-std::string Body(const std::string& background, const std::string& inner) {
-    return "<html><body bgcolor=\"" + background + "\">" + inner + "</body></html>";
+std::string Body(const ThemeColours& theme, const std::string& inner) {
+    return "<html>" + BodyTag(theme) + inner + "</body></html>";
 }
 
-std::string Label(const std::string& text, const char* align, const std::string& background) {
+std::string Label(const std::string& text, const char* align, const ThemeColours& theme) {
 #ifdef _WIN32
     const char* size = "5";
 #else
     const char* size = "3";
 #endif
-    return Body(background, std::string("<div align=\"") + align + "\"><font color=\"#378000\" size=\"" + size + "\">" +
-                                search::EscapeHtml(text) + "</font></div>");
+    return Body(theme, std::string("<div align=\"") + align + "\"><font color=\"" + theme.title + "\" size=\"" + size +
+                           "\">" + search::EscapeHtml(text) + "</font></div>");
 }
 }  // namespace
 
 std::string TitleHtml(const std::string& title, const std::string& subtitle, bool smallScreen,
-                      const std::string& background) {
-    auto block = [](const std::string& text) {
-        return "<div align=\"center\"><font color=\"#0000FF\" size=\"4\">" + search::EscapeHtml(text) + "</font></div>";
+                      const ThemeColours& theme) {
+    auto block = [&theme](const std::string& text) {
+        return "<div align=\"center\"><font color=\"" + theme.current + "\" size=\"4\">" + search::EscapeHtml(text) +
+               "</font></div>";
     };
-    return Body(background, smallScreen ? block(title) : block(title) + block(subtitle));
+    return Body(theme, smallScreen ? block(title) : block(title) + block(subtitle));
 }
 
-std::string PageLabelHtml(std::optional<int> page, const std::string& background) {
-    if (!page) return Body(background, "");
-    return Label(Tr("Page") + " " + ArabicToThai(*page), "left", background);
+std::string PageLabelHtml(std::optional<int> page, const ThemeColours& theme) {
+    if (!page) return Body(theme, "");
+    return Label(Tr("Page") + " " + ArabicToThai(*page), "left", theme);
 }
 
-std::string ItemLabelHtml(const std::vector<int>& items, const std::string& background) {
-    if (items.empty()) return Body(background, "");
+std::string ItemLabelHtml(const std::vector<int>& items, const ThemeColours& theme) {
+    if (items.empty()) return Body(theme, "");
     std::string text = Tr("Item") + " " + ArabicToThai(items.front());
     if (items.size() > 1) text += " - " + ArabicToThai(items.back());
-    return Label(text, "right", background);
+    return Label(text, "right", theme);
 }
 
 std::string RearrangeBookListEntry(const std::string& entry) {

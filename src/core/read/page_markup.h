@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/userdata/theme_palette.h"
+
 namespace pv::read {
 
 struct FormatToken {
@@ -28,7 +30,7 @@ struct TokenStyle {
 
 // The style of a token at a base size; none for tags that are not drawn. `textColour` is the
 // theme's text colour.
-std::optional<TokenStyle> StyleOfToken(const FormatToken& token, int baseSize, const std::string& textColour);
+std::optional<TokenStyle> StyleOfToken(const FormatToken& token, int baseSize, const ThemeColours& theme);
 
 struct KeywordHit {
     int start = 0, length = 0, pointSize = 0;
@@ -51,9 +53,9 @@ std::vector<std::pair<int, int>> FindItemMarks(const std::u32string& content);
 
 // HTML pages of the panel's title window and labels, on the theme's background colour.
 std::string TitleHtml(const std::string& title, const std::string& subtitle, bool smallScreen,
-                      const std::string& background);
-std::string PageLabelHtml(std::optional<int> page, const std::string& background);
-std::string ItemLabelHtml(const std::vector<int>& items, const std::string& background);
+                      const ThemeColours& theme);
+std::string PageLabelHtml(std::optional<int> page, const ThemeColours& theme);
+std::string ItemLabelHtml(const std::vector<int>& items, const ThemeColours& theme);
 
 // A book-list entry "๑. A B C" read as "๑. B C A"; entries of fewer than two words stay.
 std::string RearrangeBookListEntry(const std::string& entry);

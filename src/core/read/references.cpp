@@ -56,8 +56,8 @@ std::vector<std::string> FindReferences(const std::string& utf8) {
     return found;
 }
 
-std::string ReferencesHtml(const std::vector<std::string>& references, const std::string& background) {
-    std::string html = "<html><body bgcolor=\"" + background + "\">อ้างอิง:&nbsp;&nbsp;";
+std::string ReferencesHtml(const std::vector<std::string>& references, const ThemeColours& theme) {
+    std::string html = "<html>" + BodyTag(theme) + "อ้างอิง:&nbsp;&nbsp;";
     for (const auto& reference : references) {
         std::string escaped = search::EscapeHtml(reference);
         html += "<a href=\"" + escaped + "\">" + escaped + "</a>&nbsp;&nbsp;";

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/userdata/theme_palette.h"
+
 namespace pv::read {
 
 // Every reference "a/b/c" in text order, each group made of Thai digits, white space, en
@@ -13,7 +15,7 @@ namespace pv::read {
 std::vector<std::string> FindReferences(const std::string& text);
 
 // The references line: "อ้างอิง:" and a link per reference, on the background colour.
-std::string ReferencesHtml(const std::vector<std::string>& references, const std::string& background);
+std::string ReferencesHtml(const std::vector<std::string>& references, const ThemeColours& theme);
 
 struct ReferenceTarget {
     int volume = 0, item = 0;

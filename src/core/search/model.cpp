@@ -107,6 +107,24 @@ void DisplayCache::StoreReport(int generation, WordReport report) {
 }
 
 namespace {
+// The excerpts are made (and kept) once in the light themes' hit colour; a page in another theme
+// recolours them as it is put together, so a theme change needs no new excerpts.
+constexpr const char* EXCERPT_HIT_ATTRIBUTES = "size=\"4\" color=\"purple\"";
+
+std::string ThemedExcerpts(const std::string& excerpts, const ThemeColours& theme) {
+    const std::string from = EXCERPT_HIT_ATTRIBUTES;
+    const std::string to = "size=\"4\" color=\"" + theme.hit + "\"";
+    if (from == to) return excerpts;
+    std::string out;
+    out.reserve(excerpts.size());
+    std::size_t start = 0;
+    for (auto at = excerpts.find(from); at != std::string::npos; at = excerpts.find(from, start)) {
+        out.append(excerpts, start, at - start).append(to);
+        start = at + from.size();
+    }
+    return out.append(excerpts, start, std::string::npos);
+}
+
 // The first "@" term of a query, without its "@"; empty when it has none.
 std::string FirstWordTerm(const std::string& keywords) {
     for (const auto& term : SplitTerms(search::CleanKeywords(keywords)))
@@ -152,7 +170,7 @@ std::vector<DisplayItem> ExcerptJob::MakeItems(const std::function<void(int)>& p
 
 std::vector<DisplayItem> ExcerptJob::MakeItems(const Request& request, const std::function<void(int)>& progress) const {
     Highlighter highlighter(HighlightTerms(keywords_, FormsToMark));
-    MyHtmlFormatter formatter("font", "size=\"4\" color=\"purple\"");
+    MyHtmlFormatter formatter("font", EXCERPT_HIT_ATTRIBUTES);
     std::vector<DisplayItem> items;
     // The page texts of this page's results alone.
     const std::vector<std::string> contents = ContentsOf(results_);
@@ -352,6 +370,16 @@ std::vector<std::string> Model::GetBookNames() const {
     return names;
 }
 
+std::string Model::OnTheme(const std::string& colour) const {
+    const ThemeColours& theme = Theme();
+    return theme.dark ? LegibleOn(colour, theme.background) : colour;
+}
+
+const ThemeColours& Model::Theme() const {
+    if (!theme_) theme_ = LoadThemeColours(configDir_, SEARCH);  // read once, not per page
+    return *theme_;
+}
+
 std::string Model::GetColorCode(int volume) const {
     if (!HasSections()) return {};
     if (volume <= GetSectionBoundary(0)) return ColorCode(0);
@@ -378,7 +406,8 @@ std::string Model::MakeHtmlSummary() const {
             names += spacer;
             numbers += spacer;
         }
-        names += "<td align=\"center\"><b><font color=\"" + ColorCode(i) + "\">" + SectionName(i) + "</font></b></td>";
+        names += "<td align=\"center\"><b><font color=\"" + OnTheme(ColorCode(i)) + "\">" + SectionName(i) +
+                 "</font></b></td>";
         numbers += "<td align=\"center\">" + ArabicToThai(counts[std::size_t(i)]) + " " + Tr("Page unit") + "</td>";
     }
     return "<div align=\"center\"><table cellpadding=\"0\"><tr>" + names + "</tr><tr>" + numbers +
@@ -399,7 +428,7 @@ std::string Model::MakeHtmlItemInfo(int volume, const std::string& items) const 
     std::string label = numbers.empty()       ? ""
                         : numbers.size() == 1 ? numbers[0]
                                               : numbers.front() + " - " + numbers.back();
-    return "<font size=\"4\" color=\"" + GetColorCode(volume) + "\">" + EscapeHtml(GetBookName(volume)) + " " +
+    return "<font size=\"4\" color=\"" + OnTheme(GetColorCode(volume)) + "\">" + EscapeHtml(GetBookName(volume)) + " " +
            Tr("Item") + " " + label + "</font>";
 }
 
@@ -412,18 +441,19 @@ std::string Model::MakeHtmlEntry(int n, int volume, int page, const std::string&
     bool read = Contains(read_, n), skimmed = Contains(skimmed_, n);
     std::string label = read ? Tr("(read)") : skimmed ? Tr("(skimmed)") : "";
     std::string styled;
+    const ThemeColours& theme = Theme();
     if (n == selected_) {
-        styled =
-            "<table><tr><td bgcolor=\"#4688DF\"><font color=\"white\"><b>" + text + "</b></font></td></tr></table>";
+        styled = "<table><tr><td bgcolor=\"" + theme.selectedGround + "\"><font color=\"" + theme.selectedText +
+                 "\"><b>" + text + "</b></font></td></tr></table>";
         label.clear();
     } else if (read || skimmed) {
-        styled = "<font color=\"grey\" bgcolor=\"#00FF00\">" + text + "</font>";
+        styled = "<font color=\"" + theme.muted + "\" bgcolor=\"" + theme.readGround + "\">" + text + "</font>";
     } else {
-        styled = "<font color=\"black\"><b>" + text + "</b></font>";
+        styled = "<font color=\"" + theme.entry + "\"><b>" + text + "</b></font>";
     }
     std::string link = MakeReadLink(volumeText, pageText, Code(), current, ITEMS_PER_PAGE, results.size(), n);
-    return "<font size=\"4\"><a href=\"" + EscapeHtml(link) + "\">" + styled + "</a> <font color=\"red\">" + label +
-           "</font><br></font>";
+    return "<font size=\"4\"><a href=\"" + EscapeHtml(link) + "\">" + styled + "</a> <font color=\"" + theme.label +
+           "\">" + label + "</font><br></font>";
 }
 
 std::string Model::MakeNoteLink(int n, const std::string& volume, const std::string& page) const {
@@ -443,10 +473,10 @@ std::string Model::MakeHtmlPagination(int current) const {
     std::string out = "<div align=\"center\">" + Tr("All results") + "<p>";
     for (int page = 1; page <= GetPages(); ++page) {
         if (page == current) {
-            out += "<span><b><font color=\"blue\">" + ArabicToThai(page) + "</font></b></span> ";
+            out += "<span><b><font color=\"" + Theme().current + "\">" + ArabicToThai(page) + "</font></b></span> ";
         } else {
             out += "<span><a href=\"" + MakePaginationLink(page, ITEMS_PER_PAGE, results.size()) + "\"><font color=\"" +
-                   (Contains(visited_, page) ? "#BFBFBF" : "black") + "\">" + ArabicToThai(page) +
+                   (Contains(visited_, page) ? Theme().visited : Theme().entry) + "\">" + ArabicToThai(page) +
                    "</font></a></span> ";
         }
     }
@@ -455,12 +485,12 @@ std::string Model::MakeHtmlPagination(int current) const {
 
 std::string Model::MakeHtmlResults(int current) const {
     auto mark = GetMark(current);
-    if (background_.empty()) background_ = LoadThemeBackgroundHex(configDir_, SEARCH);  // read once, not per page
-    std::string html = "<html><body bgcolor=\"" + background_ + "\">";
+    const ThemeColours& theme = Theme();
+    std::string html = "<html>" + BodyTag(theme);
     html += MakeHtmlSummary();
     html += MakeHtmlWordReport();
     // Keywords come from the user: escaped, so they can never become markup or links.
-    html += "<div align=\"center\"><font size=\"3\" color=\"brown\">" +
+    html += "<div align=\"center\"><font size=\"3\" color=\"" + theme.caption + "\">" +
             Format(Tr("Search results %s - %s of %s for keyword \"%s\""),
                    {ArabicToThai(mark.first + 1), ArabicToThai(mark.second), ArabicToThai(long(results.size())),
                     EscapeHtml(CleanKeywords())}) +
@@ -469,8 +499,9 @@ std::string Model::MakeHtmlResults(int current) const {
     for (const auto& item : cache_->Get(PageKey(mark))) {
         int volume = ToInt(item.volume), page = ToInt(item.page);
         html += "<div>" + MakeHtmlEntry(item.number, volume, page, item.volume, item.page, current) +
-                "<font size=\"4\">" + item.excerpts + "</font><br>" + MakeHtmlItemInfo(volume, item.items) + "</div> " +
-                MakeNoteLink(item.number, item.volume, item.page) + " <br>";
+                "<font size=\"4\">" + ThemedExcerpts(item.excerpts, theme) + "</font><br>" +
+                MakeHtmlItemInfo(volume, item.items) + "</div> " + MakeNoteLink(item.number, item.volume, item.page) +
+                " <br>";
     }
     html += "<br>" + MakeHtmlPagination(current) + "</body></html>";
     return html;
@@ -492,11 +523,13 @@ std::string Model::MakeHtmlWordReport() const {
         found += (found.empty() ? "" : ", ") + std::string("<b>") + EscapeHtml(c.form) + "</b> (" +
                  ArabicToThai(c.pages) + " " + Tr("Page unit") + " " + ArabicToThai(c.hits) + " ครั้ง)";
     }
-    wordReport_ = "<div align=\"center\"><font size=\"3\">คำ <b>" + EscapeHtml(report->lemma) + "</b> พบ " +
-                  ArabicToThai(foundCount) + " จาก " + ArabicToThai(long(report->counts.size())) +
-                  " รูปคำในพจนานุกรม: " + found + "</font>" +
-                  (missing.empty() ? "" : "<br><font size=\"2\" color=\"grey\">รูปคำที่ไม่พบ: " + missing + "</font>") +
-                  "</div><br/>";
+    wordReport_ =
+        "<div align=\"center\"><font size=\"3\">คำ <b>" + EscapeHtml(report->lemma) + "</b> พบ " +
+        ArabicToThai(foundCount) + " จาก " + ArabicToThai(long(report->counts.size())) + " รูปคำในพจนานุกรม: " + found +
+        "</font>" +
+        (missing.empty() ? ""
+                         : "<br><font size=\"2\" color=\"" + Theme().muted + "\">รูปคำที่ไม่พบ: " + missing + "</font>") +
+        "</div><br/>";
     return *wordReport_;
 }
 

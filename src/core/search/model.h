@@ -19,6 +19,7 @@
 #include "core/search/word_forms.h"
 #include "core/threads/window_jobs.h"
 #include "core/threads/worker_group.h"
+#include "core/userdata/theme_palette.h"
 #include "core/userdata/user_data_paths.h"
 
 namespace pv::search {
@@ -184,8 +185,10 @@ public:
     const std::shared_ptr<DisplayCache>& Cache() const { return cache_; }
 
     std::string MakeHtmlResults(int current) const;
-    // Result pages read the theme's background once; after a theme change, read it again.
-    void ReloadTheme() { background_.clear(); }
+    // The colours of the result pages; without one set, the stored theme's (a desktop-following
+    // choice read as a light desktop), read once.
+    void SetTheme(ThemeColours theme) { theme_ = std::move(theme); }
+    const ThemeColours& Theme() const;
     std::string MakeHtmlSuggestion(bool /*found*/) const { return "<br>"; }
     // The edition's not-found text with the keywords (escaped), as a centred heading.
     std::string NotFoundMessage() const;
@@ -242,6 +245,8 @@ protected:
     // Gives the job the counting of the word report while the search has none yet.
     void AttachReport(ExcerptJob& job) const;
     std::string GetColorCode(int volume) const;
+    // A basket colour of the edition table as the theme shows it (made legible on a dark ground).
+    std::string OnTheme(const std::string& colour) const;
     std::vector<int> GetResultSectionCounts() const;
     std::string MakeHtmlEntry(int n, int volume, int page, const std::string& volumeText, const std::string& pageText,
                               int current) const;
@@ -263,7 +268,7 @@ private:
     void HistoryFailed();
     std::shared_ptr<DisplayCache> cache_ = std::make_shared<DisplayCache>();
     bool searching_ = false;
-    mutable std::string background_;
+    mutable std::optional<ThemeColours> theme_;
     mutable std::optional<std::string> wordReport_;  // of the current results
     RequestSlot searches_, displays_;
     // Last members: destroyed first, so the workers are joined while the rest is whole. The

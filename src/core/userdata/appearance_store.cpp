@@ -5,17 +5,13 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "core/catalogue/constants.h"
 #include "core/utils/file_io.h"
 #include "core/utils/strings.h"
 
 namespace pv {
 
 namespace {
-constexpr const char* WHITE_FG = "#000000";
-constexpr const char* WHITE_BG = "#FFFFFF";
-constexpr const char* BROWN_FG = "#5E4933";
-constexpr const char* BROWN_BG = "#F9EFD8";
-
 std::optional<int> ToInt(const std::string& s) {
     std::string t = Trim(s);
     int value = 0;
@@ -31,11 +27,6 @@ void Save(const std::filesystem::path& file, const std::string& content) {
 }
 }  // namespace
 
-ThemeColours ThemePalette(int theme) {
-    if (theme == 1) return {BROWN_FG, BROWN_BG};
-    return {WHITE_FG, WHITE_BG};
-}
-
 std::filesystem::path ThemeFile(const std::filesystem::path& configDir, const std::string& prefix) {
     return configDir / (prefix + "_" + THEME_FILE_NAME);
 }
@@ -49,6 +40,17 @@ int LoadTheme(const std::filesystem::path& configDir, const std::string& prefix)
     if (!text) return 0;
     // A value that is not a number only comes from hand-editing: treat it as theme 0.
     return ToInt(*text).value_or(0);
+}
+
+ThemeColours LoadThemeColours(const std::filesystem::path& configDir, const std::string& prefix,
+                              bool desktopPrefersDark) {
+    return ThemePalette(ResolveTheme(LoadTheme(configDir, prefix), desktopPrefersDark));
+}
+
+bool AnyThemeFollowsDesktop(const std::filesystem::path& configDir) {
+    for (const char* prefix : {SEARCH, READ})
+        if (LoadTheme(configDir, prefix) == DESKTOP_THEME) return true;
+    return false;
 }
 
 std::string LoadThemeForegroundHex(const std::filesystem::path& configDir, const std::string& prefix) {

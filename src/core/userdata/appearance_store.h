@@ -9,22 +9,24 @@
 #include <optional>
 #include <string>
 
-namespace pv {
+#include "core/userdata/theme_palette.h"
 
-// Theme index -> palette; every index other than 1 gives theme 0.
-struct ThemeColours {
-    std::string foreground;  // "#RRGGBB", upper case
-    std::string background;
-};
-ThemeColours ThemePalette(int theme);
+namespace pv {
 
 inline constexpr const char* THEME_FILE_NAME = "theme.cfg";
 inline constexpr const char* NOTE_STATUS_FILE_NAME = "comment.cfg";
 
 void SaveTheme(const std::filesystem::path& configDir, int theme, const std::string& prefix);
+// The stored index as it was chosen (DESKTOP_THEME included); WHITE_THEME when none is stored.
 int LoadTheme(const std::filesystem::path& configDir, const std::string& prefix);
+// The palette of the stored theme, DESKTOP_THEME resolved by the desktop's preference.
+ThemeColours LoadThemeColours(const std::filesystem::path& configDir, const std::string& prefix,
+                              bool desktopPrefersDark = false);
 std::string LoadThemeForegroundHex(const std::filesystem::path& configDir, const std::string& prefix);
 std::string LoadThemeBackgroundHex(const std::filesystem::path& configDir, const std::string& prefix);
+// Whether the search or the reading window's stored theme follows the desktop (then the program
+// must not force the light system appearance on itself).
+bool AnyThemeFollowsDesktop(const std::filesystem::path& configDir);
 // The theme file of a window kind: theme.cfg with "<prefix>_" before its base name.
 std::filesystem::path ThemeFile(const std::filesystem::path& configDir, const std::string& prefix);
 

@@ -55,14 +55,16 @@ void DictWindow::Forget() {
 }
 
 void DictWindow::Setup() {
-    SetBackgroundColour(BACKGROUND);
+    // The light themes keep the window's own grey; the dark one its ground around dark fields.
+    const wxColour ground = theme_.dark ? wxColour(U(theme_.chrome)) : BACKGROUND;
+    SetBackgroundColour(ground);
     // Escape closes the window, as it closes the program's dialogs.
     CloseOnEscape(this);
     wxIcon icon;
     if (icon.LoadFile(U((Cat().resourcesDir / DICT_ICON).string()), wxBITMAP_TYPE_ICO)) SetIcon(icon);
 
     auto* panel = new wxPanel(this);
-    panel->SetBackgroundColour(BACKGROUND);
+    panel->SetBackgroundColour(ground);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(panel, wxID_ANY, U(DICT_SEARCH_LABEL)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
@@ -80,7 +82,7 @@ void DictWindow::Setup() {
     wordList = new wxListCtrl(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
     wordList->InsertColumn(0, U(WORDS_HEADING), wxLIST_FORMAT_LEFT, WORD_COLUMN);
     auto* right = new wxPanel(splitter);
-    right->SetBackgroundColour(BACKGROUND);
+    right->SetBackgroundColour(ground);
     auto* box = new wxStaticBoxSizer(wxVERTICAL, right, U(TRANSLATION_HEADING));
     contentBox = new wxRichTextCtrl(box->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                     wxRE_MULTILINE | wxBORDER_NONE);
@@ -105,6 +107,20 @@ void DictWindow::Setup() {
     });
 
     SetupFont();
+    if (theme_.dark) {
+        const wxColour text(U(theme_.foreground)), page(U(theme_.background));
+        for (wxWindow* field : std::initializer_list<wxWindow*>{searchBox, wordList, contentBox}) {
+            field->SetBackgroundColour(page);
+            field->SetForegroundColour(text);
+        }
+        for (wxWindow* label : panel->GetChildren())
+            if (dynamic_cast<wxStaticText*>(label)) label->SetForegroundColour(text);
+        box->GetStaticBox()->SetForegroundColour(text);
+        wxRichTextAttr attr;
+        attr.SetTextColour(text);
+        attr.SetBackgroundColour(page);
+        contentBox->SetBasicStyle(attr);
+    }
     // A dictionary that cannot be used says why from the start.
     if (!dictionary_->Problem().empty()) SetContent(dictionary_->Problem());
     Centre();
@@ -288,7 +304,7 @@ void EnglishDictWindow::SetupFont() {
 }
 
 DictWindowRole* CreateDictWindow(wxWindow* parent, Kind kind, std::function<void()> gone,
-                                 std::filesystem::path fontFile) {
+                                 std::filesystem::path fontFile, ThemeColours theme) {
     DictWindow* window = nullptr;
     switch (kind) {
     case Kind::PaliThai:
@@ -303,11 +319,12 @@ DictWindowRole* CreateDictWindow(wxWindow* parent, Kind kind, std::function<void
     }
     if (window) {
         window->fontFile_ = std::move(fontFile);
+        window->theme_ = std::move(theme);
         window->Setup();
     }
     if (kind == Kind::PaliEnglish) {
         auto* english = static_cast<EnglishDictWindow*>(window);
-        english->dpd = AddDpdTab(english->splitter);
+        english->dpd = AddDpdTab(english->splitter, english->theme_);
         english->dpd->ShowWord(english->Input(), english->Words().empty());
     }
     return window;

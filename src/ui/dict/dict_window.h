@@ -21,6 +21,7 @@
 #include <wx/textctrl.h>
 
 #include "core/dict/dictionary.h"
+#include "core/userdata/theme_palette.h"
 #include "ui/dict/dict_texts.h"
 #include "ui/dict/dict_windows.h"
 
@@ -80,12 +81,14 @@ protected:
     void SetupThaiFonts();
 
 private:
-    friend DictWindowRole* CreateDictWindow(wxWindow*, Kind, std::function<void()>, std::filesystem::path);
+    friend DictWindowRole* CreateDictWindow(wxWindow*, Kind, std::function<void()>, std::filesystem::path,
+                                            ThemeColours);
     void Forget();
 
     std::unique_ptr<pv::dict::Dictionary> dictionary_;
     std::function<void()> gone_;
     std::filesystem::path fontFile_;  // the user's dictionary font
+    ThemeColours theme_;              // of the window that opened it
     std::vector<pv::dict::HeadWord> words_;
     long chosen_ = -1;
 };
@@ -123,8 +126,9 @@ protected:
 };
 
 // A dictionary window of the kind, set up, with `parent` (the presenter's view) as parent; `gone`
-// is called once when it closes or is destroyed. Its font is kept in fontFile.
+// is called once when it closes or is destroyed. Its font is kept in fontFile; it wears `theme`
+// (the opening window's).
 DictWindowRole* CreateDictWindow(wxWindow* parent, Kind kind, std::function<void()> gone,
-                                 std::filesystem::path fontFile);
+                                 std::filesystem::path fontFile, ThemeColours theme = ThemePalette(WHITE_THEME));
 
 }  // namespace pv::ui::dict

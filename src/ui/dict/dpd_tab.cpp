@@ -8,8 +8,10 @@
 
 namespace pv::ui::dict {
 
-DpdTab::DpdTab(wxNotebook* notebook, std::size_t page) : wxHtmlWindow(notebook), notebook_(notebook), page_(page) {
+DpdTab::DpdTab(wxNotebook* notebook, std::size_t page, ThemeColours theme)
+    : wxHtmlWindow(notebook), notebook_(notebook), page_(page), theme_(std::move(theme)) {
     SetStandardFonts(13);
+    SetHTMLBackgroundColour(wxColour(U(theme_.background)));
 }
 
 void DpdTab::ShowWord(const std::string& text, bool bringForward) {
@@ -23,20 +25,21 @@ void DpdTab::ShowWord(const std::string& text, bool bringForward) {
         problem = e.what();
     }
     found_ = !found.empty();
-    html_ = "<html><body>";
-    if (!word.empty() || !problem.empty()) html_ += DefinitionsHtml(pv::dict::Clean(word).word, found, problem);
-    html_ += "<hr><font size=\"-1\" color=\"#666666\">Digital Pāḷi Dictionary (DPD), CC BY-NC 4.0</font></body></html>";
+    html_ = "<html>" + BodyTag(theme_);
+    if (!word.empty() || !problem.empty()) html_ += DefinitionsHtml(pv::dict::Clean(word).word, found, problem, theme_);
+    html_ += "<hr><font size=\"-1\" color=\"" + (theme_.dark ? theme_.muted : std::string("#666666")) +
+             "\">Digital Pāḷi Dictionary (DPD), CC BY-NC 4.0</font></body></html>";
     SetPage(U(html_));
     if (bringForward && found_) notebook_->SetSelection(page_);
 }
 
-DpdTab* AddDpdTab(wxSplitterWindow* splitter) {
+DpdTab* AddDpdTab(wxSplitterWindow* splitter, const ThemeColours& theme) {
     wxWindow* entry = splitter->GetWindow2();
     auto* notebook = new wxNotebook(splitter, wxID_ANY);
     splitter->ReplaceWindow(entry, notebook);
     entry->Reparent(notebook);
     notebook->AddPage(entry, U(TRANSLATION_HEADING));
-    auto* tab = new DpdTab(notebook, 1);
+    auto* tab = new DpdTab(notebook, 1, theme);
     notebook->AddPage(tab, "DPD");
     return tab;
 }

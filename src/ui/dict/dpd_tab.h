@@ -8,11 +8,13 @@
 #include <wx/notebook.h>
 #include <wx/splitter.h>
 
+#include "core/userdata/theme_palette.h"
+
 namespace pv::ui::dict {
 
 class DpdTab : public wxHtmlWindow {
 public:
-    DpdTab(wxNotebook* notebook, std::size_t page);
+    DpdTab(wxNotebook* notebook, std::size_t page, ThemeColours theme);
     // Looks the text up and shows the answer; with `bringForward` (the entry found nothing) the
     // tab is chosen when the look-up found something.
     void ShowWord(const std::string& text, bool bringForward);
@@ -22,11 +24,13 @@ public:
 private:
     wxNotebook* notebook_;
     std::size_t page_;
+    ThemeColours theme_;
     std::string html_;
     bool found_ = false;
 };
 
 // Puts the splitter's right pane into a notebook as the tab "คำแปล" and adds the "DPD" tab.
-DpdTab* AddDpdTab(wxSplitterWindow* splitter);
+// The tab's page is in `theme`.
+DpdTab* AddDpdTab(wxSplitterWindow* splitter, const ThemeColours& theme);
 
 }  // namespace pv::ui::dict

@@ -23,7 +23,9 @@ std::string Escape(const std::string& text) {
 }  // namespace
 
 std::string DefinitionsHtml(const std::string& word, const std::vector<pv::dict::WordDefinition>& found,
-                            const std::string& problem) {
+                            const std::string& problem, const ThemeColours& theme) {
+    // The entry's colours were chosen for a light ground; a dark one gets their legible variants.
+    auto colour = [&theme](const char* light) { return theme.dark ? LegibleOn(light, theme.background) : light; };
     std::string html;
     if (!problem.empty()) {
         html += "<p>" + Escape(problem) + "</p>";
@@ -32,15 +34,17 @@ std::string DefinitionsHtml(const std::string& word, const std::vector<pv::dict:
     } else {
         // A compound split at junctions the look-up guessed: the reader weighs the parts.
         if (std::any_of(found.begin(), found.end(), [](const auto& d) { return d.guess; }))
-            html += "<p><font color=\"#A05A00\">" + Escape(std::string(SPLIT_GUESS_NOTE)) + "</font></p>";
+            html +=
+                "<p><font color=\"" + colour("#A05A00") + "\">" + Escape(std::string(SPLIT_GUESS_NOTE)) + "</font></p>";
         std::string form;
         for (const auto& d : found) {
             if (d.form != form) {
                 form = d.form;
-                html += "<p><font color=\"#7A4A00\"><b>" + Escape(form) + "</b></font></p>";
+                html += "<p><font color=\"" + colour("#7A4A00") + "\"><b>" + Escape(form) + "</b></font></p>";
             }
             html += "<p><b>" + Escape(d.lemma) + "</b> <i>" + Escape(d.pos) + "</i>";
-            if (!d.construction.empty()) html += "<br><font color=\"#555555\">" + Escape(d.construction) + "</font>";
+            if (!d.construction.empty())
+                html += "<br><font color=\"" + colour("#555555") + "\">" + Escape(d.construction) + "</font>";
             if (!d.meaning.empty()) html += "<br>" + Escape(d.meaning);
             html += "</p>";
         }

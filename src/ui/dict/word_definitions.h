@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "core/dict/word_lookup.h"
+#include "core/userdata/theme_palette.h"
 #include "ui/dict/dict_texts.h"
 
 namespace pv::ui::dict {
 
 // The HTML body of a look-up's answer for a word: each definition, or why there is none.
 std::string DefinitionsHtml(const std::string& word, const std::vector<pv::dict::WordDefinition>& found,
-                            const std::string& problem);
+                            const std::string& problem, const ThemeColours& theme = ThemePalette(WHITE_THEME));
 
 // The look-up the pop-ups and the DPD tab share, opened on first use (UI thread only).
 pv::dict::WordLookup& SharedWordLookup();

@@ -135,8 +135,9 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const User
     dicts->AddSpacer(5);
 
     auto* theme = box(BACKGROUND_LABEL);
-    themeComboBox = ReadOnlyChoice(theme->GetStaticBox(), {THEME_WHITE, THEME_LIGHT_BROWN});
-    themeComboBox->SetSelection(LoadTheme(user.configDir, READ));
+    themeComboBox = ReadOnlyChoice(theme->GetStaticBox(), {THEME_WHITE, THEME_LIGHT_BROWN, THEME_DARK, THEME_DESKTOP});
+    const int stored = LoadTheme(user.configDir, READ);
+    themeComboBox->SetSelection(stored >= 0 && stored < int(themeComboBox->GetCount()) ? stored : WHITE_THEME);
     theme->Add(themeComboBox, 0, wxALIGN_CENTER_VERTICAL);
 
     // GTK draws a box's title from its left edge: keep the first one off the window's border.
@@ -306,11 +307,11 @@ void ReadPanel::BindEvents() {
 }
 
 void ReadPanel::BindMarkButtons() {
-    const std::pair<wxBitmapButton*, const char*> colours[] = {{markButton, "yellow"},
-                                                               {markButton2, "#99CCFF"},
-                                                               {markButton3, "#99FFFF"},
-                                                               {markButton4, "#99FFCC"},
-                                                               {markButton5, "#FF9999"}};
+    const std::pair<wxBitmapButton*, const char*> colours[] = {{markButton, MARK_COLOURS[0]},
+                                                               {markButton2, MARK_COLOURS[1]},
+                                                               {markButton3, MARK_COLOURS[2]},
+                                                               {markButton4, MARK_COLOURS[3]},
+                                                               {markButton5, MARK_COLOURS[4]}};
     for (const auto& [button, colour] : colours) {
         std::string c = colour;
         button->Bind(wxEVT_BUTTON, [this, c](wxCommandEvent&) {
@@ -472,7 +473,7 @@ void ReadPanel::SetBody(const std::string& text, bool focus) {
 }
 
 void ReadPanel::SetTitles(const std::string& title, const std::string& subtitle) {
-    titleHtml = pv::read::TitleHtml(title, subtitle, smallScreen_, LoadThemeBackgroundHex(user_.configDir, READ));
+    titleHtml = pv::read::TitleHtml(title, subtitle, smallScreen_, ThemeOf(user_.configDir, READ));
     title_->SetPage(U(titleHtml));
     FitTitle();
 }
@@ -490,12 +491,12 @@ void ReadPanel::FitTitle() {
 }
 
 void ReadPanel::SetPageNumber(std::optional<int> number) {
-    pageHtml = pv::read::PageLabelHtml(number, LoadThemeBackgroundHex(user_.configDir, READ));
+    pageHtml = pv::read::PageLabelHtml(number, ThemeOf(user_.configDir, READ));
     pageLabel_->SetPage(U(pageHtml));
 }
 
 void ReadPanel::SetItemNumber(const std::vector<int>& items) {
-    itemHtml = pv::read::ItemLabelHtml(items, LoadThemeBackgroundHex(user_.configDir, READ));
+    itemHtml = pv::read::ItemLabelHtml(items, ThemeOf(user_.configDir, READ));
     itemLabel_->SetPage(U(itemHtml));
 }
 
@@ -566,13 +567,13 @@ void ReadWithReferencesPanel::SetContentFont(const wxFont& font) {
 void ReadWithReferencesPanel::SetBody(const std::string& text, bool focus) {
     ReadPanel::SetBody(text, focus);
     auto found = pv::read::FindReferences(text);
-    std::string background = LoadThemeBackgroundHex(User().configDir, READ);
+    const ThemeColours theme = ThemeOf(User().configDir, READ);
     if (found.empty()) {
-        references_->html = "<html><body bgcolor=\"" + background + "\"></body></html>";
+        references_->html = "<html>" + BodyTag(theme) + "</body></html>";
         references_->SetPage(U(references_->html));
         references_->Hide();
     } else {
-        references_->html = pv::read::ReferencesHtml(found, background);
+        references_->html = pv::read::ReferencesHtml(found, theme);
         references_->SetPage(U(references_->html));
         references_->Show();
     }

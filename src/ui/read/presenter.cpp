@@ -188,9 +188,10 @@ void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::option
     view_.UpdateSlider(panel, page, shown.firstPage, shown.totalPages);
     view_.SetText(panel, shown.content, focus);
     view_.FormatText(panel, shown.formatter);
+    const ThemeColours theme = ThemeOf(user_.configDir, READ);
     for (const auto& hit : shown.hits)
-        view_.StyleKeyword(panel, hit.start, hit.start + hit.length, "purple", hit.pointSize);
-    for (const auto& [start, end] : shown.itemMarks) view_.StyleItemMark(panel, start, end, FOOTER_STYLE.colour);
+        view_.StyleKeyword(panel, hit.start, hit.start + hit.length, theme.hit, hit.pointSize);
+    for (const auto& [start, end] : shown.itemMarks) view_.StyleItemMark(panel, start, end, theme.footer);
     if (keepMarks)
         marks_.Replay(panel);
     else
@@ -364,9 +365,10 @@ void Presenter::StepFontSize(int delta) {
                                                 .bodyPointSize = view_.BodyFontSize(main),
                                                 .buddhawajOnly = delegate_ && delegate_->SearchingBuddhawaj()});
         view_.FormatText(main, shown.formatter);
+        const ThemeColours theme = ThemeOf(user_.configDir, READ);
         for (const auto& hit : shown.hits)
-            view_.StyleKeyword(main, hit.start, hit.start + hit.length, "purple", hit.pointSize);
-        for (const auto& [start, end] : shown.itemMarks) view_.StyleItemMark(main, start, end, FOOTER_STYLE.colour);
+            view_.StyleKeyword(main, hit.start, hit.start + hit.length, theme.hit, hit.pointSize);
+        for (const auto& [start, end] : shown.itemMarks) view_.StyleItemMark(main, start, end, theme.footer);
         marks_.Replay(main);  // the marks made on the page, saved or not
     });
 }

@@ -88,9 +88,8 @@ inline constexpr char NOT_READY_DETAIL[] = "ฐานข้อมูลยัง
 inline constexpr char BOOKMARK_THIS_PAGE[] = "คั่นหน้านี้";
 inline constexpr char NO_PAGE_CHOSEN[] = "หน้ายังไม่ได้ถูกเลือก";
 
-// The foot of the word pop-up (HTML).
-inline constexpr char POPUP_FOOTER_HTML[] =
-    "<hr><font size=\"-1\" color=\"#666666\">Digital Pāḷi Dictionary (CC BY-NC 4.0) &nbsp; เปิดเมื่อ: ";
+// The foot of the word pop-up (HTML, inside a small font of the theme's secondary colour).
+inline constexpr char POPUP_FOOTER_HTML[] = "Digital Pāḷi Dictionary (CC BY-NC 4.0) &nbsp; เปิดเมื่อ: ";
 inline constexpr char TRIGGER_HOVER_HTML[] = "<a href=\"trigger:click\">คลิก</a> | <b>ชี้</b>";
 inline constexpr char TRIGGER_CLICK_HTML[] = "<b>คลิก</b> | <a href=\"trigger:hover\">ชี้</a>";
 

@@ -176,13 +176,13 @@ void View::FormatText(const PanelId& panel, const std::string& formatter) {
 #ifdef __WXOSX__
     p->SetContentFont(font);
 #endif
-    std::string textColour = LoadThemeForegroundHex(user_.configDir, READ);
+    const ThemeColours theme = ThemeOf(user_.configDir, READ);
     wxRichTextAttr all;
-    all.SetTextColour(wxColour(U(textColour)));
+    all.SetTextColour(wxColour(U(theme.foreground)));
     all.SetFont(font);
     p->StyleBody(0, body->GetLastPosition(), all);
     for (const auto& token : pv::read::ParseFormatter(formatter)) {
-        auto style = pv::read::StyleOfToken(token, base, textColour);
+        auto style = pv::read::StyleOfToken(token, base, theme);
         if (!style || style->end <= style->start) continue;
         wxFont sized = font;
         sized.SetPointSize(std::max(1, style->pointSize));
@@ -551,9 +551,12 @@ std::pair<int, int> View::MarkText(const PanelId& panel, std::optional<std::pair
     auto* p = GetReadPanel(panel);
     if (!p) return {0, 0};
     auto [start, end] = range ? *range : WholeClustersOf(*p, SelectionOf(*p->Body()));
+    // A mark keeps its colour's hue in every theme, and its text stays legible on it.
+    const ThemeColours theme = ThemeOf(user_.configDir, READ);
+    const std::string ground = MarkGround(colour, theme);
     wxRichTextAttr attr;
-    attr.SetBackgroundColour(wxColour(U(colour)));
-    attr.SetTextColour(LoadThemeForegroundColour(user_.configDir, READ));
+    attr.SetBackgroundColour(wxColour(U(ground)));
+    attr.SetTextColour(wxColour(U(TextOnGround(ground, theme.foreground))));
     attr.SetFont(p->Body()->GetFont());
     p->StyleBody(start, std::min<long>(end, p->Body()->GetLastPosition()), attr);
     return {start, end};
@@ -607,7 +610,7 @@ std::optional<dialogs::ChosenPage> View::ShowMarkManager(const PanelId& panel, c
 }
 
 dict::DictWindowRole* View::CreateDictWindow(dict::Kind kind, std::function<void()> gone) {
-    return dict::CreateDictWindow(this, kind, std::move(gone), user_.dictFont);
+    return dict::CreateDictWindow(this, kind, std::move(gone), user_.dictFont, ThemeOf(user_.configDir, READ));
 }
 
 }  // namespace pv::ui::read

@@ -8,10 +8,12 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/sizer.h>
 
+#include "core/catalogue/constants.h"
 #include "core/userdata/word_popup_setting.h"
 #include "ui/dict/word_definitions.h"
 #include "ui/read/read_texts.h"
 #include "ui/texts.h"
+#include "ui/widgets/appearance.h"
 
 namespace pv::ui::read {
 
@@ -46,8 +48,12 @@ std::pair<long, long> WordAround(const std::u32string& text, long at) {
 }
 
 std::string WordPopupHtml(const std::string& word, const std::vector<pv::dict::WordDefinition>& found,
-                          const std::string& problem, bool hover) {
-    std::string html = "<html><body bgcolor=\"#FFFDF5\">" + dict::DefinitionsHtml(word, found, problem);
+                          const std::string& problem, bool hover, const ThemeColours& theme) {
+    ThemeColours page = theme;
+    page.background = theme.popup;
+    std::string html = "<html>" + BodyTag(page) + dict::DefinitionsHtml(word, found, problem, page);
+    // The light themes keep the foot's grey of old.
+    html += "<hr><font size=\"-1\" color=\"" + (theme.dark ? theme.muted : std::string("#666666")) + "\">";
     html += POPUP_FOOTER_HTML;
     html += hover ? TRIGGER_HOVER_HTML : TRIGGER_CLICK_HTML;
     html += "</font></body></html>";
@@ -126,7 +132,9 @@ void WordPopup::ShowWord(const std::string& word, const wxPoint& screen, int lin
 void WordPopup::Close() { Hide(); }
 
 void WordPopup::Render() {
-    html_ = WordPopupHtml(word_, found_, problem_, LoadWordPopupTrigger(configDir_) == WordPopupTrigger::Hover);
+    const ThemeColours theme = ThemeOf(configDir_, READ);
+    view_->SetHTMLBackgroundColour(wxColour(U(theme.popup)));
+    html_ = WordPopupHtml(word_, found_, problem_, LoadWordPopupTrigger(configDir_) == WordPopupTrigger::Hover, theme);
     view_->SetPage(U(html_));
 }
 

@@ -16,6 +16,7 @@
 #include <wx/timer.h>
 
 #include "core/dict/word_lookup.h"
+#include "core/userdata/theme_palette.h"
 
 class wxHtmlWindow;
 class wxRichTextCtrl;
@@ -27,7 +28,7 @@ inline constexpr const char* WORD_POPUP_NAME = "pothivan-word-popup";
 
 // The pop-up's page: the definitions, the credit and the choice of click or hover.
 std::string WordPopupHtml(const std::string& word, const std::vector<pv::dict::WordDefinition>& found,
-                          const std::string& problem, bool hover);
+                          const std::string& problem, bool hover, const ThemeColours& theme);
 
 // The word under a position of a text: the run of Pali letters (Thai script or Roman, with
 // quote marks joined to them) around `at`, as [begin, end); begin == end when none.

@@ -1,5 +1,6 @@
 #include "ui/search/presenter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "core/catalogue/editions.h"
 #include "core/catalogue/i18n.h"
 #include "core/errors/uncaught.h"
+#include "core/search/edition_holdings.h"
 #include "core/search/edition_models.h"
 #include "core/search/highlighter.h"
 #include "core/search/result_links.h"
@@ -21,7 +23,9 @@
 #include "ui/account/dialogs.h"
 #include "ui/dialogs/bookmark_dialogs.h"
 #include "ui/search/search_texts.h"
+#include "ui/search/start_page.h"
 #include "ui/texts.h"
+#include "ui/widgets/appearance.h"
 #include "ui/widgets/note_files.h"
 #include "ui/widgets/ui_constants.h"
 
@@ -80,6 +84,7 @@ Presenter::Presenter(SearchHost& host, SearchViewRole& view)
     RefreshHistoryList(0, true, "");
     view_.Start();
     RestoreChosenEdition();
+    view_.SetPage(PageWithoutResults());
     openNewWindow_ = LoadOpenNewWindow(host_.UserPaths().configDir);
     view_.SetOpenNewWindowBox(openNewWindow_);
     UpdateUserDatabases();
@@ -111,15 +116,30 @@ SearchModel& Presenter::ModelAt(int position) {
     auto model = pv::search::SearchModelCreator::Create(proxy, position, host_.UserPaths());
     if (!model) throw std::invalid_argument("no search model for position " + std::to_string(position));
     proxy->model = model.get();
+    model->SetTheme(ThemeOf(host_.UserPaths().configDir, SEARCH));
     proxies_[position] = proxy;
     return *(models_[position] = std::move(model));
 }
 
 bool Presenter::IsCurrent(const SearchModel* model) const { return model == models_.at(current_).get(); }
 
-std::string Presenter::BlankPage() const {
-    return "<html><body bgcolor=\"" + LoadThemeBackgroundHex(host_.UserPaths().configDir, SEARCH) + "\"></body></html>";
+std::string Presenter::PageBodyTag() const { return BodyTag(ThemeOf(host_.UserPaths().configDir, SEARCH)); }
+
+std::string Presenter::StartPage() const {
+    if (!holdings_) holdings_ = pv::search::HoldingsOfDataSet();  // the data set stays as it is while we run
+    auto chosen = std::find_if(holdings_->begin(), holdings_->end(),
+                               [this](const pv::search::EditionHoldings& h) { return h.code == Code(); });
+    const ExampleScript script = chosen != holdings_->end() ? ExampleScriptOf(*chosen) : ExampleScript::ThaiScriptPali;
+    const UserDataPaths& user = host_.UserPaths();
+    return StartPageHtml(ThemeOf(user.configDir, SEARCH), *holdings_, LoadSession(SessionFile(user.configDir)).tabs,
+                         script);
 }
+
+std::string Presenter::PageWithoutResults() const {
+    return Model().results.empty() && !Model().Searching() ? StartPage() : BlankPage();
+}
+
+std::string Presenter::BlankPage() const { return "<html>" + PageBodyTag() + "</body></html>"; }
 
 void Presenter::SetFocus() { view_.FocusSearch(); }
 
@@ -232,8 +252,7 @@ void Presenter::SearchDidFinish(SearchModel* model, std::vector<pv::search::Resu
 }
 
 void Presenter::ShowNotFound(SearchModel& model) {
-    view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(host_.UserPaths().configDir, SEARCH) + "\">" +
-                  model.NotFoundMessage() + "<br></body></html>");
+    view_.SetPage("<html>" + PageBodyTag() + model.NotFoundMessage() + "<br></body></html>");
     view_.EnableSearchControls();
     view_.EnableHistoryControls();
     // No result pages: nothing to step to either way.
@@ -244,8 +263,7 @@ void Presenter::ShowNotFound(SearchModel& model) {
 void Presenter::ShowSearching() {
     view_.DisableSearchControls();
     view_.DisableHistoryControls();
-    view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(host_.UserPaths().configDir, SEARCH) + "\">" +
-                  Tr("Searching data, please wait...") + "</body></html>");
+    view_.SetPage("<html>" + PageBodyTag() + Tr("Searching data, please wait...") + "</body></html>");
     view_.SetStatusText(Tr("Searching data"), 0);
     view_.SetStatusText("", 1);
     view_.SetStatusText("", 2);
@@ -260,8 +278,7 @@ bool Presenter::Busy() const {
 void Presenter::SearchDidFail(SearchModel* model, const std::string& message) {
     model->SearchFinished();
     if (!IsCurrent(model)) return;
-    view_.SetPage("<html><body bgcolor=\"" + LoadThemeBackgroundHex(host_.UserPaths().configDir, SEARCH) +
-                  "\"><div align=\"center\"><h2>" +
+    view_.SetPage("<html>" + PageBodyTag() + "<div align=\"center\"><h2>" +
                   pv::search::EscapeHtml(SEARCH_FAILED_PREFIX + pv::search::DescribeSearchFailure(message)) +
                   "</h2></div></body></html>");
     view_.SetStatusText(SEARCH_FAILED, 0);
@@ -272,6 +289,12 @@ void Presenter::SearchDidFail(SearchModel* model, const std::string& message) {
 void Presenter::ShowResults(int current) { Model().Display(current); }
 
 void Presenter::OpenResultLink(const std::string& link, int scrollPosition) {
+    if (auto start = ParseStartLink(link)) {
+        if (start->keywords) Search(*start->keywords);
+        if (start->place)
+            Read({.code = start->place->code, .volume = start->place->volume, .page = start->place->page}, 0);
+        return;
+    }
     auto parsed = pv::search::ParseResultLink(link);
     if (!parsed) return;
     using Kind = pv::search::ResultLink::Kind;
@@ -367,7 +390,7 @@ void Presenter::SelectLanguage(int position) {
         ShowSearching();
         return;
     }
-    view_.SetPage(BlankPage());
+    view_.SetPage(PageWithoutResults());
     // Controls and status left by a search of another edition give way to this one's.
     view_.EnableSearchControls();
     view_.EnableHistoryControls();
@@ -410,7 +433,7 @@ void Presenter::InputSpecialCharacter(char32_t character) { view_.InsertSearchTe
 
 void Presenter::ShowInputText(const std::string& text) {
     if (text.empty()) {
-        view_.SetPage(BlankPage());
+        view_.SetPage(PageWithoutResults());
         return;
     }
     view_.SetPage("<div align=\"center\"><h1>" + Tr("Search") + ": " + pv::search::EscapeHtml(text) + "</h1></div>");
@@ -496,11 +519,12 @@ void Presenter::ShowFontDialog() {
 
 void Presenter::SelectTheme(int index) {
     SaveTheme(host_.UserPaths().configDir, index, SEARCH);
-    for (auto& [position, model] : models_) model->ReloadTheme();
+    const ThemeColours theme = ThemeOf(host_.UserPaths().configDir, SEARCH);
+    for (auto& [position, model] : models_) model->SetTheme(theme);
     view_.ApplyTheme();
     view_.EnableBuddhawaj(Model().HasBuddhawaj());  // the theme's colours replace its grey
     view_.EnableLoose(EditionOf(Model().Code()).paliText);
-    view_.SetPage(BlankPage());
+    view_.SetPage(PageWithoutResults());
     Model().ReloadDisplay();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/backup/backup_archive.h"
+#include "core/search/edition_holdings.h"
 #include "core/search/model.h"
 #include "core/threads/window_jobs.h"
 #include "core/updates/background.h"
@@ -149,12 +150,20 @@ public:
     void OpenBookmark(const std::string& code, const BookmarkRow& row);
 
 private:
+    // What the data set holds of each edition, read for the first start page.
+    mutable std::optional<std::vector<pv::search::EditionHoldings>> holdings_;
     class ModelDelegateProxy;
     friend class ModelDelegateProxy;
 
     pv::search::Model& ModelAt(int position);
     bool IsCurrent(const pv::search::Model* model) const;
     std::string BlankPage() const;
+    // The start page (no results yet), in the chosen edition's script.
+    std::string StartPage() const;
+    // The start page while the chosen edition has no results and no search runs, else blank.
+    std::string PageWithoutResults() const;
+    // The body tag of the result pages in the search window's theme.
+    std::string PageBodyTag() const;
     void ShowSearching();
     void ShowNotFound(pv::search::Model& model);
     void SearchWillStart(pv::search::Model* model, const std::string& keywords);

@@ -22,4 +22,32 @@ inline constexpr char BUDDHAWAJ_UNAVAILABLE_TIP[] = "ฉบับที่เล
 // The search window's menus and progress box.
 inline constexpr char WORKING_CANCEL_ALLOWED[] = "กำลังทำงาน กดยกเลิกได้ ข้อมูลเดิมจะไม่เปลี่ยนแปลง";
 
+// The start page of the results area: how to search, example searches, the places last read and
+// the editions of the data set.
+inline constexpr char START_TITLE[] = "เริ่มต้นใช้งานโพธิวัน";
+inline constexpr char START_HOW_HEADING[] = "วิธีค้นหา";
+inline constexpr char START_HOW_TEXT[] =
+    "พิมพ์คำในช่องค้นหาด้านบนแล้วกด Enter: หลายคำคั่นด้วยช่องว่างหาหน้าที่มีครบทุกคำ, "
+    "คำที่คั่นด้วย | หาหน้าที่มีคำใดคำหนึ่ง, ~ หน้าคำหาหน้าที่ไม่มีคำนั้น และ @ หน้าคำบาลีหาทุกรูปคำของคำนั้นในพจนานุกรม "
+    "เลือกฉบับที่จะค้นได้ที่ช่อง \"เลือก\" ใต้ช่องค้นหา";
+inline constexpr char START_EXAMPLES_HEADING[] = "ลองค้น (คลิกเพื่อค้นในฉบับที่เลือก)";
+inline constexpr char EXAMPLE_ONE_WORD[] = "คำเดียว";
+inline constexpr char EXAMPLE_ALL_WORDS[] = "หน้าที่มีทั้งสองคำ";
+inline constexpr char EXAMPLE_EITHER_WORD[] = "หน้าที่มีคำใดคำหนึ่ง";
+// The example searches in the script and language of the chosen edition's text.
+inline constexpr const char* THAI_SCRIPT_PALI_EXAMPLES[] = {"นิพฺพาน", "สติ ปญฺญา", "เมตฺตา|กรุณา"};
+inline constexpr const char* ROMAN_PALI_EXAMPLES[] = {"nibbāna", "sati paññā", "mettā|karuṇā"};
+inline constexpr const char* THAI_EXAMPLES[] = {"นิพพาน", "สติ ปัญญา", "เมตตา|กรุณา"};
+inline constexpr char START_PLACES_HEADING[] = "หน้าที่เปิดอ่านไว้ล่าสุด";
+inline constexpr char START_NO_PLACES[] = "ยังไม่มี หน้าที่เปิดอ่านค้างไว้เมื่อปิดโปรแกรมจะแสดงที่นี่";
+inline constexpr char START_VOLUME[] = "เล่ม";
+inline constexpr char START_PAGE[] = "หน้า";
+inline constexpr char START_EDITIONS_HEADING[] = "ฉบับในชุดข้อมูลนี้";
+inline constexpr char START_VOLUMES_UNIT[] = "เล่ม";
+inline constexpr char SCRIPT_THAI[] = "อักษรไทย";
+inline constexpr char SCRIPT_ROMAN[] = "อักษรโรมัน";
+inline constexpr char LANGUAGE_PALI[] = "ภาษาบาลี";
+inline constexpr char LANGUAGE_THAI[] = "ภาษาไทย";
+inline constexpr char STAND_IN_NOTE[] = "ข้อความแทน: บาลีอักษรไทยแทนคำแปล";
+
 }  // namespace pv::ui::search

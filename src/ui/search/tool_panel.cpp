@@ -110,9 +110,12 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font, const Use
     wxArrayString themes;
     themes.Add(U(THEME_WHITE));
     themes.Add(U(THEME_LIGHT_BROWN));
+    themes.Add(U(THEME_DARK));
+    themes.Add(U(THEME_DESKTOP));
     themeComboBox = new wxComboBox(themeBox->GetStaticBox(), wxID_ANY, themes[0], wxDefaultPosition, wxDefaultSize,
                                    themes, wxCB_READONLY);
-    themeComboBox->SetSelection(LoadTheme(user.configDir, SEARCH) == 1 ? 1 : 0);
+    const int theme = LoadTheme(user.configDir, SEARCH);
+    themeComboBox->SetSelection(theme >= 0 && theme < int(themes.size()) ? theme : WHITE_THEME);
     themeBox->Add(themeComboBox, 1, wxEXPAND);
 
     auto* upper = new wxBoxSizer(wxHORIZONTAL);

@@ -41,8 +41,7 @@ View::View(wxAuiMDIParentFrame* parent, TabHost& host, const UserDataPaths& user
     auto* resultsFrame = new FocusFrame(this);
     results = new ResultsWindow(resultsFrame);
     resultsFrame->Hold(results);
-    results->SetPage(
-        U("<html><body bgcolor=\"" + LoadThemeBackgroundHex(user_.configDir, SEARCH) + "\"></body></html>"));
+    results->SetPage(U("<html>" + BodyTag(ThemeOf(user_.configDir, SEARCH)) + "</body></html>"));
     font = LoadFont(user_.searchFont);
     if (font.IsOk()) SetResultFonts(results, font);
     topBar = new SearchToolPanel(this, font, user_);
@@ -466,7 +465,7 @@ void View::QuitApplication() {
 }
 
 dict::DictWindowRole* View::CreateDictWindow(dict::Kind kind, std::function<void()> gone) {
-    return dict::CreateDictWindow(this, kind, std::move(gone), user_.dictFont);
+    return dict::CreateDictWindow(this, kind, std::move(gone), user_.dictFont, ThemeOf(user_.configDir, SEARCH));
 }
 
 std::optional<std::pair<std::string, int>> View::ShowNoteDialog(const std::string& text, int state) {

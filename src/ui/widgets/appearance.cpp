@@ -3,6 +3,7 @@
 #include <wx/display.h>
 #include <wx/html/htmlwin.h>
 #include <wx/richtext/richtextctrl.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 
 #include "core/catalogue/catalogue.h"
@@ -50,12 +51,21 @@ wxFont LoadReadingFont(const std::filesystem::path& path, const std::string& cod
     return font;
 }
 
+bool DesktopPrefersDark() { return wxSystemSettings::GetAppearance().IsDark(); }
+
+ThemeColours ThemeOf(const std::filesystem::path& configDir, const std::string& prefix) {
+    // The desktop is asked only for the choice that follows it (the toolkit answers only once
+    // its window system is up).
+    const int stored = LoadTheme(configDir, prefix);
+    return ThemePalette(ResolveTheme(stored, stored == DESKTOP_THEME && DesktopPrefersDark()));
+}
+
 wxColour LoadThemeForegroundColour(const std::filesystem::path& configDir, const std::string& prefix) {
-    return wxColour(U(LoadThemeForegroundHex(configDir, prefix)));
+    return wxColour(U(ThemeOf(configDir, prefix).foreground));
 }
 
 wxColour LoadThemeBackgroundColour(const std::filesystem::path& configDir, const std::string& prefix) {
-    return wxColour(U(LoadThemeBackgroundHex(configDir, prefix)));
+    return wxColour(U(ThemeOf(configDir, prefix).background));
 }
 
 namespace {

@@ -30,6 +30,13 @@ wxFont LoadFont(const std::filesystem::path& path, const std::string& code = {})
 // page of Pali is legible before the user has chosen a font.
 wxFont LoadReadingFont(const std::filesystem::path& path, const std::string& code = {});
 
+// Whether the desktop asks for dark windows (a dark toolkit theme, or its prefer-dark setting,
+// shows as dark system window colours).
+bool DesktopPrefersDark();
+// The palette of the stored theme of the prefix in the configuration folder configDir, the
+// "follow the desktop" choice resolved by DesktopPrefersDark.
+ThemeColours ThemeOf(const std::filesystem::path& configDir, const std::string& prefix);
+
 // The stored theme of the prefix in the configuration folder configDir.
 wxColour LoadThemeForegroundColour(const std::filesystem::path& configDir, const std::string& prefix);
 wxColour LoadThemeBackgroundColour(const std::filesystem::path& configDir, const std::string& prefix);
