@@ -44,6 +44,11 @@ std::string TextTest(const std::string& text, const std::string& column, const T
         return "pv_term(?, " + column + ")";
     }
     if (matching && matching->loose) {
+        if (column == "content" && matching->looseRows)
+            if (auto rows = matching->looseRows(text)) {
+                args.push_back(std::move(*rows));
+                return "pv_rows(?, rowid)";
+            }
         args.push_back("L\n" + text);
         return "pv_term(?, " + column + ")";
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -28,9 +29,12 @@ bool IsWordTerm(std::string_view term);
 // How terms match beyond LIKE: a dictionary word ("@WORD") by the test of its forms, and with
 // `loose` every other term by loose matching (word_forms.h). `wordArgument` gives the argument of
 // a word's test (it may throw for an unknown word).
+// `looseRows` may answer a loose term on the page text by the rows that match it (the argument of
+// pv_rows(?, rowid), word_forms.h RowsArgument); none: the term is tested on each page's text.
 struct TermMatching {
     bool loose = false;
     std::function<std::string(const std::string& word)> wordArgument;
+    std::function<std::optional<std::string>(const std::string& term)> looseRows{};
 };
 
 // Every edition but thaibt: LIKE tests of `content` (or `buddhawaj`), then the volume condition

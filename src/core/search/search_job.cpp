@@ -5,6 +5,8 @@
 #include <exception>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -14,6 +16,8 @@
 #include "core/catalogue/editions.h"
 #include "core/errors/uncaught.h"
 #include "core/search/fast_like.h"
+#include "core/search/loose_index.h"
+#include "core/search/loose_match.h"
 #include "core/search/split_scan.h"
 #include "core/search/word_forms.h"
 #include "core/utils/pali_script.h"
@@ -35,15 +39,59 @@ SearchJob::SearchJob(std::string code, std::string keywords, std::vector<int> vo
     bookTerms_ = EditionOf(code_).searchForm == SearchForm::BookTerms;
     paliText_ = EditionOf(code_).paliText;
     thaiScript_ = !EditionOf(code_).romanScript;
+    if (paliText_) looseRows_ = std::make_shared<LooseRows>();
 }
 
 Statement SearchJob::PrepareStatement(const std::vector<std::string>& terms) const { return Prepare(terms, volumes_); }
 
-Statement SearchJob::Prepare(const std::vector<std::string>& terms, const std::vector<int>& volumes) const {
+struct SearchJob::LooseRows {
+    std::mutex mutex;
+    bool opened = false;
+    std::unique_ptr<LooseIndex> index;
+    std::map<std::string, std::optional<std::string>> arguments;
+};
+
+std::optional<std::string> SearchJob::LooseRowsOf(const std::string& term) const {
+    if (!looseRows_) return std::nullopt;
+    LooseRows& state = *looseRows_;
+    std::lock_guard lock(state.mutex);
+    if (auto known = state.arguments.find(term); known != state.arguments.end()) return known->second;
+    if (!state.opened) {
+        state.opened = true;
+        try {
+            state.index = LooseIndex::Open(database_);
+        } catch (const std::exception&) {
+            // A damaged index: the search folds every page instead, as without one.
+            ReportCurrentException();
+        }
+    }
+    std::optional<std::string> argument;
+    const LooseQuery query = FoldQuery(term);
+    if (auto rows = state.index ? state.index->Rows(query) : std::nullopt) {
+        if (const auto& irregular = state.index->IrregularRows(); !irregular.empty()) {
+            // The pages whose words do not tell: tested by their text.
+            SQLite::Database db(database_, SQLite::OPEN_READONLY);
+            SQLite::Statement read(db, "SELECT content FROM " + table_ + " WHERE rowid = ?");
+            for (auto row : irregular) {
+                read.reset();
+                read.bind(1, std::int64_t(row));
+                if (read.executeStep() && LooseFind(query, LooseFold(read.getColumn(0).getString())))
+                    rows->insert(std::lower_bound(rows->begin(), rows->end(), row), row);
+            }
+        }
+        argument = RowsArgument(*rows);
+    }
+    state.arguments.emplace(term, argument);
+    return argument;
+}
+
+Statement SearchJob::Prepare(const std::vector<std::string>& terms, const std::vector<int>& volumes,
+                             bool byIndex) const {
     const bool loose = Loose(), thai = thaiScript_;
     TermMatching matching{.loose = loose, .wordArgument = [loose, thai](const std::string& word) {
                               return FormsArgument(InstalledFormsOf(word), thai, loose);
                           }};
+    if (loose && byIndex) matching.looseRows = [this](const std::string& term) { return LooseRowsOf(term); };
     if (bookTerms_) return PrepareFiveBooksStatement(terms, &matching);
     return search::PrepareStatement(TableName(), terms, volumes, buddhawaj_, &matching);
 }
@@ -183,7 +231,8 @@ std::vector<ResultRecord> SearchJob::Run(SQLite::Database& db, const Request* re
                                          LikeOperator like) const {
     StopOnCancel(db, request);
     const auto terms = SearchTerms();
-    Statement statement = PrepareStatement(terms);
+    const bool byIndex = like == LikeOperator::Fast;
+    Statement statement = Prepare(terms, volumes_, byIndex);
     std::vector<ResultRecord> results;
     if (content == RecordContent::Whole) {
         SQLite::Statement query(db, statement.sql);
@@ -256,7 +305,7 @@ std::vector<ResultRecord> SearchJob::Run(SQLite::Database& db, const Request* re
         }
     } else if (shape == PlanShape::ByVolume && !bookTerms_ && WorthCutting(tableRows)) {
         for (const auto& run : VolumeRuns(volumes_, ScanParts())) {
-            Part part{numbersOnly(Prepare(terms, run)), tableRows};
+            Part part{numbersOnly(Prepare(terms, run, byIndex)), tableRows};
             // Each part must be read the way the whole statement is, or the order could differ.
             if (ShapeOf(db, part.statement.sql, TableName()) != PlanShape::ByVolume) {
                 parts.clear();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,15 @@ private:
     bool buddhawaj_;
     bool bookTerms_ = false;  // books chosen by "v:" terms in the keywords, not by volumes
     bool loose_ = false, paliText_ = false, thaiScript_ = true;
-    Statement Prepare(const std::vector<std::string>& terms, const std::vector<int>& volumes) const;
+    // The edition's word index for loose terms (loose_index.h), opened at the first loose term
+    // and shared by the copies of the job; its answers per term.
+    struct LooseRows;
+    std::shared_ptr<LooseRows> looseRows_;
+    // `byIndex`: loose terms answered by the word index where it can (else every page is folded,
+    // which defines a loose match: the plain statement does so).
+    Statement Prepare(const std::vector<std::string>& terms, const std::vector<int>& volumes,
+                      bool byIndex = true) const;
+    std::optional<std::string> LooseRowsOf(const std::string& term) const;
 };
 
 // The text shown for a failed search: a query too long or with too many terms (SQLite's limits)

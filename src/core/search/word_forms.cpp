@@ -239,6 +239,15 @@ std::string FormsArgument(const WordForms& word, bool thaiScript, bool loose) {
 
 std::string LooseArgument(const std::string& term) { return "L\n" + term; }
 
+std::string RowsArgument(const std::vector<std::uint32_t>& rows) {
+    // A bit per row, four to a hex digit: a few kilobytes for an edition, read once per statement.
+    std::string bits(rows.empty() ? 0 : rows.back() / 4 + 1, '0');
+    std::vector<unsigned> digits(bits.size(), 0);
+    for (auto row : rows) digits[row / 4] |= 1u << (row % 4);
+    for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = "0123456789abcdef"[digits[i]];
+    return "R" + bits;
+}
+
 namespace {
 // A test of one statement argument, made once and kept by SQLite beside the argument.
 class TermTest {
@@ -293,10 +302,40 @@ void TermMatch(sqlite3_context* context, int, sqlite3_value** argv) {
         sqlite3_result_error(context, e.what(), -1);
     }
 }
+
+// pv_rows(argument, rowid): whether the row is one of the argument's (RowsArgument).
+void RowsMatch(sqlite3_context* context, int, sqlite3_value** argv) {
+    using Bits = std::vector<std::uint64_t>;
+    const sqlite3_int64 row = sqlite3_value_int64(argv[1]);
+    auto holds = [row](const Bits& bits) {
+        return row >= 0 && std::uint64_t(row) / 64 < bits.size() && ((bits[std::size_t(row / 64)] >> (row % 64)) & 1);
+    };
+    if (auto* bits = static_cast<Bits*>(sqlite3_get_auxdata(context, 0))) {
+        sqlite3_result_int(context, holds(*bits));
+        return;
+    }
+    const auto* argument = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    if (!argument || argument[0] != 'R') {
+        sqlite3_result_error(context, "pv_rows: not a row set", -1);
+        return;
+    }
+    const std::string_view hex(argument + 1, std::size_t(sqlite3_value_bytes(argv[0])) - 1);
+    auto bits = std::make_unique<Bits>(hex.size() / 16 + 1, 0);
+    for (std::size_t i = 0; i < hex.size(); ++i) {
+        const char c = hex[i];
+        const std::uint64_t digit = c >= 'a' ? std::uint64_t(c - 'a' + 10) : std::uint64_t(c - '0');
+        (*bits)[i / 16] |= (digit & 0xF) << (4 * (i % 16));
+    }
+    sqlite3_result_int(context, holds(*bits));
+    // Kept beside the argument for the next rows (SQLite may drop it and ask again).
+    sqlite3_set_auxdata(context, 0, bits.release(), [](void* p) { delete static_cast<Bits*>(p); });
+}
 }  // namespace
 
 bool InstallTermMatch(sqlite3* db) {
     return sqlite3_create_function_v2(db, "pv_term", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, TermMatch, nullptr,
+                                      nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(db, "pv_rows", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, RowsMatch, nullptr,
                                       nullptr, nullptr) == SQLITE_OK;
 }
 

@@ -5,6 +5,7 @@
 // other terms in one statement and the search reads each page once.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -79,8 +80,11 @@ private:
 // The argument of the statement's test of an "@" term and of a loose plain term.
 std::string FormsArgument(const WordForms& word, bool thaiScript, bool loose);
 std::string LooseArgument(const std::string& term);
+// The argument of pv_rows for a set of rows (a loose term answered by its edition's word index).
+std::string RowsArgument(const std::vector<std::uint32_t>& rows);
 
-// Installs pv_term(argument, text) on a connection; false when SQLite refuses.
+// Installs pv_term(argument, text) and pv_rows(argument, rowid) on a connection; false when
+// SQLite refuses.
 bool InstallTermMatch(sqlite3* db);
 
 // The word report of an "@" search: each form in the edition's script with the pages and the
