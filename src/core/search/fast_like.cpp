@@ -114,11 +114,23 @@ void TextFinder::Sample(std::string_view text) {
 }
 
 std::size_t TextFinder::Find(std::string_view text) {
+    std::size_t found = std::string_view::npos;
+    FindEach(text, [&found](std::size_t at) {
+        found = at;
+        return std::string_view::npos;
+    });
+    return found;
+}
+
+void TextFinder::FindEach(std::string_view text, const std::function<std::size_t(std::size_t)>& each) {
     if (sampled_ < SAMPLE_BYTES && !needle_.empty()) Sample(text);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size(), length = needle_.size();
-    if (length == 0) return 0;
-    if (size < length) return std::string_view::npos;
+    if (length == 0) {
+        each(0);
+        return;
+    }
+    if (size < length) return;
     const auto* needle = reinterpret_cast<const unsigned char*>(needle_.data());
     auto matchesAt = [&](const unsigned char* start) {
         if (!fold_) return std::memcmp(start, needle, length) == 0;
@@ -139,16 +151,21 @@ std::size_t TextFinder::Find(std::string_view text) {
     };
     const unsigned char* nextLower = next(from, lower);
     const unsigned char* nextUpper = upper == lower ? nullptr : next(from, upper);
+    // Candidates before `resume` (inside an occurrence already handed out) are passed over.
+    const unsigned char* resume = bytes;
     while (nextLower || nextUpper) {
         bool takeLower = nextLower && (!nextUpper || nextLower < nextUpper);
         const unsigned char* hit = takeLower ? nextLower : nextUpper;
-        if (matchesAt(hit - anchor_)) return std::size_t(hit - anchor_ - bytes);
+        if (hit - anchor_ >= resume && matchesAt(hit - anchor_)) {
+            const std::size_t at = std::size_t(hit - anchor_ - bytes), goOn = each(at);
+            if (goOn >= size) return;
+            resume = bytes + std::max(goOn, at + 1);
+        }
         if (takeLower)
-            nextLower = next(hit + 1, lower);
+            nextLower = next(std::max(hit + 1, resume + anchor_), lower);
         else
-            nextUpper = next(hit + 1, upper);
+            nextUpper = next(std::max(hit + 1, resume + anchor_), upper);
     }
-    return std::string_view::npos;
 }
 
 bool LikeMatches(std::string_view pattern, std::string_view text) {

@@ -106,22 +106,6 @@ void DisplayCache::StoreReport(int generation, WordReport report) {
     if (generation == generation_) report_ = std::move(report);
 }
 
-namespace {
-// The first "@" term of a query, without its "@"; empty when it has none.
-std::string FirstWordTerm(const std::string& keywords) {
-    for (const auto& term : SplitTerms(search::CleanKeywords(keywords)))
-        for (std::size_t start = 0;;) {
-            const auto bar = term.find('|', start);
-            std::string part = term.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-            part.erase(0, std::min(part.find_first_not_of(' '), part.size()));
-            if (IsWordTerm(part)) return part.substr(1);
-            if (bar == std::string::npos) break;
-            start = bar + 1;
-        }
-    return {};
-}
-}  // namespace
-
 // Excerpt jobs ---------------------------------------------------------------------------
 
 ExcerptJob::ExcerptJob(std::vector<ResultRecord> results, std::string keywords, std::weak_ptr<ModelDelegate> delegate,
@@ -251,6 +235,10 @@ void Model::Search(const std::string& keywords, bool buddhawaj) {
     if (mode == MODE_CUSTOM && HasVolumeSelection() && selectedVolumes != volumes) options_.volumes = selectedVolumes;
     results.clear();
     if (auto worker = MakeWorker(keywords, buddhawaj)) {
+        // The report of an "@" search is counted by the search itself, as it reads the pages.
+        worker->ReportTo([cache = cache_, generation = cache_->Generation()](WordReport report) {
+            cache->StoreReport(generation, std::move(report));
+        });
         searching_ = true;
         searches_.Hold(worker->Start(jobs_));
     }
@@ -320,8 +308,10 @@ void Model::DisplayNow(int current) {
     auto worker = CreateExcerptJob(GetMark(current), current);
     if (!cache_->Has(PageKey(GetMark(current))))
         cache_->Store(cache_->Generation(), PageKey(GetMark(current)), worker->MakeItems());
+    // Tools search without Search (and its options): the model's own switch says how they matched.
+    const bool looseMatch = loose && EditionOf(Code()).paliText;
     if (auto word = FirstWordTerm(keywords_); !word.empty() && !cache_->Report())
-        if (auto report = CountWordReport({word, !EditionOf(Code()).romanScript, options_.loose, results}))
+        if (auto report = CountWordReport({word, !EditionOf(Code()).romanScript, looseMatch, results}))
             cache_->StoreReport(cache_->Generation(), std::move(*report));
     if (!Contains(visited_, current)) visited_.push_back(current);
 }

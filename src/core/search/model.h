@@ -40,12 +40,6 @@ public:
     virtual void HistoryDidFail(const std::string& /*message*/) {}
 };
 
-// What an "@" search found of its dictionary word's forms (the first "@" term of the query).
-struct WordReport {
-    std::string lemma;
-    std::vector<FormCount> counts;
-};
-
 // The words an "@" report counts: the whole results of the search, in their edition.
 struct ReportRequest {
     std::string word;  // the "@" term without its "@"
