@@ -324,6 +324,67 @@ TEST(SearchWindow, LooseBoxAndTheWordReport) {
     });
 }
 
+// Ticked, the loose box shows its tick as the other check boxes of the window do: the square of a
+// ticked box has about as many more dark pixels than the unticked one as the "open in a new
+// window" box gains when it is ticked; also after the box was disabled and enabled again (an
+// edition without it, then one with it).
+TEST(SearchWindow, TheTickedLooseBoxShowsItsTick) {
+    RunScripted([](ParentFrame& frame, Script& script) {
+        auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(view, nullptr);
+        auto* loose = view->topBar->looseMatch;
+        auto* other = view->topBar->checkBox;
+        auto pick = [view](int position) {
+            auto* combo = view->topBar->languagesComboBox;
+            combo->SetSelection(position);
+            wxCommandEvent event(wxEVT_COMBOBOX, combo->GetId());
+            event.SetInt(position);
+            combo->ProcessWindowEvent(event);
+        };
+        // The dark pixels of the box's square (its left part, as tall as the box), once the
+        // toolkit's drawing (and its animation of the tick) has settled.
+        auto darkPixels = [](wxCheckBox* box) {
+            const wxRect rect = box->GetScreenRect();
+            const wxRect square(rect.x, rect.y, std::min(rect.width, rect.height), rect.height);
+            wxImage image = test::GrabScreenAfterDrawing(square);
+            for (int i = 0; i < 20; ++i) {
+                wxImage again = test::GrabScreenAfterDrawing(square);
+                const bool settled = test::ChangedShare(image, again) == 0;
+                image = again;
+                if (settled) break;
+            }
+            int dark = 0;
+            for (int y = 0; y < image.GetHeight(); ++y)
+                for (int x = 0; x < image.GetWidth(); ++x)
+                    dark += image.GetRed(x, y) < 110 && image.GetGreen(x, y) < 110 && image.GetBlue(x, y) < 110;
+            return dark;
+        };
+        auto tickGains = [darkPixels](wxCheckBox* box) {
+            box->SetValue(false);
+            const int plain = darkPixels(box);
+            box->SetValue(true);
+            const int ticked = darkPixels(box);
+            box->SetValue(false);
+            return ticked - plain;
+        };
+        script.steps = {
+            {[pick] { pick(1); }, [loose] { return loose->IsEnabled(); }},
+            {[tickGains, other, loose, pick] {
+                 const int reference = tickGains(other);
+                 ASSERT_GT(reference, 5) << "the reference box shows no tick either";
+                 EXPECT_GT(tickGains(loose), reference / 2) << "the ticked loose box shows no tick";
+                 pick(0);  // an edition whose text is not Pali: the box is disabled
+             },
+             [loose] { return !loose->IsEnabled(); }},
+            {[pick] { pick(1); }, [loose] { return loose->IsEnabled(); }},
+            {[tickGains, other, loose] {
+                 EXPECT_GT(tickGains(loose), tickGains(other) / 2) << "enabled again, the box shows no tick";
+             },
+             [] { return true; }},
+        };
+    });
+}
+
 // The search tab stays for the whole run, and shows no close box: while it is the chosen tab (the
 // one that shows a box) it is drawn as wide as its caption needs without a box, narrower than
 // with one, while a chosen reading tab is drawn with its box.
