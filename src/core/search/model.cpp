@@ -9,6 +9,7 @@
 #include "core/catalogue/i18n.h"
 #include "core/errors/uncaught.h"
 #include "core/search/highlighter.h"
+#include "core/search/loose_highlights.h"
 #include "core/search/query.h"
 #include "core/search/result_links.h"
 #include "core/search/word_forms.h"
@@ -135,14 +136,25 @@ std::vector<DisplayItem> ExcerptJob::MakeItems(const std::function<void(int)>& p
 }
 
 std::vector<DisplayItem> ExcerptJob::MakeItems(const Request& request, const std::function<void(int)>& progress) const {
-    Highlighter highlighter(HighlightTerms(keywords_, FormsToMark));
+    const std::vector<std::string> terms = HighlightTerms(keywords_, FormsToMark);
+    Highlighter highlighter(terms);
     MyHtmlFormatter formatter("font", "size=\"4\" color=\"purple\"");
     std::vector<DisplayItem> items;
     // The page texts of this page's results alone.
     const std::vector<std::string> contents = ContentsOf(results_);
     for (std::size_t i = 0; i < results_.size(); ++i) {
         if (request.Cancelled()) return {};
-        std::string excerpts = ProcessExcerpts(highlighter.Excerpts(contents[i], formatter));
+        std::string excerpts;
+        if (auto words = loose_ ? LooselyMatchedWords(keywords_, contents[i]) : std::vector<std::string>();
+            !words.empty()) {
+            // The page's own spellings that the loose search matched, after the typed terms.
+            std::vector<std::string> pageTerms = terms;
+            pageTerms.insert(pageTerms.end(), words.begin(), words.end());
+            excerpts = Highlighter(std::move(pageTerms)).Excerpts(contents[i], formatter);
+        } else {
+            excerpts = highlighter.Excerpts(contents[i], formatter);
+        }
+        excerpts = ProcessExcerpts(excerpts);
         items.push_back(ProcessResult(mark_.first + int(i) + 1, results_[i], excerpts));
         if (progress) progress(int(i) + 1);
     }
@@ -296,6 +308,7 @@ void Model::Display(int current) {
     }
     // The editions make jobs of their own kinds; every kind counts the report.
     auto job = CreateExcerptJob(GetMark(current), current);
+    job->SetLoose(options_.loose);
     AttachReport(*job);
     displays_.Hold(ExcerptJob::Start(std::move(job), jobs_));
     if (!Contains(visited_, current)) visited_.push_back(current);
@@ -305,11 +318,12 @@ void Model::Display(int current) {
 void Model::DisplayNow(int current) {
     if (results.empty() || current < 1 || current > GetPages()) return;
     currentPagination_ = current;
-    auto worker = CreateExcerptJob(GetMark(current), current);
-    if (!cache_->Has(PageKey(GetMark(current))))
-        cache_->Store(cache_->Generation(), PageKey(GetMark(current)), worker->MakeItems());
     // Tools search without Search (and its options): the model's own switch says how they matched.
     const bool looseMatch = loose && EditionOf(Code()).paliText;
+    auto worker = CreateExcerptJob(GetMark(current), current);
+    worker->SetLoose(looseMatch);
+    if (!cache_->Has(PageKey(GetMark(current))))
+        cache_->Store(cache_->Generation(), PageKey(GetMark(current)), worker->MakeItems());
     if (auto word = FirstWordTerm(keywords_); !word.empty() && !cache_->Report())
         if (auto report = CountWordReport({word, !EditionOf(Code()).romanScript, looseMatch, results}))
             cache_->StoreReport(cache_->Generation(), std::move(*report));

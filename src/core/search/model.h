@@ -95,6 +95,8 @@ public:
     // The job also counts the word report of the search (it reads every result's page, so it is
     // done here, off the UI thread, and once).
     void CountReport(std::shared_ptr<const ReportRequest> report) { report_ = std::move(report); }
+    // The search matched loosely: each excerpt also marks the page's words it matched.
+    void SetLoose(bool loose) { loose_ = loose; }
 
 private:
     // The work of the job: the items into the cache; the page's key.
@@ -108,6 +110,7 @@ private:
     std::shared_ptr<DisplayCache> cache_;
     int generation_;
     std::shared_ptr<const ReportRequest> report_;
+    bool loose_ = false;
 };
 
 class PaliSiamExcerptJob : public ExcerptJob {

@@ -167,7 +167,8 @@ void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::option
                                         .section = section,
                                         .keywords = keywords,
                                         .bodyPointSize = view_.BodyFontSize(panel),
-                                        .buddhawajOnly = delegate_ && delegate_->SearchingBuddhawaj()};
+                                        .buddhawajOnly = delegate_ && delegate_->SearchingBuddhawaj(),
+                                        .loose = delegate_ && delegate_->SearchingLoosely()};
     if (PanelState* state = panels_.Find(panel)) state->keywords = keywords;
     pv::annotations::MarkSteps storedMarks;
     const auto shown = AssembleShown(panel, request, &storedMarks);
@@ -362,7 +363,8 @@ void Presenter::StepFontSize(int delta) {
                                                 .section = std::nullopt,
                                                 .keywords = keywords_,
                                                 .bodyPointSize = view_.BodyFontSize(main),
-                                                .buddhawajOnly = delegate_ && delegate_->SearchingBuddhawaj()});
+                                                .buddhawajOnly = delegate_ && delegate_->SearchingBuddhawaj(),
+                                                .loose = delegate_ && delegate_->SearchingLoosely()});
         view_.FormatText(main, shown.formatter);
         for (const auto& hit : shown.hits)
             view_.StyleKeyword(main, hit.start, hit.start + hit.length, "purple", hit.pointSize);
