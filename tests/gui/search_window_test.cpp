@@ -8,6 +8,7 @@
 #include <wx/aui/auibook.h>
 #include <wx/dcclient.h>
 #include <wx/evtloop.h>
+#include <wx/html/htmlcell.h>
 #include <wx/timer.h>
 
 #include "app/app.h"
@@ -381,6 +382,61 @@ TEST(SearchWindow, TheTickedLooseBoxShowsItsTick) {
                  EXPECT_GT(tickGains(loose), tickGains(other) / 2) << "enabled again, the box shows no tick";
              },
              [] { return true; }},
+        };
+    });
+}
+
+// The cell of the first link of a page whose address begins with `prefix`; null when none.
+const wxHtmlCell* FirstLinkCell(const wxHtmlCell* cell, const std::string& prefix) {
+    for (; cell; cell = cell->GetNext()) {
+        if (const wxHtmlLinkInfo* link = cell->GetLink(); link && link->GetHref().utf8_string().starts_with(prefix))
+            return cell;
+        if (const wxHtmlCell* inner = FirstLinkCell(cell->GetFirstChild(), prefix)) return inner;
+    }
+    return nullptr;
+}
+
+// On a small laptop's screen (1024x600) the word report of a word of many forms (dhamma: some
+// fifty) leaves the first result on screen: it names the most frequent forms found and how many
+// were not found, with a link to all of them and back.
+TEST(SearchWindow, AWordReportOfManyFormsLeavesTheResultsOnASmallScreen) {
+    if (!test::FullDataSet()) GTEST_SKIP() << "needs the full data set (its words and the word look-up)";
+    RunScripted([](ParentFrame& frame, Script& script) {
+        auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(view, nullptr);
+        auto has = [view](const std::string& text) { return view->lastPage.find(text) != std::string::npos; };
+        // The first result's link lies inside the result view as it is shown, not scrolled.
+        auto firstResultShown = [view] {
+            const wxHtmlCell* link = FirstLinkCell(view->results->GetInternalRepresentation(), "p:");
+            if (!link) return false;
+            int x = 0, y = 0;
+            view->results->GetViewStart(&x, &y);
+            return y == 0 && link->GetAbsPos().y + link->GetHeight() <= view->results->GetClientSize().y;
+        };
+        script.steps = {
+            {[&frame, view] {
+                 frame.SetSize(1024, 600);
+                 auto* combo = view->topBar->languagesComboBox;
+                 combo->SetSelection(1);
+                 wxCommandEvent pick(wxEVT_COMBOBOX, combo->GetId());
+                 pick.SetInt(1);
+                 combo->ProcessWindowEvent(pick);
+                 SubmitSearch(view, "@ธมฺม");
+             },
+             [has] { return has("คำ <b>dhamma 1</b> พบ ") && has("href=\"p:"); }},
+            {[has, firstResultShown, view] {
+                 EXPECT_TRUE(firstResultShown()) << "the word report pushes the results off the screen";
+                 EXPECT_TRUE(has("<b>ธมฺโม</b> ("));
+                 EXPECT_TRUE(has("รูปคำที่ไม่พบ: ๑"));     // how many, not which
+                 EXPECT_FALSE(has("<b>ธมฺมสฺมิํ</b> ("));  // a rare form waits behind the link
+                 view->results->OnLinkClicked(wxHtmlLinkInfo("forms:all"));
+             },
+             [has] { return has("<b>ธมฺมสฺมิํ</b> (") && has("href=\"forms:few\""); }},
+            {[has, view] {
+                 EXPECT_TRUE(has("รูปคำที่ไม่พบ: ธมฺม"));  // the forms not found, by name
+                 view->results->OnLinkClicked(wxHtmlLinkInfo("forms:few"));
+             },
+             [has, firstResultShown] { return !has("<b>ธมฺมสฺมิํ</b> (") && firstResultShown(); }},
         };
     });
 }

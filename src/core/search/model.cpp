@@ -19,6 +19,10 @@
 namespace pv::search {
 
 namespace {
+// A word report of up to this many forms is shown whole; a longer one names its first forms found.
+constexpr std::size_t WORD_REPORT_WHOLE_UP_TO = 12;
+constexpr int WORD_REPORT_SHORT_FORMS = 6;
+
 std::string Format(std::string pattern, const std::vector<std::string>& values) {
     // Fills "%s" / "%d" placeholders in order (message ids carry either).
     std::string out;
@@ -228,6 +232,12 @@ void Model::StartNewSearch(const std::string& keywords) {
     historyFailed_ = false;
     displays_.Cancel();
     cache_->Reset();
+    wordReport_.reset();
+    allForms_ = false;
+}
+
+void Model::ShowAllForms(bool all) {
+    allForms_ = all;
     wordReport_.reset();
 }
 
@@ -485,22 +495,33 @@ std::string Model::MakeHtmlWordReport() const {
     // Counted by the excerpt job of the first result page; nothing until it has.
     const auto report = cache_->Report();
     if (!report) return {};
+    // A word of many forms (dhamma has some fifty) is shown short, so that the results stay on a
+    // small screen: its most frequent forms found, and how many were not found.
+    const bool whole = allForms_ || report->counts.size() <= WORD_REPORT_WHOLE_UP_TO;
     std::string found, missing;
-    int foundCount = 0;
+    int foundCount = 0, missingCount = 0;
     for (const auto& c : report->counts) {
         if (c.hits == 0) {
+            ++missingCount;
             missing += (missing.empty() ? "" : ", ") + EscapeHtml(c.form);
             continue;
         }
+        if (whole || foundCount < WORD_REPORT_SHORT_FORMS)
+            found += (found.empty() ? "" : ", ") + std::string("<b>") + EscapeHtml(c.form) + "</b> (" +
+                     ArabicToThai(c.pages) + " " + Tr("Page unit") + " " + ArabicToThai(c.hits) + " ครั้ง)";
         ++foundCount;
-        found += (found.empty() ? "" : ", ") + std::string("<b>") + EscapeHtml(c.form) + "</b> (" +
-                 ArabicToThai(c.pages) + " " + Tr("Page unit") + " " + ArabicToThai(c.hits) + " ครั้ง)";
     }
+    if (!whole && foundCount > WORD_REPORT_SHORT_FORMS) found += " …";
+    std::string rest;
+    if (whole && missingCount) rest = "รูปคำที่ไม่พบ: " + missing;
+    if (!whole && missingCount) rest = "รูปคำที่ไม่พบ: " + ArabicToThai(missingCount) + " รูป";
+    if (report->counts.size() > WORD_REPORT_WHOLE_UP_TO)
+        rest += std::string(rest.empty() ? "" : " &nbsp; ") + "<a href=\"" + MakeFormsLink(!allForms_) + "\">" +
+                (allForms_ ? "แสดงเฉพาะรูปคำที่พบมาก" : "แสดงทุกรูปคำ") + "</a>";
     wordReport_ = "<div align=\"center\"><font size=\"3\">คำ <b>" + EscapeHtml(report->lemma) + "</b> พบ " +
                   ArabicToThai(foundCount) + " จาก " + ArabicToThai(long(report->counts.size())) +
                   " รูปคำในพจนานุกรม: " + found + "</font>" +
-                  (missing.empty() ? "" : "<br><font size=\"2\" color=\"grey\">รูปคำที่ไม่พบ: " + missing + "</font>") +
-                  "</div><br/>";
+                  (rest.empty() ? "" : "<br><font size=\"2\" color=\"grey\">" + rest + "</font>") + "</div><br/>";
     return *wordReport_;
 }
 

@@ -181,6 +181,9 @@ public:
     const std::shared_ptr<DisplayCache>& Cache() const { return cache_; }
 
     std::string MakeHtmlResults(int current) const;
+    // The word report of an "@" search with many forms shows its first forms found and the count
+    // of those not found, with a link to all of them (and back); a new search shows it short.
+    void ShowAllForms(bool all);
     // Result pages read the theme's background once; after a theme change, read it again.
     void ReloadTheme() { background_.clear(); }
     std::string MakeHtmlSuggestion(bool /*found*/) const { return "<br>"; }
@@ -262,6 +265,7 @@ private:
     bool searching_ = false;
     mutable std::string background_;
     mutable std::optional<std::string> wordReport_;  // of the current results
+    bool allForms_ = false;
     RequestSlot searches_, displays_;
     // Last members: destroyed first, so the workers are joined while the rest is whole. The
     // jobs run on the model's own workers (tests wait on them); they go first, cancelled, so
