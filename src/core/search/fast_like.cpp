@@ -4,6 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <sqlite3.h>
 
 #include "core/utils/utf8.h"
@@ -138,6 +142,38 @@ void TextFinder::FindEach(std::string_view text, const std::function<std::size_t
             if (FoldAscii(start[i]) != needle[i]) return false;
         return true;
     };
+#if defined(__SSE2__)
+    if (length >= 2) {
+        // Sixteen places at a time: where the anchor byte and one more byte of the needle (the first,
+        // else the last) both stand, a folded letter taken in either case ("d" | 0x20 is "d" for "D"
+        // and "d" alone). In Roman text a letter's memchr stops every few bytes; this does not.
+        const std::size_t a = anchor_, b = anchor_ == 0 ? length - 1 : 0;
+        auto folds = [this](unsigned char c) { return fold_ && static_cast<unsigned>(c - 'a') < 26u; };
+        const __m128i wantA = _mm_set1_epi8(static_cast<char>(needle[a])),
+                      wantB = _mm_set1_epi8(static_cast<char>(needle[b])),
+                      foldA = _mm_set1_epi8(folds(needle[a]) ? 0x20 : 0),
+                      foldB = _mm_set1_epi8(folds(needle[b]) ? 0x20 : 0);
+        std::size_t resume = 0, p = 0;
+        auto candidate = [&](std::size_t at) {  // false: stop
+            if (at < resume || !matchesAt(bytes + at)) return true;
+            const std::size_t goOn = each(at);
+            if (goOn >= size) return false;
+            resume = std::max(goOn, at + 1);
+            return true;
+        };
+        for (; p + 15 + length <= size; p += 16) {
+            const __m128i atA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p + a));
+            const __m128i atB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p + b));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+                _mm_cmpeq_epi8(_mm_or_si128(atA, foldA), wantA), _mm_cmpeq_epi8(_mm_or_si128(atB, foldB), wantB))));
+            for (; mask; mask &= mask - 1)
+                if (!candidate(p + unsigned(__builtin_ctz(mask)))) return;
+        }
+        for (; p + length <= size; ++p)
+            if (!candidate(p)) return;
+        return;
+    }
+#endif
     // The anchor byte in each of its forms (a folded letter has two), each found by memchr; the
     // candidates are tried in text order.
     const unsigned char lower = needle[anchor_];
