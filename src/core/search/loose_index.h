@@ -51,7 +51,7 @@ private:
     };
     // Looked up by the page's own bytes, without a string made for every word of every page.
     struct Hash {
-        using is_transparent = void;
+        using is_transparent = void;  // NOLINT(readability-identifier-naming): the standard library's name
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
     using Map = std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>>;

@@ -297,7 +297,7 @@ public:
         }
         const bool thai = argument.size() > 1 && argument[1] == 'T', loose = argument.size() > 2 && argument[2] == '1';
         forms_ = std::make_unique<FormMatcher>(forms, thai, loose);
-        forms_size_ = forms.size();
+        formsSize_ = forms.size();
     }
 
     bool Matches(std::string_view text) {
@@ -308,7 +308,7 @@ public:
     // Whether the page holds a form, its forms counted into the tally.
     bool Count(std::string_view text, std::int64_t row, FormTally& tally) {
         if (!forms_) return MatchesLoosely(text);
-        hits_.assign(forms_size_, 0);
+        hits_.assign(formsSize_, 0);
         forms_->Count(text, hits_);
         tally.Add(row, hits_);
         return std::any_of(hits_.begin(), hits_.end(), [](int n) { return n > 0; });
@@ -326,7 +326,7 @@ private:
     }
 
     std::unique_ptr<FormMatcher> forms_;
-    std::size_t forms_size_ = 0;
+    std::size_t formsSize_ = 0;
     std::vector<int> hits_;
     LooseQuery query_;
 };

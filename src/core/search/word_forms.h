@@ -76,7 +76,7 @@ private:
     // The answers for the words met so far: a page's words repeat on every other page. Looked up
     // by the page's own bytes.
     struct WordHash {
-        using is_transparent = void;
+        using is_transparent = void;  // NOLINT(readability-identifier-naming): the standard library's name
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
     std::unordered_map<std::string, int, WordHash, std::equal_to<>> known_;
