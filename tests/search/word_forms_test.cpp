@@ -13,6 +13,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
 #include "core/dict/word_lookup.h"
+#include "core/errors/uncaught.h"
 #include "core/read/page_markup.h"
 #include "core/search/edition_models.h"
 #include "core/search/loose_highlights.h"
@@ -382,6 +383,23 @@ TEST_F(WordSearch, LooseSearchesThroughTheWordIndexFindWhatFoldingEveryPageFinds
         const std::string sql = job->PrepareStatement(job->SearchTerms()).sql;
         EXPECT_EQ(sql.find("pv_rows") != std::string::npos, c.byIndex) << c.code << " " << c.keywords << ": " << sql;
     }
+}
+
+// A damaged word index does not stop a loose search: it is told to the error log, and the
+// search folds every page, finding what it always finds.
+TEST_F(WordSearch, ADamagedWordIndexIsLoggedAndTheSearchFoldsEveryPage) {
+    const auto index = LooseIndexPath(root_->Path() / "resources" / "romanct.sqlite");
+    const std::string kept = test::ReadText(index);
+    test::WriteText(index, kept.substr(0, kept.size() - 7));
+    std::filesystem::create_directories(test::UserPaths().logDir);
+    std::filesystem::remove(test::UserPaths().errorLog);
+    SetErrorLogPath(test::UserPaths().errorLog);
+    const std::vector<int> found = Found("romanct", "sankamati", true);
+    SetErrorLogPath({});
+    test::WriteText(index, kept);
+    EXPECT_EQ(found, (std::vector<int>{6, 7}));
+    const std::string log = test::ReadText(test::UserPaths().errorLog);
+    EXPECT_NE(log.find("romanct.loose"), std::string::npos) << log;
 }
 
 // The index is made for one state of its database: a database written since (a patch, another
