@@ -225,5 +225,31 @@ TEST(DemoSet, DamagedDatabasePagesAndEmptyTablesAreReported) {
     EXPECT_TRUE(mentions("thaict volume 1 page 1: a full stop written \"..\"")) << testing::PrintToString(problems);
 }
 
+// The word indexes of loose searches: one cut short and one made before its database changed
+// are each named by the check; a search still gives its results from the pages themselves.
+TEST(DataBuilder, CheckNamesDamagedAndStaleLooseIndexes) {
+    TempDir dir;
+    WriteDemoSet(dir.Path());
+    EXPECT_TRUE(std::filesystem::exists(dir / "pali.loose"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "romanct.loose"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "thai.loose"));  // Thai-language text is matched as typed
+    const std::string index = test::ReadText(dir / "pali.loose");
+    test::WriteText(dir / "pali.loose", index.substr(0, index.size() / 2));
+    {
+        SQLite::Database db((dir / "romanct.sqlite").string(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE main SET content = content || ' saṅkamati' WHERE rowid = 1");
+    }
+    auto problems = CheckDataFolder(dir.Path());
+    auto mentions = [&](const std::string& text) {
+        for (const auto& p : problems)
+            if (p.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(mentions("pali.loose: has damaged tables")) << testing::PrintToString(problems);
+    EXPECT_TRUE(mentions("romanct.loose: missing, or made from another state of romanct.sqlite"))
+        << testing::PrintToString(problems);
+    EXPECT_FALSE(mentions("palimc.loose")) << testing::PrintToString(problems);
+}
+
 }  // namespace
 }  // namespace pv::data

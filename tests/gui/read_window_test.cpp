@@ -134,6 +134,52 @@ void Type(wxRichTextCtrl* body, wxChar c, bool control = false) {
     body->ProcessWindowEvent(key);
 }
 
+// A loose search marks what the reader sees on the page, not the typed spelling: "sankhara" in the
+// Pali edition marks สงฺขาร in the excerpts and in purple on the page opened from a result.
+TEST(ReadWindow, ALooseSearchMarksTheWordsItMatched) {
+    std::string link;
+    test::RunScripted([&link](ParentFrame& frame, Script& script) {
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(search, nullptr);
+        const std::string word = "สงฺขาร";
+        script.steps = {
+            {[search] {
+                 auto* combo = search->topBar->languagesComboBox;
+                 const int pali = 1;
+                 combo->SetSelection(pali);
+                 wxCommandEvent pick(wxEVT_COMBOBOX, combo->GetId());
+                 pick.SetInt(pali);
+                 combo->ProcessWindowEvent(pick);
+             },
+             [search] { return search->topBar->looseMatch->IsEnabled(); }},
+            {[search] {
+                 search->topBar->looseMatch->SetValue(true);
+                 test::SubmitSearch(search, "sankhara");
+             },
+             [search, &link] {
+                 auto at = search->lastPage.find("href=\"p:");
+                 if (at == std::string::npos) return false;
+                 auto end = search->lastPage.find('"', at + 6);
+                 link = search->lastPage.substr(at + 6, end - at - 6);
+                 return true;
+             }},
+            {[search, word, &link] {
+                 // The excerpts mark the page's spelling; the typed one is on no page.
+                 EXPECT_NE(search->lastPage.find("\">" + word), std::string::npos);
+                 EXPECT_EQ(search->lastPage.find("\">sankhara"), std::string::npos);
+                 search->results->OnLinkClicked(wxHtmlLinkInfo(U(link)));
+             },
+             [&frame, word] {
+                 View* view = ReadView(frame);
+                 if (!view || !view->mainPanel) return false;
+                 auto* body = view->mainPanel->Body();
+                 long hit = body->GetValue().Find(U(word));
+                 return hit >= 0 && PurpleAt(body, hit) && PurpleAt(body, hit + long(ToU32(word).size()) - 1);
+             }},
+        };
+    });
+}
+
 TEST(ReadWindow, TypedJumpsFindAndFontSteps) {
     test::TempDir home;
     test::UseTemporaryHome(home);

@@ -9,6 +9,7 @@
 #include <wx/aui/auibook.h>
 #include <wx/dcclient.h>
 #include <wx/evtloop.h>
+#include <wx/html/htmlcell.h>
 #include <wx/timer.h>
 
 #include "app/app.h"
@@ -365,6 +366,122 @@ TEST(SearchWindow, LooseBoxAndTheWordReport) {
              },
              [] { return true; }},
             {[view] { SubmitSearch(view, "@nosuchword"); }, [has] { return has("nosuchword") && !has("href=\"p:"); }},
+        };
+    });
+}
+
+// Ticked, the loose box shows its tick as the other check boxes of the window do: the square of a
+// ticked box has about as many more dark pixels than the unticked one as the "open in a new
+// window" box gains when it is ticked; also after the box was disabled and enabled again (an
+// edition without it, then one with it).
+TEST(SearchWindow, TheTickedLooseBoxShowsItsTick) {
+    RunScripted([](ParentFrame& frame, Script& script) {
+        auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(view, nullptr);
+        auto* loose = view->topBar->looseMatch;
+        auto* other = view->topBar->checkBox;
+        auto pick = [view](int position) {
+            auto* combo = view->topBar->languagesComboBox;
+            combo->SetSelection(position);
+            wxCommandEvent event(wxEVT_COMBOBOX, combo->GetId());
+            event.SetInt(position);
+            combo->ProcessWindowEvent(event);
+        };
+        // The dark pixels of the box's square (its left part, as tall as the box), once the
+        // toolkit's drawing (and its animation of the tick) has settled.
+        auto darkPixels = [](wxCheckBox* box) {
+            const wxRect rect = box->GetScreenRect();
+            const wxRect square(rect.x, rect.y, std::min(rect.width, rect.height), rect.height);
+            wxImage image = test::GrabScreenAfterDrawing(square);
+            for (int i = 0; i < 20; ++i) {
+                wxImage again = test::GrabScreenAfterDrawing(square);
+                const bool settled = test::ChangedShare(image, again) == 0;
+                image = again;
+                if (settled) break;
+            }
+            int dark = 0;
+            for (int y = 0; y < image.GetHeight(); ++y)
+                for (int x = 0; x < image.GetWidth(); ++x)
+                    dark += image.GetRed(x, y) < 110 && image.GetGreen(x, y) < 110 && image.GetBlue(x, y) < 110;
+            return dark;
+        };
+        auto tickGains = [darkPixels](wxCheckBox* box) {
+            box->SetValue(false);
+            const int plain = darkPixels(box);
+            box->SetValue(true);
+            const int ticked = darkPixels(box);
+            box->SetValue(false);
+            return ticked - plain;
+        };
+        script.steps = {
+            {[pick] { pick(1); }, [loose] { return loose->IsEnabled(); }},
+            {[tickGains, other, loose, pick] {
+                 const int reference = tickGains(other);
+                 ASSERT_GT(reference, 5) << "the reference box shows no tick either";
+                 EXPECT_GT(tickGains(loose), reference / 2) << "the ticked loose box shows no tick";
+                 pick(0);  // an edition whose text is not Pali: the box is disabled
+             },
+             [loose] { return !loose->IsEnabled(); }},
+            {[pick] { pick(1); }, [loose] { return loose->IsEnabled(); }},
+            {[tickGains, other, loose] {
+                 EXPECT_GT(tickGains(loose), tickGains(other) / 2) << "enabled again, the box shows no tick";
+             },
+             [] { return true; }},
+        };
+    });
+}
+
+// The cell of the first link of a page whose address begins with `prefix`; null when none.
+const wxHtmlCell* FirstLinkCell(const wxHtmlCell* cell, const std::string& prefix) {
+    for (; cell; cell = cell->GetNext()) {
+        if (const wxHtmlLinkInfo* link = cell->GetLink(); link && link->GetHref().utf8_string().starts_with(prefix))
+            return cell;
+        if (const wxHtmlCell* inner = FirstLinkCell(cell->GetFirstChild(), prefix)) return inner;
+    }
+    return nullptr;
+}
+
+// On a small laptop's screen (1024x600) the word report of a word of many forms (dhamma: some
+// fifty) leaves the first result on screen: it names the most frequent forms found and how many
+// were not found, with a link to all of them and back.
+TEST(SearchWindow, AWordReportOfManyFormsLeavesTheResultsOnASmallScreen) {
+    if (!test::FullDataSet()) GTEST_SKIP() << "needs the full data set (its words and the word look-up)";
+    RunScripted([](ParentFrame& frame, Script& script) {
+        auto* view = dynamic_cast<View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(view, nullptr);
+        auto has = [view](const std::string& text) { return view->lastPage.find(text) != std::string::npos; };
+        // The first result's link lies inside the result view as it is shown, not scrolled.
+        auto firstResultShown = [view] {
+            const wxHtmlCell* link = FirstLinkCell(view->results->GetInternalRepresentation(), "p:");
+            if (!link) return false;
+            int x = 0, y = 0;
+            view->results->GetViewStart(&x, &y);
+            return y == 0 && link->GetAbsPos().y + link->GetHeight() <= view->results->GetClientSize().y;
+        };
+        script.steps = {
+            {[&frame, view] {
+                 frame.SetSize(1024, 600);
+                 auto* combo = view->topBar->languagesComboBox;
+                 combo->SetSelection(1);
+                 wxCommandEvent pick(wxEVT_COMBOBOX, combo->GetId());
+                 pick.SetInt(1);
+                 combo->ProcessWindowEvent(pick);
+                 SubmitSearch(view, "@ธมฺม");
+             },
+             [has] { return has("คำ <b>dhamma 1</b> พบ ") && has("href=\"p:"); }},
+            {[has, firstResultShown, view] {
+                 EXPECT_TRUE(firstResultShown()) << "the word report pushes the results off the screen";
+                 EXPECT_TRUE(has("<b>ธมฺโม</b> ("));
+                 EXPECT_TRUE(has("รูปคำที่ไม่พบ: ๑"));     // how many, not which
+                 EXPECT_FALSE(has("<b>ธมฺมสฺมิํ</b> ("));  // a rare form waits behind the link
+                 view->results->OnLinkClicked(wxHtmlLinkInfo("forms:all"));
+             },
+             [has] { return has("<b>ธมฺมสฺมิํ</b> (") && has("href=\"forms:few\""); }},
+            {[has, view] {
+                 EXPECT_TRUE(has("รูปคำที่ไม่พบ: ธมฺม"));  // the forms not found, by name
+                 view->results->OnLinkClicked(wxHtmlLinkInfo("forms:few"));
+             },
+             [has, firstResultShown] { return !has("<b>ธมฺมสฺมิํ</b> (") && firstResultShown(); }},
         };
     });
 }

@@ -16,6 +16,9 @@ echo "$search" | grep -Eq '^\{"results":[1-9]' || { echo "installed search faile
 test -x "$prefix/lib/pothivan/pothivan"
 test -f "$prefix/lib/pothivan/fonts/Loma.ttf"
 test -f "$prefix/lib/pothivan/resources/locale/th/LC_MESSAGES/Pothivan.mo"
+# The word indexes of loose searches go with their databases (without them loose searches fold
+# every page).
+test -f "$prefix/lib/pothivan/resources/pali.loose" || { echo "pali.loose not installed"; exit 1; }
 for size in 48 64 128 256; do
   test -f "$prefix/share/icons/hicolor/${size}x${size}/apps/org.pothivan.Pothivan.png"
 done

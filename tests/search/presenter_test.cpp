@@ -979,6 +979,9 @@ TEST_F(SearchPresenter, ResultLinksRoundTrip) {
         {pv::search::MakeReadLink("๑๒", "0034", "thaimm", 2, 20, 45, 27), ResultLink{Kind::Read, "thaimm", 12, 34, 27}},
         {pv::search::MakeReadLink("3", "5", "romanct", 1, 20, 7, 1), ResultLink{Kind::Read, "romanct", 3, 5, 1}},
         {pv::search::MakeNoteLink(4, "02", "๑๐", "pali"), ResultLink{Kind::Note, "pali", 2, 10, 4}},
+        {pv::search::MakeFormsLink(true), ResultLink{Kind::Forms, "", 0, 0, 0, true}},
+        {pv::search::MakeFormsLink(false), ResultLink{Kind::Forms, "", 0, 0, 0, false}},
+        {"forms:some", std::nullopt},
         {"p:1_2_thai", std::nullopt},         // too few fields
         {"note:1_2_3_pali_x", std::nullopt},  // too many
         {"http://example.org/", std::nullopt},

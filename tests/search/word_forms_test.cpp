@@ -13,8 +13,11 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
 #include "core/dict/word_lookup.h"
+#include "core/errors/uncaught.h"
 #include "core/read/page_markup.h"
 #include "core/search/edition_models.h"
+#include "core/search/loose_highlights.h"
+#include "core/search/loose_index.h"
 #include "core/search/loose_match.h"
 #include "core/search/query.h"
 #include "core/search/search_job.h"
@@ -137,6 +140,8 @@ protected:
         const auto resources = *root_ / "resources";
         WritePages(resources / "pali.sqlite", PALI_PAGES);
         WritePages(resources / "romanct.sqlite", ROMAN_PAGES);
+        // Their word indexes, as the data builder writes them, for the pages written here.
+        for (const char* file : {"pali.sqlite", "romanct.sqlite"}) WriteLooseIndex(resources / file, "main");
         std::filesystem::remove(resources / dict::DPD_DB);
         SQLite::Database dpd((resources / dict::DPD_DB).string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         dpd.exec(dict::DPD_SCHEMA);
@@ -339,6 +344,166 @@ TEST_F(WordSearch, TheReadingPageMarksTheFormsOfAWord) {
     EXPECT_EQ(starts, (std::vector<std::size_t>{0, at("ธมฺมานํ"), at("ธมฺโม", 3), at("เทสิโต")}));
     // Keywords without a dictionary word split as they always have.
     EXPECT_EQ(read::SplitHighlightTerms("ก+ข|ค ~ง"), (std::vector<std::string>{"ก", "ข", "ค", "~ง"}));
+}
+
+// Loose searches through the word index give the pages that folding every page gives (the plain
+// statement folds every page), and the index answers what it can: a query of one word's letters.
+TEST_F(WordSearch, LooseSearchesThroughTheWordIndexFindWhatFoldingEveryPageFinds) {
+    struct Case {
+        const char *code, *keywords;
+        bool byIndex;  // answered by the word index, not by folding each page
+    };
+    const Case cases[] = {
+        {"romanct", "sankamati", true},
+        {"romanct", "saṃkamati", true},
+        {"romanct", "sam", true},
+        {"romanct", "san", true},
+        {"romanct", "dhammam", true},
+        {"romanct", "สํกมติ", true},
+        {"romanct", "so ~sankamati", true},
+        {"romanct", "sam|dhammo", true},
+        {"romanct", "DHAMMO", true},
+        {"romanct", "so+sankamati", false},  // a blank inside: words put together
+        {"romanct", "m", false},             // nothing but a nasal: any of ṃ, m, n anywhere
+        {"pali", "sankamati", true},
+        {"pali", "สงฺกมติ", true},
+        {"pali", "samkamati", true},
+        {"pali", "dhammo ~vinayo", true},
+        {"pali", "ธมฺมานํ|samana", true},
+        {"pali", "“ธมฺโม”ติ", true},
+        {"pali", "โส+สมฺกมติ", false},
+    };
+    for (const auto& c : cases) {
+        auto job = MakeSearchJob(c.code, c.keywords, {}, {}, false);
+        job->SetLoose(true);
+        std::vector<std::string> indexed, folded;
+        for (const auto& r : job->Run(LikeOperator::Fast, RecordContent::Compact)) indexed.push_back(r.page);
+        for (const auto& r : job->Run(LikeOperator::Sqlite, RecordContent::Whole)) folded.push_back(r.page);
+        EXPECT_EQ(indexed, folded) << c.code << " " << c.keywords;
+        const std::string sql = job->PrepareStatement(job->SearchTerms()).sql;
+        EXPECT_EQ(sql.find("pv_rows") != std::string::npos, c.byIndex) << c.code << " " << c.keywords << ": " << sql;
+    }
+}
+
+// A damaged word index does not stop a loose search: it is told to the error log, and the
+// search folds every page, finding what it always finds.
+TEST_F(WordSearch, ADamagedWordIndexIsLoggedAndTheSearchFoldsEveryPage) {
+    const auto index = LooseIndexPath(root_->Path() / "resources" / "romanct.sqlite");
+    const std::string kept = test::ReadText(index);
+    test::WriteText(index, kept.substr(0, kept.size() - 7));
+    std::filesystem::create_directories(test::UserPaths().logDir);
+    std::filesystem::remove(test::UserPaths().errorLog);
+    SetErrorLogPath(test::UserPaths().errorLog);
+    const std::vector<int> found = Found("romanct", "sankamati", true);
+    SetErrorLogPath({});
+    test::WriteText(index, kept);
+    EXPECT_EQ(found, (std::vector<int>{6, 7}));
+    const std::string log = test::ReadText(test::UserPaths().errorLog);
+    EXPECT_NE(log.find("romanct.loose"), std::string::npos) << log;
+}
+
+// The index is made for one state of its database: a database written since (a patch, another
+// data set's file) is searched page by page; a damaged index says which file and what is wrong.
+TEST(LooseIndex, BelongsToTheDatabaseItWasMadeFrom) {
+    test::TempDir dir;
+    const auto database = dir / "pages.sqlite";
+    {
+        SQLite::Database db(database.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE main (content TEXT)");
+        db.exec("INSERT INTO main VALUES ('so saṅkamati'), ('samaṇo gacchati'), ('ภิกฺขุ สงฺกมติ')");
+    }
+    const auto summary = WriteLooseIndex(database, "main");
+    EXPECT_EQ(summary.pages, 3u);
+    EXPECT_EQ(summary.irregular, 0u);
+    auto index = LooseIndex::Open(database);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->Rows(FoldQuery("sankamati")), (std::vector<std::uint32_t>{1, 3}));
+    EXPECT_EQ(index->Rows(FoldQuery("sam")), (std::vector<std::uint32_t>{1, 2, 3}));  // saṃkamati, samaṇo
+    EXPECT_EQ(index->Rows(FoldQuery("samano")), std::vector<std::uint32_t>{2});
+    EXPECT_EQ(index->Rows(FoldQuery("nosuchword")), std::vector<std::uint32_t>{});
+    EXPECT_EQ(index->Rows(FoldQuery("so sankamati")), std::nullopt);
+    {
+        SQLite::Database db(database.string(), SQLite::OPEN_READWRITE);
+        db.exec("INSERT INTO main VALUES ('sankamati')");
+    }
+    EXPECT_EQ(LooseIndex::Open(database), nullptr);
+    WriteLooseIndex(database, "main");
+    ASSERT_NE(LooseIndex::Open(database), nullptr);
+    const std::string bytes = test::ReadText(LooseIndexPath(database));
+    for (std::size_t keep : {std::size_t(4), std::size_t(40), bytes.size() - 3}) {
+        test::WriteText(LooseIndexPath(database), bytes.substr(0, keep));
+        try {
+            LooseIndex::Open(database);
+            ADD_FAILURE() << "a file cut at " << keep << " bytes was read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("pages.loose"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// The words a loose search marks on a page: the page's own spellings of what it matched.
+TEST(LooseHighlights, ThePagesOwnWordsThatMatched) {
+    using Words = std::vector<std::string>;
+    struct Case {
+        const char *keywords, *page;
+        Words marked;
+    };
+    const Case cases[] = {
+        {"sankamati", "so saṅkamati, upasaṅkamati sabbe", {"saṅkamati", "upasaṅkamati"}},
+        {"sankamati", "โส สงฺกมติ สมโณ", {"สงฺกมติ"}},
+        {"สํกมติ", "so samkamati", {"samkamati"}},
+        {"sam", "samaṇo saṃkamati sabba samaṇo", {"samaṇo", "saṃkamati"}},  // each word once
+        {"dhammam", "dhammaṃ dhammañca dhammo", {"dhammaṃ", "dhammañca"}},
+        {"~sam dhammo", "dhammo samaṇo", {"dhammo"}},  // an exclusion marks nothing
+        {"@dhamma sam", "dhammo samaṇo", {"samaṇo"}},  // a dictionary word's forms are marked as always
+        {"evaṃ+me", "evam me suttaṃ", {"evam", "me"}},
+        {"v:1-2 nibbana", "nibbānaṃ", {"nibbānaṃ"}},
+        {"sabba", "dhammo", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LooselyMatchedWords(c.keywords, c.page), c.marked) << c.keywords;
+}
+
+// The word report is counted while the search reads its pages: the same counts as counting the
+// result pages afterwards, for the word's first "@" term that is not excluded, in both scripts,
+// loose or not, whole records or compact.
+TEST_F(WordSearch, TheWordReportIsCountedAsThePagesAreRead) {
+    struct Case {
+        const char *code, *keywords;
+        bool loose;
+    };
+    const Case cases[] = {
+        {"pali", "@ธมฺม", false},
+        {"pali", "@dhamma +@vinaya ~bhikkhu", false},
+        {"pali", "~@dhamma @vinaya", false},
+        {"pali", "@vinaya|@dhamma", false},
+        {"pali", "ภิกฺขุ|@dhamma", false},
+        {"pali", "@dhamma", true},
+        {"romanct", "@dhamma", false},
+        {"romanct", "@dhamma sam", true},
+        {"romanct", "@\"dhamma 2\"", false},
+    };
+    for (const auto& c : cases) {
+        auto job = MakeSearchJob(c.code, c.keywords, {}, {}, false);
+        job->SetLoose(c.loose);
+        WordReport report, whole;
+        const auto records = job->Run(LikeOperator::Fast, RecordContent::Compact, &report);
+        job->Run(LikeOperator::Fast, RecordContent::Whole, &whole);
+        const WordForms forms = InstalledFormsOf(FirstWordTerm(c.keywords));
+        const auto expected = CountForms(forms, job->ThaiScript(), job->Loose(), ContentsOf(records));
+        auto rows = [](const std::vector<FormCount>& counts) {
+            std::vector<std::tuple<std::string, int, int>> out;
+            for (const auto& f : counts) out.emplace_back(f.form, f.pages, f.hits);
+            return out;
+        };
+        EXPECT_EQ(report.lemma, forms.lemma) << c.keywords;
+        EXPECT_EQ(rows(report.counts), rows(expected)) << c.code << " " << c.keywords;
+        EXPECT_EQ(rows(whole.counts), rows(expected)) << c.code << " " << c.keywords;
+    }
+    EXPECT_EQ(FirstWordTerm("~@dhamma ภิกฺขุ|@vinaya"), "vinaya");
+    // A search without an "@" term has no report.
+    WordReport none;
+    MakeSearchJob("pali", "ธมฺโม", {}, {}, false)->Run(LikeOperator::Fast, RecordContent::Compact, &none);
+    EXPECT_TRUE(none.lemma.empty());
 }
 
 TEST(HistoryKeys, LooseSearchesKeepRowsOfTheirOwn) {

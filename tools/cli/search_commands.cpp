@@ -75,8 +75,12 @@ int RunSearch(const Invocation& in) {
     auto worker = model->MakeWorker(args[2], in.buddhawaj && model->HasBuddhawaj());
     // --plain: the statement as it stands, every column read; else the fast operator with compact
     // records (the result page reads its own page texts).
+    // The word report of an "@" search is counted as the search reads the pages (--plain: from
+    // the records afterwards, as the result page does without one).
+    search::WordReport report;
     model->results = in.plain ? worker->Run(search::LikeOperator::Sqlite, search::RecordContent::Whole)
-                              : worker->Run(search::LikeOperator::Fast, search::RecordContent::Compact);
+                              : worker->Run(search::LikeOperator::Fast, search::RecordContent::Compact, &report);
+    if (!report.lemma.empty()) model->Cache()->StoreReport(model->Cache()->Generation(), std::move(report));
     if (page && (*page < 1 || *page > model->GetPages()))
         throw UsageError("--page: no result page " + *in.resultPage + " (" + std::to_string(model->GetPages()) +
                          " pages)");
@@ -114,8 +118,9 @@ int RunForms(const Invocation& in) {
     // The search of the window's "@" term: the lemma itself, every form of it.
     model->loose = in.loose;
     auto worker = model->MakeWorker("@\"" + forms.lemma + "\"", false);
-    const auto records = worker->Run(search::LikeOperator::Fast, search::RecordContent::Compact);
-    const auto counts = search::CountForms(forms, worker->ThaiScript(), worker->Loose(), search::ContentsOf(records));
+    search::WordReport report;
+    worker->Run(search::LikeOperator::Fast, search::RecordContent::Compact, &report);
+    const auto& counts = report.counts;
     std::cout << nlohmann::ordered_json{{"lemma", forms.lemma}, {"forms", counts.size()}}.dump() << "\n";
     for (const auto& c : counts)
         std::cout << nlohmann::ordered_json{{"form", c.form}, {"pages", c.pages}, {"hits", c.hits}}.dump() << "\n";

@@ -12,6 +12,7 @@
 #include "core/catalogue/database_layouts.h"
 #include "core/catalogue/editions.h"
 #include "core/catalogue/resource_tables.h"
+#include "core/search/loose_index.h"
 #include "core/utils/thai_text.h"
 #include "core/utils/utf8.h"
 
@@ -43,6 +44,7 @@ public:
         CheckPageMap("ms_map", tables_.mapMsToSiam, "thaims");
         CheckVolumeTable();
         CheckScripts();
+        CheckLooseIndexes();
         CheckReferences();
         return problems_;
     }
@@ -111,6 +113,22 @@ private:
             }
         } catch (const std::exception& e) {
             Problem(std::string(layout.file) + ": " + e.what());
+        }
+    }
+
+    // The word index of each Pali edition's loose searches: there, readable and made from the
+    // database as it is (a search would fold every page instead, slowly).
+    void CheckLooseIndexes() {
+        for (const auto& edition : Editions()) {
+            const fs::path database = dir_ / edition.layout.file;
+            if (!edition.paliText || !fs::exists(database)) continue;
+            const std::string name = search::LooseIndexPath(database).filename().string();
+            try {
+                if (!search::LooseIndex::Open(database))
+                    Problem(name + ": missing, or made from another state of " + edition.layout.file);
+            } catch (const std::exception& e) {
+                Problem(e.what());  // names the file and what is wrong with it
+            }
         }
     }
 

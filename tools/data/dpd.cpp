@@ -298,8 +298,10 @@ DpdReport WriteDpd(const DpdPackages& packages, const fs::path& out) {
             about.exec();
             about.reset();
         }
-        // The forms of a dictionary word ("@dhamma" in a search) are read by their definitions.
+        // The forms of a dictionary word ("@dhamma" in a search) are read by their definitions,
+        // and its definitions by their lemma.
         db.exec("CREATE INDEX form_definition ON form (definition)");
+        db.exec("CREATE INDEX definition_lemma ON definition (lemma)");
         transaction.commit();
         db.exec("ANALYZE");
     }

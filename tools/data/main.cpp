@@ -31,6 +31,7 @@
 #include "dictionaries.h"
 #include "dpd.h"
 #include "editions.h"
+#include "loose_indexes.h"
 #include "publish.h"
 #include "release_manifest.h"
 
@@ -86,6 +87,10 @@ int main(int argc, char** argv) {
             auto alignment = pv::data::WriteCitations(source, corpus, out);
             double citationSeconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - citationsStart).count();
+            const auto indexesStart = std::chrono::steady_clock::now();
+            const auto indexes = pv::data::WriteLooseIndexes(out);
+            const double indexSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - indexesStart).count();
             long words = pv::data::WriteDictionaries(corpus, out);
             // Word look-up is optional: without the packages (no network at set-up) the rest of
             // the set is complete and the program says look-up is not installed.
@@ -103,6 +108,10 @@ int main(int argc, char** argv) {
                 std::cout << code << ": " << report.volumes[code] << " volumes, " << pages << " pages\n";
             for (const auto& figures : alignment) std::cout << pv::data::FiguresLine(figures) << "\n";
             std::cout << "citations: " << citationSeconds << " s\n";
+            for (const auto& [code, index] : indexes)
+                std::cout << code << ": loose-search index of " << index.words << " folded words, "
+                          << index.bytes / 1024 << " KB, " << index.irregular << " pages tested by their text\n";
+            std::cout << "loose-search indexes written in " << indexSeconds << " s\n";
             std::cout << "pali-english: " << words << " entries\n";
             if (lookup)
                 std::cout << "dpd: " << lookup->definitions << " definitions, " << lookup->forms << " forms\n";

@@ -177,8 +177,11 @@ std::unique_ptr<WordLookup> WordLookup::Open(const fs::path& database) {
             "d.id = f.definition WHERE f.form = ? ORDER BY f.attested DESC, d.checked DESC, d.id");
         lookup->forms_ = std::make_unique<SQLite::Statement>(
             *lookup->db_,
+            // "dhamma 1" and its senses "dhamma 1.01" ...: the lemmas from "dhamma 1." up to (not
+            // including) "dhamma 1/", '/' being the character after '.', found through the index
+            // of lemmas.
             "SELECT DISTINCT form FROM form WHERE definition IN (SELECT id FROM definition WHERE lemma = ?1 OR "
-            "(substr(lemma, 1, length(?1) + 1) = ?1 || '.')) ORDER BY form");
+            "(lemma >= ?1 || '.' AND lemma < ?1 || '/')) ORDER BY form");
     } catch (const std::exception& e) {
         lookup->known_.reset();
         lookup->attested_.reset();

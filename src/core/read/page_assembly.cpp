@@ -5,6 +5,7 @@
 #include "core/annotations/notes.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/contents.h"
+#include "core/search/loose_highlights.h"
 #include "core/utils/utf8.h"
 
 namespace pv::read {
@@ -23,10 +24,14 @@ AssembledPage AssemblePage(Model& model, const std::string& code, const PageRequ
     out.content = model.GetPage(volume, page);
     out.formatter = model.GetFormatter(volume, page);
     const std::u32string text = ToU32(out.content);
-    if (request.keywords && !request.keywords->empty() && !out.content.empty())
-        out.hits = FindKeywordHits(text, *request.keywords, ParseFormatter(out.formatter), request.bodyPointSize,
-                                   request.buddhawajOnly,
-                                   [&model](const std::string& term) { return model.ConvertSpecialCharacters(term); });
+    if (request.keywords && !request.keywords->empty() && !out.content.empty()) {
+        std::string keywords = *request.keywords;
+        if (request.loose)
+            for (const auto& word : search::LooselyMatchedWords(keywords, out.content)) keywords += " " + word;
+        out.hits =
+            FindKeywordHits(text, keywords, ParseFormatter(out.formatter), request.bodyPointSize, request.buddhawajOnly,
+                            [&model](const std::string& term) { return model.ConvertSpecialCharacters(term); });
+    }
     out.itemMarks = FindItemMarks(text);
     // An edition code that could step out of the notes and marks folders names no file.
     if (annotations::IsSafeCode(code)) {

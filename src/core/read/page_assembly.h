@@ -24,6 +24,8 @@ struct PageRequest {
     std::optional<std::string> keywords;
     int bodyPointSize = 0;       // the panel's text size, which hits inside headings scale
     bool buddhawajOnly = false;  // only hits in the Buddha's words
+    // The keywords were searched loosely: the page's words they matched are hits too.
+    bool loose = false;
 };
 
 struct AssembledPage {

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <sqlite3.h>
 
 #include "core/utils/utf8.h"
@@ -114,11 +118,23 @@ void TextFinder::Sample(std::string_view text) {
 }
 
 std::size_t TextFinder::Find(std::string_view text) {
+    std::size_t found = std::string_view::npos;
+    FindEach(text, [&found](std::size_t at) {
+        found = at;
+        return std::string_view::npos;
+    });
+    return found;
+}
+
+void TextFinder::FindEach(std::string_view text, const std::function<std::size_t(std::size_t)>& each) {
     if (sampled_ < SAMPLE_BYTES && !needle_.empty()) Sample(text);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size(), length = needle_.size();
-    if (length == 0) return 0;
-    if (size < length) return std::string_view::npos;
+    if (length == 0) {
+        each(0);
+        return;
+    }
+    if (size < length) return;
     const auto* needle = reinterpret_cast<const unsigned char*>(needle_.data());
     auto matchesAt = [&](const unsigned char* start) {
         if (!fold_) return std::memcmp(start, needle, length) == 0;
@@ -126,6 +142,38 @@ std::size_t TextFinder::Find(std::string_view text) {
             if (FoldAscii(start[i]) != needle[i]) return false;
         return true;
     };
+#if defined(__SSE2__)
+    if (length >= 2) {
+        // Sixteen places at a time: where the anchor byte and one more byte of the needle (the first,
+        // else the last) both stand, a folded letter taken in either case ("d" | 0x20 is "d" for "D"
+        // and "d" alone). In Roman text a letter's memchr stops every few bytes; this does not.
+        const std::size_t a = anchor_, b = anchor_ == 0 ? length - 1 : 0;
+        auto folds = [this](unsigned char c) { return fold_ && static_cast<unsigned>(c - 'a') < 26u; };
+        const __m128i wantA = _mm_set1_epi8(static_cast<char>(needle[a])),
+                      wantB = _mm_set1_epi8(static_cast<char>(needle[b])),
+                      foldA = _mm_set1_epi8(folds(needle[a]) ? 0x20 : 0),
+                      foldB = _mm_set1_epi8(folds(needle[b]) ? 0x20 : 0);
+        std::size_t resume = 0, p = 0;
+        auto candidate = [&](std::size_t at) {  // false: stop
+            if (at < resume || !matchesAt(bytes + at)) return true;
+            const std::size_t goOn = each(at);
+            if (goOn >= size) return false;
+            resume = std::max(goOn, at + 1);
+            return true;
+        };
+        for (; p + 15 + length <= size; p += 16) {
+            const __m128i atA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p + a));
+            const __m128i atB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p + b));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+                _mm_cmpeq_epi8(_mm_or_si128(atA, foldA), wantA), _mm_cmpeq_epi8(_mm_or_si128(atB, foldB), wantB))));
+            for (; mask; mask &= mask - 1)
+                if (!candidate(p + unsigned(__builtin_ctz(mask)))) return;
+        }
+        for (; p + length <= size; ++p)
+            if (!candidate(p)) return;
+        return;
+    }
+#endif
     // The anchor byte in each of its forms (a folded letter has two), each found by memchr; the
     // candidates are tried in text order.
     const unsigned char lower = needle[anchor_];
@@ -139,16 +187,21 @@ std::size_t TextFinder::Find(std::string_view text) {
     };
     const unsigned char* nextLower = next(from, lower);
     const unsigned char* nextUpper = upper == lower ? nullptr : next(from, upper);
+    // Candidates before `resume` (inside an occurrence already handed out) are passed over.
+    const unsigned char* resume = bytes;
     while (nextLower || nextUpper) {
         bool takeLower = nextLower && (!nextUpper || nextLower < nextUpper);
         const unsigned char* hit = takeLower ? nextLower : nextUpper;
-        if (matchesAt(hit - anchor_)) return std::size_t(hit - anchor_ - bytes);
+        if (hit - anchor_ >= resume && matchesAt(hit - anchor_)) {
+            const std::size_t at = std::size_t(hit - anchor_ - bytes), goOn = each(at);
+            if (goOn >= size) return;
+            resume = bytes + std::max(goOn, at + 1);
+        }
         if (takeLower)
-            nextLower = next(hit + 1, lower);
+            nextLower = next(std::max(hit + 1, resume + anchor_), lower);
         else
-            nextUpper = next(hit + 1, upper);
+            nextUpper = next(std::max(hit + 1, resume + anchor_), upper);
     }
-    return std::string_view::npos;
 }
 
 bool LikeMatches(std::string_view pattern, std::string_view text) {

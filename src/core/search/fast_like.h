@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ public:
     bool In(std::string_view text);
     // Position of the first occurrence, or npos.
     std::size_t Find(std::string_view text);
+    // Calls `each(position)` for the occurrences in text order, in one pass over the text (each
+    // anchor byte sought once); `each` returns where to go on from, past the occurrence.
+    void FindEach(std::string_view text, const std::function<std::size_t(std::size_t)>& each);
 
 private:
     void Sample(std::string_view text);

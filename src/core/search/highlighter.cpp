@@ -42,9 +42,11 @@ Highlighter::Highlighter(std::vector<std::string> terms, std::size_t fragmentSiz
     }
     // Longer terms first, so that at one position the longest match wins.
     std::sort(terms_.begin(), terms_.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
-    for (const auto& t : terms_) {
+    for (std::size_t k = 0; k < terms_.size(); ++k) {
+        const auto& t = terms_[k];
         shortest_ = shortest_ ? std::min(shortest_, t.size()) : t.size();
         longest_ = std::max(longest_, t.size());
+        byFirst_[t.front()].push_back(k);
     }
 }
 
@@ -64,10 +66,13 @@ std::vector<Fragment> Highlighter::Fragments(const std::u32string& text) const {
     std::vector<Match> matches;
     for (std::size_t i = 0; i + shortest_ <= text.size();) {
         std::size_t length = 0;
-        for (const auto& term : terms_)
-            if (term.size() <= text.size() - i && text.compare(i, term.size(), term) == 0) {
-                length = term.size();
-                break;
+        if (auto candidates = byFirst_.find(text[i]); candidates != byFirst_.end())
+            for (std::size_t k : candidates->second) {
+                const auto& term = terms_[k];
+                if (term.size() <= text.size() - i && text.compare(i, term.size(), term) == 0) {
+                    length = term.size();
+                    break;
+                }
             }
         if (length) {
             // Whole letter clusters: a term «ก» in «กิ» highlights «กิ».

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/utils/utf8.h"
@@ -29,6 +30,9 @@ public:
 
 private:
     std::vector<std::u32string> terms_;
+    // The terms (their places in terms_, in its order) by their first character: at a place of
+    // the text only those that begin with its character can match.
+    std::unordered_map<char32_t, std::vector<std::size_t>> byFirst_;
     std::size_t shortest_ = 0, longest_ = 0, fragmentSize_, maxFragments_;
 };
 

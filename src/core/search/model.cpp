@@ -9,6 +9,7 @@
 #include "core/catalogue/i18n.h"
 #include "core/errors/uncaught.h"
 #include "core/search/highlighter.h"
+#include "core/search/loose_highlights.h"
 #include "core/search/query.h"
 #include "core/search/result_links.h"
 #include "core/search/word_forms.h"
@@ -18,6 +19,10 @@
 namespace pv::search {
 
 namespace {
+// A word report of up to this many forms is shown whole; a longer one names its first forms found.
+constexpr std::size_t WORD_REPORT_WHOLE_UP_TO = 12;
+constexpr int WORD_REPORT_SHORT_FORMS = 6;
+
 std::string Format(std::string pattern, const std::vector<std::string>& values) {
     // Fills "%s" / "%d" placeholders in order (message ids carry either).
     std::string out;
@@ -125,19 +130,6 @@ std::string ThemedExcerpts(const std::string& excerpts, const ThemeColours& them
     return out.append(excerpts, start, std::string::npos);
 }
 
-// The first "@" term of a query, without its "@"; empty when it has none.
-std::string FirstWordTerm(const std::string& keywords) {
-    for (const auto& term : SplitTerms(search::CleanKeywords(keywords)))
-        for (std::size_t start = 0;;) {
-            const auto bar = term.find('|', start);
-            std::string part = term.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-            part.erase(0, std::min(part.find_first_not_of(' '), part.size()));
-            if (IsWordTerm(part)) return part.substr(1);
-            if (bar == std::string::npos) break;
-            start = bar + 1;
-        }
-    return {};
-}
 }  // namespace
 
 // Excerpt jobs ---------------------------------------------------------------------------
@@ -169,14 +161,25 @@ std::vector<DisplayItem> ExcerptJob::MakeItems(const std::function<void(int)>& p
 }
 
 std::vector<DisplayItem> ExcerptJob::MakeItems(const Request& request, const std::function<void(int)>& progress) const {
-    Highlighter highlighter(HighlightTerms(keywords_, FormsToMark));
+    const std::vector<std::string> terms = HighlightTerms(keywords_, FormsToMark);
+    Highlighter highlighter(terms);
     MyHtmlFormatter formatter("font", EXCERPT_HIT_ATTRIBUTES);
     std::vector<DisplayItem> items;
     // The page texts of this page's results alone.
     const std::vector<std::string> contents = ContentsOf(results_);
     for (std::size_t i = 0; i < results_.size(); ++i) {
         if (request.Cancelled()) return {};
-        std::string excerpts = ProcessExcerpts(highlighter.Excerpts(contents[i], formatter));
+        std::string excerpts;
+        if (auto words = loose_ ? LooselyMatchedWords(keywords_, contents[i]) : std::vector<std::string>();
+            !words.empty()) {
+            // The page's own spellings that the loose search matched, after the typed terms.
+            std::vector<std::string> pageTerms = terms;
+            pageTerms.insert(pageTerms.end(), words.begin(), words.end());
+            excerpts = Highlighter(std::move(pageTerms)).Excerpts(contents[i], formatter);
+        } else {
+            excerpts = highlighter.Excerpts(contents[i], formatter);
+        }
+        excerpts = ProcessExcerpts(excerpts);
         items.push_back(ProcessResult(mark_.first + int(i) + 1, results_[i], excerpts));
         if (progress) progress(int(i) + 1);
     }
@@ -251,6 +254,12 @@ void Model::StartNewSearch(const std::string& keywords) {
     displays_.Cancel();
     cache_->Reset();
     wordReport_.reset();
+    allForms_ = false;
+}
+
+void Model::ShowAllForms(bool all) {
+    allForms_ = all;
+    wordReport_.reset();
 }
 
 std::unique_ptr<SearchJob> Model::MakeWorker(const std::string& keywords, bool buddhawaj) {
@@ -269,6 +278,10 @@ void Model::Search(const std::string& keywords, bool buddhawaj) {
     if (mode == MODE_CUSTOM && HasVolumeSelection() && selectedVolumes != volumes) options_.volumes = selectedVolumes;
     results.clear();
     if (auto worker = MakeWorker(keywords, buddhawaj)) {
+        // The report of an "@" search is counted by the search itself, as it reads the pages.
+        worker->ReportTo([cache = cache_, generation = cache_->Generation()](WordReport report) {
+            cache->StoreReport(generation, std::move(report));
+        });
         searching_ = true;
         searches_.Hold(worker->Start(jobs_));
     }
@@ -326,6 +339,7 @@ void Model::Display(int current) {
     }
     // The editions make jobs of their own kinds; every kind counts the report.
     auto job = CreateExcerptJob(GetMark(current), current);
+    job->SetLoose(options_.loose);
     AttachReport(*job);
     displays_.Hold(ExcerptJob::Start(std::move(job), jobs_));
     if (!Contains(visited_, current)) visited_.push_back(current);
@@ -335,11 +349,14 @@ void Model::Display(int current) {
 void Model::DisplayNow(int current) {
     if (results.empty() || current < 1 || current > GetPages()) return;
     currentPagination_ = current;
+    // Tools search without Search (and its options): the model's own switch says how they matched.
+    const bool looseMatch = loose && EditionOf(Code()).paliText;
     auto worker = CreateExcerptJob(GetMark(current), current);
+    worker->SetLoose(looseMatch);
     if (!cache_->Has(PageKey(GetMark(current))))
         cache_->Store(cache_->Generation(), PageKey(GetMark(current)), worker->MakeItems());
     if (auto word = FirstWordTerm(keywords_); !word.empty() && !cache_->Report())
-        if (auto report = CountWordReport({word, !EditionOf(Code()).romanScript, options_.loose, results}))
+        if (auto report = CountWordReport({word, !EditionOf(Code()).romanScript, looseMatch, results}))
             cache_->StoreReport(cache_->Generation(), std::move(*report));
     if (!Contains(visited_, current)) visited_.push_back(current);
 }
@@ -512,24 +529,34 @@ std::string Model::MakeHtmlWordReport() const {
     // Counted by the excerpt job of the first result page; nothing until it has.
     const auto report = cache_->Report();
     if (!report) return {};
+    // A word of many forms (dhamma has some fifty) is shown short, so that the results stay on a
+    // small screen: its most frequent forms found, and how many were not found.
+    const bool whole = allForms_ || report->counts.size() <= WORD_REPORT_WHOLE_UP_TO;
     std::string found, missing;
-    int foundCount = 0;
+    int foundCount = 0, missingCount = 0;
     for (const auto& c : report->counts) {
         if (c.hits == 0) {
+            ++missingCount;
             missing += (missing.empty() ? "" : ", ") + EscapeHtml(c.form);
             continue;
         }
+        if (whole || foundCount < WORD_REPORT_SHORT_FORMS)
+            found += (found.empty() ? "" : ", ") + std::string("<b>") + EscapeHtml(c.form) + "</b> (" +
+                     ArabicToThai(c.pages) + " " + Tr("Page unit") + " " + ArabicToThai(c.hits) + " ครั้ง)";
         ++foundCount;
-        found += (found.empty() ? "" : ", ") + std::string("<b>") + EscapeHtml(c.form) + "</b> (" +
-                 ArabicToThai(c.pages) + " " + Tr("Page unit") + " " + ArabicToThai(c.hits) + " ครั้ง)";
     }
-    wordReport_ =
-        "<div align=\"center\"><font size=\"3\">คำ <b>" + EscapeHtml(report->lemma) + "</b> พบ " +
-        ArabicToThai(foundCount) + " จาก " + ArabicToThai(long(report->counts.size())) + " รูปคำในพจนานุกรม: " + found +
-        "</font>" +
-        (missing.empty() ? ""
-                         : "<br><font size=\"2\" color=\"" + Theme().muted + "\">รูปคำที่ไม่พบ: " + missing + "</font>") +
-        "</div><br/>";
+    if (!whole && foundCount > WORD_REPORT_SHORT_FORMS) found += " …";
+    std::string rest;
+    if (whole && missingCount) rest = "รูปคำที่ไม่พบ: " + missing;
+    if (!whole && missingCount) rest = "รูปคำที่ไม่พบ: " + ArabicToThai(missingCount) + " รูป";
+    if (report->counts.size() > WORD_REPORT_WHOLE_UP_TO)
+        rest += std::string(rest.empty() ? "" : " &nbsp; ") + "<a href=\"" + MakeFormsLink(!allForms_) + "\">" +
+                (allForms_ ? "แสดงเฉพาะรูปคำที่พบมาก" : "แสดงทุกรูปคำ") + "</a>";
+    wordReport_ = "<div align=\"center\"><font size=\"3\">คำ <b>" + EscapeHtml(report->lemma) + "</b> พบ " +
+                  ArabicToThai(foundCount) + " จาก " + ArabicToThai(long(report->counts.size())) +
+                  " รูปคำในพจนานุกรม: " + found + "</font>" +
+                  (rest.empty() ? "" : "<br><font size=\"2\" color=\"" + Theme().muted + "\">" + rest + "</font>") +
+                  "</div><br/>";
     return *wordReport_;
 }
 

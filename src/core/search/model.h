@@ -41,12 +41,6 @@ public:
     virtual void HistoryDidFail(const std::string& /*message*/) {}
 };
 
-// What an "@" search found of its dictionary word's forms (the first "@" term of the query).
-struct WordReport {
-    std::string lemma;
-    std::vector<FormCount> counts;
-};
-
 // The words an "@" report counts: the whole results of the search, in their edition.
 struct ReportRequest {
     std::string word;  // the "@" term without its "@"
@@ -102,6 +96,8 @@ public:
     // The job also counts the word report of the search (it reads every result's page, so it is
     // done here, off the UI thread, and once).
     void CountReport(std::shared_ptr<const ReportRequest> report) { report_ = std::move(report); }
+    // The search matched loosely: each excerpt also marks the page's words it matched.
+    void SetLoose(bool loose) { loose_ = loose; }
 
 private:
     // The work of the job: the items into the cache; the page's key.
@@ -115,6 +111,7 @@ private:
     std::shared_ptr<DisplayCache> cache_;
     int generation_;
     std::shared_ptr<const ReportRequest> report_;
+    bool loose_ = false;
 };
 
 class PaliSiamExcerptJob : public ExcerptJob {
@@ -189,6 +186,9 @@ public:
     // choice read as a light desktop), read once.
     void SetTheme(ThemeColours theme) { theme_ = std::move(theme); }
     const ThemeColours& Theme() const;
+    // The word report of an "@" search with many forms shows its first forms found and the count
+    // of those not found, with a link to all of them (and back); a new search shows it short.
+    void ShowAllForms(bool all);
     std::string MakeHtmlSuggestion(bool /*found*/) const { return "<br>"; }
     // The edition's not-found text with the keywords (escaped), as a centred heading.
     std::string NotFoundMessage() const;
@@ -270,6 +270,7 @@ private:
     bool searching_ = false;
     mutable std::optional<ThemeColours> theme_;
     mutable std::optional<std::string> wordReport_;  // of the current results
+    bool allForms_ = false;
     RequestSlot searches_, displays_;
     // Last members: destroyed first, so the workers are joined while the rest is whole. The
     // jobs run on the model's own workers (tests wait on them); they go first, cancelled, so

@@ -35,15 +35,28 @@ std::string Trimmed(const std::string& text) {
 std::string Like(const std::string& text) { return "%" + text + "%"; }
 
 // The test of one text on a column, "<column> LIKE ?" or the matching's own; its argument added.
+// `counted`: the statement's first "@" term that is not excluded has been met.
 std::string TextTest(const std::string& text, const std::string& column, const TermMatching* matching,
-                     std::vector<SqlArgument>& args) {
+                     std::vector<SqlArgument>& args, bool& counted, bool excluded = false) {
     // "+@vinaya": a dictionary word is a word already; the blanks around it add nothing.
     const std::string word = Trimmed(text);
     if (matching && IsWordTerm(word) && matching->wordArgument) {
+        if (!excluded && !counted) {
+            counted = true;
+            if (column == "content" && matching->countedWordArgument) {
+                args.push_back(matching->countedWordArgument(word.substr(1)));
+                return "pv_term(?, content, rowid)";
+            }
+        }
         args.push_back(matching->wordArgument(word.substr(1)));
         return "pv_term(?, " + column + ")";
     }
     if (matching && matching->loose) {
+        if (column == "content" && matching->looseRows)
+            if (auto rows = matching->looseRows(text)) {
+                args.push_back(std::move(*rows));
+                return "pv_rows(?, rowid)";
+            }
         args.push_back("L\n" + text);
         return "pv_term(?, " + column + ")";
     }
@@ -53,24 +66,24 @@ std::string TextTest(const std::string& text, const std::string& column, const T
 
 // Alternatives and plain terms on a column; returns false when the term adds no condition.
 bool AddTextTerm(const std::string& term, const std::string& column, bool exclusions, const TermMatching* matching,
-                 std::vector<std::string>& conditions, std::vector<SqlArgument>& args) {
+                 std::vector<std::string>& conditions, std::vector<SqlArgument>& args, bool& counted) {
     if (term.find('|') != std::string::npos) {
         std::string group;
         for (const auto& alternative : SplitAt(term, '|')) {
             if (IsBlank(alternative)) continue;
-            group += (group.empty() ? "" : " OR ") + TextTest(alternative, column, matching, args);
+            group += (group.empty() ? "" : " OR ") + TextTest(alternative, column, matching, args, counted);
         }
         if (group.empty()) return false;
         conditions.push_back("(" + group + ")");
         return true;
     }
     if (exclusions && !term.empty() && term[0] == '~') {
-        const std::string test = TextTest(term.substr(1), column, matching, args);
+        const std::string test = TextTest(term.substr(1), column, matching, args, counted, true);
         // "x LIKE ?" as "x NOT LIKE ?", as the statement has always read.
         conditions.push_back(test.ends_with(" LIKE ?") ? column + " NOT LIKE ?" : "NOT " + test);
         return true;
     }
-    conditions.push_back(TextTest(term, column, matching, args));
+    conditions.push_back(TextTest(term, column, matching, args, counted));
     return true;
 }
 
@@ -127,12 +140,26 @@ std::vector<std::string> SplitTerms(const std::string& keywords) {
 
 bool IsWordTerm(std::string_view term) { return term.size() > 1 && term[0] == '@'; }
 
+std::string FirstWordTerm(const std::string& keywords) {
+    for (const auto& term : SplitTerms(CleanKeywords(keywords)))
+        for (std::size_t start = 0;;) {
+            const auto bar = term.find('|', start);
+            std::string part = term.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+            part.erase(0, std::min(part.find_first_not_of(' '), part.size()));
+            if (IsWordTerm(part)) return part.substr(1);
+            if (bar == std::string::npos) break;
+            start = bar + 1;
+        }
+    return {};
+}
+
 Statement PrepareStatement(const std::string& table, const std::vector<std::string>& terms,
                            const std::vector<int>& volumes, bool buddhawaj, const TermMatching* matching) {
     Statement s;
     std::vector<std::string> conditions;
     const std::string column = buddhawaj ? "buddhawaj" : "content";
-    for (const auto& term : terms) AddTextTerm(term, column, true, matching, conditions, s.arguments);
+    bool counted = false;
+    for (const auto& term : terms) AddTextTerm(term, column, true, matching, conditions, s.arguments, counted);
     if (!volumes.empty()) {
         std::string group;
         for (int v : volumes) {
@@ -149,6 +176,7 @@ Statement PrepareStatement(const std::string& table, const std::vector<std::stri
 Statement PrepareFiveBooksStatement(const std::vector<std::string>& terms, const TermMatching* matching) {
     Statement s;
     std::vector<std::string> conditions;
+    bool counted = false;
     for (const auto& term : terms) {
         if (term.rfind("v:", 0) == 0) {
             auto books = BookList(term.substr(2));
@@ -162,7 +190,7 @@ Statement PrepareFiveBooksStatement(const std::vector<std::string>& terms, const
             conditions.push_back("(" + group + ")");
             continue;
         }
-        AddTextTerm(term, "content", false, matching, conditions, s.arguments);
+        AddTextTerm(term, "content", false, matching, conditions, s.arguments, counted);
     }
     s.sql = "SELECT * FROM speech WHERE " + (conditions.empty() ? std::string("1") : Join(conditions));
     return s;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -28,10 +29,21 @@ bool IsWordTerm(std::string_view term);
 // How terms match beyond LIKE: a dictionary word ("@WORD") by the test of its forms, and with
 // `loose` every other term by loose matching (word_forms.h). `wordArgument` gives the argument of
 // a word's test (it may throw for an unknown word).
+// `countedWordArgument`, when given, makes the argument of the first "@" term on the page text
+// that is not excluded (the word of the search's word report, FirstWordTerm), tested with
+// pv_term(?, content, rowid), which counts the word's forms on every page it tests.
+// `looseRows` may answer a loose term on the page text by the rows that match it (the argument of
+// pv_rows(?, rowid), word_forms.h RowsArgument); none: the term is tested on each page's text.
 struct TermMatching {
     bool loose = false;
     std::function<std::string(const std::string& word)> wordArgument;
+    std::function<std::optional<std::string>(const std::string& term)> looseRows{};
+    std::function<std::string(const std::string& word)> countedWordArgument{};
 };
+
+// The first "@" term of a query that is not excluded, without its "@": the word of the search's
+// word report; empty when it has none.
+std::string FirstWordTerm(const std::string& keywords);
 
 // Every edition but thaibt: LIKE tests of `content` (or `buddhawaj`), then the volume condition
 // over the volume indices (counted from 0) when the list is not empty. Without a matching (or

@@ -41,6 +41,8 @@ std::string MakeNoteLink(int number, const std::string& volume, const std::strin
     return "note:" + std::to_string(number) + "_" + volume + "_" + page + "_" + code;
 }
 
+std::string MakeFormsLink(bool all) { return all ? "forms:all" : "forms:few"; }
+
 std::optional<ResultLink> ParseResultLink(const std::string& link) {
     auto colon = link.find(':');
     if (colon == std::string::npos) return std::nullopt;
@@ -62,6 +64,9 @@ std::optional<ResultLink> ParseResultLink(const std::string& link) {
         out.volume = Number(fields[1]);
         out.page = Number(fields[2]);
         out.code = fields[3];
+    } else if (command == "forms" && fields.size() == 1 && (fields[0] == "all" || fields[0] == "few")) {
+        out.kind = ResultLink::Kind::Forms;
+        out.allForms = fields[0] == "all";
     } else {
         return std::nullopt;
     }

@@ -5,6 +5,8 @@
 #include <exception>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -14,6 +16,8 @@
 #include "core/catalogue/editions.h"
 #include "core/errors/uncaught.h"
 #include "core/search/fast_like.h"
+#include "core/search/loose_index.h"
+#include "core/search/loose_match.h"
 #include "core/search/split_scan.h"
 #include "core/search/word_forms.h"
 #include "core/utils/pali_script.h"
@@ -35,15 +39,63 @@ SearchJob::SearchJob(std::string code, std::string keywords, std::vector<int> vo
     bookTerms_ = EditionOf(code_).searchForm == SearchForm::BookTerms;
     paliText_ = EditionOf(code_).paliText;
     thaiScript_ = !EditionOf(code_).romanScript;
+    if (paliText_) looseRows_ = std::make_shared<LooseRows>();
 }
 
 Statement SearchJob::PrepareStatement(const std::vector<std::string>& terms) const { return Prepare(terms, volumes_); }
 
-Statement SearchJob::Prepare(const std::vector<std::string>& terms, const std::vector<int>& volumes) const {
+struct SearchJob::LooseRows {
+    std::mutex mutex;
+    bool opened = false;
+    std::unique_ptr<LooseIndex> index;
+    std::map<std::string, std::optional<std::string>> arguments;
+};
+
+std::optional<std::string> SearchJob::LooseRowsOf(const std::string& term) const {
+    if (!looseRows_) return std::nullopt;
+    LooseRows& state = *looseRows_;
+    std::lock_guard lock(state.mutex);
+    if (auto known = state.arguments.find(term); known != state.arguments.end()) return known->second;
+    if (!state.opened) {
+        state.opened = true;
+        try {
+            state.index = LooseIndex::Open(database_);
+        } catch (const std::exception&) {
+            // A damaged index: the search folds every page instead, as without one.
+            ReportCurrentException();
+        }
+    }
+    std::optional<std::string> argument;
+    const LooseQuery query = FoldQuery(term);
+    if (auto rows = state.index ? state.index->Rows(query) : std::nullopt) {
+        if (const auto& irregular = state.index->IrregularRows(); !irregular.empty()) {
+            // The pages whose words do not tell: tested by their text.
+            SQLite::Database db(database_, SQLite::OPEN_READONLY);
+            SQLite::Statement read(db, "SELECT content FROM " + table_ + " WHERE rowid = ?");
+            for (auto row : irregular) {
+                read.reset();
+                read.bind(1, std::int64_t(row));
+                if (read.executeStep() && LooseFind(query, LooseFold(read.getColumn(0).getString())))
+                    rows->insert(std::lower_bound(rows->begin(), rows->end(), row), row);
+            }
+        }
+        argument = RowsArgument(*rows);
+    }
+    state.arguments.emplace(term, argument);
+    return argument;
+}
+
+Statement SearchJob::Prepare(const std::vector<std::string>& terms, const std::vector<int>& volumes, bool byIndex,
+                             bool counted) const {
     const bool loose = Loose(), thai = thaiScript_;
     TermMatching matching{.loose = loose, .wordArgument = [loose, thai](const std::string& word) {
                               return FormsArgument(InstalledFormsOf(word), thai, loose);
                           }};
+    if (counted)
+        matching.countedWordArgument = [loose, thai](const std::string& word) {
+            return CountedArgument(FormsArgument(InstalledFormsOf(word), thai, loose));
+        };
+    if (loose && byIndex) matching.looseRows = [this](const std::string& term) { return LooseRowsOf(term); };
     if (bookTerms_) return PrepareFiveBooksStatement(terms, &matching);
     return search::PrepareStatement(TableName(), terms, volumes, buddhawaj_, &matching);
 }
@@ -151,9 +203,9 @@ std::string DescribeSearchFailure(const std::string& message) {
     return message;
 }
 
-std::vector<ResultRecord> SearchJob::Run(LikeOperator like, RecordContent content) const {
+std::vector<ResultRecord> SearchJob::Run(LikeOperator like, RecordContent content, WordReport* report) const {
     SQLite::Database db = Open(Database(), like);
-    return Run(db, nullptr, content, like);
+    return Run(db, nullptr, content, like, report);
 }
 
 namespace {
@@ -179,12 +231,64 @@ void Bind(SQLite::Statement& query, const std::vector<SqlArgument>& arguments) {
 }
 }  // namespace
 
+namespace {
+// The report of `word` over the records: from the tallies of the pages they hold, the others
+// counted from their page texts.
+WordReport ReportOf(const std::string& word, bool thaiScript, bool loose, const std::vector<ResultRecord>& records,
+                    std::vector<std::unique_ptr<FormTally>>& tallies) {
+    const WordForms forms = InstalledFormsOf(word);
+    std::vector<FormCount> counts(forms.forms.size());
+    for (std::size_t i = 0; i < counts.size(); ++i) counts[i].form = FormInScript(forms.forms[i], thaiScript);
+    for (auto& tally : tallies) tally->Finish();
+    std::vector<ResultRecord> untallied;
+    auto add = [&counts](std::uint32_t form, std::uint32_t hits) {
+        counts[form].hits += int(hits);
+        ++counts[form].pages;
+    };
+    for (const auto& r : records)
+        if (std::none_of(tallies.begin(), tallies.end(),
+                         [&](const auto& t) { return r.source && t->ForEach(r.rowid, add); }))
+            untallied.push_back(r);
+    if (!untallied.empty()) {
+        FormMatcher matcher(forms.forms, thaiScript, loose);
+        std::vector<int> hits(forms.forms.size());
+        for (const auto& text : ContentsOf(untallied)) {
+            std::fill(hits.begin(), hits.end(), 0);
+            matcher.Count(text, hits);
+            for (std::size_t i = 0; i < hits.size(); ++i)
+                if (hits[i]) add(std::uint32_t(i), std::uint32_t(hits[i]));
+        }
+    }
+    SortCounts(counts);
+    return {forms.lemma, std::move(counts)};
+}
+}  // namespace
+
 std::vector<ResultRecord> SearchJob::Run(SQLite::Database& db, const Request* request, RecordContent content,
-                                         LikeOperator like) const {
+                                         LikeOperator like, WordReport* report) const {
     StopOnCancel(db, request);
     const auto terms = SearchTerms();
-    Statement statement = PrepareStatement(terms);
+    const bool byIndex = like == LikeOperator::Fast;
+    // The word report's forms are counted by the test of its word, on each connection into a
+    // tally of its own.
+    const std::string reportWord = report ? FirstWordTerm(keywords_) : std::string();
+    // (Whole records hold their pages: the report is counted from them.)
+    const bool counted = !reportWord.empty() && content == RecordContent::Compact;
+    std::vector<std::unique_ptr<FormTally>> tallies;
+    auto tallyOf = [&](SQLite::Database& connection, std::size_t part) {
+        if (!counted) return;
+        while (tallies.size() <= part) tallies.push_back(std::make_unique<FormTally>());
+        if (!InstallFormTally(connection.getHandle(), tallies[part].get()))
+            throw std::runtime_error("search: " + std::string(sqlite3_errmsg(connection.getHandle())));
+    };
+    tallyOf(db, 0);
+    Statement statement = Prepare(terms, volumes_, byIndex, counted);
     std::vector<ResultRecord> results;
+    auto finish = [&](std::vector<ResultRecord> found) {
+        if (!reportWord.empty() && !(request && request->Cancelled()))
+            *report = ReportOf(reportWord, thaiScript_, Loose(), found, tallies);
+        return found;
+    };
     if (content == RecordContent::Whole) {
         SQLite::Statement query(db, statement.sql);
         Bind(query, statement.arguments);
@@ -192,7 +296,8 @@ std::vector<ResultRecord> SearchJob::Run(SQLite::Database& db, const Request* re
             if (request && request->Cancelled()) return {};
             results.push_back(ProcessResult(query));
         }
-        return results;
+        // Whole records: the report's pages without a tally are counted from them.
+        return finish(std::move(results));
     }
     // The same conditions with the numbers alone: the page texts, most of what a row holds, stay
     // in the database. The content column stays named, so that no index becomes a covering one
@@ -256,7 +361,7 @@ std::vector<ResultRecord> SearchJob::Run(SQLite::Database& db, const Request* re
         }
     } else if (shape == PlanShape::ByVolume && !bookTerms_ && WorthCutting(tableRows)) {
         for (const auto& run : VolumeRuns(volumes_, ScanParts())) {
-            Part part{numbersOnly(Prepare(terms, run)), tableRows};
+            Part part{numbersOnly(Prepare(terms, run, byIndex, counted)), tableRows};
             // Each part must be read the way the whole statement is, or the order could differ.
             if (ShapeOf(db, part.statement.sql, TableName()) != PlanShape::ByVolume) {
                 parts.clear();
@@ -268,8 +373,9 @@ std::vector<ResultRecord> SearchJob::Run(SQLite::Database& db, const Request* re
     if (parts.size() < 2) {
         if (!read(db, statement, tableRows, results)) return {};
         if (results.capacity() > 2 * results.size() + 64) results.shrink_to_fit();
-        return results;
+        return finish(std::move(results));
     }
+    while (counted && tallies.size() < parts.size()) tallies.push_back(std::make_unique<FormTally>());
     // Each part on a connection of its own, this thread reading the first; the readers are
     // joined before anything is returned or thrown.
     std::vector<std::vector<ResultRecord>> found(parts.size());
@@ -282,6 +388,8 @@ std::vector<ResultRecord> SearchJob::Run(SQLite::Database& db, const Request* re
                 try {
                     SQLite::Database connection = Open(Database(), like);
                     StopOnCancel(connection, request);
+                    if (counted && !InstallFormTally(connection.getHandle(), tallies[i].get()))
+                        throw std::runtime_error("search: " + std::string(sqlite3_errmsg(connection.getHandle())));
                     done[i] = read(connection, parts[i].statement, parts[i].room, found[i]);
                 } catch (...) {
                     failures[i] = std::current_exception();
@@ -300,7 +408,7 @@ std::vector<ResultRecord> SearchJob::Run(SQLite::Database& db, const Request* re
     for (const auto& part : found) total += part.size();
     results.reserve(total);
     for (auto& part : found) std::move(part.begin(), part.end(), std::back_inserter(results));
-    return results;
+    return finish(std::move(results));
 }
 
 std::vector<std::string> ContentsOf(const std::vector<ResultRecord>& records) {
@@ -348,7 +456,11 @@ std::vector<ResultRecord> SearchJob::Find(const JobContext& job) const {
             if (auto d = delegate.lock()) d->SearchWillStart(keywords);
         });
         // Compact: a search of every page keeps no page text; the result pages read theirs.
-        return Run(db, &job.Token(), RecordContent::Compact, LikeOperator::Fast);
+        WordReport report;
+        auto records =
+            Run(db, &job.Token(), RecordContent::Compact, LikeOperator::Fast, reportSink_ ? &report : nullptr);
+        if (reportSink_ && !report.lemma.empty() && !job.Cancelled()) reportSink_(std::move(report));
+        return records;
     } catch (const UnknownWord&) {
         throw;  // the user's query, not a fault: the failure says which word
     } catch (const std::exception&) {

@@ -4,13 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "core/search/query.h"
+#include "core/search/word_forms.h"
 #include "core/threads/window_jobs.h"
 #include "core/threads/worker_group.h"
 
@@ -87,15 +90,21 @@ public:
     // job's token.
     std::shared_ptr<Request> Start(WindowJobs& jobs) const;
     // The search on the calling thread: the records in database order; throws on a database
-    // error. Start uses it; tools call it directly.
-    std::vector<ResultRecord> Run(LikeOperator like = LikeOperator::Fast,
-                                  RecordContent content = RecordContent::Whole) const;
+    // error. Start uses it; tools call it directly. With `report`, a query with an "@" term also
+    // gives the report of its word (FirstWordTerm) over the records, counted as the pages are
+    // read (a report of no lemma: the query has none, or the look-up does not know it).
+    std::vector<ResultRecord> Run(LikeOperator like = LikeOperator::Fast, RecordContent content = RecordContent::Whole,
+                                  WordReport* report = nullptr) const;
+    // The job's search also hands its word report here, on the worker, before its results are
+    // posted (the result page shows it at once).
+    void ReportTo(std::function<void(WordReport)> sink) { reportSink_ = std::move(sink); }
 
     const std::string& Keywords() const { return keywords_; }
 
 private:
     std::vector<ResultRecord> Run(SQLite::Database& db, const Request* request, RecordContent content,
-                                  LikeOperator like) const;
+                                  LikeOperator like, WordReport* report = nullptr) const;
+    std::function<void(WordReport)> reportSink_;
     // The work of the job: the records, compact; throws on a database error.
     std::vector<ResultRecord> Find(const JobContext& job) const;
 
@@ -107,7 +116,15 @@ private:
     bool buddhawaj_;
     bool bookTerms_ = false;  // books chosen by "v:" terms in the keywords, not by volumes
     bool loose_ = false, paliText_ = false, thaiScript_ = true;
-    Statement Prepare(const std::vector<std::string>& terms, const std::vector<int>& volumes) const;
+    // The edition's word index for loose terms (loose_index.h), opened at the first loose term
+    // and shared by the copies of the job; its answers per term.
+    struct LooseRows;
+    std::shared_ptr<LooseRows> looseRows_;
+    // `byIndex`: loose terms answered by the word index where it can (else every page is folded,
+    // which defines a loose match: the plain statement does so).
+    Statement Prepare(const std::vector<std::string>& terms, const std::vector<int>& volumes, bool byIndex = true,
+                      bool counted = false) const;
+    std::optional<std::string> LooseRowsOf(const std::string& term) const;
 };
 
 // The text shown for a failed search: a query too long or with too many terms (SQLite's limits)

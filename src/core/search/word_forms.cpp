@@ -1,10 +1,9 @@
 #include "core/search/word_forms.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 #include <map>
 #include <mutex>
-#include <set>
 
 #include <sqlite3.h>
 
@@ -18,11 +17,18 @@ namespace pv::search {
 namespace {
 std::string WithDotBelowOf(const std::string& text) { return dict::WithDotBelow(text); }
 
+// White space and the ASCII punctuation that stands between words.
+constexpr std::array<bool, 128> ASCII_SEPARATORS = [] {
+    std::array<bool, 128> table{};
+    for (char c : std::string_view(" \t\n\r\f\v,;.:?!()[]{}/")) table[std::size_t(c)] = true;
+    return table;
+}();
+
 // The bytes of the separator that starts at `at`, 0 when none: white space and the punctuation
 // that stands between words. Quote marks are not among them: a quoted "ti" belongs to its word.
 std::size_t SeparatorAt(std::string_view text, std::size_t at) {
     const unsigned char c = static_cast<unsigned char>(text[at]);
-    if (c < 0x80) return std::strchr(" \t\n\r\f\v,;.:?!()[]{}/", c) && c ? 1 : 0;
+    if (c < 0x80) return ASCII_SEPARATORS[c] ? 1 : 0;
     if (c == 0xE2 && at + 2 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0x80) {
         const unsigned char last = static_cast<unsigned char>(text[at + 2]);
         if (last == 0x93 || last == 0x94 || last == 0xA6) return 3;  // – — …
@@ -31,15 +37,19 @@ std::size_t SeparatorAt(std::string_view text, std::size_t at) {
     return 0;
 }
 
+// Whether a separator ends just before `at` (the backward view of SeparatorAt).
+bool SeparatorEndsAt(std::string_view text, std::size_t at) {
+    const unsigned char c = static_cast<unsigned char>(text[at - 1]);
+    if (c < 0x80) return ASCII_SEPARATORS[c];
+    if (c == 0xA0) return at >= 2 && SeparatorAt(text, at - 2) == 2;
+    if (c == 0x93 || c == 0x94 || c == 0xA6) return at >= 3 && SeparatorAt(text, at - 3) == 3;
+    return false;
+}
+
 // The word around byte `at`: from the end of the separator before it to the separator after it.
 std::pair<std::size_t, std::size_t> WordAround(std::string_view text, std::size_t at) {
     std::size_t begin = at;
-    while (begin > 0) {
-        if (SeparatorAt(text, begin - 1) == 1) break;
-        if (begin >= 2 && SeparatorAt(text, begin - 2) == 2) break;
-        if (begin >= 3 && SeparatorAt(text, begin - 3) == 3) break;
-        --begin;
-    }
+    while (begin > 0 && !SeparatorEndsAt(text, begin)) --begin;
     std::size_t end = at;
     while (end < text.size() && SeparatorAt(text, end) == 0) ++end;
     return {begin, end};
@@ -177,9 +187,7 @@ FormMatcher::FormMatcher(const std::vector<std::string>& forms, bool thaiScript,
 }
 
 int FormMatcher::FormOf(std::string_view word) {
-    thread_local std::string lookup;
-    lookup.assign(word);
-    if (auto known = known_.find(lookup); known != known_.end()) return known->second;
+    if (auto known = known_.find(word); known != known_.end()) return known->second;
     int found = -1;
     for (const auto& cut : dict::WordCuts(word)) {
         const std::string key = loose_ ? LooseFold(cut) : cut;
@@ -190,7 +198,7 @@ int FormMatcher::FormOf(std::string_view word) {
         }
     }
     // Bounded: a search of unusual text does not grow it without end.
-    if (known_.size() < 1'000'000) known_.emplace(lookup, found);
+    if (known_.size() < 1'000'000) known_.emplace(std::string(word), found);
     return found;
 }
 
@@ -200,14 +208,14 @@ bool FormMatcher::Matches(std::string_view text) {
             if (FormOf(word) >= 0) return true;
         return false;
     }
+    bool found = false;
     for (auto& needle : needles_) {
-        for (std::size_t from = 0; from < text.size();) {
-            std::size_t at = needle.Find(text.substr(from));
-            if (at == std::string_view::npos) break;
-            auto [begin, end] = WordAround(text, from + at);
-            if (FormOf(text.substr(begin, end - begin)) >= 0) return true;
-            from = std::max(end, from + at + 1);
-        }
+        needle.FindEach(text, [&](std::size_t at) {
+            auto [begin, end] = WordAround(text, at);
+            found = FormOf(text.substr(begin, end - begin)) >= 0;
+            return found ? std::string_view::npos : end;
+        });
+        if (found) return true;
     }
     return false;
 }
@@ -218,17 +226,20 @@ void FormMatcher::Count(std::string_view text, std::vector<int>& hits) {
             if (int form = FormOf(word); form >= 0) ++hits[std::size_t(form)];
         return;
     }
-    std::set<std::size_t> seen;  // word starts: a word found by two needles counts once
-    for (auto& needle : needles_) {
-        for (std::size_t from = 0; from < text.size();) {
-            std::size_t at = needle.Find(text.substr(from));
-            if (at == std::string_view::npos) break;
-            auto [begin, end] = WordAround(text, from + at);
-            if (seen.insert(begin).second)
-                if (int form = FormOf(text.substr(begin, end - begin)); form >= 0) ++hits[std::size_t(form)];
-            from = std::max(end, from + at + 1);
-        }
+    // The words the needles meet; a word met by two needles counts once.
+    thread_local std::vector<std::pair<std::size_t, std::size_t>> words;
+    words.clear();
+    for (auto& needle : needles_)
+        needle.FindEach(text, [&text](std::size_t at) {
+            words.push_back(WordAround(text, at));
+            return words.back().second;
+        });
+    if (needles_.size() > 1) {
+        std::sort(words.begin(), words.end());
+        words.erase(std::unique(words.begin(), words.end()), words.end());
     }
+    for (auto [begin, end] : words)
+        if (int form = FormOf(text.substr(begin, end - begin)); form >= 0) ++hits[std::size_t(form)];
 }
 
 std::string FormsArgument(const WordForms& word, bool thaiScript, bool loose) {
@@ -238,6 +249,36 @@ std::string FormsArgument(const WordForms& word, bool thaiScript, bool loose) {
 }
 
 std::string LooseArgument(const std::string& term) { return "L\n" + term; }
+
+// "FT0\n..." as "FT0C\n...".
+std::string CountedArgument(std::string formsArgument) { return formsArgument.insert(3, 1, 'C'); }
+
+bool IsCountedArgument(std::string_view argument) {
+    return argument.size() > 3 && argument[0] == 'F' && argument[3] == 'C';
+}
+
+void FormTally::Add(std::int64_t row, const std::vector<int>& hits) {
+    rows_.push_back(row);
+    if (starts_.empty()) starts_.push_back(0);
+    for (std::size_t form = 0; form < hits.size(); ++form)
+        if (hits[form] > 0) hits_.emplace_back(std::uint32_t(form), std::uint32_t(hits[form]));
+    starts_.push_back(std::uint32_t(hits_.size()));
+}
+
+void FormTally::Finish() {
+    at_.clear();
+    at_.reserve(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) at_.emplace(rows_[i], std::uint32_t(i));
+}
+
+std::string RowsArgument(const std::vector<std::uint32_t>& rows) {
+    // A bit per row, four to a hex digit: a few kilobytes for an edition, read once per statement.
+    std::string bits(rows.empty() ? 0 : rows.back() / 4 + 1, '0');
+    std::vector<unsigned> digits(bits.size(), 0);
+    for (auto row : rows) digits[row / 4] |= 1u << (row % 4);
+    for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = "0123456789abcdef"[digits[i]];
+    return "R" + bits;
+}
 
 namespace {
 // A test of one statement argument, made once and kept by SQLite beside the argument.
@@ -256,10 +297,25 @@ public:
         }
         const bool thai = argument.size() > 1 && argument[1] == 'T', loose = argument.size() > 2 && argument[2] == '1';
         forms_ = std::make_unique<FormMatcher>(forms, thai, loose);
+        formsSize_ = forms.size();
     }
 
     bool Matches(std::string_view text) {
         if (forms_) return forms_->Matches(text);
+        return MatchesLoosely(text);
+    }
+
+    // Whether the page holds a form, its forms counted into the tally.
+    bool Count(std::string_view text, std::int64_t row, FormTally& tally) {
+        if (!forms_) return MatchesLoosely(text);
+        hits_.assign(formsSize_, 0);
+        forms_->Count(text, hits_);
+        tally.Add(row, hits_);
+        return std::any_of(hits_.begin(), hits_.end(), [](int n) { return n > 0; });
+    }
+
+private:
+    bool MatchesLoosely(std::string_view text) {
         // The folded page, kept for the next term's test of the same row.
         thread_local std::string lastText, lastFolded;
         if (text != lastText) {
@@ -269,35 +325,80 @@ public:
         return LooseFind(query_, lastFolded);
     }
 
-private:
     std::unique_ptr<FormMatcher> forms_;
+    std::size_t formsSize_ = 0;
+    std::vector<int> hits_;
     LooseQuery query_;
 };
 
 void DeleteTest(void* test) { delete static_cast<TermTest*>(test); }
 
-void TermMatch(sqlite3_context* context, int, sqlite3_value** argv) {
+// pv_term(argument, text) and pv_term(argument, text, rowid); the second counts the forms of a
+// counted argument into the connection's tally.
+void TermMatch(sqlite3_context* context, int count, sqlite3_value** argv) {
     const auto* argument = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
     if (!argument || !text) return;  // NULL
     std::string_view textView(text, std::size_t(sqlite3_value_bytes(argv[1])));
+    auto* tally = count == 3 ? static_cast<FormTally*>(sqlite3_user_data(context)) : nullptr;
+    const std::string_view argumentView(argument, std::size_t(sqlite3_value_bytes(argv[0])));
+    auto test = [&](TermTest& t) {
+        if (tally && IsCountedArgument(argumentView)) return t.Count(textView, sqlite3_value_int64(argv[2]), *tally);
+        return t.Matches(textView);
+    };
     try {
-        if (auto* test = static_cast<TermTest*>(sqlite3_get_auxdata(context, 0))) {
-            sqlite3_result_int(context, test->Matches(textView));
+        if (auto* kept = static_cast<TermTest*>(sqlite3_get_auxdata(context, 0))) {
+            sqlite3_result_int(context, test(*kept));
             return;
         }
-        auto test = std::make_unique<TermTest>(std::string_view(argument, std::size_t(sqlite3_value_bytes(argv[0]))));
-        sqlite3_result_int(context, test->Matches(textView));
-        sqlite3_set_auxdata(context, 0, test.release(), DeleteTest);
+        auto made = std::make_unique<TermTest>(argumentView);
+        sqlite3_result_int(context, test(*made));
+        sqlite3_set_auxdata(context, 0, made.release(), DeleteTest);
     } catch (const std::exception& e) {
         sqlite3_result_error(context, e.what(), -1);
     }
+}
+
+// pv_rows(argument, rowid): whether the row is one of the argument's (RowsArgument).
+void RowsMatch(sqlite3_context* context, int, sqlite3_value** argv) {
+    using Bits = std::vector<std::uint64_t>;
+    const sqlite3_int64 row = sqlite3_value_int64(argv[1]);
+    auto holds = [row](const Bits& bits) {
+        return row >= 0 && std::uint64_t(row) / 64 < bits.size() && ((bits[std::size_t(row / 64)] >> (row % 64)) & 1);
+    };
+    if (auto* bits = static_cast<Bits*>(sqlite3_get_auxdata(context, 0))) {
+        sqlite3_result_int(context, holds(*bits));
+        return;
+    }
+    const auto* argument = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    if (!argument || argument[0] != 'R') {
+        sqlite3_result_error(context, "pv_rows: not a row set", -1);
+        return;
+    }
+    const std::string_view hex(argument + 1, std::size_t(sqlite3_value_bytes(argv[0])) - 1);
+    auto bits = std::make_unique<Bits>(hex.size() / 16 + 1, 0);
+    for (std::size_t i = 0; i < hex.size(); ++i) {
+        const char c = hex[i];
+        const std::uint64_t digit = c >= 'a' ? std::uint64_t(c - 'a' + 10) : std::uint64_t(c - '0');
+        (*bits)[i / 16] |= (digit & 0xF) << (4 * (i % 16));
+    }
+    sqlite3_result_int(context, holds(*bits));
+    // Kept beside the argument for the next rows (SQLite may drop it and ask again).
+    sqlite3_set_auxdata(context, 0, bits.release(), [](void* p) { delete static_cast<Bits*>(p); });
 }
 }  // namespace
 
 bool InstallTermMatch(sqlite3* db) {
     return sqlite3_create_function_v2(db, "pv_term", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, TermMatch, nullptr,
+                                      nullptr, nullptr) == SQLITE_OK &&
+           InstallFormTally(db, nullptr) &&
+           sqlite3_create_function_v2(db, "pv_rows", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, RowsMatch, nullptr,
                                       nullptr, nullptr) == SQLITE_OK;
+}
+
+bool InstallFormTally(sqlite3* db, FormTally* tally) {
+    return sqlite3_create_function_v2(db, "pv_term", 3, SQLITE_UTF8, tally, TermMatch, nullptr, nullptr, nullptr) ==
+           SQLITE_OK;
 }
 
 std::vector<FormCount> CountForms(const WordForms& word, bool thaiScript, bool loose,
@@ -315,9 +416,13 @@ std::vector<FormCount> CountForms(const WordForms& word, bool thaiScript, bool l
                 ++counts[i].pages;
             }
     }
+    SortCounts(counts);
+    return counts;
+}
+
+void SortCounts(std::vector<FormCount>& counts) {
     std::stable_sort(counts.begin(), counts.end(),
                      [](const FormCount& a, const FormCount& b) { return a.hits > b.hits; });
-    return counts;
 }
 
 }  // namespace pv::search

@@ -5,6 +5,7 @@
 // other terms in one statement and the search reads each page once.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -72,16 +73,52 @@ private:
     std::vector<int> indices_;
     // Texts of the edition's script that every word holding a form contains (none: no filter).
     std::vector<TextFinder> needles_;
-    // The answers for the words met so far: a page's words repeat on every other page.
-    std::unordered_map<std::string, int> known_;
+    // The answers for the words met so far: a page's words repeat on every other page. Looked up
+    // by the page's own bytes.
+    struct WordHash {
+        using is_transparent = void;  // NOLINT(readability-identifier-naming): the standard library's name
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, int, WordHash, std::equal_to<>> known_;
 };
 
 // The argument of the statement's test of an "@" term and of a loose plain term.
 std::string FormsArgument(const WordForms& word, bool thaiScript, bool loose);
 std::string LooseArgument(const std::string& term);
+// The argument of pv_rows for a set of rows (a loose term answered by its edition's word index).
+std::string RowsArgument(const std::vector<std::uint32_t>& rows);
 
-// Installs pv_term(argument, text) on a connection; false when SQLite refuses.
+// The argument of an "@" term whose test also counts its forms on every page it tests, into the
+// connection's tally (pv_term(?, content, rowid), InstallFormTally).
+std::string CountedArgument(std::string formsArgument);
+bool IsCountedArgument(std::string_view argument);
+
+// The hits of each form of a dictionary word on the pages a search tested, by row: the word
+// report of the search is counted while its pages are read for it, not read a second time.
+class FormTally {
+public:
+    // `hits` by the index of the form; a page without any is kept too (tested, none found).
+    void Add(std::int64_t row, const std::vector<int>& hits);
+    // Calls `each(form, hits)` for the forms found on the row; false when the row was not tested.
+    template <class Each>
+    bool ForEach(std::int64_t row, Each&& each) const;
+    std::size_t Rows() const { return rows_.size(); }
+    // Makes ForEach of any row fast; call it after the last Add.
+    void Finish();
+
+private:
+    std::vector<std::int64_t> rows_;
+    std::vector<std::uint32_t> starts_;                          // of each row in hits_, then the end
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> hits_;  // form, hits
+    std::unordered_map<std::int64_t, std::uint32_t> at_;         // row -> its index
+};
+
+// Installs pv_term(argument, text) and pv_rows(argument, rowid) on a connection; false when
+// SQLite refuses.
 bool InstallTermMatch(sqlite3* db);
+// Installs pv_term(argument, text, rowid), which counts a counted argument's forms into `tally`
+// (kept by the caller while the connection runs statements); false when SQLite refuses.
+bool InstallFormTally(sqlite3* db, FormTally* tally);
 
 // The word report of an "@" search: each form in the edition's script with the pages and the
 // words that are it. Forms found come first, most hits first; then those not found.
@@ -91,5 +128,20 @@ struct FormCount {
 };
 std::vector<FormCount> CountForms(const WordForms& word, bool thaiScript, bool loose,
                                   const std::vector<std::string>& pageTexts);
+// The report of the word of an "@" search (the first "@" term of its query).
+struct WordReport {
+    std::string lemma;
+    std::vector<FormCount> counts;
+};
+// Forms found first, most hits first (in the word's order among equals); then those not found.
+void SortCounts(std::vector<FormCount>& counts);
+
+template <class Each>
+bool FormTally::ForEach(std::int64_t row, Each&& each) const {
+    auto it = at_.find(row);
+    if (it == at_.end()) return false;
+    for (auto i = starts_[it->second]; i < starts_[it->second + 1]; ++i) each(hits_[i].first, hits_[i].second);
+    return true;
+}
 
 }  // namespace pv::search

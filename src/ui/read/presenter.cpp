@@ -167,7 +167,8 @@ void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::option
                                         .section = section,
                                         .keywords = keywords,
                                         .bodyPointSize = view_.BodyFontSize(panel),
-                                        .buddhawajOnly = delegate_ && delegate_->SearchingBuddhawaj()};
+                                        .buddhawajOnly = delegate_ && delegate_->SearchingBuddhawaj(),
+                                        .loose = delegate_ && delegate_->SearchingLoosely()};
     if (PanelState* state = panels_.Find(panel)) state->keywords = keywords;
     pv::annotations::MarkSteps storedMarks;
     const auto shown = AssembleShown(panel, request, &storedMarks);
@@ -363,7 +364,8 @@ void Presenter::StepFontSize(int delta) {
                                                 .section = std::nullopt,
                                                 .keywords = keywords_,
                                                 .bodyPointSize = view_.BodyFontSize(main),
-                                                .buddhawajOnly = delegate_ && delegate_->SearchingBuddhawaj()});
+                                                .buddhawajOnly = delegate_ && delegate_->SearchingBuddhawaj(),
+                                                .loose = delegate_ && delegate_->SearchingLoosely()});
         view_.FormatText(main, shown.formatter);
         const ThemeColours theme = ThemeOf(user_.configDir, READ);
         for (const auto& hit : shown.hits)

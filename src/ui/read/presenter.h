@@ -37,6 +37,9 @@ public:
     virtual void OnReadWindowOpenPage(int volume, int page, const std::string& code) = 0;
     virtual void OnReadWindowClose(const std::string& code, const ReadWindowRole* presenter) = 0;
     virtual bool SearchingBuddhawaj() const = 0;
+    // The search matched loosely: a page marks the words the search matched, not only the typed
+    // spelling.
+    virtual bool SearchingLoosely() const { return false; }
     virtual void BringToFront() = 0;
     // Runs a search in the search window; false when there was nothing to search.
     virtual bool Search(const std::string& keywords, const std::string& code) = 0;

@@ -310,6 +310,12 @@ void Presenter::OpenResultLink(const std::string& link, int scrollPosition) {
         SaveScrollPosition(scrollPosition);
         TakeNote(parsed->code, parsed->volume, parsed->page, parsed->number);
         break;
+    case Kind::Forms:
+        // The same result page with the word report whole or short, where the reader was.
+        Model().ShowAllForms(parsed->allForms);
+        view_.SetPage(Model().MakeHtmlResults(Model().CurrentPagination()));
+        view_.ScrollTo(scrollPosition);
+        break;
     }
 }
 

@@ -98,6 +98,7 @@ public:
     void OnReadWindowClose(const std::string& code, const ReadWindowRole* presenter) override;
     void OnReadWindowOpenPage(int volume, int page, const std::string& code) override;
     bool SearchingBuddhawaj() const override { return buddhawaj_; }
+    bool SearchingLoosely() const override { return Model().LastOptions().loose; }
     bool Search(const std::string& keywords, const std::string& code) override {
         return Search(std::optional<std::string>(keywords), std::optional<std::string>(code));
     }

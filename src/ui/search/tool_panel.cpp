@@ -193,7 +193,7 @@ void SearchToolPanel::EnableBuddhawaj(bool enable) {
     }
     buddhawajOnly->Enable(enable);
     buddhawajOnly->SetToolTip(U(enable ? BUDDHAWAJ_ONLY_TIP : BUDDHAWAJ_UNAVAILABLE_TIP));
-    buddhawajOnly->SetForegroundColour(enable ? wxNullColour : wxColour(150, 150, 150));
+    SetBoxLabelColour(buddhawajOnly, enable);
 }
 
 }  // namespace pv::ui::search

@@ -297,7 +297,7 @@ bool View::BuddhawajEnabled() const { return topBar->buddhawajOnly->IsEnabled();
 void View::EnableLoose(bool enable) {
     topBar->looseMatch->Enable(enable);
     // Grey when disabled, as the Buddha's-words box: a theme's colours would hide it.
-    topBar->looseMatch->SetForegroundColour(enable ? wxNullColour : wxColour(150, 150, 150));
+    SetBoxLabelColour(topBar->looseMatch, enable);
 }
 bool View::LooseTicked() const { return topBar->looseMatch->IsEnabled() && topBar->looseMatch->IsChecked(); }
 void View::SetLoose(bool ticked) { topBar->looseMatch->SetValue(ticked); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
 #include <wx/html/htmlwin.h>
 #include <wx/image.h>
 
@@ -34,6 +35,13 @@ inline wxBitmapButton* ImageButton(wxWindow* parent, const char* file, int size,
 inline void SetResultFonts(wxHtmlWindow* html, const wxFont& font) {
     if (!font.IsOk()) return;
     html->SetStandardFonts(font.GetPointSize(), font.GetFaceName());
+}
+
+// A box's label grey while it is disabled (a theme's colours would hide the toolkit's own grey)
+// and the toolkit's label colour while it is enabled. Given as a colour: the toolkit draws the tick
+// in the label's colour, and an unset colour (wxNullColour) after the grey left no tick at all.
+inline void SetBoxLabelColour(wxCheckBox* box, bool enabled) {
+    box->SetForegroundColour(enabled ? wxCheckBox::GetClassDefaultAttributes().colFg : wxColour(150, 150, 150));
 }
 
 }  // namespace pv::ui::search::detail
