@@ -12,7 +12,7 @@ struct Invocation {
     std::vector<std::string> words;  // the subcommand's name, then its arguments
     std::optional<std::string> data, volumes, resultPage, userDir, indexUrl, pdfFile, textFile, accountUrl, downloadUrl,
         script;
-    bool buddhawaj = false, separators = false, plain = false, loose = false;
+    bool buddhawaj = false, separators = false, plain = false, loose = false, tika = false;
     char** argv = nullptr;  // the command line as given, for a command run by another program
 };
 

@@ -37,6 +37,7 @@
 #include "dpd.h"
 #include "edition_format.h"
 #include "editions.h"
+#include "item_starts.h"
 #include "publish.h"
 #include "release_manifest.h"
 
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
             if (corpus.empty() || out.empty()) return Usage();
             auto source = pv::data::ReadCorpus(corpus);
             auto report = pv::data::WriteEditions(source, out);
+            pv::data::WriteItemStarts(out, report.itemStarts);
             WriteTranslationStandIns(out);
             auto citationsStart = std::chrono::steady_clock::now();
             auto alignment = pv::data::WriteCitations(source, corpus, out);
