@@ -58,7 +58,8 @@ int CommentaryEngine::GetTotalPages(int volume) { return Count("SELECT COUNT(_id
 std::string CommentaryEngine::GetTitle(std::optional<int> volume) const {
     std::string title = level_ == 2 ? SUB_COMMENTARY_TITLE : COMMENTARY_TITLE;
     if (!volume) return title;
-    return title + " " + (roman_ ? std::to_string(*volume) : ArabicToThai(*volume));
+    std::string name = GetBookName(*volume);
+    return name.empty() ? title + " " + (roman_ ? std::to_string(*volume) : ArabicToThai(*volume)) : title + " " + name;
 }
 
 std::string CommentaryEngine::GetSubtitle(int volume, std::optional<int>) const { return GetBookName(volume); }
@@ -154,6 +155,32 @@ std::optional<int> ItemAtOffset(Model& root, int volume, int page, int offset) {
         // A list that cannot be read: the page's first paragraph, as without one.
     }
     return items.front();
+}
+
+std::optional<std::pair<int, int>> ItemSpan(Model& root, int volume, int page, int item, int length) {
+    std::filesystem::path file = Cat().DatabasePath(ITEM_STARTS_FILE);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+    try {
+        SQLite::Database db(file.string(), SQLite::OPEN_READONLY);
+        SQLite::Statement query(
+            db, "SELECT item, offset FROM start WHERE edition=? AND volume=? AND page=? ORDER BY offset");
+        query.bind(1, root.Code());
+        query.bind(2, volume);
+        query.bind(3, page);
+        std::optional<std::pair<int, int>> span;
+        while (query.executeStep()) {
+            int at = query.getColumn(1).getInt();
+            if (span && at > span->first) {
+                span->second = at - 1;
+                return span;
+            }
+            if (!span && query.getColumn(0).getInt() == item) span = std::make_pair(at, length);
+        }
+        return span;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 std::vector<ExplainingPage> ExplainingPages(Model& root, int volume, int page, CommentaryEngine& commentary) {

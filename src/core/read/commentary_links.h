@@ -60,6 +60,11 @@ private:
 // paragraphs begin; none on a page without items.
 std::optional<int> ItemAtOffset(Model& root, int volume, int page, int offset);
 
+// The characters of a root page that an item's paragraph takes: from where it begins (0 when it
+// runs on from the page before) to where the next one begins, else to `length`; none when the
+// data set does not say where the page's paragraphs begin or the item is not on the page.
+std::optional<std::pair<int, int>> ItemSpan(Model& root, int volume, int page, int item, int length);
+
 // A commentary page and the numbers of its paragraphs that explain a root page.
 struct ExplainingPage {
     std::string code;

@@ -124,6 +124,17 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const User
     tools->AddSpacer(5);
     add(tools, scriptButton);
 
+    auto* commentaries = box(COMMENTARIES_LABEL);
+    wxWindow* c = commentaries->GetStaticBox();
+    commentaryButton = new wxButton(c, wxID_ANY, U(COMMENTARY_BUTTON));
+    commentaryButton->SetToolTip(U(COMMENTARY_TIP));
+    subCommentaryButton = new wxButton(c, wxID_ANY, U(SUB_COMMENTARY_BUTTON));
+    subCommentaryButton->SetToolTip(U(SUB_COMMENTARY_TIP));
+    for (auto [button, level] : {std::pair{commentaryButton, 1}, std::pair{subCommentaryButton, 2}}) {
+        add(commentaries, button);
+        button->Enable(dataSource && dataSource->OffersCommentary(level));
+    }
+
     auto* dicts = box(DICTIONARIES_LABEL);
     wxWindow* d = dicts->GetStaticBox();
     paliDictButton = ResourceImageButton(d, PALI_DICT_IMAGE, 0, PALI_THAI_DICT_TIP);

@@ -35,6 +35,8 @@ public:
         *thaiDictButton, *englishDictButton;
     // The focused Pali panel's page in the other script.
     wxButton* scriptButton;
+    // The commentary and the sub-commentary of the paragraph under the caret (or back to the root).
+    wxButton *commentaryButton, *subCommentaryButton;
     wxComboBox* compareComboBox;
     wxComboBox* themeComboBox;
 };

@@ -110,8 +110,9 @@ std::vector<wxWindow*> View::TabControls() const {
         add({toolPanel->backwardButton, toolPanel->forwardButton, toolPanel->compareComboBox, toolPanel->bookListButton,
              toolPanel->searchButton, toolPanel->starButton, toolPanel->notesButton, toolPanel->markButton,
              toolPanel->fontsButton, toolPanel->increaseFontButton, toolPanel->decreaseFontButton,
-             toolPanel->saveButton, toolPanel->printButton, toolPanel->paliDictButton, toolPanel->thaiDictButton,
-             toolPanel->englishDictButton, toolPanel->themeComboBox});
+             toolPanel->saveButton, toolPanel->printButton, toolPanel->commentaryButton, toolPanel->subCommentaryButton,
+             toolPanel->paliDictButton, toolPanel->thaiDictButton, toolPanel->englishDictButton,
+             toolPanel->themeComboBox});
     if (bookListPane)
         add({bookListPane->bookFontsButton, bookListPane->inputPage, bookListPane->inputItem, bookListPane->checkBox,
              bookListPane->bookList});
@@ -209,6 +210,28 @@ void View::StyleKeyword(const PanelId& panel, int start, int end, const std::str
     // A hit that ends inside a cluster (a keyword before a sign above it) takes the whole cluster.
     auto [from, to] = p->WholeClusters(start, end);
     p->StyleBody(from, to, attr);
+}
+
+int View::CaretPosition(const PanelId& panel) const {
+    auto* p = GetReadPanel(panel);
+    return p ? int(p->Body()->GetInsertionPoint()) : 0;
+}
+
+void View::HighlightParagraph(const PanelId& panel, int start, int end) {
+    auto* p = GetReadPanel(panel);
+    if (!p || end <= start) return;
+    wxRichTextAttr attr;
+    attr.SetBackgroundColour(wxColour(U(PARAGRAPH_HIGHLIGHT_COLOUR)));
+    p->StyleBody(start, end, attr);
+    p->LayOutBody();
+    p->Body()->SetInsertionPoint(start);
+    // Once the page is laid out: the paragraph's end first, then its start, so that its first
+    // lines are in view.
+    p->CallAfter([p, start, end] {
+        p->LayOutBody();
+        p->Body()->ShowPosition(end);
+        p->Body()->ShowPosition(start);
+    });
 }
 
 void View::StyleItemMark(const PanelId& panel, int start, int end, const std::string& colour) {
