@@ -252,16 +252,43 @@ CommentaryConversion ConvertCommentaries(const fs::path& sourceDir, const Corpus
                                 page.paragraphs.emplace_back();
                                 open = &page.paragraphs.back();
                             }
-                            open->text += script(t.text);
+                            std::string text = script(t.text);
+                            // Runs meet where an anchor of another edition was: one blank between.
+                            if (open->text.ends_with(' ') && text.starts_with(' ')) text.erase(0, 1);
+                            open->text += text;
                         }
                     }
                     for (auto& p : page.paragraphs) p.text = std::string(TrimRight(p.text, " "));
-                    // Paragraphs without text (an empty heading, a number alone) show nothing.
-                    std::erase_if(page.paragraphs, [](const FormatParagraph& p) {
-                        return p.text.find_first_not_of(' ') == std::string::npos;
-                    });
-                    for (auto& p : page.paragraphs) p.text.erase(0, p.text.find_first_not_of(' '));
                     volume.pages.push_back(std::move(page));
+                }
+                auto empty = [](const FormatParagraph& p) {
+                    return p.text.find_first_not_of(' ') == std::string::npos;
+                };
+                // A number alone in its paragraph (the verses' numbers) numbers the paragraph after
+                // it, on this page or the next; one with none after it stands as its number.
+                std::vector<FormatParagraph*> all;
+                for (auto& page : volume.pages)
+                    for (auto& p : page.paragraphs) all.push_back(&p);
+                for (std::size_t i = 0; i < all.size(); ++i) {
+                    FormatParagraph& p = *all[i];
+                    if (p.items.empty() || !empty(p)) continue;
+                    auto next = i + 1;
+                    while (next < all.size() && empty(*all[next]) && all[next]->items.empty() && !all[next]->heading)
+                        ++next;
+                    if (next < all.size() && all[next]->items.empty() && !all[next]->heading) {
+                        FormatParagraph& to = *all[next];
+                        to.items = std::move(p.items);
+                        to.targets = std::move(p.targets);
+                        to.exact = p.exact;
+                        p.items.clear();
+                    } else {
+                        p.text = "…";
+                    }
+                }
+                for (auto& page : volume.pages) {
+                    // Paragraphs without text (an empty heading) show nothing.
+                    std::erase_if(page.paragraphs, empty);
+                    for (auto& p : page.paragraphs) p.text.erase(0, p.text.find_first_not_of(' '));
                 }
                 if (volume.pages.empty()) volume.pages.push_back({1, {}});
                 edition->second.volumes.push_back(std::move(volume));
