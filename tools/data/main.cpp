@@ -128,7 +128,10 @@ int main(int argc, char** argv) {
             auto alignment = pv::data::WriteCitations(source, corpus, out);
             double citationSeconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - citationsStart).count();
+            auto commentariesStart = std::chrono::steady_clock::now();
             auto commentaries = WriteCommentaries(corpus, source, out);
+            double commentarySeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - commentariesStart).count();
             long words = pv::data::WriteDictionaries(corpus, out);
             // Word look-up is optional: without the packages (no network at set-up) the rest of
             // the set is complete and the program says look-up is not installed.
@@ -149,6 +152,7 @@ int main(int argc, char** argv) {
             for (const auto& c : commentaries)
                 std::cout << c.code << ": " << c.volumes << " volumes, " << c.pages << " pages, " << c.linked << " of "
                           << c.paragraphs << " paragraphs linked to the root text\n";
+            if (!commentaries.empty()) std::cout << "commentaries: " << commentarySeconds << " s\n";
             std::cout << "pali-english: " << words << " entries\n";
             if (lookup)
                 std::cout << "dpd: " << lookup->definitions << " definitions, " << lookup->forms << " forms\n";
