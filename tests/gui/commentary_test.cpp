@@ -100,6 +100,12 @@ TEST(Commentary, BesideTheRootFollowingItsPagesAndBack) {
                  // Scrolled to it: its number is on screen.
                  return shown.starts_with(number) && body->IsPositionVisible(at);
              }},
+            // Still in view once the window has drawn it (the screenshot shows what the reader sees).
+            {[] {},
+             [&] {
+                 auto* body = view->ComparePanels().at("attha:1")->Body();
+                 return body->IsPositionVisible(body->GetInsertionPoint());
+             }},
             // Turning the root's page: the commentary panel shows the paragraph at the top of the
             // new page (the one of its number, or the nearest before it that the commentary has).
             {[&] {
@@ -145,6 +151,74 @@ TEST(Commentary, BesideTheRootFollowingItsPagesAndBack) {
                  auto items = presenter->Model().GetItems(target.volume, presenter->CurrentPage());
                  if (std::find(items.begin(), items.end(), target.item) == items.end()) return false;
                  return HighlightedAt(view->mainPanel->Body(), view->mainPanel->Body()->GetInsertionPoint());
+             }},
+        };
+        script.finish = [&frame, &finished] {
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
+}
+
+// SuttaCentral's English beside a Dīgha page: the segments of the page, kept on the Pali's page
+// while it turns, a segment without a translation saying so.
+TEST(Translation, EnglishBesideADighaPageFollowsItsPages) {
+    if (!test::FullDataSet()) GTEST_SKIP() << "needs the full data set with its translations";
+    if (!std::filesystem::exists(*test::FullDataSet() / "english.sqlite"))
+        GTEST_SKIP() << "the data set was built without the translations";
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    Script script;
+    bool finished = false;
+    StartOptions options;
+    std::shared_ptr<ReadWindowRole> window;
+    Presenter* presenter = nullptr;
+    View* view = nullptr;
+    const int volume = 9;  // Dīgha, the Brahmajāla first
+    // What the English panel shows of a page: its first segment's translation.
+    auto firstSegment = [](int page) {
+        pv::read::TranslationEngine engine("english");
+        auto segments = engine.SegmentsOnPage(volume, page);
+        return segments.empty() ? std::string() : segments.front().text;
+    };
+    options.onShown = [&](ParentFrame& frame) {
+        script.steps = {
+            {[&] {
+                 window = frame.Read({.code = "pali", .volume = volume, .page = 1});
+                 presenter = dynamic_cast<Presenter*>(window.get());
+                 ASSERT_NE(presenter, nullptr);
+                 view = dynamic_cast<View*>(&presenter->View());
+             },
+             [&] { return view && view->mainPanel->IsShownOnScreen(); }},
+            {[&] { Click(view->toolPanel->translationButton); },
+             [&] {
+                 auto it = view->ComparePanels().find("english:1");
+                 if (it == view->ComparePanels().end() || !it->second->IsShownOnScreen()) return false;
+                 std::string text = S(it->second->Body()->GetValue());
+                 EXPECT_TRUE(text.starts_with("Long Discourses 1\nThe Divine Net")) << text.substr(0, 80);
+                 EXPECT_NE(it->second->titleHtml.find("คำแปลภาษาอังกฤษ"), std::string::npos) << it->second->titleHtml;
+                 return text.starts_with(firstSegment(1));
+             }},
+            // The Pali turns two pages: the English follows; a segment of page 3 that SuttaCentral
+            // does not translate says so.
+            {[&] {
+                 if (const char* shot = std::getenv("POTHIVAN_TEST_SCREENSHOT"))
+                     std::system(("import -window root " + std::string(shot) + "-english.png").c_str());
+                 presenter->SetFocus(true, std::nullopt, 1);
+                 presenter->Forward();
+                 presenter->Forward();
+             },
+             [&] {
+                 auto* panel = view->ComparePanels().at("english:1");
+                 auto position = presenter->ComparePosition("english", 1);
+                 if (!position || position->second != 3 || presenter->CurrentPage() != 3) return false;
+                 std::string text = S(panel->Body()->GetValue());
+                 EXPECT_TRUE(text.starts_with(firstSegment(3))) << text.substr(0, 80);
+                 EXPECT_NE(text.find("(this segment has no translation)"), std::string::npos);
+                 return text.starts_with(firstSegment(3));
              }},
         };
         script.finish = [&frame, &finished] {

@@ -22,6 +22,8 @@ int RunCompare(const Invocation& in);
 // The commentary (--tika: the sub-commentary) pages explaining a root page; from a commentary
 // page, the root pages it explains.
 int RunCommentary(const Invocation& in);
+// The segments of a root page (or of a translation's page) with their Pali and translation.
+int RunTranslation(const Invocation& in);
 int RunPrintOrSave(const Invocation& in);
 // The contents tree of an edition (contents_command.cpp).
 int RunContents(const Invocation& in);

@@ -164,4 +164,24 @@ int RunCommentary(const Invocation& in) {
     return 0;
 }
 
+int RunTranslation(const Invocation& in) {
+    LoadCatalogue(in, {.tables = true});
+    const auto& args = in.words;
+    int volume = Number(args[2], "VOLUME"), page = Number(args[3], "PAGE");
+    const Edition* edition = FindEdition(args[1]);
+    if (!edition) throw UsageError("EDITION: no edition " + args[1]);
+    const std::string language = in.language.value_or("en");
+    const Edition* translation = edition->translationOf ? edition : nullptr;
+    if (!translation)
+        for (const Edition* candidate : TranslationsOf(edition->Code()))
+            if (language == candidate->language) translation = candidate;
+    if (!translation) throw UsageError("EDITION: no translation into " + language + " of " + args[1]);
+    read::TranslationEngine engine(translation->Code());
+    if (engine.GetTotalPages(volume) <= 0) throw UsageError("VOLUME: " + args[1] + " has no volume " + args[2]);
+    for (const auto& segment : engine.SegmentsOnPage(volume, page))
+        std::cout << nlohmann::json{{"segment", segment.id}, {"pali", segment.pali}, {"text", segment.text}}.dump()
+                  << "\n";
+    return 0;
+}
+
 }  // namespace pv::cli

@@ -113,7 +113,38 @@ void ReadVolumeFile(const fs::path& file, FormatVolume& volume) {
             auto space = view.find(' ');
             std::string_view directive = view.substr(0, space);
             std::string_view rest = space == std::string_view::npos ? std::string_view() : view.substr(space + 1);
-            if (pending && directive != "@item") Fail(file, pending->line, "an item line without a paragraph after it");
+            if (pending && directive != "@item" && directive != "@pali" && directive != "@untranslated")
+                Fail(file, pending->line, "an item line without a paragraph after it");
+            if (directive == "@segment" || directive == "@pali" || directive == "@untranslated") {
+                if (volume.pages.empty()) Fail(file, number, "text before the first \"@page\"");
+                if (directive == "@segment") {
+                    if (pending) Fail(file, pending->line, "an item line without a paragraph after it");
+                    auto words = Words(rest);
+                    if ((words.size() != 1 && words.size() != 3) || (words.size() == 3 && words[1] != "="))
+                        Fail(file, number,
+                             "a segment line is \"@segment ID\", then \"= VOLUME/SUB/ITEM\" where it stands");
+                    FormatParagraph p;
+                    p.line = int(number);
+                    p.segment = std::string(words[0]);
+                    if (words.size() == 3) {
+                        auto target = PivotRange(words[2]);
+                        if (!target || target->second != target->first.item)
+                            Fail(file, number,
+                                 "the pivot position \"" + std::string(words[2]) + "\" is not VOLUME/SUB/ITEM");
+                        p.targets.push_back(target->first);
+                    }
+                    pending = std::move(p);
+                } else if (!pending || pending->segment.empty()) {
+                    Fail(file, number, std::string(directive) + " without a \"@segment\" line before it");
+                } else if (directive == "@pali") {
+                    pending->pali = std::string(rest);
+                } else {
+                    pending->untranslated = true;
+                    volume.pages.back().paragraphs.push_back(std::move(*pending));
+                    pending.reset();
+                }
+                continue;
+            }
             if (directive == "@page") {
                 auto page = WholeNumber(rest);
                 int expected = int(volume.pages.size()) + 1;
@@ -206,6 +237,7 @@ EditionFolder ReadEditionFolder(const fs::path& dir) {
     edition.attribution = Text(manifest, "attribution", manifestFile);
     edition.translation = Flag(manifest, "translation", manifestFile);
     edition.standIn = Flag(manifest, "stand_in", manifestFile);
+    edition.untranslatedText = Text(manifest, "untranslated", manifestFile, false);
     const toml::array* volumes = manifest["volumes"].as_array();
     if (!volumes || volumes->empty())
         Fail(manifestFile, LineOf(manifest.get("volumes")), "the manifest lists no volumes");
@@ -244,6 +276,7 @@ void WriteEditionFolder(const fs::path& dir, const EditionFolder& edition) {
                          {"attribution", edition.attribution},
                          {"translation", edition.translation},
                          {"stand_in", edition.standIn}};
+    if (!edition.untranslatedText.empty()) manifest.insert("untranslated", edition.untranslatedText);
     toml::array volumes;
     for (const auto& volume : edition.volumes) {
         volumes.push_back(toml::table{{"number", volume.number}, {"name", volume.name}, {"file", volume.file}});
@@ -254,6 +287,15 @@ void WriteEditionFolder(const fs::path& dir, const EditionFolder& edition) {
             for (const auto& p : page.paragraphs) {
                 if (p.heading) {
                     text << "@heading " << p.text << "\n";
+                    continue;
+                }
+                if (!p.segment.empty()) {
+                    text << "@segment " << p.segment;
+                    if (!p.targets.empty())
+                        text << " = " << p.targets[0].volume << "/" << p.targets[0].sub << "/" << p.targets[0].item;
+                    text << "\n";
+                    if (!p.pali.empty()) text << "@pali " << p.pali << "\n";
+                    text << (p.untranslated ? std::string("@untranslated") : Escaped(p.text)) << "\n";
                     continue;
                 }
                 if (!p.items.empty()) {
@@ -286,7 +328,7 @@ EditionBuildReport BuildEdition(const EditionFolder& edition, const fs::path& ou
         Fail(manifestFile, 1,
              edition.code + (row->translation ? " is a translation: the manifest says translation = true"
                                               : " is not a translation: the manifest says translation = false"));
-    if (row->romanScript != (edition.script == "roman"))
+    if (row->paliText && row->romanScript != (edition.script == "roman"))
         Fail(manifestFile, 1, edition.code + " is written in " + (row->romanScript ? "roman" : "thai") + " script");
     if (edition.standIn && !row->translation) Fail(manifestFile, 1, "only a translation has a stand-in");
     if (row->volumes > 0 && int(edition.volumes.size()) > row->volumes)
@@ -319,6 +361,10 @@ EditionBuildReport BuildEdition(const EditionFolder& edition, const fs::path& ou
         sql.exec(
             "CREATE TABLE paragraph (volume INTEGER, page INTEGER, item INTEGER, start INTEGER, end INTEGER, begins "
             "INTEGER, pivot_volume INTEGER, pivot_sub INTEGER, pivot_item INTEGER, exact INTEGER)");
+        sql.exec(
+            "CREATE TABLE segment (volume INTEGER, page INTEGER, id TEXT, pali TEXT, text TEXT, start INTEGER, end "
+            "INTEGER, pivot_volume INTEGER, pivot_sub INTEGER, pivot_item INTEGER)");
+        SQLite::Statement segments(sql, "INSERT INTO segment VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         SQLite::Statement names(sql, "INSERT INTO volume_name VALUES (?, ?)");
         SQLite::Statement paragraphs(sql, "INSERT INTO paragraph VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         long id = 0;
@@ -351,7 +397,28 @@ EditionBuildReport BuildEdition(const EditionFolder& edition, const fs::path& ou
                         if (!spans.empty() && spans.back().end == 0) spans.back().end = length ? length - 1 : 0;
                         current = nullptr;
                     }
-                    std::string text = p.text;
+                    std::string text = p.untranslated ? edition.untranslatedText : p.text;
+                    if (!p.segment.empty()) {
+                        for (const auto& target : p.targets)
+                            if (!pivotHas(target))
+                                Fail(file, p.line,
+                                     "segment " + p.segment + " maps to " + std::to_string(target.volume) + "/" +
+                                         std::to_string(target.sub) + "/" + std::to_string(target.item) +
+                                         ", which the pivot does not have");
+                        PivotRef to = p.targets.empty() ? PivotRef{} : p.targets[0];
+                        segments.bind(1, volume.number);
+                        segments.bind(2, page.number);
+                        segments.bind(3, p.segment);
+                        segments.bind(4, p.pali);
+                        segments.bind(5, p.untranslated ? std::string() : p.text);
+                        segments.bind(6, int64_t(length));
+                        segments.bind(7, int64_t(length + CodePoints(text)));
+                        segments.bind(8, to.volume);
+                        segments.bind(9, to.sub);
+                        segments.bind(10, to.item);
+                        segments.exec();
+                        segments.reset();
+                    }
                     if (!p.items.empty()) {
                         std::string number = std::to_string(p.items.front());
                         if (p.items.size() > 1) number += "-" + std::to_string(p.items.back());
@@ -411,6 +478,8 @@ EditionBuildReport BuildEdition(const EditionFolder& edition, const fs::path& ou
         }
         sql.exec("CREATE INDEX paragraph_pivot ON paragraph (pivot_volume, pivot_sub, pivot_item)");
         sql.exec("CREATE INDEX paragraph_page ON paragraph (volume, page)");
+        sql.exec("CREATE INDEX segment_page ON segment (volume, page)");
+        sql.exec("CREATE INDEX segment_id ON segment (id)");
     }
     db.Describe("edition_facts", {{"code", edition.code},
                                   {"name_th", edition.thaiName},

@@ -3,7 +3,8 @@
 //   edition.toml   the manifest: code (a row of the edition table), names, script, language,
 //                  licence, attribution, translation and stand-in flags, the volumes in order
 //   NNN.txt        one UTF-8 file per volume: "@page N", "@heading TEXT", "@item N[-M] [= V/S/I[-J]]"
-//                  before a numbered paragraph, and one paragraph per other line
+//                  before a numbered paragraph, "@segment ID [= V/S/I]" (and "@pali TEXT") before a
+//                  translated segment or "@untranslated", and one paragraph per other line
 #pragma once
 
 #include <filesystem>
@@ -31,6 +32,9 @@ struct FormatParagraph {
     std::vector<int> items;         // the numbers this paragraph begins, none for a plain one
     std::vector<PivotRef> targets;  // one per item, or empty: the items map nowhere
     bool exact = true;              // the items are the pivot's own numbers (not attached to a neighbour)
+    // A translation's segment: its id, its Pali, and whether the source translates it.
+    std::string segment, pali;
+    bool untranslated = false;
     std::string text;
     int line = 0;  // in its volume file, for messages
 };
@@ -49,10 +53,11 @@ struct FormatVolume {
 struct EditionFolder {
     std::string code, thaiName, englishName;
     std::string script = "roman";  // "thai" or "roman"
-    std::string language = "pi";
+    std::string language = "pi";   // "pi", "en", "th"...
     std::string licence, attribution;
-    bool translation = false;  // a translation (not Pali)
-    bool standIn = false;      // it stands in for a translation the data set lacks
+    bool translation = false;      // a translation (not Pali)
+    bool standIn = false;          // it stands in for a translation the data set lacks
+    std::string untranslatedText;  // what a page shows for a segment without a translation
     std::vector<FormatVolume> volumes;
     std::filesystem::path folder;  // where it was read from, for messages
 };

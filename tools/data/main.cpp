@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <wx/init.h>
 #include <nlohmann/json.hpp>
 
@@ -40,6 +41,8 @@
 #include "item_starts.h"
 #include "publish.h"
 #include "release_manifest.h"
+#include "sc_alignment.h"
+#include "translation_sources.h"
 
 namespace {
 int Usage() {
@@ -99,11 +102,47 @@ static std::vector<pv::data::EditionBuildReport> WriteCommentaries(const std::fi
     return reports;
 }
 
-// Our sources hold the Pali alone: every translation edition this builder writes is a stand-in.
+// SuttaCentral's translations, when the corpus has them: converted into edition folders (their
+// pages the pivot's) and built from there as the commentaries are.
+static std::vector<pv::data::EditionBuildReport> WriteTranslations(const std::filesystem::path& corpus,
+                                                                   const pv::data::Corpus& source,
+                                                                   const std::filesystem::path& out) {
+    namespace fs = std::filesystem;
+    std::vector<pv::data::EditionBuildReport> reports;
+    fs::path dir = corpus / pv::data::TRANSLATION_SOURCE;
+    if (!fs::is_directory(dir / "translation")) return reports;
+    std::map<int, int> pivotPages;
+    {
+        SQLite::Database pali((out / pv::DatabaseOfCode("pali")).string(), SQLite::OPEN_READONLY);
+        SQLite::Statement rows(pali, "SELECT CAST(volume AS INTEGER), COUNT(*) FROM main GROUP BY 1");
+        while (rows.executeStep()) pivotPages[rows.getColumn(0).getInt()] = rows.getColumn(1).getInt();
+    }
+    auto converted = pv::data::ConvertTranslations(dir, source, pv::data::AlignSuttaCentral(source, dir), pivotPages);
+    fs::path staging = fs::temp_directory_path() / ("pothivan-translations-" + std::to_string(::getpid()));
+    struct Remove {
+        fs::path path;
+        ~Remove() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } removeStaging{staging};
+    for (const auto& edition : converted) {
+        auto count = pv::data::CountSegments(edition);
+        std::cout << edition.code << ": " << count.segments << " segments, " << count.untranslated
+                  << " without a translation\n";
+        fs::path folder = staging / edition.code;
+        pv::data::WriteEditionFolder(folder, edition);
+        reports.push_back(pv::data::BuildEdition(pv::data::ReadEditionFolder(folder), out));
+    }
+    return reports;
+}
+
+// Our sources hold the Pali alone: every translation edition this builder writes from them is a
+// stand-in (those built from sources of their own are the translations themselves).
 static void WriteTranslationStandIns(const std::string& out) {
     std::set<std::string> codes;
     for (const auto& edition : pv::Editions())
-        if (edition.translation) codes.insert(edition.Code());
+        if (edition.translation && !edition.FromOwnSource()) codes.insert(edition.Code());
     pv::WriteStandIns(out, codes);
 }
 
@@ -130,6 +169,7 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - citationsStart).count();
             auto commentariesStart = std::chrono::steady_clock::now();
             auto commentaries = WriteCommentaries(corpus, source, out);
+            auto translations = WriteTranslations(corpus, source, out);
             double commentarySeconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - commentariesStart).count();
             long words = pv::data::WriteDictionaries(corpus, out);
@@ -152,7 +192,10 @@ int main(int argc, char** argv) {
             for (const auto& c : commentaries)
                 std::cout << c.code << ": " << c.volumes << " volumes, " << c.pages << " pages, " << c.linked << " of "
                           << c.paragraphs << " paragraphs linked to the root text\n";
-            if (!commentaries.empty()) std::cout << "commentaries: " << commentarySeconds << " s\n";
+            for (const auto& t : translations)
+                std::cout << t.code << ": " << t.volumes << " volumes, " << t.pages << " pages\n";
+            if (!commentaries.empty() || !translations.empty())
+                std::cout << "commentaries and translations: " << commentarySeconds << " s\n";
             std::cout << "pali-english: " << words << " entries\n";
             if (lookup)
                 std::cout << "dpd: " << lookup->definitions << " definitions, " << lookup->forms << " forms\n";

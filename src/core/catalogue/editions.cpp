@@ -330,6 +330,42 @@ const std::vector<Edition>& Editions() {
             .commentaryOf = "romanct",
             .commentaryLevel = 2,
         },
+        // SuttaCentral's translations, segment by segment, on the pages of the pivot: a page holds
+        // the segments that begin on the pivot's page of the same number.
+        {
+            .layout = {.code = "english",
+                       .file = "english.sqlite",
+                       .table = "main",
+                       .columns = {"_id", "volume", "page", "items", "content"},
+                       .volumeColumn = "volume"},
+            .translation = true,
+            .volumes = 45,
+            .notFoundText = "Not found %s in English (SuttaCentral)",
+            .bookNamesOf = "pali",
+            .bookList = BookListForm::AsWritten,
+            .itemJump = false,
+            .compareChoice = false,
+            .source = "sc-bilara",
+            .translationOf = "pali",
+            .language = "en",
+        },
+        {
+            .layout = {.code = "patimokkha",
+                       .file = "patimokkha.sqlite",
+                       .table = "main",
+                       .columns = {"_id", "volume", "page", "items", "content"},
+                       .volumeColumn = "volume"},
+            .translation = true,
+            .volumes = 45,
+            .notFoundText = "Not found %s in Thai Patimokkha (SuttaCentral)",
+            .bookNamesOf = "pali",
+            .bookList = BookListForm::AsWritten,
+            .itemJump = false,
+            .compareChoice = false,
+            .source = "sc-bilara",
+            .translationOf = "pali",
+            .language = "th",
+        },
         // Readable beside the Roman script edition, never offered in a choice and not searched.
         {
             .layout = {.code = "thaict",
@@ -361,6 +397,13 @@ const Edition* CommentaryOf(std::string_view rootCode, int level) {
         if (edition.commentaryOf && rootCode == edition.commentaryOf && edition.commentaryLevel == level)
             return &edition;
     return nullptr;
+}
+
+std::vector<const Edition*> TranslationsOf(std::string_view rootCode) {
+    std::vector<const Edition*> list;
+    for (const auto& edition : Editions())
+        if (edition.translationOf && rootCode == edition.translationOf) list.push_back(&edition);
+    return list;
 }
 
 const Edition* EditionOfDatabase(std::string_view file) {

@@ -81,6 +81,10 @@ struct Edition {
     // (level 1) or the sub-commentary (level 2), linked paragraph by paragraph to the pivot.
     const char* commentaryOf = nullptr;
     int commentaryLevel = 0;
+    // It translates this root edition segment by segment, its pages following the root's pages
+    // (the segments that begin on a root page make its page), in this language ("en", "th").
+    const char* translationOf = nullptr;
+    const char* language = nullptr;
 
     // The edition's number in the phone applications' backups; -1 when it has none.
     int iosNumber = -1;
@@ -107,6 +111,9 @@ const Edition* EditionOfDatabase(std::string_view file);
 // The commentary of a root edition at a level (1 commentary, 2 sub-commentary); nullptr when
 // none explains it.
 const Edition* CommentaryOf(std::string_view rootCode, int level);
+
+// The translations of a root edition, in table order.
+std::vector<const Edition*> TranslationsOf(std::string_view rootCode);
 
 // The codes of the offered editions, in the order of the edition choice.
 extern const std::vector<std::string> CODES;

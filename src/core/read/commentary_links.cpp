@@ -135,6 +135,45 @@ std::vector<ParagraphPlace> CommentaryEngine::ParagraphsOnPage(int volume, int p
     return places;
 }
 
+TranslationEngine::TranslationEngine(const std::string& code) : CommentaryEngine(code) {
+    try {
+        SQLite::Statement& facts = Cursor("SELECT value FROM edition_facts WHERE key = 'name_th'");
+        if (facts.executeStep()) name_ = facts.getColumn(0).getString();
+        facts.reset();
+    } catch (const std::exception&) {
+        // A database without its facts: titled by its code.
+    }
+    if (name_.empty()) name_ = code;
+}
+
+std::string TranslationEngine::GetTitle(std::optional<int> volume) const {
+    if (!volume) return name_;
+    std::string book = GetBookName(*volume);
+    return book.empty() ? name_ : name_ + " " + book;
+}
+
+std::vector<TranslationEngine::Segment> TranslationEngine::SegmentsOnPage(int volume, int page) {
+    auto& cursor = Cursor("SELECT id, pali, text, start, end FROM segment WHERE volume=? AND page=? ORDER BY start");
+    cursor.bind(1, volume);
+    cursor.bind(2, page);
+    std::vector<Segment> segments;
+    while (cursor.executeStep())
+        segments.push_back({cursor.getColumn(0).getString(), cursor.getColumn(1).getString(),
+                            cursor.getColumn(2).getString(), cursor.getColumn(3).getInt(),
+                            cursor.getColumn(4).getInt()});
+    cursor.reset();
+    return segments;
+}
+
+bool TranslationEngine::HasSegments(int volume, int page) {
+    auto& cursor = Cursor("SELECT 1 FROM segment WHERE volume=? AND page=? LIMIT 1");
+    cursor.bind(1, volume);
+    cursor.bind(2, page);
+    bool has = cursor.executeStep();
+    cursor.reset();
+    return has;
+}
+
 std::optional<int> ItemAtOffset(Model& root, int volume, int page, int offset) {
     auto items = root.GetItems(volume, page);
     if (items.empty()) return std::nullopt;

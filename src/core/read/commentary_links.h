@@ -1,6 +1,7 @@
-// The link between a root text and its commentaries, paragraph by paragraph: the page engine of a
-// commentary edition (its paragraphs know their place in the pivot), the paragraph of a root page
-// under the caret, and the commentary pages that explain a root page.
+// The link between a root text and its commentaries, paragraph by paragraph, and its translations,
+// segment by segment: the page engines of the editions built from sources of their own (a
+// commentary's paragraphs know their place in the pivot; a translation's pages are the pivot's),
+// the paragraph of a root page under the caret, and the commentary pages that explain a root page.
 #pragma once
 
 #include <optional>
@@ -53,6 +54,25 @@ private:
     std::vector<std::string> names_;  // index 0 is volume 1
     int level_ = 1;
     bool roman_ = false;
+};
+
+// A translation edition (a row of the edition table that translates a root edition): its page of
+// a volume and number holds the segments that begin on the root's page of that volume and number.
+class TranslationEngine : public CommentaryEngine {
+public:
+    explicit TranslationEngine(const std::string& code);
+    // "คำแปลภาษาอังกฤษ (SuttaCentral)", then the volume's name.
+    std::string GetTitle(std::optional<int> volume) const override;
+
+    struct Segment {
+        std::string id, pali, text;  // text: empty where the source has no translation
+        int start = 0, end = 0;      // its characters in the page's text
+    };
+    std::vector<Segment> SegmentsOnPage(int volume, int page);
+    bool HasSegments(int volume, int page);
+
+private:
+    std::string name_;
 };
 
 // The numbered item of a root page whose paragraph holds the character `offset` (the last one

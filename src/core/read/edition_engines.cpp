@@ -462,9 +462,12 @@ std::unique_ptr<Engine> MakeEngine(const std::string& code) {
                      ThaiMahaChulaEngine, ThaiMahaChula2Engine, ThaiSupremeEngine, PaliMahaChulaEngine,
                      ThaiPocketBookEngine, ThaiVinayaEngine, ThaiFiveBooksEngine, RomanScriptEngine, ThaiScriptEngine>(
             code);
-    // The commentaries share one engine, their rows of the edition table telling them apart.
+    // The commentaries share one engine, the translations another, their rows of the edition table
+    // telling them apart.
     if (const Edition* edition = FindEdition(code); !engine && edition && edition->commentaryLevel)
         engine = std::make_unique<CommentaryEngine>(code);
+    else if (!engine && edition && edition->translationOf)
+        engine = std::make_unique<TranslationEngine>(code);
     if (!engine) throw std::invalid_argument("unknown edition code: " + code);
     return engine;
 }

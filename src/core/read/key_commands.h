@@ -25,6 +25,8 @@ inline constexpr int CMD_TOGGLE_SCRIPT = 1012;
 // root paragraph; Control+Shift+K the same with the sub-commentary.
 inline constexpr int CMD_COMMENTARY = 1013;
 inline constexpr int CMD_SUB_COMMENTARY = 1014;
+// Control+E: the translation of the page beside it.
+inline constexpr int CMD_TRANSLATION = 1015;
 
 }  // namespace pv::read
 

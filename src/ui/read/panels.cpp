@@ -134,6 +134,10 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const User
         add(commentaries, button);
         button->Enable(dataSource && dataSource->OffersCommentary(level));
     }
+    translationButton = new wxButton(c, wxID_ANY, U(TRANSLATION_BUTTON));
+    translationButton->SetToolTip(U(TRANSLATION_TIP));
+    translationButton->Enable(dataSource && dataSource->OffersTranslation());
+    add(commentaries, translationButton);
 
     auto* dicts = box(DICTIONARIES_LABEL);
     wxWindow* d = dicts->GetStaticBox();

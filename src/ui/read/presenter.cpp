@@ -298,6 +298,9 @@ void Presenter::ProcessKeyCommand(const pv::read::KeyPress& key, const std::opti
         context_.lastFocus = code ? std::optional<PanelId>(panel) : std::nullopt;
         OpenCommentary(1);
         break;
+    case pv::read::CMD_TRANSLATION:
+        OpenTranslation();
+        break;
     case pv::read::CMD_SUB_COMMENTARY:
         context_.lastFocus = code ? std::optional<PanelId>(panel) : std::nullopt;
         OpenCommentary(2);
@@ -668,7 +671,41 @@ void Presenter::OpenCommentary(int level) {
     });
 }
 
+bool Presenter::OffersTranslation() const { return !TranslationsOf(code_).empty(); }
+
+void Presenter::OpenTranslation() {
+    Guarded([&] {
+        auto translations = TranslationsOf(code_);
+        if (translations.empty()) return view_.SetStatusText(NO_TRANSLATION_FOR_EDITION, 0);
+        auto [volume, page] = MainPlace();
+        // The translations that have segments on this page.
+        std::vector<const Edition*> here;
+        std::vector<std::string> names;
+        for (const Edition* edition : translations) {
+            if (!std::filesystem::exists(Cat().DatabasePath(edition->layout.file))) continue;
+            pv::read::TranslationEngine engine(edition->Code());
+            if (!engine.HasSegments(volume, page)) continue;
+            here.push_back(edition);
+            names.push_back(engine.GetTitle(std::nullopt));
+        }
+        if (here.empty()) return view_.SetStatusText(NO_TRANSLATION_ON_PAGE, 0);
+        std::size_t chosen = 0;
+        if (here.size() > 1) {
+            auto choice = view_.ChooseOne(CHOOSE_TRANSLATION, Model().GetTitle(volume), names);
+            if (!choice || *choice < 0 || *choice >= int(here.size())) return;
+            chosen = std::size_t(*choice);
+        }
+        const PanelId panel = PanelOfEdition(here[chosen]->Code());
+        OpenAnotherBook(*panel.code, panel.index, volume, page, {.focus = false});
+    });
+}
+
 void Presenter::FollowCommentaries(int volume, int page) {
+    // A translation's pages are the main panel's.
+    for (PanelState* panel : panels_.Compares())
+        if (const Edition* edition = FindEdition(panel->edition);
+            edition && edition->translationOf && edition->translationOf == code_)
+            OpenAnotherBook(*panel->id.code, panel->id.index, volume, page, {.focus = false});
     auto items = Model().GetItems(volume, page);
     if (items.empty()) return;
     for (PanelState* panel : panels_.Compares()) {

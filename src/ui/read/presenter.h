@@ -157,6 +157,10 @@ public:
     void OpenCommentary(int level);
     // The window's edition has a commentary of that level, or is a commentary.
     bool OffersCommentary(int level) const;
+    // The translation of the main panel's page in a panel beside it (a choice when several
+    // translate that page), kept on the same page while the main panel's pages turn.
+    void OpenTranslation();
+    bool OffersTranslation() const;
 
     // Commands of parts of the program that are not built yet say so in the status bar.
     void NotAvailable(const std::string& feature);
@@ -191,7 +195,7 @@ private:
     bool ShowExplaining(const PanelId& commentary, const PanelId& root, int volume, int page, int item);
     // From a commentary panel's paragraph under the caret to its root paragraph.
     void ShowRootOf(const PanelId& commentary, const Edition& edition);
-    // The commentary panels of the main panel's edition follow its page.
+    // The commentary and translation panels of the main panel's edition follow its page.
     void FollowCommentaries(int volume, int page);
     // The compare choice shows the window's state: the edition of the newest compare panel.
     void ShowCompareState();

@@ -107,12 +107,13 @@ std::vector<wxWindow*> View::TabControls() const {
     if (mainPanel) add(mainPanel->TabControls());
     for (const auto& [key, panel] : comparePanels_) add(panel->TabControls());
     if (toolPanel)
-        add({toolPanel->backwardButton, toolPanel->forwardButton, toolPanel->compareComboBox, toolPanel->bookListButton,
-             toolPanel->searchButton, toolPanel->starButton, toolPanel->notesButton, toolPanel->markButton,
-             toolPanel->fontsButton, toolPanel->increaseFontButton, toolPanel->decreaseFontButton,
-             toolPanel->saveButton, toolPanel->printButton, toolPanel->commentaryButton, toolPanel->subCommentaryButton,
-             toolPanel->paliDictButton, toolPanel->thaiDictButton, toolPanel->englishDictButton,
-             toolPanel->themeComboBox});
+        add({toolPanel->backwardButton,     toolPanel->forwardButton,      toolPanel->compareComboBox,
+             toolPanel->bookListButton,     toolPanel->searchButton,       toolPanel->starButton,
+             toolPanel->notesButton,        toolPanel->markButton,         toolPanel->fontsButton,
+             toolPanel->increaseFontButton, toolPanel->decreaseFontButton, toolPanel->saveButton,
+             toolPanel->printButton,        toolPanel->commentaryButton,   toolPanel->subCommentaryButton,
+             toolPanel->translationButton,  toolPanel->paliDictButton,     toolPanel->thaiDictButton,
+             toolPanel->englishDictButton,  toolPanel->themeComboBox});
     if (bookListPane)
         add({bookListPane->bookFontsButton, bookListPane->inputPage, bookListPane->inputItem, bookListPane->checkBox,
              bookListPane->bookList});
@@ -225,13 +226,15 @@ void View::HighlightParagraph(const PanelId& panel, int start, int end) {
     p->StyleBody(start, end, attr);
     p->LayOutBody();
     p->Body()->SetInsertionPoint(start);
-    // Once the page is laid out: the paragraph's end first, then its start, so that its first
-    // lines are in view.
-    p->CallAfter([p, start, end] {
+    // The page's end first, then the paragraph's start: its first line comes to the top of the
+    // view. Again once the page is laid out on screen.
+    auto scroll = [p, start] {
         p->LayOutBody();
-        p->Body()->ShowPosition(end);
+        p->Body()->ShowPosition(p->Body()->GetLastPosition());
         p->Body()->ShowPosition(start);
-    });
+    };
+    scroll();
+    p->CallAfter(scroll);
 }
 
 void View::StyleItemMark(const PanelId& panel, int start, int end, const std::string& colour) {
