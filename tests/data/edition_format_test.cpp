@@ -13,6 +13,7 @@
 #include "demo_set.h"
 #include "edition_format.h"
 #include "test_support.h"
+#include "translation_sources.h"
 
 namespace pv::data {
 namespace {
@@ -155,6 +156,10 @@ TEST_F(EditionFormat, FaultsNameTheFileAndLineAndLeaveNothingBehind) {
          "001.txt:6: an item line without a paragraph after it"},
         {"items and targets that differ in number", MANIFEST, Replaced(VOLUME_1, "1/1/2-3", "1/1/2-4"), VOLUME_2,
          "001.txt:8: items 2-3 map to 3 pivot items"},
+        {"a segment that maps nowhere", MANIFEST, VOLUME_1, "@page 1\n@segment mn1:1.1 = 40/1/1\nSo I have heard.\n",
+         "002.txt:2: segment mn1:1.1 maps to 40/1/1, which the pivot does not have"},
+        {"a segment's Pali without its segment", MANIFEST, VOLUME_1, "@page 1\n@pali evaṃ\nSo I have heard.\n",
+         "002.txt:2: @pali without a \"@segment\" line before it"},
         {"an edition the table does not have", Replaced(MANIFEST, "attharoman", "nosuch"), VOLUME_1, VOLUME_2,
          "edition.toml:1: \"nosuch\" is not an edition of the program's edition table"},
         {"a script that is not the edition's", Replaced(MANIFEST, "script = \"roman\"", "script = \"thai\""), VOLUME_1,
@@ -409,6 +414,67 @@ TEST(CommentaryConversion, AFixtureBook) {
                                                    {{2}, {2}, "tatra"}}));
     EXPECT_EQ(shown(pages[1]), (std::vector<Shown>{{{3}, {3}, "gāthā"}, {{4, 5}, {4, 5}, "idaṃ"}}));
     EXPECT_EQ(converted.editions[0].volumes[0].pages[1].paragraphs[0].text, "คาถา");
+}
+
+// A translation's pages are the pivot's: the segments that begin on a pivot page, those the
+// translator left out saying so; built, each segment keeps its Pali, its text and its place.
+TEST(TranslationConversion, SegmentsOnThePivotsPages) {
+    TempDir bilara, root;
+    WriteDemoSet(root / "resources");
+    test::WriteText(bilara / "root/pli/ms/sutta/mn/mn1_root-pli-ms.json",
+                    R"({"mn1:0.1": "Majjhima Nikāya 1", "mn1:1.1": "Evaṁ me sutaṁ—", "mn1:1.2": "ekaṁ samayaṁ"})");
+    test::WriteText(bilara / "root/pli/ms/sutta/mn/mn2_root-pli-ms.json", R"({"mn2:1.1": "Evaṁ"})");
+    // mn1:1.2 left out by the translator; mn2 not translated at all; a name file is no text.
+    test::WriteText(bilara / "translation/en/sujato/sutta/mn/mn1_translation-en-sujato.json",
+                    R"({"mn1:0.1": "Middle Discourses 1", "mn1:1.1": "So I have heard. "})");
+    test::WriteText(bilara / "translation/en/sujato/name/sutta/mn-name_translation-en-sujato.json",
+                    R"({"mn-name:1": {"not": "a segment"}})");
+    int id = 1;
+    Corpus corpus = {};
+    corpus.books.push_back(
+        ReadBook("v1m", "<p>[03] 1^b^.^eb^ ^a^T1.0001^ea^ eva.m</p><p>[03] 2^b^.^eb^ ^a^T1.0002^ea^ eka.m</p>", id));
+    AssemblePivot(corpus);
+    ScAlignment alignment;
+    const int first = corpus.books[0].tokens[0].id;
+    alignment.segments = {{"mn1:0.1", "mn1", 1, 1, first},
+                          {"mn1:1.1", "mn1", 1, 1, first},
+                          {"mn1:1.2", "mn1", 1, 2, first},
+                          {"mn2:1.1", "mn2", 1, 2, first}};
+    auto editions = ConvertTranslations(bilara.Path(), corpus, alignment, {{1, 3}});
+    ASSERT_EQ(editions.size(), 1u);  // English only: no Thai translation in this folder
+    const auto& english = editions[0];
+    EXPECT_EQ(english.code, "english");
+    ASSERT_EQ(english.volumes.size(), 1u);
+    ASSERT_EQ(english.volumes[0].pages.size(), 3u);  // every pivot page, the third empty
+    const auto& one = english.volumes[0].pages[0].paragraphs;
+    ASSERT_EQ(one.size(), 2u);
+    EXPECT_EQ(one[0].segment, "mn1:0.1");
+    EXPECT_EQ(one[1].text, "So I have heard.");
+    EXPECT_EQ(one[1].pali, "Evaṁ me sutaṁ—");
+    EXPECT_EQ(one[1].targets, (std::vector<PivotRef>{{1, 1, 1}}));
+    const auto& two = english.volumes[0].pages[1].paragraphs;
+    ASSERT_EQ(two.size(), 1u);  // mn2 has no translation: not in the edition
+    EXPECT_TRUE(two[0].untranslated);
+    EXPECT_EQ(CountSegments(english).untranslated, 1);
+
+    // Through the files and into the data folder beside the demo pivot.
+    TempDir folder;
+    WriteEditionFolder(folder.Path(), english);
+    auto report = BuildEdition(ReadEditionFolder(folder.Path()), root / "resources");
+    EXPECT_EQ(report.pages, 3);
+    test::UseCatalogue(root.Path(), true);
+    read::TranslationEngine engine("english");
+    EXPECT_EQ(engine.GetTitle(std::nullopt), english.thaiName);
+    auto segments = engine.SegmentsOnPage(1, 2);
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments[0].id, "mn1:1.2");
+    EXPECT_EQ(segments[0].text, "");
+    EXPECT_EQ(segments[0].pali, "ekaṁ samayaṁ");
+    read::Model model("english");
+    EXPECT_EQ(model.GetPage(1, 2), english.untranslatedText);
+    EXPECT_EQ(model.GetPage(1, 1), "Middle Discourses 1\nSo I have heard.");
+    EXPECT_TRUE(engine.HasSegments(1, 1));
+    EXPECT_FALSE(engine.HasSegments(1, 3));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <map>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "commentary_check.h"
 #include "commentary_sources.h"
 #include "corpus.h"
@@ -60,6 +62,33 @@ TEST(FullCommentaries, TheDataFolderReportsTheirReach) {
     // Visuddhimagga's commentary explain none.
     EXPECT_GE(reaching["attha"], 45);
     EXPECT_GE(reaching["tika"], 33);
+}
+
+// The Dīgha's and the Majjhima's segments reach their English: every sutta is in the English
+// edition, nearly every segment with its translation (the translator leaves some repetitions
+// empty), each on a page of the volume of its Nikāya.
+TEST(FullTranslations, DighaAndMajjhimaSegmentsReachTheirEnglish) {
+    const char* prepared = std::getenv("POTHIVAN_FULL_DATA_DIR");
+    if (!prepared || !*prepared || !std::filesystem::exists(std::filesystem::path(prepared) / "english.sqlite"))
+        GTEST_SKIP() << "no full data set with the translations";
+    SQLite::Database db((std::filesystem::path(prepared) / "english.sqlite").string(), SQLite::OPEN_READONLY);
+    struct Case {
+        const char* nikaya;
+        int suttas, firstVolume, lastVolume;
+    };
+    for (const Case& c : {Case{"dn", 34, 9, 11}, Case{"mn", 152, 12, 14}}) {
+        SQLite::Statement counts(db,
+                                 "SELECT COUNT(*), SUM(text != ''), COUNT(DISTINCT substr(id, 1, instr(id, ':') - 1)), "
+                                 "MIN(volume), MAX(volume) FROM segment WHERE id GLOB ? || '[0-9]*'");
+        counts.bind(1, c.nikaya);
+        ASSERT_TRUE(counts.executeStep());
+        int segments = counts.getColumn(0).getInt(), translated = counts.getColumn(1).getInt();
+        EXPECT_EQ(counts.getColumn(2).getInt(), c.suttas) << c.nikaya;
+        EXPECT_GT(segments, 10000) << c.nikaya;
+        EXPECT_GE(double(translated) / segments, 0.8) << c.nikaya << ": " << translated << " of " << segments;
+        EXPECT_EQ(counts.getColumn(3).getInt(), c.firstVolume) << c.nikaya;
+        EXPECT_EQ(counts.getColumn(4).getInt(), c.lastVolume) << c.nikaya;
+    }
 }
 
 }  // namespace
