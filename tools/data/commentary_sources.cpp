@@ -105,19 +105,19 @@ std::vector<ParagraphLink> LinkParagraphs(const std::vector<NumberedParagraph>& 
                 rootNumbers[r].emplace(root[i].items[k], root[i].pivot[k]);
     // The runs matched in order (one to one), the most numbers in common: the commentary's own
     // opening run meets nothing because the run after it has more in common with the root's first.
-    const std::size_t C = commentaryRuns.size(), R = rootRuns.size();
-    std::vector<std::vector<int>> score(C, std::vector<int>(R, 0));
-    for (std::size_t c = 0; c < C; ++c)
-        for (std::size_t r = 0; r < R; ++r)
+    const std::size_t runs = commentaryRuns.size(), rootRunCount = rootRuns.size();
+    std::vector<std::vector<int>> score(runs, std::vector<int>(rootRunCount, 0));
+    for (std::size_t c = 0; c < runs; ++c)
+        for (std::size_t r = 0; r < rootRunCount; ++r)
             for (std::size_t i : commentaryRuns[c])
                 for (int n : commentary[i].items) score[c][r] += rootNumbers[r].count(n) ? 1 : 0;
-    std::vector<std::vector<int>> best(C + 1, std::vector<int>(R + 1, 0));
-    for (std::size_t c = 1; c <= C; ++c)
-        for (std::size_t r = 1; r <= R; ++r)
+    std::vector<std::vector<int>> best(runs + 1, std::vector<int>(rootRunCount + 1, 0));
+    for (std::size_t c = 1; c <= runs; ++c)
+        for (std::size_t r = 1; r <= rootRunCount; ++r)
             best[c][r] = std::max({best[c - 1][r], best[c][r - 1],
                                    score[c - 1][r - 1] > 0 ? best[c - 1][r - 1] + score[c - 1][r - 1] : 0});
-    std::vector<int> runOf(C, -1);
-    for (std::size_t c = C, r = R; c > 0 && r > 0;) {
+    std::vector<int> runOf(runs, -1);
+    for (std::size_t c = runs, r = rootRunCount; c > 0 && r > 0;) {
         if (best[c][r] == best[c - 1][r])
             --c;
         else if (best[c][r] == best[c][r - 1])
@@ -129,7 +129,7 @@ std::vector<ParagraphLink> LinkParagraphs(const std::vector<NumberedParagraph>& 
         }
     }
     std::vector<ParagraphLink> links(commentary.size());
-    for (std::size_t c = 0; c < C; ++c) {
+    for (std::size_t c = 0; c < runOf.size(); ++c) {
         if (runOf[c] < 0) continue;
         const auto& numbers = rootNumbers[std::size_t(runOf[c])];
         for (std::size_t i : commentaryRuns[c]) {
