@@ -4,6 +4,7 @@
 
 #include "dictionaries.h"
 #include "editions.h"
+#include "item_starts.h"
 
 namespace pv::data {
 
@@ -108,7 +109,7 @@ Corpus MakeDemoCorpus() {
 
 void WriteDemoSet(const std::filesystem::path& out) {
     Corpus corpus = MakeDemoCorpus();
-    WriteEditions(corpus, out);
+    WriteItemStarts(out, WriteEditions(corpus, out).itemStarts);
     WriteDemoDictionaries(out);
 }
 

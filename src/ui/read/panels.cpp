@@ -124,20 +124,21 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const User
     tools->AddSpacer(5);
     add(tools, scriptButton);
 
-    auto* commentaries = box(COMMENTARIES_LABEL);
-    wxWindow* c = commentaries->GetStaticBox();
-    commentaryButton = new wxButton(c, wxID_ANY, U(COMMENTARY_BUTTON));
-    commentaryButton->SetToolTip(U(COMMENTARY_TIP));
-    subCommentaryButton = new wxButton(c, wxID_ANY, U(SUB_COMMENTARY_BUTTON));
-    subCommentaryButton->SetToolTip(U(SUB_COMMENTARY_TIP));
-    for (auto [button, level] : {std::pair{commentaryButton, 1}, std::pair{subCommentaryButton, 2}}) {
-        add(commentaries, button);
-        button->Enable(dataSource && dataSource->OffersCommentary(level));
-    }
-    translationButton = new wxButton(c, wxID_ANY, U(TRANSLATION_BUTTON));
-    translationButton->SetToolTip(U(TRANSLATION_TIP));
-    translationButton->Enable(dataSource && dataSource->OffersTranslation());
-    add(commentaries, translationButton);
+    // The commentaries and the translations, in the tools box: the tool bar fits a small screen.
+    auto textButton = [t](const char* label, const char* tip, bool enabled) {
+        auto* button = new wxButton(t, wxID_ANY, U(label), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+        button->SetToolTip(U(tip));
+        // As wide as its Thai label (the exact fit measures a cluster short) and a margin.
+        button->SetMinSize(wxSize(button->GetTextExtent(U(label)).x + 14, -1));
+        button->Enable(enabled);
+        return button;
+    };
+    commentaryButton = textButton(COMMENTARY_BUTTON, COMMENTARY_TIP, dataSource && dataSource->OffersCommentary(1));
+    subCommentaryButton =
+        textButton(SUB_COMMENTARY_BUTTON, SUB_COMMENTARY_TIP, dataSource && dataSource->OffersCommentary(2));
+    translationButton = textButton(TRANSLATION_BUTTON, TRANSLATION_TIP, dataSource && dataSource->OffersTranslation());
+    tools->AddSpacer(5);
+    for (auto* button : {commentaryButton, subCommentaryButton, translationButton}) add(tools, button);
 
     auto* dicts = box(DICTIONARIES_LABEL);
     wxWindow* d = dicts->GetStaticBox();

@@ -681,14 +681,16 @@ void Presenter::OpenTranslation() {
         // The translations that have segments on this page.
         std::vector<const Edition*> here;
         std::vector<std::string> names;
+        bool installed = false;
         for (const Edition* edition : translations) {
             if (!std::filesystem::exists(Cat().DatabasePath(edition->layout.file))) continue;
+            installed = true;
             pv::read::TranslationEngine engine(edition->Code());
             if (!engine.HasSegments(volume, page)) continue;
             here.push_back(edition);
             names.push_back(engine.GetTitle(std::nullopt));
         }
-        if (here.empty()) return view_.SetStatusText(NO_TRANSLATION_ON_PAGE, 0);
+        if (here.empty()) return view_.SetStatusText(installed ? NO_TRANSLATION_ON_PAGE : TRANSLATION_NOT_INSTALLED, 0);
         std::size_t chosen = 0;
         if (here.size() > 1) {
             auto choice = view_.ChooseOne(CHOOSE_TRANSLATION, Model().GetTitle(volume), names);

@@ -27,7 +27,6 @@ inline constexpr char DIRECTION_LABEL[] = "ทิศทาง";
 inline constexpr char FIND_NEXT[] = "ค้นหาถัดไป";
 
 // The commentaries beside the root text.
-inline constexpr char COMMENTARIES_LABEL[] = "อรรถกถา-ฎีกา-คำแปล";
 inline constexpr char COMMENTARY_BUTTON[] = "อรรถกถา";
 inline constexpr char SUB_COMMENTARY_BUTTON[] = "ฎีกา";
 inline constexpr char COMMENTARY_TIP[] = "อรรถกถาของข้อที่เคอร์เซอร์อยู่ (จากอรรถกถา: กลับไปที่ข้อของบาลี) (Ctrl+K)";
@@ -42,6 +41,7 @@ inline constexpr char TRANSLATION_BUTTON[] = "คำแปล";
 inline constexpr char TRANSLATION_TIP[] = "คำแปลของหน้านี้ (SuttaCentral) เทียบเคียงทีละท่อน (Ctrl+E)";
 inline constexpr char NO_TRANSLATION_FOR_EDITION[] = "ฉบับนี้ไม่มีคำแปลเทียบเคียงทีละท่อน";
 inline constexpr char NO_TRANSLATION_ON_PAGE[] = "หน้านี้ไม่มีคำแปล";
+inline constexpr char TRANSLATION_NOT_INSTALLED[] = "ชุดข้อมูลนี้ไม่มีคำแปล";
 inline constexpr char CHOOSE_TRANSLATION[] = "เลือกคำแปลที่ต้องการ";
 
 // The reading window's tool bar and a reading panel's own buttons.
