@@ -65,12 +65,17 @@ TEST(Commentary, BesideTheRootFollowingItsPagesAndBack) {
             {[&] {
                  pv::read::Model model("pali");
                  for (page = 20; model.GetItems(volume, page).size() < 2; ++page) {}
+                 // The screenshots show the window as a reader has it, maximized.
+                 if (std::getenv("POTHIVAN_TEST_SCREENSHOT")) frame.Maximize();
                  window = frame.Read({.code = "pali", .volume = volume, .page = page});
                  presenter = dynamic_cast<Presenter*>(window.get());
                  ASSERT_NE(presenter, nullptr);
                  view = dynamic_cast<View*>(&presenter->View());
              },
-             [&] { return view && view->mainPanel->IsShownOnScreen(); }},
+             [&] {
+                 return view && view->mainPanel->IsShownOnScreen() &&
+                        (!std::getenv("POTHIVAN_TEST_SCREENSHOT") || frame.IsMaximized());
+             }},
             // The caret in the page's second paragraph: the commentary opens beside it on the
             // paragraph of that number, highlighted from its number to its end.
             {[&] {
@@ -187,12 +192,16 @@ TEST(Translation, EnglishBesideADighaPageFollowsItsPages) {
     options.onShown = [&](ParentFrame& frame) {
         script.steps = {
             {[&] {
+                 if (std::getenv("POTHIVAN_TEST_SCREENSHOT")) frame.Maximize();
                  window = frame.Read({.code = "pali", .volume = volume, .page = 1});
                  presenter = dynamic_cast<Presenter*>(window.get());
                  ASSERT_NE(presenter, nullptr);
                  view = dynamic_cast<View*>(&presenter->View());
              },
-             [&] { return view && view->mainPanel->IsShownOnScreen(); }},
+             [&] {
+                 return view && view->mainPanel->IsShownOnScreen() &&
+                        (!std::getenv("POTHIVAN_TEST_SCREENSHOT") || frame.IsMaximized());
+             }},
             {[&] { Click(view->toolPanel->translationButton); },
              [&] {
                  auto it = view->ComparePanels().find("english:1");
@@ -201,6 +210,12 @@ TEST(Translation, EnglishBesideADighaPageFollowsItsPages) {
                  EXPECT_TRUE(text.starts_with("Long Discourses 1\nThe Divine Net")) << text.substr(0, 80);
                  EXPECT_NE(it->second->titleHtml.find("คำแปลภาษาอังกฤษ"), std::string::npos) << it->second->titleHtml;
                  return text.starts_with(firstSegment(1));
+             }},
+            // Its first line drawn in view (what the screenshot shows).
+            {[] {},
+             [&] {
+                 auto* body = view->ComparePanels().at("english:1")->Body();
+                 return body->IsPositionVisible(0) && body->IsPositionVisible(20);
              }},
             // The Pali turns two pages: the English follows; a segment of page 3 that SuttaCentral
             // does not translate says so.
