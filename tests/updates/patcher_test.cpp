@@ -105,8 +105,8 @@ TEST(PendingPatches, DefaultIgnoreHoldsThaimc2AndTheDisabledEditions) {
     const Catalogue& cat = test::UseCatalogue(root.Path());
     // The editions never patched (thaimc2, and those built from sources of their own), then the
     // disabled ones.
-    EXPECT_EQ(DefaultIgnore(cat),
-              (std::vector<std::string>{"thaimc2", "attha", "attharoman", "tika", "tikaroman", "thaidv"}));
+    EXPECT_EQ(DefaultIgnore(cat), (std::vector<std::string>{"thaimc2", "attha", "attharoman", "tika", "tikaroman",
+                                                            "english", "patimokkha", "thaidv"}));
     // Every other database, in the order its steps are published.
     std::vector<std::string> keys;
     for (const auto& row : KEY_TO_CONST) keys.emplace_back(row.key);
