@@ -1155,6 +1155,28 @@ TEST_F(ReadPresenterCommentary, OpensTheParagraphUnderTheCaretFollowsThePagesAnd
     EXPECT_EQ(view_.highlights["main"], *root);
 }
 
+// A commentary read in a window of its own leads back to its root in a panel beside it.
+TEST_F(ReadPresenterCommentary, FromACommentaryWindowTheRootOpensBesideIt) {
+    Make("attha");
+    ASSERT_TRUE(presenter_->OpenBook(1, 2));
+    EXPECT_TRUE(presenter_->OffersCommentary(1));
+    EXPECT_FALSE(presenter_->OffersCommentary(2));
+    view_.caret = 9;  // in "[๖] หก", after "[๔] สี่\n"
+    presenter_->OpenCommentary(1);
+    ASSERT_TRUE(view_.panels.count("pali:1"));
+    auto position = presenter_->ComparePosition("pali", 1);
+    ASSERT_TRUE(position);
+    auto items = M().GetItems(1, 2);  // the window's own model stays on the commentary
+    EXPECT_EQ(items, (std::vector<int>{4, 6}));
+    pv::read::Model pali("pali");
+    auto rootItems = pali.GetItems(position->first, position->second);
+    EXPECT_NE(std::find(rootItems.begin(), rootItems.end(), 6), rootItems.end());
+    auto span =
+        pv::read::ItemSpan(pali, position->first, position->second, 6, int(CodePoints(view_.panels["pali:1"].text)));
+    ASSERT_TRUE(span);
+    EXPECT_EQ(view_.highlights["pali:1"], *span);
+}
+
 TEST_F(ReadPresenterCommentary, EditionsWithoutCommentarySayWhy) {
     Make("thai");
     ASSERT_TRUE(presenter_->OpenBook(1, 1));

@@ -394,7 +394,13 @@ EditionBuildReport BuildEdition(const EditionFolder& edition, const fs::path& ou
                         ++length;
                     }
                     if (p.heading || !p.items.empty()) {
-                        if (!spans.empty() && spans.back().end == 0) spans.back().end = length ? length - 1 : 0;
+                        if (!spans.empty() && spans.back().end == 0) {
+                            // The paragraph before runs on to this page only when its text does.
+                            if (!spans.back().begins && length == 0)
+                                spans.pop_back();
+                            else
+                                spans.back().end = length - 1;
+                        }
                         current = nullptr;
                     }
                     std::string text = p.untranslated ? edition.untranslatedText : p.text;
