@@ -120,6 +120,8 @@ int main(int argc, char** argv) {
     std::printf("ธมฺม in every edition (fast / plain, median of 3):\n");
     for (const auto& edition : pv::Editions()) {
         if (!edition.Searched()) continue;
+        // An edition of its own source that this data set was built without.
+        if (edition.FromOwnSource() && !std::filesystem::exists(pv::Cat().DatabasePath(edition.layout.file))) continue;
         std::string keywords = edition.romanScript ? "dhamma" : "ธมฺม";
         auto worker = pv::search::MakeSearchJob(edition.Code(), keywords, {}, {}, false);
         std::size_t found = 0;

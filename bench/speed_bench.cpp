@@ -230,6 +230,8 @@ void MemorySection() {
     std::size_t results = 0;
     for (const auto& edition : pv::Editions()) {
         if (!edition.Searched()) continue;
+        // An edition of its own source that this data set was built without.
+        if (edition.FromOwnSource() && !std::filesystem::exists(pv::Cat().DatabasePath(edition.layout.file))) continue;
         auto model = pv::search::SearchModelCreator::CreateForCode({}, edition.Code(), pv::UserDataPaths{});
         if (!model) continue;
         model->StartNewSearch("|");

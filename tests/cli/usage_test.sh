@@ -19,6 +19,11 @@ expect() {
 }
 
 expect "VOLUME" page pali x 1
+expect "VOLUME" commentary pali x 1
+expect "EDITION" commentary thai 1 1
+expect "EDITION" commentary nosuch 1 1
+expect "EDITION" translation pali 1 1 --language xx
+expect "EDITION" translation thaimm 1 1
 expect "PAGE" page pali 1 99999999999
 expect "ITEM" compare thaimc 1 2 zwei pali
 expect "VOLUME" compare pali 99 1 1 thai

@@ -11,14 +11,18 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/constants.h"
 #include "core/catalogue/i18n.h"
+#include "core/read/commentary_links.h"
 #include "core/read/page_export.h"
 #include "core/read/panel_keys.h"
 #include "core/utils/pali_script.h"
 #include "core/utils/thai_text.h"
 #include "core/utils/utf8.h"
 #include "demo_data.h"
+#include "demo_set.h"
+#include "edition_format.h"
 #include "test_support.h"
 #include "ui/read/presenter.h"
+#include "ui/read/read_texts.h"
 #include "ui_queue.h"
 
 namespace pv::ui::read {
@@ -49,6 +53,11 @@ struct FakeView : ReadViewRole {
     std::optional<int> compareShown;
     std::pair<std::optional<int>, std::optional<int>> jumpFields;
     void ShowCompareChoice(std::optional<int> position) override { compareShown = position; }
+    // The caret of every panel, and the paragraphs highlighted by panel.
+    int caret = 0;
+    std::map<std::string, std::pair<int, int>> highlights;
+    int CaretPosition(const PanelId&) const override { return caret; }
+    void HighlightParagraph(const PanelId& p, int start, int end) override { highlights[Key(p)] = {start, end}; }
     void SetJumpFields(std::optional<int> page, std::optional<int> item) override { jumpFields = {page, item}; }
 
     FakePanel* At(const PanelId& p) {
@@ -1080,6 +1089,107 @@ TEST_F(ReadPresenterAnnotations, APaliComparePanelInTheOtherScript) {
     presenter_->ToggleScript();
     EXPECT_EQ(view_.panels[key].text, thai);
     EXPECT_EQ(presenter_->ShownScript(pali, index), std::nullopt);
+}
+
+// A commentary beside the demo pivot, built from files: four paragraphs explaining items 1, 2, 4
+// and 6 of volume 1 on two pages.
+class ReadPresenterCommentary : public ReadPresenter {
+protected:
+    void SetUp() override {
+        data::WriteDemoSet(root_ / "resources");
+        test::WriteText(folder_ / "edition.toml", R"toml(code = "attha"
+name_th = "อรรถกถา"
+name_en = "Commentary"
+script = "thai"
+language = "pi"
+licence = "a test"
+attribution = "a test"
+[[volumes]]
+number = 1
+name = "เล่มทดลอง"
+file = "001.txt"
+)toml");
+        test::WriteText(folder_ / "001.txt",
+                        "@page 1\n@item 1 = 1/1/1\nหนึ่ง\n@item 2 = 1/1/2\nสอง\n"
+                        "@page 2\n@item 4 = 1/1/4\nสี่\n@item 6 = 1/1/6\nหก\n");
+        data::BuildEdition(data::ReadEditionFolder(folder_.Path()), root_ / "resources");
+        test::UseCatalogue(root_.Path(), true);
+        std::filesystem::create_directories(test::UserPaths().configDir);
+        Make("pali");
+    }
+    FakePanel& Commentary() { return view_.panels["attha:1"]; }
+    test::TempDir root_, folder_;
+};
+
+TEST_F(ReadPresenterCommentary, OpensTheParagraphUnderTheCaretFollowsThePagesAndLeadsBack) {
+    ASSERT_TRUE(presenter_->OpenBook(1, 1));
+    // The caret in item 2's paragraph: the commentary's page 1, its second paragraph highlighted.
+    auto span = pv::read::ItemSpan(M(), 1, 1, 2, 1000);
+    ASSERT_TRUE(span);
+    view_.caret = span->first + 1;
+    presenter_->OpenCommentary(1);
+    ASSERT_TRUE(view_.panels.count("attha:1"));
+    EXPECT_EQ(Commentary().text, "[๑] หนึ่ง\n[๒] สอง");
+    EXPECT_EQ(Commentary().page, 1);
+    EXPECT_EQ(view_.highlights["attha:1"], (std::pair<int, int>{10, 17}));
+    EXPECT_EQ(Commentary().title, "อรรถกถา เล่มทดลอง");
+    // The sub-commentary is not in this data set; Thai Royal has none.
+    presenter_->OpenCommentary(2);
+    EXPECT_EQ(view_.status["0"], COMMENTARY_NOT_INSTALLED);
+
+    // Page 3 begins inside item 6: the panel follows to the commentary's page 2, on item 6.
+    ASSERT_EQ(M().GetItems(1, 3).front(), 6);
+    ASSERT_TRUE(presenter_->OpenBook(1, 3));
+    EXPECT_EQ(Commentary().page, 2);
+    EXPECT_EQ(view_.highlights["attha:1"], (std::pair<int, int>{8, 14}));
+
+    // From the commentary's paragraph of item 4 back to the root's page of item 4.
+    presenter_->SetFocus(true, std::string("attha"), 1);
+    view_.caret = 1;
+    view_.highlights.clear();
+    presenter_->OpenCommentary(1);
+    auto items = M().GetItems(presenter_->CurrentVolume(), presenter_->CurrentPage());
+    EXPECT_NE(std::find(items.begin(), items.end(), 4), items.end());
+    auto root = pv::read::ItemSpan(M(), 1, presenter_->CurrentPage(), 4, int(CodePoints(Main().text)));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(view_.highlights["main"], *root);
+}
+
+// A commentary read in a window of its own leads back to its root in a panel beside it.
+TEST_F(ReadPresenterCommentary, FromACommentaryWindowTheRootOpensBesideIt) {
+    Make("attha");
+    ASSERT_TRUE(presenter_->OpenBook(1, 2));
+    EXPECT_TRUE(presenter_->OffersCommentary(1));
+    EXPECT_FALSE(presenter_->OffersCommentary(2));
+    view_.caret = 9;  // in "[๖] หก", after "[๔] สี่\n"
+    presenter_->OpenCommentary(1);
+    ASSERT_TRUE(view_.panels.count("pali:1"));
+    auto position = presenter_->ComparePosition("pali", 1);
+    ASSERT_TRUE(position);
+    auto items = M().GetItems(1, 2);  // the window's own model stays on the commentary
+    EXPECT_EQ(items, (std::vector<int>{4, 6}));
+    pv::read::Model pali("pali");
+    auto rootItems = pali.GetItems(position->first, position->second);
+    EXPECT_NE(std::find(rootItems.begin(), rootItems.end(), 6), rootItems.end());
+    auto span =
+        pv::read::ItemSpan(pali, position->first, position->second, 6, int(CodePoints(view_.panels["pali:1"].text)));
+    ASSERT_TRUE(span);
+    EXPECT_EQ(view_.highlights["pali:1"], *span);
+}
+
+TEST_F(ReadPresenterCommentary, EditionsWithoutCommentarySayWhy) {
+    Make("thai");
+    ASSERT_TRUE(presenter_->OpenBook(1, 1));
+    EXPECT_FALSE(presenter_->OffersCommentary(1));
+    presenter_->OpenCommentary(1);
+    EXPECT_EQ(view_.status["0"], NO_COMMENTARY_FOR_EDITION);
+    EXPECT_FALSE(view_.panels.count("attha:1"));
+    Make("pali");
+    EXPECT_TRUE(presenter_->OffersCommentary(1));
+    EXPECT_TRUE(presenter_->OffersTranslation());
+    ASSERT_TRUE(presenter_->OpenBook(1, 1));
+    presenter_->OpenTranslation();  // the demo set has no translation
+    EXPECT_EQ(view_.status["0"], TRANSLATION_NOT_INSTALLED);
 }
 
 }  // namespace

@@ -103,7 +103,10 @@ TEST(PendingPatches, DefaultIgnoreHoldsThaimc2AndTheDisabledEditions) {
     TempDir root;
     test::WriteText(root / "build.toml", "[features]\ninclude_thaidv = false\n");
     const Catalogue& cat = test::UseCatalogue(root.Path());
-    EXPECT_EQ(DefaultIgnore(cat), (std::vector<std::string>{"thaimc2", "thaidv"}));
+    // The editions never patched (thaimc2, and those built from sources of their own), then the
+    // disabled ones.
+    EXPECT_EQ(DefaultIgnore(cat), (std::vector<std::string>{"thaimc2", "attha", "attharoman", "tika", "tikaroman",
+                                                            "english", "patimokkha", "thaidv"}));
     // Every other database, in the order its steps are published.
     std::vector<std::string> keys;
     for (const auto& row : KEY_TO_CONST) keys.emplace_back(row.key);

@@ -18,6 +18,7 @@ std::optional<Invocation> ReadInvocation(int argc, char** argv) {
                                              : a == "--text"         ? &in.textFile
                                              : a == "--account-url"  ? &in.accountUrl
                                              : a == "--download-url" ? &in.downloadUrl
+                                             : a == "--language"     ? &in.language
                                              : a == "--script"       ? &in.script
                                                                      : nullptr;
         if (option) {
@@ -34,6 +35,8 @@ std::optional<Invocation> ReadInvocation(int argc, char** argv) {
             in.plain = true;
         } else if (a == "--loose") {
             in.loose = true;
+        } else if (a == "--tika") {
+            in.tika = true;
         } else {
             in.words.push_back(a);
         }
@@ -45,6 +48,8 @@ int Usage() {
     std::cerr << "usage: pothivan-cli page EDITION VOLUME PAGE [--script roman|thai] [--data DIR]\n"
                  "       pothivan-cli contents EDITION [VOLUME] [--data DIR]\n"
                  "       pothivan-cli compare EDITION VOLUME PAGE ITEM TARGET [--data DIR]\n"
+                 "       pothivan-cli commentary EDITION VOLUME PAGE [--tika] [--data DIR]\n"
+                 "       pothivan-cli translation EDITION VOLUME PAGE [--language en|th] [--data DIR]\n"
                  "       pothivan-cli search EDITION KEYWORDS [--volumes 1,2,...] [--buddhawaj] [--page N]\n"
                  "                           [--loose] [--plain] [--data DIR]\n"
                  "       pothivan-cli forms EDITION WORD [--loose] [--data DIR]\n"

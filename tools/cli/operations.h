@@ -19,6 +19,11 @@ UserDataPaths LoadCatalogue(const Invocation& in, CatalogueNeeds needs);
 // Reading (reading_commands.cpp).
 int RunPage(const Invocation& in);
 int RunCompare(const Invocation& in);
+// The commentary (--tika: the sub-commentary) pages explaining a root page; from a commentary
+// page, the root pages it explains.
+int RunCommentary(const Invocation& in);
+// The segments of a root page (or of a translation's page) with their Pali and translation.
+int RunTranslation(const Invocation& in);
 int RunPrintOrSave(const Invocation& in);
 // The contents tree of an edition (contents_command.cpp).
 int RunContents(const Invocation& in);

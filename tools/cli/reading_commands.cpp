@@ -5,7 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/catalogue/contents.h"
-
+#include "core/catalogue/editions.h"
+#include "core/read/commentary_links.h"
 #include "core/read/model.h"
 #include "core/read/page_export.h"
 #include "core/read/page_script.h"
@@ -117,6 +118,69 @@ int RunCompare(const Invocation& in) {
                           {"volume", target.volume},
                           {"page", target.volume ? target.page : 0}};
     std::cout << out.dump() << "\n";
+    return 0;
+}
+
+int RunCommentary(const Invocation& in) {
+    LoadCatalogue(in, {.tables = true});
+    const auto& args = in.words;
+    int volume = Number(args[2], "VOLUME"), page = Number(args[3], "PAGE");
+    const Edition* edition = FindEdition(args[1]);
+    if (!edition) throw UsageError("EDITION: no edition " + args[1]);
+    auto print = [](const read::ExplainingPage& p) {
+        std::cout << nlohmann::json{{"edition", p.code},
+                                    {"volume", p.volume},
+                                    {"page", p.page},
+                                    {"paragraphs", p.paragraphs}}
+                         .dump()
+                  << "\n";
+    };
+    if (edition->commentaryLevel) {
+        // A commentary page: the root pages its paragraphs explain.
+        read::CommentaryEngine commentary(edition->Code());
+        if (commentary.GetTotalPages(volume) <= 0) throw UsageError("VOLUME: " + args[1] + " has no volume " + args[2]);
+        read::Model root(edition->commentaryOf);
+        std::vector<read::ExplainingPage> pages;
+        for (const auto& place : commentary.ParagraphsOnPage(volume, page)) {
+            auto pivot = commentary.ConvertToPivot(volume, page, place.item);
+            if (pivot.volume == 0) continue;
+            auto there = root.ConvertFromPivot(pivot.volume, pivot.item, pivot.sub);
+            if (there.volume == 0) continue;
+            if (pages.empty() || pages.back().volume != there.volume || pages.back().page != there.page)
+                pages.push_back({root.Code(), there.volume, there.page, {}});
+            if (std::find(pages.back().paragraphs.begin(), pages.back().paragraphs.end(), pivot.item) ==
+                pages.back().paragraphs.end())
+                pages.back().paragraphs.push_back(pivot.item);
+        }
+        for (const auto& p : pages) print(p);
+        return 0;
+    }
+    const Edition* explaining = CommentaryOf(edition->Code(), in.tika ? 2 : 1);
+    if (!explaining) throw UsageError("EDITION: no commentary explains " + args[1]);
+    read::Model root(args[1]);
+    CheckVolume(root, volume, "VOLUME");
+    read::CommentaryEngine commentary(explaining->Code());
+    for (const auto& p : read::ExplainingPages(root, volume, page, commentary)) print(p);
+    return 0;
+}
+
+int RunTranslation(const Invocation& in) {
+    LoadCatalogue(in, {.tables = true});
+    const auto& args = in.words;
+    int volume = Number(args[2], "VOLUME"), page = Number(args[3], "PAGE");
+    const Edition* edition = FindEdition(args[1]);
+    if (!edition) throw UsageError("EDITION: no edition " + args[1]);
+    const std::string language = in.language.value_or("en");
+    const Edition* translation = edition->translationOf ? edition : nullptr;
+    if (!translation)
+        for (const Edition* candidate : TranslationsOf(edition->Code()))
+            if (language == candidate->language) translation = candidate;
+    if (!translation) throw UsageError("EDITION: no translation into " + language + " of " + args[1]);
+    read::TranslationEngine engine(translation->Code());
+    if (engine.GetTotalPages(volume) <= 0) throw UsageError("VOLUME: " + args[1] + " has no volume " + args[2]);
+    for (const auto& segment : engine.SegmentsOnPage(volume, page))
+        std::cout << nlohmann::json{{"segment", segment.id}, {"pali", segment.pali}, {"text", segment.text}}.dump()
+                  << "\n";
     return 0;
 }
 

@@ -57,6 +57,8 @@ const Subcommand SUBCOMMANDS[] = {
     {.name = "page", .words = 4, .options = ScriptChoice, .run = RunPage},
     {.name = "contents", .words = 2, .optionalWords = 1, .run = RunContents},
     {.name = "compare", .words = 6, .run = RunCompare},
+    {.name = "commentary", .words = 4, .run = RunCommentary},
+    {.name = "translation", .words = 4, .run = RunTranslation},
     {.name = "search", .words = 3, .run = RunSearch},
     {.name = "forms", .words = 3, .run = RunForms},
     {.name = "words", .words = 3, .run = RunWords},

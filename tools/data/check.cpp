@@ -56,6 +56,9 @@ private:
 
     void CheckDatabase(const DatabaseLayout& layout) {
         fs::path path = dir_ / layout.file;
+        // An edition of its own source is there only when the set was built with that source.
+        if (const Edition* edition = FindEdition(layout.code); edition && edition->FromOwnSource() && !fs::exists(path))
+            return;
         if (!fs::exists(path)) {
             Problem(std::string(layout.file) + ": missing");
             return;
@@ -248,9 +251,10 @@ private:
                 }
         }
         // The editions named in book_name: searched, not named after another edition, and
-        // neither the five books nor the Roman script (named by tables of their own).
+        // neither the five books nor the Roman script (named by tables of their own) nor those
+        // built from a source of their own (their databases name their volumes).
         for (const auto& edition : Editions()) {
-            if (!edition.Searched() || edition.bookNamesOf || edition.romanScript ||
+            if (!edition.Searched() || edition.bookNamesOf || edition.romanScript || edition.FromOwnSource() ||
                 edition.bookList == BookListForm::FiveBooksTree)
                 continue;
             const std::string code = edition.Code();

@@ -111,7 +111,7 @@ std::string CollapseFullStops(const std::string& text, bool opensParagraph) {
     return out;
 }
 
-std::string RunToRoman(std::string v, bool opensParagraph = false) {
+std::string RunToRoman(std::string v, bool opensParagraph = false, bool velthuis = true) {
     auto replace = [&](const std::string& from, const std::string& to) {
         for (auto p = v.find(from); p != std::string::npos; p = v.find(from, p + to.size()))
             v.replace(p, from.size(), to);
@@ -121,7 +121,7 @@ std::string RunToRoman(std::string v, bool opensParagraph = false) {
     replace("--", "–");
     for (std::size_t i = 1; i < v.size(); ++i)
         if (v[i] == '0' && std::isalpha(static_cast<unsigned char>(v[i - 1]))) v[i] = '.';
-    return CollapseFullStops(VelthuisToRoman(v), opensParagraph);
+    return CollapseFullStops(velthuis ? VelthuisToRoman(v) : v, opensParagraph);
 }
 
 // The rank of a heading tag: h the collection, han the book, h0n to h4n the nested divisions.
@@ -133,7 +133,7 @@ int HeadingLevel(const std::string& tag) {
 
 class Parser {
 public:
-    Parser(Book& book, int& nextId) : book_(book), nextId_(nextId) {}
+    Parser(Book& book, int& nextId, const SourceForm& form) : book_(book), nextId_(nextId), form_(form) {}
 
     void Parse(const std::string& text) {
         std::size_t i = 0;
@@ -155,7 +155,7 @@ public:
                 auto end = text.find('}', i);
                 if (end == std::string::npos) end = text.size();
                 Flush();
-                std::string note = CleanSpaces(RunToRoman(text.substr(i + 1, end - i - 1)));
+                std::string note = CleanSpaces(RunToRoman(text.substr(i + 1, end - i - 1), false, form_.velthuis));
                 if (!note.empty() && inParagraph_) book_.tokens.push_back({Token::Variant, note});
                 i = end + 1;
                 continue;
@@ -192,15 +192,18 @@ private:
             inParagraph_ = true;
             speech_ = false;
             // "[NN]" style code, then an optional item number "12^b^.^eb^" or "12-14^b^.^eb^".
+            // The commentaries number a paragraph in bold or plain digits, some files without style codes.
             static const std::regex HEAD(R"(^\[(\d+)\]\s*(?:(\d+)(?:-(\d+))?\^b\^\.\^eb\^)?)");
+            static const std::regex BARE_HEAD(
+                R"(^(?:\[(\d+)\])?\s*(?:(?:\^b\^)?(\d+)(?:-(\d+))?(?:\^eb\^)?(?:\^b\^\.\^eb\^|\.(?=\s|\^)))?)");
             std::smatch m;
             std::string window = text.substr(after, 64);
             Token para{Token::Paragraph};
             para.id = nextId_++;
-            if (std::regex_search(window, m, HEAD)) {
+            if (std::regex_search(window, m, form_.velthuis ? HEAD : BARE_HEAD)) {
                 if (m[2].matched) {
                     int first = std::stoi(m[2]), last = m[3].matched ? std::stoi(m[3]) : first;
-                    for (int n = first; n <= last && n - first < 50; ++n) para.items.push_back(n);
+                    for (int n = first; n <= last && n - first < form_.longestRange; ++n) para.items.push_back(n);
                 }
                 i = after + m.length(0);
             }
@@ -217,7 +220,7 @@ private:
             std::string inner = text.substr(after, close - after);
             static const std::regex STYLE(R"(^\s*\[\d+\]\s*)");
             inner = std::regex_replace(inner, STYLE, "");
-            std::string roman = CleanSpaces(RunToRoman(inner));
+            std::string roman = CleanSpaces(RunToRoman(inner, false, form_.velthuis));
             if (tag == "han" && book_.name.empty()) book_.name = roman;
             if (!roman.empty()) {
                 Token para{Token::Paragraph};
@@ -233,7 +236,7 @@ private:
 
     void Anchor(std::string anchor) {
         anchor.erase(std::remove(anchor.begin(), anchor.end(), '"'), anchor.end());
-        if (anchor.empty() || anchor[0] != 'T') return;
+        if (anchor.empty() || anchor[0] != form_.pageEdition) return;
         auto dot = anchor.find('.');
         if (dot == std::string::npos) return;
         Flush();
@@ -258,7 +261,7 @@ private:
 
     void Flush() {
         if (run_.empty()) return;
-        std::string roman = RunToRoman(run_, inParagraph_ && AtParagraphStart());
+        std::string roman = RunToRoman(run_, inParagraph_ && AtParagraphStart(), form_.velthuis);
         run_.clear();
         if (!inParagraph_) return;
         // Keep single spaces; an all-blank run still separates words.
@@ -272,6 +275,7 @@ private:
 
     Book& book_;
     int& nextId_;
+    const SourceForm& form_;
     std::string run_;
     bool speech_ = false;
     bool inParagraph_ = false;
@@ -322,13 +326,13 @@ void RouteBreaks(Book& book) {
 
 }  // namespace
 
-Book ReadBook(const std::string& file, const std::string& text, int& nextId) {
+Book ReadBook(const std::string& file, const std::string& text, int& nextId, const SourceForm& form) {
     Book book;
     book.file = file;
     book.basket = BasketOfFile(file);
-    Parser(book, nextId).Parse(text);
+    Parser(book, nextId, form).Parse(text);
     if (book.name.empty()) book.name = file;
-    RouteBreaks(book);
+    if (form.pageEdition == 'T') RouteBreaks(book);
     return book;
 }
 

@@ -48,9 +48,19 @@ struct Corpus {
 int BasketOfPivotVolume(int volume);                   // 0, 1, 2 by the boundaries 8 and 33
 const std::array<std::string, 3>& BasketRomanNames();  // "Vinayapiṭake", ...
 
-// Parses one source file's text as book `file` (v1m, ...), its Thai anchors routed to Siam
-// volumes; paragraph identities continue from nextId.
-Book ReadBook(const std::string& file, const std::string& text, int& nextId);
+// How a source file writes its text: the root texts in Velthuis with Thai (T) page anchors, the
+// commentaries in Unicode Roman with Myanmar (M) anchors, long ranges and paragraphs without a
+// style code.
+struct SourceForm {
+    bool velthuis = true;
+    char pageEdition = 'T';  // the anchors taken as page breaks
+    int longestRange = 50;   // items of a range paragraph beyond this are not numbered
+};
+
+// Parses one source file's text as book `file` (v1m, ...); with Thai anchors (the root texts)
+// they are routed to Siam volumes, other anchors keep their own volume. Paragraph identities
+// continue from nextId.
+Book ReadBook(const std::string& file, const std::string& text, int& nextId, const SourceForm& form = {});
 // Reads the Velthuis source files of a corpus folder (its cst-velthuis subfolder).
 Corpus ReadCorpus(const std::filesystem::path& corpusDir);
 // Routes the books' pages to the pivot volumes, numbers sub-volumes and records positions.

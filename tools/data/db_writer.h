@@ -24,6 +24,9 @@ public:
     void Row(const std::vector<Value>& values);
     // Facts the database keeps about itself, in a table of keys and values named `table`.
     void Describe(const std::string& table, const std::vector<std::pair<std::string, std::string>>& facts);
+    // The database being written, for the tables of its own that an edition keeps beside its
+    // pages (inside the same transaction, renamed with them).
+    SQLite::Database& Database() { return *db_; }
     void Finish();
 
 private:

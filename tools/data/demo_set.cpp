@@ -4,6 +4,7 @@
 
 #include "dictionaries.h"
 #include "editions.h"
+#include "item_starts.h"
 #include "loose_indexes.h"
 
 namespace pv::data {
@@ -109,7 +110,7 @@ Corpus MakeDemoCorpus() {
 
 void WriteDemoSet(const std::filesystem::path& out) {
     Corpus corpus = MakeDemoCorpus();
-    WriteEditions(corpus, out);
+    WriteItemStarts(out, WriteEditions(corpus, out).itemStarts);
     WriteLooseIndexes(out);
     WriteDemoDictionaries(out);
 }

@@ -79,6 +79,10 @@ private:
         pending_.clear();
     }
 
+    void Starts(const std::string& code, int volume, int page, const PageOut& out) {
+        for (const auto& ref : out.items) report_.itemStarts[code].push_back({volume, page, ref.item, ref.offset});
+    }
+
     void Count(const std::string& code, int volume) {
         report_.pages[code]++;
         volumes_[code].insert(volume);
@@ -113,6 +117,7 @@ private:
                 db.Row({++id, volume, page, p.ItemsText(), p.content});
                 contents_.Page("pali", volume, page, toks);
                 Items("pali", volume, page, p);
+                Starts("pali", volume, page, p);
                 Count("pali", volume);
                 for (const auto& t : toks)
                     if (t.kind == Token::Paragraph) pivotPageOf_[t.id] = page;
@@ -501,6 +506,8 @@ private:
                 contents_.Page("thaict", volume, page, toks);
                 Count("romanct", volume);
                 Count("thaict", volume);
+                Starts("romanct", volume, page, r);
+                Starts("thaict", volume, page, t);
                 std::vector<std::int32_t> positions;
                 for (const auto& ref : r.items) {
                     auto key = PackKey(volume, ref.item, ref.sub);

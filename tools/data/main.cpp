@@ -4,6 +4,7 @@
 //                                                word look-up when DIR holds the DPD packages)
 //   pothivan-data dpd --packages DIR --out DIR   the word look-up (dpd.sqlite) alone
 //   pothivan-data demo --out DIR                 a small demo set without any source
+//   pothivan-data edition --from DIR --out DATA  an edition from a folder in the edition format
 //   pothivan-data check DIR                      verifies a data folder
 //   pothivan-data publish OLD NEW --out DIR [--base-url URL]
 //                                                patch scripts and index from OLD to NEW
@@ -17,11 +18,16 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <wx/init.h>
 #include <nlohmann/json.hpp>
 
 #include "check.h"
 #include "citations.h"
+#include "commentary_check.h"
+#include "commentary_sources.h"
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/editions.h"
 #include "core/catalogue/stand_ins.h"
@@ -30,16 +36,23 @@
 #include "demo_set.h"
 #include "dictionaries.h"
 #include "dpd.h"
+#include "edition_format.h"
 #include "editions.h"
+#include "item_starts.h"
 #include "loose_indexes.h"
 #include "publish.h"
 #include "release_manifest.h"
+#include "sc_alignment.h"
+#include "translation_sources.h"
 
 namespace {
 int Usage() {
     std::cerr << "usage: pothivan-data build --corpus DIR --out DIR [--dpd DIR]\n"
                  "       pothivan-data dpd --packages DIR --out DIR\n"
                  "       pothivan-data demo --out DIR\n"
+                 "       pothivan-data edition --from DIR --out DATA\n"
+                 "           edition: builds the edition of a folder in the edition format (README) into the\n"
+                 "           data folder DATA, which holds the pivot; it replaces that edition's database\n"
                  "       pothivan-data check DIR\n"
                  "       pothivan-data publish OLD_DATA NEW_DATA --out DIR [--base-url URL]\n"
                  "           publish: for each database that differs, the script of one version step and\n"
@@ -59,11 +72,78 @@ std::string Option(int argc, char** argv, const char* name) {
 }
 }  // namespace
 
-// Our sources hold the Pali alone: every translation edition this builder writes is a stand-in.
+// The commentaries, when the corpus has their folder: converted into edition folders in a
+// temporary folder and built from there, as any edition in the format is.
+static std::vector<pv::data::EditionBuildReport> WriteCommentaries(const std::filesystem::path& corpus,
+                                                                   const pv::data::Corpus& source,
+                                                                   const std::filesystem::path& out) {
+    namespace fs = std::filesystem;
+    std::vector<pv::data::EditionBuildReport> reports;
+    fs::path dir = corpus / pv::data::COMMENTARY_SOURCE;
+    if (!fs::is_directory(dir)) return reports;
+    auto converted = pv::data::ConvertCommentaries(dir, source);
+    // Outside the data folder, and gone whether or not the build succeeds.
+    fs::path staging = fs::temp_directory_path() / ("pothivan-editions-" + std::to_string(::getpid()));
+    struct Remove {
+        fs::path path;
+        ~Remove() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } removeStaging{staging};
+    for (const auto& edition : converted.editions) {
+        fs::path folder = staging / edition.code;
+        pv::data::WriteEditionFolder(folder, edition);
+        reports.push_back(pv::data::BuildEdition(pv::data::ReadEditionFolder(folder), out));
+    }
+    for (const auto& share : converted.shares)
+        if (share.rootItems > 0)
+            std::cout << "commentary " << share.book << ": " << share.reached << " of " << share.rootItems
+                      << " root items reach it\n";
+    return reports;
+}
+
+// SuttaCentral's translations, when the corpus has them: converted into edition folders (their
+// pages the pivot's) and built from there as the commentaries are.
+static std::vector<pv::data::EditionBuildReport> WriteTranslations(const std::filesystem::path& corpus,
+                                                                   const pv::data::Corpus& source,
+                                                                   const std::filesystem::path& out) {
+    namespace fs = std::filesystem;
+    std::vector<pv::data::EditionBuildReport> reports;
+    fs::path dir = corpus / pv::data::TRANSLATION_SOURCE;
+    if (!fs::is_directory(dir / "translation")) return reports;
+    std::map<int, int> pivotPages;
+    {
+        SQLite::Database pali((out / pv::DatabaseOfCode("pali")).string(), SQLite::OPEN_READONLY);
+        SQLite::Statement rows(pali, "SELECT CAST(volume AS INTEGER), COUNT(*) FROM main GROUP BY 1");
+        while (rows.executeStep()) pivotPages[rows.getColumn(0).getInt()] = rows.getColumn(1).getInt();
+    }
+    auto converted = pv::data::ConvertTranslations(dir, source, pv::data::AlignSuttaCentral(source, dir), pivotPages);
+    fs::path staging = fs::temp_directory_path() / ("pothivan-translations-" + std::to_string(::getpid()));
+    struct Remove {
+        fs::path path;
+        ~Remove() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } removeStaging{staging};
+    for (const auto& edition : converted) {
+        auto count = pv::data::CountSegments(edition);
+        std::cout << edition.code << ": " << count.segments << " segments, " << count.untranslated
+                  << " without a translation\n";
+        fs::path folder = staging / edition.code;
+        pv::data::WriteEditionFolder(folder, edition);
+        reports.push_back(pv::data::BuildEdition(pv::data::ReadEditionFolder(folder), out));
+    }
+    return reports;
+}
+
+// Our sources hold the Pali alone: every translation edition this builder writes from them is a
+// stand-in (those built from sources of their own are the translations themselves).
 static void WriteTranslationStandIns(const std::string& out) {
     std::set<std::string> codes;
     for (const auto& edition : pv::Editions())
-        if (edition.translation) codes.insert(edition.Code());
+        if (edition.translation && !edition.FromOwnSource()) codes.insert(edition.Code());
     pv::WriteStandIns(out, codes);
 }
 
@@ -82,11 +162,17 @@ int main(int argc, char** argv) {
             if (corpus.empty() || out.empty()) return Usage();
             auto source = pv::data::ReadCorpus(corpus);
             auto report = pv::data::WriteEditions(source, out);
+            pv::data::WriteItemStarts(out, report.itemStarts);
             WriteTranslationStandIns(out);
             auto citationsStart = std::chrono::steady_clock::now();
             auto alignment = pv::data::WriteCitations(source, corpus, out);
             double citationSeconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - citationsStart).count();
+            auto commentariesStart = std::chrono::steady_clock::now();
+            auto commentaries = WriteCommentaries(corpus, source, out);
+            auto translations = WriteTranslations(corpus, source, out);
+            double commentarySeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - commentariesStart).count();
             const auto indexesStart = std::chrono::steady_clock::now();
             const auto indexes = pv::data::WriteLooseIndexes(out);
             const double indexSeconds =
@@ -108,6 +194,13 @@ int main(int argc, char** argv) {
                 std::cout << code << ": " << report.volumes[code] << " volumes, " << pages << " pages\n";
             for (const auto& figures : alignment) std::cout << pv::data::FiguresLine(figures) << "\n";
             std::cout << "citations: " << citationSeconds << " s\n";
+            for (const auto& c : commentaries)
+                std::cout << c.code << ": " << c.volumes << " volumes, " << c.pages << " pages, " << c.linked << " of "
+                          << c.paragraphs << " paragraphs linked to the root text\n";
+            for (const auto& t : translations)
+                std::cout << t.code << ": " << t.volumes << " volumes, " << t.pages << " pages\n";
+            if (!commentaries.empty() || !translations.empty())
+                std::cout << "commentaries and translations: " << commentarySeconds << " s\n";
             for (const auto& [code, index] : indexes)
                 std::cout << code << ": loose-search index of " << index.words << " folded words, "
                           << index.bytes / 1024 << " KB, " << index.irregular << " pages tested by their text\n";
@@ -187,12 +280,29 @@ int main(int argc, char** argv) {
             }
             return 0;
         }
+        if (command == "edition") {
+            std::string from = Option(argc, argv, "--from"), out = Option(argc, argv, "--out");
+            if (from.empty() || out.empty() || argc != 6) return Usage();
+            try {
+                auto report = pv::data::BuildEdition(pv::data::ReadEditionFolder(from), out);
+                std::cout << report.code << ": " << report.volumes << " volumes, " << report.pages << " pages, "
+                          << report.linked << " of " << report.paragraphs << " paragraphs mapped to the pivot into "
+                          << out << "\n";
+            } catch (const pv::data::EditionFormatError& e) {
+                std::cerr << "pothivan-data: " << e.what() << "\n";
+                return 1;
+            }
+            return 0;
+        }
         if (command == "check" && argc == 3) {
             auto problems = pv::data::CheckDataFolder(argv[2]);
             std::vector<std::string> figures;
             pv::data::CheckCitations(argv[2], figures, problems);
             for (const auto& f : figures) std::cout << f << "\n";
             for (const auto& p : problems) std::cout << p << "\n";
+            // What the commentaries reach, book by book (a report, not a fault).
+            for (const auto& reach : pv::data::CommentaryReaches(argv[2]))
+                std::cout << pv::data::ReachLine(reach) << "\n";
             if (!problems.empty()) {
                 std::cout << problems.size() << " problem(s) in " << argv[2] << "\n";
                 return 1;

@@ -93,7 +93,10 @@ PageOut PageRenderer::Render(const Tokens& page) {
         std::string s = std::to_string(n);
         return options_.thai ? RomanToThai(s) : s;
     };
-    for (const auto& c : current_) out.items.push_back(c);
+    for (auto c : current_) {
+        c.offset = 0;
+        out.items.push_back(c);
+    }
     bool heading = false;
     int notes = 0;
     for (const auto& t : page) {
@@ -105,7 +108,7 @@ PageOut PageRenderer::Render(const Tokens& page) {
                 int sub = subOf_(t);
                 current_.clear();
                 for (int item : t.items) {
-                    ItemRef ref{item, sub, t.id};
+                    ItemRef ref{item, sub, t.id, length};
                     current_.push_back(ref);
                     if (std::find(out.items.begin(), out.items.end(), ref) == out.items.end()) out.items.push_back(ref);
                 }

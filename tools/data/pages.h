@@ -27,7 +27,8 @@ struct RenderOptions {
 
 struct ItemRef {
     int item = 0, sub = 1;
-    int paragraph = 0;  // identity of the paragraph that numbers it
+    int paragraph = 0;       // identity of the paragraph that numbers it
+    std::size_t offset = 0;  // characters of the page before its paragraph (0: it runs on from the page before)
     bool operator==(const ItemRef& o) const { return item == o.item && sub == o.sub; }
 };
 

@@ -248,6 +248,124 @@ const std::vector<Edition>& Editions() {
             .iosNumber = 8,
             .androidNumber = 7,
         },
+        // The commentaries (aṭṭhakathā) in Thai script, built from their own source, one volume per book, read
+        // beside the root text they explain.
+        {
+            .layout = {.code = "attha",
+                       .file = "attha.sqlite",
+                       .table = "main",
+                       .columns = {"_id", "volume", "page", "items", "content"},
+                       .volumeColumn = "volume"},
+            .volumes = 50,
+            .sections = {6, 41, 50},
+            .searchSections = NO_SECTIONS,
+            .notFoundText = "Not found %s in Atthakatha",
+            .paliText = true,
+            .bookList = BookListForm::AsWritten,
+            .itemJump = false,
+            .compareChoice = false,
+            .source = "cst-commentary",
+            .commentaryOf = "pali",
+            .commentaryLevel = 1,
+        },
+        // The commentaries (aṭṭhakathā) in Roman script, built from their own source, one volume per book, read
+        // beside the root text they explain.
+        {
+            .layout = {.code = "attharoman",
+                       .file = "attharoman.sqlite",
+                       .table = "main",
+                       .columns = {"_id", "volume", "page", "items", "content"},
+                       .volumeColumn = "volume"},
+            .volumes = 50,
+            .sections = {6, 41, 50},
+            .searchSections = NO_SECTIONS,
+            .notFoundText = "Not found %s in Atthakatha (Roman)",
+            .romanScript = true,
+            .paliText = true,
+            .bookList = BookListForm::AsWritten,
+            .itemJump = false,
+            .compareChoice = false,
+            .source = "cst-commentary",
+            .commentaryOf = "romanct",
+            .commentaryLevel = 1,
+        },
+        // The commentaries (ṭīkā) in Thai script, built from their own source, one volume per book, read
+        // beside the root text they explain.
+        {
+            .layout = {.code = "tika",
+                       .file = "tika.sqlite",
+                       .table = "main",
+                       .columns = {"_id", "volume", "page", "items", "content"},
+                       .volumeColumn = "volume"},
+            .volumes = 47,
+            .sections = {18, 40, 47},
+            .searchSections = NO_SECTIONS,
+            .notFoundText = "Not found %s in Tika",
+            .paliText = true,
+            .bookList = BookListForm::AsWritten,
+            .itemJump = false,
+            .compareChoice = false,
+            .source = "cst-commentary",
+            .commentaryOf = "pali",
+            .commentaryLevel = 2,
+        },
+        // The commentaries (ṭīkā) in Roman script, built from their own source, one volume per book, read
+        // beside the root text they explain.
+        {
+            .layout = {.code = "tikaroman",
+                       .file = "tikaroman.sqlite",
+                       .table = "main",
+                       .columns = {"_id", "volume", "page", "items", "content"},
+                       .volumeColumn = "volume"},
+            .volumes = 47,
+            .sections = {18, 40, 47},
+            .searchSections = NO_SECTIONS,
+            .notFoundText = "Not found %s in Tika (Roman)",
+            .romanScript = true,
+            .paliText = true,
+            .bookList = BookListForm::AsWritten,
+            .itemJump = false,
+            .compareChoice = false,
+            .source = "cst-commentary",
+            .commentaryOf = "romanct",
+            .commentaryLevel = 2,
+        },
+        // SuttaCentral's translations, segment by segment, on the pages of the pivot: a page holds
+        // the segments that begin on the pivot's page of the same number.
+        {
+            .layout = {.code = "english",
+                       .file = "english.sqlite",
+                       .table = "main",
+                       .columns = {"_id", "volume", "page", "items", "content"},
+                       .volumeColumn = "volume"},
+            .translation = true,
+            .volumes = 45,
+            .notFoundText = "Not found %s in English (SuttaCentral)",
+            .bookNamesOf = "pali",
+            .bookList = BookListForm::AsWritten,
+            .itemJump = false,
+            .compareChoice = false,
+            .source = "sc-bilara",
+            .translationOf = "pali",
+            .language = "en",
+        },
+        {
+            .layout = {.code = "patimokkha",
+                       .file = "patimokkha.sqlite",
+                       .table = "main",
+                       .columns = {"_id", "volume", "page", "items", "content"},
+                       .volumeColumn = "volume"},
+            .translation = true,
+            .volumes = 45,
+            .notFoundText = "Not found %s in Thai Patimokkha (SuttaCentral)",
+            .bookNamesOf = "pali",
+            .bookList = BookListForm::AsWritten,
+            .itemJump = false,
+            .compareChoice = false,
+            .source = "sc-bilara",
+            .translationOf = "pali",
+            .language = "th",
+        },
         // Readable beside the Roman script edition, never offered in a choice and not searched.
         {
             .layout = {.code = "thaict",
@@ -272,6 +390,20 @@ const Edition* FindEdition(std::string_view code) {
 const Edition& EditionOf(std::string_view code) {
     if (const Edition* edition = FindEdition(code)) return *edition;
     throw std::out_of_range("no edition " + std::string(code));
+}
+
+const Edition* CommentaryOf(std::string_view rootCode, int level) {
+    for (const auto& edition : Editions())
+        if (edition.commentaryOf && rootCode == edition.commentaryOf && edition.commentaryLevel == level)
+            return &edition;
+    return nullptr;
+}
+
+std::vector<const Edition*> TranslationsOf(std::string_view rootCode) {
+    std::vector<const Edition*> list;
+    for (const auto& edition : Editions())
+        if (edition.translationOf && rootCode == edition.translationOf) list.push_back(&edition);
+    return list;
 }
 
 const Edition* EditionOfDatabase(std::string_view file) {

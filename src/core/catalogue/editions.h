@@ -74,6 +74,18 @@ struct Edition {
     bool itemJump = true;         // the item field jumps to an item
     bool compareChoice = true;    // the comparison choice is enabled
 
+    // Built from a licensed source of its own (its folder in the corpus), through the edition
+    // format: a data set built without that source lacks the edition's database.
+    const char* source = nullptr;
+    // It explains the paragraphs of this root edition, in the same script: the commentary
+    // (level 1) or the sub-commentary (level 2), linked paragraph by paragraph to the pivot.
+    const char* commentaryOf = nullptr;
+    int commentaryLevel = 0;
+    // It translates this root edition segment by segment, its pages following the root's pages
+    // (the segments that begin on a root page make its page), in this language ("en", "th").
+    const char* translationOf = nullptr;
+    const char* language = nullptr;
+
     // The edition's number in the phone applications' backups; -1 when it has none.
     int iosNumber = -1;
     int androidNumber = -1;
@@ -83,6 +95,8 @@ struct Edition {
     bool Patched() const { return patchIndex >= 0; }
     bool Searched() const { return volumes > 0; }
     bool HasSearchSections() const { return searchSections[2] > 0; }
+    // A data set may lack it (it is built from a source of its own when that source is there).
+    bool FromOwnSource() const { return source != nullptr; }
 };
 
 // Every edition, in the order of the edition choice; the editions never offered come last.
@@ -93,6 +107,13 @@ const Edition* FindEdition(std::string_view code);
 const Edition& EditionOf(std::string_view code);
 // The edition whose database is `file`; nullptr when there is none.
 const Edition* EditionOfDatabase(std::string_view file);
+
+// The commentary of a root edition at a level (1 commentary, 2 sub-commentary); nullptr when
+// none explains it.
+const Edition* CommentaryOf(std::string_view rootCode, int level);
+
+// The translations of a root edition, in table order.
+std::vector<const Edition*> TranslationsOf(std::string_view rootCode);
 
 // The codes of the offered editions, in the order of the edition choice.
 extern const std::vector<std::string> CODES;

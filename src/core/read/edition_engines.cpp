@@ -7,6 +7,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/editions.h"
 #include "core/catalogue/i18n.h"
+#include "core/read/commentary_links.h"
 #include "core/utils/strings.h"
 #include "core/utils/thai_text.h"
 
@@ -415,10 +416,13 @@ std::string RomanScriptEngine::BookListNumber(int volume) const {
     return number;
 }
 
-PivotPosition RomanScriptEngine::ConvertToPivot(int volume, int page, int) {
+PivotPosition RomanScriptEngine::ConvertToPivot(int volume, int page, int item) {
     if (volume < 0 || page < 0) return {};
     auto positions = Cat().tables.RomanMappingTable().Find(PackKey(volume, page));
     if (positions.size() < 3) return {};
+    // The item's own position when the page has it, else the page's first.
+    for (std::size_t i = 0; i + 2 < positions.size(); i += 3)
+        if (positions[i + 1] == item) return {positions[i], positions[i + 1], positions[i + 2]};
     return {positions[0], positions[1], positions[2]};
 }
 
@@ -458,6 +462,12 @@ std::unique_ptr<Engine> MakeEngine(const std::string& code) {
                      ThaiMahaChulaEngine, ThaiMahaChula2Engine, ThaiSupremeEngine, PaliMahaChulaEngine,
                      ThaiPocketBookEngine, ThaiVinayaEngine, ThaiFiveBooksEngine, RomanScriptEngine, ThaiScriptEngine>(
             code);
+    // The commentaries share one engine, the translations another, their rows of the edition table
+    // telling them apart.
+    if (const Edition* edition = FindEdition(code); !engine && edition && edition->commentaryLevel)
+        engine = std::make_unique<CommentaryEngine>(code);
+    else if (!engine && edition && edition->translationOf)
+        engine = std::make_unique<TranslationEngine>(code);
     if (!engine) throw std::invalid_argument("unknown edition code: " + code);
     return engine;
 }

@@ -12,7 +12,8 @@ const std::map<int, int> KEY_FILTER = {
     {0x0E08, '.'}, {0x0E43, '0'}, {0x0E45, '1'}, {'/', '2'},    {'_', '3'},    {0x0E20, '4'},
     {0x0E16, '5'}, {0x0E38, '6'}, {0x0E36, '7'}, {0x0E04, '8'}, {0x0E15, '9'},
 };
-constexpr int CONTROL_P = 16, CONTROL_S = 19, CONTROL_F = 6, CONTROL_C = 3, CONTROL_T = 20;
+constexpr int CONTROL_P = 16, CONTROL_S = 19, CONTROL_F = 6, CONTROL_C = 3, CONTROL_T = 20, CONTROL_K = 11,
+              CONTROL_E = 5;
 }  // namespace
 
 int KeyCommandHandler::Handle(const KeyPress& key) {
@@ -22,6 +23,9 @@ int KeyCommandHandler::Handle(const KeyPress& key) {
         buffer_.clear();
         return command;
     };
+    if ((key.control && (typed == 'k' || typed == 'K')) || typed == CONTROL_K)
+        return clear(key.shift || typed == 'K' ? CMD_SUB_COMMENTARY : CMD_COMMENTARY);
+    if ((key.control && typed == 'e') || typed == CONTROL_E) return clear(CMD_TRANSLATION);
     if ((key.control && typed == 'p') || typed == CONTROL_P) return clear(CMD_PRINT);
     if ((key.control && typed == 's') || typed == CONTROL_S) return clear(CMD_SAVE);
     if (typed == '+' || typed == '=') return clear(CMD_ZOOM_IN);

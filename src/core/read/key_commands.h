@@ -21,6 +21,12 @@ inline constexpr int CMD_COPY_REFERENCE = 1009;
 inline constexpr int CMD_PRINT = 1010;
 inline constexpr int CMD_SAVE = 1011;
 inline constexpr int CMD_TOGGLE_SCRIPT = 1012;
+// Control+K: the commentary of the paragraph under the caret beside it, or from a commentary its
+// root paragraph; Control+Shift+K the same with the sub-commentary.
+inline constexpr int CMD_COMMENTARY = 1013;
+inline constexpr int CMD_SUB_COMMENTARY = 1014;
+// Control+E: the translation of the page beside it.
+inline constexpr int CMD_TRANSLATION = 1015;
 
 }  // namespace pv::read
 

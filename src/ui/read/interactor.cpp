@@ -39,6 +39,9 @@ void Interactor::Install(Presenter& presenter, View& view) {
     });
     on(tools->notesButton, [p] { p->Notes().ShowNotesManager(); });
     on(tools->markButton, [p] { p->Marks().ShowMarkManager(); });
+    on(tools->commentaryButton, [p] { p->OpenCommentary(1); });
+    on(tools->subCommentaryButton, [p] { p->OpenCommentary(2); });
+    on(tools->translationButton, [p] { p->OpenTranslation(); });
     on(tools->paliDictButton, [p] { p->Dicts().OpenPaliDict(); });
     on(tools->thaiDictButton, [p] { p->Dicts().OpenThaiDict(); });
     on(tools->englishDictButton, [p] { p->Dicts().OpenEnglishDict(); });

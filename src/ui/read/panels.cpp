@@ -124,6 +124,22 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const User
     tools->AddSpacer(5);
     add(tools, scriptButton);
 
+    // The commentaries and the translations, in the tools box: the tool bar fits a small screen.
+    auto textButton = [t](const char* label, const char* tip, bool enabled) {
+        auto* button = new wxButton(t, wxID_ANY, U(label), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+        button->SetToolTip(U(tip));
+        // As wide as its Thai label (the exact fit measures a cluster short) and a margin.
+        button->SetMinSize(wxSize(button->GetTextExtent(U(label)).x + 14, -1));
+        button->Enable(enabled);
+        return button;
+    };
+    commentaryButton = textButton(COMMENTARY_BUTTON, COMMENTARY_TIP, dataSource && dataSource->OffersCommentary(1));
+    subCommentaryButton =
+        textButton(SUB_COMMENTARY_BUTTON, SUB_COMMENTARY_TIP, dataSource && dataSource->OffersCommentary(2));
+    translationButton = textButton(TRANSLATION_BUTTON, TRANSLATION_TIP, dataSource && dataSource->OffersTranslation());
+    tools->AddSpacer(5);
+    for (auto* button : {commentaryButton, subCommentaryButton, translationButton}) add(tools, button);
+
     auto* dicts = box(DICTIONARIES_LABEL);
     wxWindow* d = dicts->GetStaticBox();
     paliDictButton = ResourceImageButton(d, PALI_DICT_IMAGE, 0, PALI_THAI_DICT_TIP);

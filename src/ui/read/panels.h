@@ -35,6 +35,10 @@ public:
         *thaiDictButton, *englishDictButton;
     // The focused Pali panel's page in the other script.
     wxButton* scriptButton;
+    // The commentary and the sub-commentary of the paragraph under the caret (or back to the root).
+    wxButton *commentaryButton, *subCommentaryButton;
+    // The translation of the page, segment by segment.
+    wxButton* translationButton;
     wxComboBox* compareComboBox;
     wxComboBox* themeComboBox;
 };

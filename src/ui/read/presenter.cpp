@@ -11,6 +11,7 @@
 #include "core/catalogue/constants.h"
 #include "core/catalogue/editions.h"
 #include "core/errors/uncaught.h"
+#include "core/read/commentary_links.h"
 #include "core/read/page_assembly.h"
 #include "core/read/page_export.h"
 #include "core/read/page_markup.h"
@@ -129,6 +130,7 @@ bool Presenter::OpenBook(int volume, int page, const OpenPageOptions& options) {
         else
             view_.SetStatusText("", 1);
         if (delegate_) delegate_->OnReadWindowOpenPage(volume, page, code_);
+        FollowCommentaries(volume, page);
         if (options.selectInBookList) {
             stopOpen_ = true;
             view_.SetBookListSelection(volume);
@@ -293,6 +295,17 @@ void Presenter::ProcessKeyCommand(const pv::read::KeyPress& key, const std::opti
         // The panel typed into is the one whose script changes.
         context_.lastFocus = code ? std::optional<PanelId>(panel) : std::nullopt;
         ToggleScript();
+        break;
+    case pv::read::CMD_COMMENTARY:
+        context_.lastFocus = code ? std::optional<PanelId>(panel) : std::nullopt;
+        OpenCommentary(1);
+        break;
+    case pv::read::CMD_TRANSLATION:
+        OpenTranslation();
+        break;
+    case pv::read::CMD_SUB_COMMENTARY:
+        context_.lastFocus = code ? std::optional<PanelId>(panel) : std::nullopt;
+        OpenCommentary(2);
         break;
     default:
         break;
@@ -590,6 +603,124 @@ void Presenter::ToggleScript() {
         if (panel.IsMain()) section = Model().GetSection(volume, page);
         ShowPage(panel, volume, page, section, false, state->keywords, true);
     });
+}
+
+bool Presenter::OffersCommentary(int level) const {
+    const Edition* own = FindEdition(code_);
+    return CommentaryOf(code_, level) != nullptr || (own && own->commentaryLevel == level);
+}
+
+PanelId Presenter::PanelOfEdition(const std::string& code) {
+    for (PanelState* panel : panels_.Compares())
+        if (panel->edition == code) return panel->id;
+    return PanelId{code, NewComparePanel(code)};
+}
+
+bool Presenter::ShowExplaining(const PanelId& commentary, const PanelId& root, int volume, int page, int item) {
+    auto* engine = dynamic_cast<pv::read::CommentaryEngine*>(&ModelOf(commentary).CurrentEngine());
+    if (!engine) return false;
+    auto place = engine->PlaceOfPivot(ModelOf(root).ConvertToPivot(volume, page, item));
+    if (!place) return false;
+    if (!OpenAnotherBook(*commentary.code, commentary.index, place->volume, place->page, {.focus = false}))
+        return false;
+    view_.HighlightParagraph(commentary, place->start, place->end);
+    return true;
+}
+
+void Presenter::ShowRootOf(const PanelId& commentary, const Edition& edition) {
+    auto position = PositionOf(commentary);
+    auto* engine = dynamic_cast<pv::read::CommentaryEngine*>(&ModelOf(commentary).CurrentEngine());
+    if (!position || !engine) return;
+    auto [volume, page] = *position;
+    // The paragraph under the caret: the last one beginning at or before it.
+    auto places = engine->ParagraphsOnPage(volume, page);
+    int caret = view_.CaretPosition(commentary);
+    const pv::read::ParagraphPlace* under = nullptr;
+    for (const auto& place : places)
+        if (!under || place.start <= caret) under = &place;
+    if (!under) return view_.SetStatusText(NO_PARAGRAPH_HERE, 0);
+    auto pivot = engine->ConvertToPivot(volume, page, under->item);
+    if (pivot.volume == 0) return view_.SetStatusText(NO_ROOT_FOR_PARAGRAPH, 0);
+    const std::string root = edition.commentaryOf;
+    PanelId target = root == code_ ? PanelId{} : PanelOfEdition(root);
+    auto there = ModelOf(target).ConvertFromPivot(pivot.volume, pivot.item, pivot.sub);
+    if (there.volume == 0) return view_.SetStatusText(NO_ROOT_FOR_PARAGRAPH, 0);
+    bool shown = target.IsMain() ? OpenBook(there.volume, there.page, {.selectInBookList = true})
+                                 : OpenAnotherBook(root, target.index, there.volume, there.page);
+    if (!shown) return;
+    // The root paragraph itself, from where it begins to where the next one does.
+    auto& rootModel = ModelOf(target);
+    int length = int(CodePoints(rootModel.GetPage(there.volume, there.page)));
+    auto span = pv::read::ItemSpan(rootModel, there.volume, there.page, pivot.item, length);
+    if (span) view_.HighlightParagraph(target, span->first, span->second);
+}
+
+void Presenter::OpenCommentary(int level) {
+    Guarded([&] {
+        const PanelId focused = FocusedPanel();
+        const std::string edition = EditionOf(focused);
+        if (const Edition* own = FindEdition(edition); own && own->commentaryLevel) return ShowRootOf(focused, *own);
+        const Edition* commentary = CommentaryOf(edition, level);
+        if (!commentary) return view_.SetStatusText(NO_COMMENTARY_FOR_EDITION, 0);
+        if (!std::filesystem::exists(Cat().DatabasePath(commentary->layout.file)))
+            return view_.SetStatusText(COMMENTARY_NOT_INSTALLED, 0);
+        auto position = PositionOf(focused);
+        if (!position) return;
+        auto [volume, page] = *position;
+        auto item = pv::read::ItemAtOffset(ModelOf(focused), volume, page, view_.CaretPosition(focused));
+        if (!item) return view_.SetStatusText(NO_PARAGRAPH_HERE, 0);
+        const PanelId panel = PanelOfEdition(commentary->Code());
+        if (!ShowExplaining(panel, focused, volume, page, *item))
+            view_.SetStatusText(NO_COMMENTARY_FOR_PARAGRAPH + ArabicToThai(*item), 0);
+    });
+}
+
+bool Presenter::OffersTranslation() const { return !TranslationsOf(code_).empty(); }
+
+void Presenter::OpenTranslation() {
+    Guarded([&] {
+        auto translations = TranslationsOf(code_);
+        if (translations.empty()) return view_.SetStatusText(NO_TRANSLATION_FOR_EDITION, 0);
+        auto [volume, page] = MainPlace();
+        // The translations that have segments on this page.
+        std::vector<const Edition*> here;
+        std::vector<std::string> names;
+        bool installed = false;
+        for (const Edition* edition : translations) {
+            if (!std::filesystem::exists(Cat().DatabasePath(edition->layout.file))) continue;
+            installed = true;
+            pv::read::TranslationEngine engine(edition->Code());
+            if (!engine.HasSegments(volume, page)) continue;
+            here.push_back(edition);
+            names.push_back(engine.GetTitle(std::nullopt));
+        }
+        if (here.empty()) return view_.SetStatusText(installed ? NO_TRANSLATION_ON_PAGE : TRANSLATION_NOT_INSTALLED, 0);
+        std::size_t chosen = 0;
+        if (here.size() > 1) {
+            auto choice = view_.ChooseOne(CHOOSE_TRANSLATION, Model().GetTitle(volume), names);
+            if (!choice || *choice < 0 || *choice >= int(here.size())) return;
+            chosen = std::size_t(*choice);
+        }
+        const PanelId panel = PanelOfEdition(here[chosen]->Code());
+        OpenAnotherBook(*panel.code, panel.index, volume, page, {.focus = false});
+    });
+}
+
+void Presenter::FollowCommentaries(int volume, int page) {
+    // A translation's pages are the main panel's.
+    for (PanelState* panel : panels_.Compares())
+        if (const Edition* edition = FindEdition(panel->edition);
+            edition && edition->translationOf && edition->translationOf == code_)
+            OpenAnotherBook(*panel->id.code, panel->id.index, volume, page, {.focus = false});
+    auto items = Model().GetItems(volume, page);
+    if (items.empty()) return;
+    for (PanelState* panel : panels_.Compares()) {
+        const Edition* edition = FindEdition(panel->edition);
+        if (!edition || !edition->commentaryOf || edition->commentaryOf != code_) continue;
+        // The paragraph at the top of the page.
+        int item = pv::read::ItemAtOffset(Model(), volume, page, 0).value_or(items.front());
+        ShowExplaining(panel->id, PanelId{}, volume, page, item);
+    }
 }
 
 void Presenter::NotAvailable(const std::string& feature) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/catalogue/editions.h"
 #include "core/read/key_commands.h"
 #include "core/read/model.h"
 #include "core/read/page_assembly.h"
@@ -152,6 +153,18 @@ public:
     void IncreaseFontSize() { StepFontSize(+1); }
     void DecreaseFontSize() { StepFontSize(-1); }
 
+    // The commentary (level 1) or sub-commentary (level 2) of the paragraph under the caret of the
+    // focused panel, in a panel beside it scrolled to the explaining paragraph and highlighted;
+    // from a commentary's page, its root paragraph. Turning the root's pages keeps the panel on
+    // the paragraphs of the page shown.
+    void OpenCommentary(int level);
+    // The window's edition has a commentary of that level, or is a commentary.
+    bool OffersCommentary(int level) const;
+    // The translation of the main panel's page in a panel beside it (a choice when several
+    // translate that page), kept on the same page while the main panel's pages turn.
+    void OpenTranslation();
+    bool OffersTranslation() const;
+
     // Commands of parts of the program that are not built yet say so in the status bar.
     void NotAvailable(const std::string& feature);
 
@@ -178,6 +191,15 @@ private:
     // The edition of a panel: its code, or the window's for the main panel.
     std::string EditionOf(const PanelId& panel) const { return panel.code ? *panel.code : code_; }
     int NewComparePanel(const std::string& code);
+    // The open compare panel of an edition, else a new one.
+    PanelId PanelOfEdition(const std::string& code);
+    // Shows in a commentary panel the paragraph that explains a root page's item; false when the
+    // commentary has none.
+    bool ShowExplaining(const PanelId& commentary, const PanelId& root, int volume, int page, int item);
+    // From a commentary panel's paragraph under the caret to its root paragraph.
+    void ShowRootOf(const PanelId& commentary, const Edition& edition);
+    // The commentary and translation panels of the main panel's edition follow its page.
+    void FollowCommentaries(int volume, int page);
     // The compare choice shows the window's state: the edition of the newest compare panel.
     void ShowCompareState();
 

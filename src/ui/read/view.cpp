@@ -107,11 +107,13 @@ std::vector<wxWindow*> View::TabControls() const {
     if (mainPanel) add(mainPanel->TabControls());
     for (const auto& [key, panel] : comparePanels_) add(panel->TabControls());
     if (toolPanel)
-        add({toolPanel->backwardButton, toolPanel->forwardButton, toolPanel->compareComboBox, toolPanel->bookListButton,
-             toolPanel->searchButton, toolPanel->starButton, toolPanel->notesButton, toolPanel->markButton,
-             toolPanel->fontsButton, toolPanel->increaseFontButton, toolPanel->decreaseFontButton,
-             toolPanel->saveButton, toolPanel->printButton, toolPanel->paliDictButton, toolPanel->thaiDictButton,
-             toolPanel->englishDictButton, toolPanel->themeComboBox});
+        add({toolPanel->backwardButton,     toolPanel->forwardButton,      toolPanel->compareComboBox,
+             toolPanel->bookListButton,     toolPanel->searchButton,       toolPanel->starButton,
+             toolPanel->notesButton,        toolPanel->markButton,         toolPanel->fontsButton,
+             toolPanel->increaseFontButton, toolPanel->decreaseFontButton, toolPanel->saveButton,
+             toolPanel->printButton,        toolPanel->commentaryButton,   toolPanel->subCommentaryButton,
+             toolPanel->translationButton,  toolPanel->paliDictButton,     toolPanel->thaiDictButton,
+             toolPanel->englishDictButton,  toolPanel->themeComboBox});
     if (bookListPane)
         add({bookListPane->bookFontsButton, bookListPane->inputPage, bookListPane->inputItem, bookListPane->checkBox,
              bookListPane->bookList});
@@ -209,6 +211,30 @@ void View::StyleKeyword(const PanelId& panel, int start, int end, const std::str
     // A hit that ends inside a cluster (a keyword before a sign above it) takes the whole cluster.
     auto [from, to] = p->WholeClusters(start, end);
     p->StyleBody(from, to, attr);
+}
+
+int View::CaretPosition(const PanelId& panel) const {
+    auto* p = GetReadPanel(panel);
+    return p ? int(p->Body()->GetInsertionPoint()) : 0;
+}
+
+void View::HighlightParagraph(const PanelId& panel, int start, int end) {
+    auto* p = GetReadPanel(panel);
+    if (!p || end <= start) return;
+    wxRichTextAttr attr;
+    attr.SetBackgroundColour(wxColour(U(PARAGRAPH_HIGHLIGHT_COLOUR)));
+    p->StyleBody(start, end, attr);
+    p->LayOutBody();
+    p->Body()->SetInsertionPoint(start);
+    // The page's end first, then the paragraph's start: its first line comes to the top of the
+    // view. Again once the page is laid out on screen.
+    auto scroll = [p, start] {
+        p->LayOutBody();
+        p->Body()->ShowPosition(p->Body()->GetLastPosition());
+        p->Body()->ShowPosition(start);
+    };
+    scroll();
+    p->CallAfter(scroll);
 }
 
 void View::StyleItemMark(const PanelId& panel, int start, int end, const std::string& colour) {

@@ -49,6 +49,18 @@ public:
     virtual void StyleItemMark(const PanelId& panel, int start, int end, const std::string& colour) = 0;
     // A panel that is open (the main panel always is).
     virtual bool HasPanel(const PanelId& panel) const = 0;
+    // The caret's character position in a panel's page (0 when it has none).
+    virtual int CaretPosition(const PanelId& panel) const {
+        (void)panel;
+        return 0;
+    }
+    // The paragraph a link leads to: its characters on the page's background colour of a
+    // highlight, scrolled into view with the caret at its start.
+    virtual void HighlightParagraph(const PanelId& panel, int start, int end) {
+        (void)panel;
+        (void)start;
+        (void)end;
+    }
 
     // The toolbar.
     virtual void EnableForward(bool enable) = 0;

@@ -183,6 +183,19 @@ AboutDialog::AboutDialog(wxWindow* parent) : wxDialog(parent, wxID_ANY, T("About
                            "Attribution-NonCommercial 4.0 (CC BY-NC 4.0); its data is not part of Pothivan"));
     dpd->Wrap(520);
     top->Add(dpd, 0, wxLEFT | wxRIGHT | wxBOTTOM, 15);
+    // The sources of the editions built from texts of their own, each with its authors and licence
+    // (a data set built without one of them lacks its editions).
+    for (const char* source :
+         {"Commentaries and sub-commentaries: the Chaṭṭha Saṅgāyana text of the Vipassana Research Institute (VRI), "
+          "via the Digital Pali Reader, under Creative Commons Attribution-NonCommercial-ShareAlike 4.0 (CC BY-NC-SA "
+          "4.0)",
+          "Translations: SuttaCentral, dedicated to the public domain (CC0): English by Bhikkhu Sujato (the four "
+          "Nikāyas and much of the Khuddaka) and Bhikkhu Brahmali (the Vinaya), the Thai Pātimokkha by Ajahn "
+          "Jayasāro"}) {
+        auto* line = new wxStaticText(this, wxID_ANY, T(source));
+        line->Wrap(520);
+        top->Add(line, 0, wxLEFT | wxRIGHT | wxBOTTOM, 15);
+    }
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
     bottom->Add(
         new wxStaticText(this, wxID_ANY, U(Fill(Tr("Suggestions and comments are welcome at %s"), {CONTACT_ADDRESS}))),
