@@ -1,6 +1,8 @@
 // SuttaCentral's segments aligned to the pivot edition, and the citation tables written from them.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "citations.h"
 #include "core/cite/citation_tables.h"
 #include "corpus.h"
@@ -42,13 +44,14 @@ struct AlignedFixture {
     Corpus corpus;
     AlignedFixture() {
         const std::string source =
-            "<p>[03] 1^b^.^eb^ ^a^T1.0001^ea^ eva.m me suta.m eka.m samaya.m bhagavaa saavatthiya.m viharati "
-            "jetavane</p>\n"
-            "<p>[03] 2^b^.^eb^ tatra kho bhagavaa bhikkhuu aamantesi bhikkhavo ti ^a^T1.0002^ea^ bhadante ti te "
-            "bhikkhuu bhagavato paccassosu.m</p>\n"
-            "<p>[03] 3^b^.^eb^ bhagavaa etadavoca sabbadhammamuulapariyaaya.m vo desessaami ^a^T1.0003^ea^ ta.m "
-            "su.naatha saadhuka.m manasi karotha</p>\n"
-            "<p>[03] 4^b^.^eb^ dutiya.m sutta.m idha bhikkhave assutavaa puthujjano ariyaana.m adassaavii</p>\n"
+            "<p>[03] 1^b^.^eb^ ^a^T1.0001^ea^ ^a^P1.0001^ea^ eva.m me suta.m eka.m samaya.m bhagavaa "
+            "saavatthiya.m viharati jetavane</p>\n"
+            "<p>[03] 2^b^.^eb^ tatra kho bhagavaa bhikkhuu aamantesi bhikkhavo ti ^a^T1.0002^ea^ bhadante ti "
+            "^a^V1.0002^ea^ te bhikkhuu bhagavato paccassosu.m</p>\n"
+            "<p>[03] 3^b^.^eb^ bhagavaa etadavoca ^a^P1.0002^ea^ sabbadhammamuulapariyaaya.m vo desessaami "
+            "^a^T1.0003^ea^ ta.m su.naatha saadhuka.m manasi karotha</p>\n"
+            "<p>[03] 4^b^.^eb^ ^a^M1.0005^ea^ dutiya.m sutta.m idha bhikkhave assutavaa puthujjano ariyaana.m "
+            "adassaavii</p>\n"
             "<p>[03] 5^b^.^eb^ a~n~na.m ki~nci natthi</p>\n";
         int id = 1;
         corpus.books.push_back(ReadBook("m1m", source, id));
@@ -119,7 +122,7 @@ TEST(ScAlignment, TextsOutOfOrderAndWithExtraWordsStillFindTheirPlace) {
 TEST(CitationTables, LooksUpSegmentsSuttasAndPages) {
     AlignedFixture f;
     TempDir out;
-    WriteCitationTables(AlignSuttaCentral(f.corpus, f.bilara.Path()), out.Path());
+    WriteCitationTables(AlignSuttaCentral(f.corpus, f.bilara.Path()), PlaceAnchors(f.corpus), out.Path());
     auto tables = cite::CitationTables::Open(out.Path());
     ASSERT_TRUE(tables);
     using cite::PivotPage;
@@ -148,6 +151,68 @@ TEST(CitationTables, LooksUpSegmentsSuttasAndPages) {
     ASSERT_EQ(figures.size(), 1u);
     EXPECT_NE(figures[0].find("sc mn:"), std::string::npos) << figures[0];
     EXPECT_NE(figures[0].find("4 of 5 paragraphs reached"), std::string::npos) << figures[0];
+}
+
+TEST(PageAnchors, OtherEditionsPagesAndParagraphsStandOnPivotPages) {
+    AlignedFixture f;
+    auto placed = PlaceAnchors(f.corpus);
+    std::vector<std::tuple<char, std::string, int, int, int>> anchors;
+    for (const auto& a : placed.anchors) anchors.emplace_back(a.edition, a.book, a.volume, a.page, a.pivotPage);
+    EXPECT_EQ(anchors, (std::vector<std::tuple<char, std::string, int, int, int>>{
+                           {'P', "m1", 1, 1, 1}, {'V', "m1", 1, 2, 2}, {'P', "m1", 1, 2, 2}, {'M', "m1", 1, 5, 3}}));
+    EXPECT_LE(placed.anchors[0].intoPage, 1);  // opens its page
+    EXPECT_GT(placed.anchors[1].intoPage, 8);  // "bhadante ti " before it
+
+    TempDir out;
+    WriteCitationTables({}, placed, out.Path());
+    auto tables = cite::CitationTables::Open(out.Path());
+    ASSERT_TRUE(tables);
+    using cite::PivotPage;
+    EXPECT_EQ(tables->Anchor('P', {"m1", "m2"}, 1, 2)->at, (PivotPage{12, 2}));
+    EXPECT_FALSE(tables->Anchor('P', {"m2"}, 1, 2));
+    EXPECT_FALSE(tables->Anchor('V', {"m1"}, 1, 1));
+    EXPECT_EQ(tables->LastAnchorPage('P', {"m1"}, 1), 2);
+    EXPECT_EQ(tables->LastAnchorPage('P', {"m1"}, 2), 0);
+    // The page of another edition in effect at the top of a pivot page: one that opens it, else
+    // the last begun before it.
+    const std::tuple<char, int, std::optional<int>> atTop[] = {
+        {'P', 1, 1}, {'P', 2, 1}, {'P', 3, 2}, {'V', 2, std::nullopt}, {'V', 3, 2}, {'M', 3, std::nullopt}, {'M', 4, 5},
+    };
+    for (const auto& [edition, page, expected] : atTop) {
+        auto found = tables->AnchorAtPage(edition, {12, page});
+        EXPECT_EQ(found ? std::optional<int>(found->page) : std::nullopt, expected) << edition << " on page " << page;
+    }
+    EXPECT_EQ(tables->Paragraph("m1", 3), (PivotPage{12, 2}));
+    EXPECT_EQ(tables->Paragraph("m1", 5), (PivotPage{12, 3}));
+    EXPECT_FALSE(tables->Paragraph("m1", 6));
+    EXPECT_FALSE(tables->Paragraph("m2", 1));
+    EXPECT_EQ(tables->LastParagraph("m1"), 5);
+    EXPECT_EQ(tables->BookAtPage({12, 3}), "m1");
+    EXPECT_EQ(tables->BookAtPage({13, 1}), "");
+}
+
+TEST(PageAnchors, OtherEditionsAnchorsLeaveTheTextAsItIs) {
+    // The editions paged on their own cut at the text's tokens: the M, P and V anchors must not
+    // split them (nor move a blank), or every such edition's pages would move.
+    const std::string plain = "<p>[03] 1^b^.^eb^ ^a^T1.0001^ea^ eva.m  me suta.m.. eka.m samaya.m bhagavaa</p>\n";
+    const std::string anchored =
+        "<p>[03] 1^b^.^eb^ ^a^T1.0001^ea^ eva.m  ^a^M1.0001^ea^ me ^a^P1.0002^ea^ suta.m.. ^a^V1.0003^ea^eka.m "
+        "samaya.m bhagavaa</p>\n";
+    int a = 1, b = 1;
+    auto texts = [](const Book& book) {
+        std::vector<std::string> out;
+        for (const auto& t : book.tokens)
+            if (t.kind == Token::Text) out.push_back(t.text);
+        return out;
+    };
+    Book without = ReadBook("m1m", plain, a), with = ReadBook("m1m", anchored, b);
+    EXPECT_EQ(texts(with), texts(without));
+    ASSERT_EQ(with.anchors.size(), 3u);
+    // Each stands where its words are, in the bytes of the paragraph's text (blanks folded):
+    // after " evaṃ ", " evaṃ me ", " evaṃ me sutaṃ. ".
+    EXPECT_EQ(with.anchors[0].offset, std::string(" evaṃ ").size());
+    EXPECT_EQ(with.anchors[1].offset, std::string(" evaṃ me ").size());
+    EXPECT_EQ(with.anchors[2].offset, std::string(" evaṃ me sutaṃ. ").size());
 }
 
 TEST(CitationTables, AbsentIsNoneAndDamagedIsNamed) {

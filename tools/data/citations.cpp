@@ -18,7 +18,7 @@ std::string FiguresLine(const ScCollectionFigures& f) {
            std::to_string(f.reachedParagraphs) + " of " + std::to_string(f.paragraphs) + " paragraphs reached";
 }
 
-void WriteCitationTables(const ScAlignment& alignment, const fs::path& out) {
+void WriteCitationTables(const ScAlignment& alignment, const AnchorTables& anchors, const fs::path& out) {
     fs::path target = out / cite::CITATIONS_FILE, temp = target;
     temp += ".building";
     fs::remove(temp);
@@ -78,6 +78,37 @@ void WriteCitationTables(const ScAlignment& alignment, const fs::path& out) {
             figure.exec();
             figure.reset();
         }
+        SQLite::Statement anchor(db, "INSERT OR IGNORE INTO page_anchors VALUES (?,?,?,?,?,?,?)");
+        for (const auto& a : anchors.anchors) {
+            anchor.bind(1, std::string(1, a.edition));
+            anchor.bind(2, a.book);
+            anchor.bind(3, a.volume);
+            anchor.bind(4, a.page);
+            anchor.bind(5, a.pivotVolume);
+            anchor.bind(6, a.pivotPage);
+            anchor.bind(7, static_cast<int64_t>(a.intoPage));
+            anchor.exec();
+            anchor.reset();
+        }
+        SQLite::Statement paragraph(db, "INSERT OR IGNORE INTO book_paragraphs VALUES (?,?,?,?)");
+        for (const auto& p : anchors.paragraphs) {
+            paragraph.bind(1, p.book);
+            paragraph.bind(2, p.item);
+            paragraph.bind(3, p.pivotVolume);
+            paragraph.bind(4, p.pivotPage);
+            paragraph.exec();
+            paragraph.reset();
+        }
+        SQLite::Statement book(db, "INSERT OR IGNORE INTO pivot_books VALUES (?,?,?,?)");
+        for (std::size_t k = 0; k < anchors.books.size(); ++k) {
+            const auto& b = anchors.books[k];
+            book.bind(1, b.pivotVolume);
+            book.bind(2, b.firstPage);
+            book.bind(3, static_cast<int64_t>(k));
+            book.bind(4, b.book);
+            book.exec();
+            book.reset();
+        }
         transaction.commit();
     }
     fs::rename(temp, target);
@@ -85,9 +116,9 @@ void WriteCitationTables(const ScAlignment& alignment, const fs::path& out) {
 
 std::vector<ScCollectionFigures> WriteCitations(const Corpus& corpus, const fs::path& corpusDir, const fs::path& out) {
     fs::path bilara = corpusDir / "sc-bilara";
-    if (!fs::is_directory(bilara)) return {};
-    auto alignment = AlignSuttaCentral(corpus, bilara);
-    WriteCitationTables(alignment, out);
+    ScAlignment alignment;
+    if (fs::is_directory(bilara)) alignment = AlignSuttaCentral(corpus, bilara);
+    WriteCitationTables(alignment, PlaceAnchors(corpus), out);
     return alignment.figures;
 }
 
@@ -102,12 +133,16 @@ void CheckCitations(const fs::path& dir, std::vector<std::string>& figures, std:
     if (!tables) return;
     try {
         auto rows = tables->Figures();
-        if (rows.empty()) problems.push_back(std::string(cite::CITATIONS_FILE) + ": no alignment figures");
         for (const auto& f : rows) {
             figures.push_back(FiguresLine({f.collection, f.words, f.matchedWords, f.paragraphs, f.reachedParagraphs}));
             if (f.matchedWords == 0)
                 problems.push_back(std::string(cite::CITATIONS_FILE) + ": no word of " + f.collection + " matched");
         }
+        SQLite::Statement anchors(tables->Db(), "SELECT edition, count(*) FROM page_anchors GROUP BY edition");
+        std::string counts;
+        while (anchors.executeStep())
+            counts += " " + anchors.getColumn(0).getString() + " " + std::to_string(anchors.getColumn(1).getInt());
+        if (!counts.empty()) figures.push_back("page anchors on pivot pages:" + counts);
         // Every sutta leads to a segment of its own text, on a page.
         SQLite::Statement q(tables->Db(), "SELECT sutta FROM sc_suttas ORDER BY random() LIMIT 200");
         while (q.executeStep()) {

@@ -7,17 +7,19 @@
 #include <vector>
 
 #include "corpus.h"
+#include "page_anchors.h"
 #include "sc_alignment.h"
 
 namespace pv::data {
 
-// Aligns SuttaCentral's texts (corpusDir/sc-bilara) and writes the tables into `out`; without an
-// sc-bilara folder, nothing. Returns the alignment's figures.
+// Places the page anchors and paragraphs of the corpus, aligns SuttaCentral's texts
+// (corpusDir/sc-bilara, when there is one) and writes the tables into `out`. Returns the
+// alignment's figures.
 std::vector<ScCollectionFigures> WriteCitations(const Corpus& corpus, const std::filesystem::path& corpusDir,
                                                 const std::filesystem::path& out);
 
-// Writes the tables of an alignment into `out` (citations.sqlite).
-void WriteCitationTables(const ScAlignment& alignment, const std::filesystem::path& out);
+// Writes the tables of an alignment and of the anchors into `out` (citations.sqlite).
+void WriteCitationTables(const ScAlignment& alignment, const AnchorTables& anchors, const std::filesystem::path& out);
 
 // The check's lines about the citation tables of data folder `dir`: the figures per collection
 // ("sc mn: 97.5 % of 123 words matched, 1446 of 1462 paragraphs reached") in `figures`, faults

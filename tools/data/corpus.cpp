@@ -236,6 +236,13 @@ private:
 
     void Anchor(std::string anchor) {
         anchor.erase(std::remove(anchor.begin(), anchor.end(), '"'), anchor.end());
+        // The anchors of the other printed editions: not breaks of our text, so the run goes on
+        // through them (a flush here would move the cuts of the editions paged on their own).
+        if (!anchor.empty() && anchor[0] != form_.pageEdition &&
+            (anchor[0] == 'M' || anchor[0] == 'P' || anchor[0] == 'V')) {
+            RecordEditionAnchor(anchor);
+            return;
+        }
         if (anchor.empty() || anchor[0] != form_.pageEdition) return;
         auto dot = anchor.find('.');
         if (dot == std::string::npos) return;
@@ -248,6 +255,28 @@ private:
             return;
         }
         book_.tokens.push_back(brk);
+    }
+
+    void RecordEditionAnchor(const std::string& anchor) {
+        auto dot = anchor.find('.');
+        if (dot == std::string::npos) return;
+        EditionAnchor a{anchor[0]};
+        try {
+            a.volume = std::stoi(anchor.substr(1, dot - 1));
+            a.page = std::stoi(anchor.substr(dot + 1));
+        } catch (const std::exception&) {
+            return;
+        }
+        for (auto t = book_.tokens.rbegin(); t != book_.tokens.rend(); ++t) {
+            if (t->kind == Token::Paragraph) {
+                a.paragraph = t->id;
+                break;
+            }
+            if (t->kind == Token::Text) a.offset += t->text.size();
+        }
+        // And the part of the run not written yet, as it will read.
+        if (inParagraph_ && !run_.empty()) a.offset += FoldSpaces(RunToRoman(run_, false, form_.velthuis), true).size();
+        book_.anchors.push_back(a);
     }
 
     // No text yet since the paragraph began.

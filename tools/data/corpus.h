@@ -25,11 +25,21 @@ struct Token {
 
 using Tokens = std::vector<Token>;
 
+// A page anchor of another printed edition (M Myanmar, P PTS, V VRI): where in the text it stands,
+// as the paragraph it is in and the bytes of that paragraph's text before it.
+struct EditionAnchor {
+    char edition = 0;
+    int volume = 0, page = 0;  // as the anchor writes them (the volume within the book or group)
+    int paragraph = 0;         // Token::id, 0 before the book's first paragraph
+    std::size_t offset = 0;    // bytes of Text tokens of that paragraph before the anchor
+};
+
 struct Book {
-    std::string file;  // "v1m", ...
-    std::string name;  // book name, Unicode Roman
-    int basket = 0;    // 0 Vinaya, 1 Sutta, 2 Abhidhamma
-    Tokens tokens;     // page breaks: Thai anchors routed to Siam volumes
+    std::string file;                    // "v1m", ...
+    std::string name;                    // book name, Unicode Roman
+    int basket = 0;                      // 0 Vinaya, 1 Sutta, 2 Abhidhamma
+    Tokens tokens;                       // page breaks: Thai anchors routed to Siam volumes
+    std::vector<EditionAnchor> anchors;  // the M, P and V anchors, in text order
 };
 
 // Pivot position of a paragraph: volume, item and sub-volume.

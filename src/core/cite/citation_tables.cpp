@@ -15,7 +15,29 @@ const char* const CITATION_TABLES_SQL =
     "CREATE INDEX sc_runs_text ON sc_runs (text, first);"
     "CREATE TABLE sc_suttas (sutta TEXT PRIMARY KEY, text INTEGER NOT NULL, first INTEGER NOT NULL) WITHOUT ROWID;"
     "CREATE TABLE sc_figures (collection TEXT PRIMARY KEY, words INTEGER, matched INTEGER, paragraphs INTEGER,"
-    " reached INTEGER);";
+    " reached INTEGER);"
+    // into_page: bytes of the pivot page's text before the anchor.
+    "CREATE TABLE page_anchors (edition TEXT NOT NULL, book TEXT NOT NULL, volume INTEGER NOT NULL,"
+    " page INTEGER NOT NULL, pivot_volume INTEGER NOT NULL, pivot_page INTEGER NOT NULL, into_page INTEGER NOT NULL,"
+    " PRIMARY KEY (edition, book, volume, page)) WITHOUT ROWID;"
+    "CREATE INDEX page_anchors_pivot ON page_anchors (edition, pivot_volume, pivot_page, into_page);"
+    "CREATE TABLE book_paragraphs (book TEXT NOT NULL, item INTEGER NOT NULL, pivot_volume INTEGER NOT NULL,"
+    " pivot_page INTEGER NOT NULL, PRIMARY KEY (book, item)) WITHOUT ROWID;"
+    // ord: the books' order in the canon, for two that begin on one page.
+    "CREATE TABLE pivot_books (pivot_volume INTEGER NOT NULL, first_page INTEGER NOT NULL, ord INTEGER NOT NULL,"
+    " book TEXT NOT NULL, PRIMARY KEY (pivot_volume, first_page, ord)) WITHOUT ROWID;";
+
+namespace {
+// An anchor this close to the top of a pivot page opens it (the blanks between two anchors).
+constexpr int OPENS_PAGE_BYTES = 8;
+
+// "?,?,?" for n values.
+std::string Marks(std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += i ? ",?" : "?";
+    return out;
+}
+}  // namespace
 
 std::string PackSegmentIds(const std::vector<std::string>& segments) {
     std::string out, prefix;
@@ -170,6 +192,74 @@ std::optional<SegmentPlace> CitationTables::SegmentAtPage(PivotPage page) const 
     if (next.executeStep() && !next.getColumn(0).isNull()) end = std::min(end, long(next.getColumn(0).getInt()));
     if (end <= 0 || end > long(segments.size())) return std::nullopt;
     return SegmentPlace{segments[std::size_t(end - 1)], {page.volume, at}};
+}
+
+std::optional<AnchorPlace> CitationTables::Anchor(char edition, const std::vector<std::string>& books, int volume,
+                                                  int page) const {
+    if (books.empty()) return std::nullopt;
+    SQLite::Statement q(*db_,
+                        "SELECT book, pivot_volume, pivot_page FROM page_anchors WHERE edition = ? AND volume = ? AND "
+                        "page = ? AND book IN (" +
+                            Marks(books.size()) + ") ORDER BY pivot_volume, pivot_page LIMIT 1");
+    q.bind(1, std::string(1, edition));
+    q.bind(2, volume);
+    q.bind(3, page);
+    for (std::size_t i = 0; i < books.size(); ++i) q.bind(int(i) + 4, books[i]);
+    if (!q.executeStep()) return std::nullopt;
+    return AnchorPlace{
+        edition, q.getColumn(0).getString(), volume, page, {q.getColumn(1).getInt(), q.getColumn(2).getInt()}};
+}
+
+int CitationTables::LastAnchorPage(char edition, const std::vector<std::string>& books, int volume) const {
+    if (books.empty()) return 0;
+    SQLite::Statement q(*db_, "SELECT max(page) FROM page_anchors WHERE edition = ? AND volume = ? AND book IN (" +
+                                  Marks(books.size()) + ")");
+    q.bind(1, std::string(1, edition));
+    q.bind(2, volume);
+    for (std::size_t i = 0; i < books.size(); ++i) q.bind(int(i) + 3, books[i]);
+    return q.executeStep() && !q.getColumn(0).isNull() ? q.getColumn(0).getInt() : 0;
+}
+
+std::optional<AnchorPlace> CitationTables::AnchorAtPage(char edition, PivotPage page) const {
+    SQLite::Statement q(
+        *db_,
+        "SELECT book, volume, page, pivot_page FROM page_anchors WHERE edition = ? AND pivot_volume = ? "
+        "AND (pivot_page < ? OR (pivot_page = ? AND into_page <= ?)) "
+        "ORDER BY pivot_page DESC, into_page DESC LIMIT 1");
+    q.bind(1, std::string(1, edition));
+    q.bind(2, page.volume);
+    q.bind(3, page.page);
+    q.bind(4, page.page);
+    q.bind(5, OPENS_PAGE_BYTES);
+    if (!q.executeStep()) return std::nullopt;
+    return AnchorPlace{edition,
+                       q.getColumn(0).getString(),
+                       q.getColumn(1).getInt(),
+                       q.getColumn(2).getInt(),
+                       {page.volume, q.getColumn(3).getInt()}};
+}
+
+std::optional<PivotPage> CitationTables::Paragraph(const std::string& book, int item) const {
+    SQLite::Statement q(*db_, "SELECT pivot_volume, pivot_page FROM book_paragraphs WHERE book = ? AND item = ?");
+    q.bind(1, book);
+    q.bind(2, item);
+    if (!q.executeStep()) return std::nullopt;
+    return PivotPage{q.getColumn(0).getInt(), q.getColumn(1).getInt()};
+}
+
+int CitationTables::LastParagraph(const std::string& book) const {
+    SQLite::Statement q(*db_, "SELECT max(item) FROM book_paragraphs WHERE book = ?");
+    q.bind(1, book);
+    return q.executeStep() && !q.getColumn(0).isNull() ? q.getColumn(0).getInt() : 0;
+}
+
+std::string CitationTables::BookAtPage(PivotPage page) const {
+    SQLite::Statement q(*db_,
+                        "SELECT book FROM pivot_books WHERE pivot_volume = ? AND first_page <= ? "
+                        "ORDER BY first_page DESC, ord DESC LIMIT 1");
+    q.bind(1, page.volume);
+    q.bind(2, page.page);
+    return q.executeStep() ? q.getColumn(0).getString() : std::string();
 }
 
 std::vector<AlignmentFigures> CitationTables::Figures() const {

@@ -40,6 +40,14 @@ struct SuttaPlace {
     PivotPage at;
 };
 
+// A page anchor of a printed edition ('M' Myanmar, 'P' PTS, 'V' VRI) in a CST book ("m1").
+struct AnchorPlace {
+    char edition = 0;
+    std::string book;
+    int volume = 0, page = 0;
+    PivotPage at;
+};
+
 struct AlignmentFigures {
     std::string collection;
     long words = 0, matchedWords = 0;
@@ -66,6 +74,19 @@ public:
     // on an earlier page of the volume.
     std::optional<SegmentPlace> SegmentAtPage(PivotPage page) const;
     std::vector<AlignmentFigures> Figures() const;
+
+    // The anchor of page `page` of volume `volume` of `edition` in one of `books`.
+    std::optional<AnchorPlace> Anchor(char edition, const std::vector<std::string>& books, int volume, int page) const;
+    // The last page of that volume (0: the books have no such volume).
+    int LastAnchorPage(char edition, const std::vector<std::string>& books, int volume) const;
+    // The anchor of `edition` in effect at the top of a pivot page: one that opens the page, else
+    // the last one before it in the volume.
+    std::optional<AnchorPlace> AnchorAtPage(char edition, PivotPage page) const;
+    // The pivot page where paragraph `item` of a book begins, and the book's last paragraph.
+    std::optional<PivotPage> Paragraph(const std::string& book, int item) const;
+    int LastParagraph(const std::string& book) const;
+    // The book whose text is at the top of a pivot page ("" when the tables have none for it).
+    std::string BookAtPage(PivotPage page) const;
 
     SQLite::Database& Db() const { return *db_; }
 
