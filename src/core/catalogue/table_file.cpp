@@ -21,15 +21,29 @@ constexpr std::uint32_t FORMAT_VERSION = 1;
 constexpr std::uint8_t KIND_INTS = 1;
 constexpr std::uint8_t KIND_TEXTS = 2;
 
-// Reads from a buffer, failing with the file's name when it runs short.
+// Reads from the file straight into the tables' arrays (no copy of the whole file first: the
+// table of items is several megabytes, and touching its pages twice is most of a short command's
+// start), failing with the file's name when it runs short.
 class Reader {
 public:
-    Reader(const std::string& data, const std::filesystem::path& path) : data_(data), path_(path) {}
+    explicit Reader(const std::filesystem::path& path) : path_(path) {
+        file_ = std::fopen(path.string().c_str(), "rb");
+        if (!file_) throw ResourceError(path.string() + ": cannot be read");
+        if (std::fseek(file_, 0, SEEK_END) == 0) {
+            long size = std::ftell(file_);
+            left_ = size > 0 ? std::size_t(size) : 0;
+        }
+        std::rewind(file_);
+    }
+    ~Reader() { std::fclose(file_); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
     void Bytes(void* out, std::size_t n) {
-        if (n > data_.size() - pos_) Fail("truncated");
-        if (n == 0) return;  // an empty array has no buffer: memcpy must not see its null pointer
-        std::memcpy(out, data_.data() + pos_, n);
-        pos_ += n;
+        if (n > left_) Fail("truncated");
+        if (n == 0) return;
+        if (std::fread(out, 1, n, file_) != n) Fail("truncated");
+        left_ -= n;
     }
     template <typename T>
     T Value() {
@@ -39,23 +53,23 @@ public:
     }
     std::string Text() {
         auto n = Value<std::uint32_t>();
-        if (n > data_.size() - pos_) Fail("truncated");
-        std::string s(data_.data() + pos_, n);
-        pos_ += n;
+        if (n > left_) Fail("truncated");
+        std::string s(n, '\0');
+        Bytes(s.data(), n);
         return s;
     }
     template <typename T>
     void Array(std::vector<T>& out, std::size_t n) {
-        if (n > (data_.size() - pos_) / sizeof(T)) Fail("truncated");
+        if (n > left_ / sizeof(T)) Fail("truncated");
         out.resize(n);
         Bytes(out.data(), n * sizeof(T));
     }
     [[noreturn]] void Fail(const std::string& why) const { throw ResourceError(path_.string() + ": " + why); }
 
 private:
-    const std::string& data_;
     const std::filesystem::path& path_;
-    std::size_t pos_ = 0;
+    std::FILE* file_ = nullptr;
+    std::size_t left_ = 0;
 };
 
 template <typename T>
@@ -129,13 +143,7 @@ void IntKeyTable::Finish() {
 }
 
 TableFile TableFile::Read(const std::filesystem::path& path) {
-    std::string data;
-    try {
-        data = ReadWholeFile(path);
-    } catch (const std::exception& e) {
-        throw ResourceError(e.what());
-    }
-    Reader in(data, path);
+    Reader in(path);
     char magic[4];
     in.Bytes(magic, 4);
     if (std::memcmp(magic, MAGIC, 4) != 0) in.Fail("not a table file");
