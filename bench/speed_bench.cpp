@@ -2,7 +2,7 @@
 //   search   pothivan-cli search EDITION QUERY --page 1 (results, section counts and the first
 //            result page with its excerpts), a whole process, against `grep -c -F` over a dump
 //            of the edition's page text; the output is checked against the --plain statement's
-//   start    first output of pothivan-cli page / dict / lookup against empty processes
+//   start    first output of pothivan-cli page / dict / lookup / goto / cite against empty processes
 //   compare  the matching of a search-and-compare (pali ธมฺม / thai ~ภิกฺขุ) in this process
 //   memory   this process's resident memory after a "|" search in every edition in turn, each
 //            model keeping its results and its first result page
@@ -194,6 +194,9 @@ void StartSection(const Settings& s) {
         {"dict thai ก", {s.cli, "dict", "thai", "ก", "--data", s.data}},
         {"lookup dhamma", {s.cli, "lookup", "dhamma", "--data", s.data}},
         {"search pali ธมฺม", {s.cli, "search", "pali", "ธมฺม", "--data", s.data}},
+        {"goto M i 56", {s.cli, "goto", "M i 56", "--edition", "thai", "--data", s.data}},
+        {"goto mn10:12.1", {s.cli, "goto", "mn10:12.1", "--data", s.data}},
+        {"cite thai 12 50", {s.cli, "cite", "thai", "12", "50", "--data", s.data}},
     };
     std::vector<std::vector<double>> first(commands.size());
     // Interleaved, so that a busy moment touches every command alike.

@@ -59,6 +59,14 @@ expect "EDITION1" search-compare nosuch ธมฺม thai ธมฺม
 expect "EDITION2" search-compare pali ธมฺม thaict ธมฺม
 expect "TEXT1" search-compare pali " " thai ธมฺม
 expect "TEXT2" search-compare pali ธมฺม thai "~"
+expect "\-\-edition" goto mn10 --edition nosuch
+expect "usage" goto
+expect "usage" goto mn10 extra
+expect "usage" cite pali 1 1 --edition thai
+expect "EDITION" cite nosuch 1 1
+expect "VOLUME" cite pali x 1
+expect "VOLUME" cite pali 99 1
+expect "PAGE" cite pali 1 999999
 
 # A correct call still answers.
 "$cli" search thai ธมฺม --volumes 1,2 --page 1 >"$out" 2>"$err" || {

@@ -148,9 +148,10 @@ TEST(CitationTables, LooksUpSegmentsSuttasAndPages) {
     std::vector<std::string> figures, problems;
     CheckCitations(out.Path(), figures, problems);
     EXPECT_EQ(problems, std::vector<std::string>{});
-    ASSERT_EQ(figures.size(), 1u);
+    ASSERT_EQ(figures.size(), 2u);
     EXPECT_NE(figures[0].find("sc mn:"), std::string::npos) << figures[0];
     EXPECT_NE(figures[0].find("4 of 5 paragraphs reached"), std::string::npos) << figures[0];
+    EXPECT_EQ(figures[1], "page anchors on pivot pages: M 1 P 2 V 1");
 }
 
 TEST(PageAnchors, OtherEditionsPagesAndParagraphsStandOnPivotPages) {

@@ -29,10 +29,10 @@ namespace {
 
 bool Fits(const Subcommand& command, const Invocation& in) {
     unsigned given = 0;
-    for (auto [set, option] :
-         {std::pair{bool(in.userDir), UserDir}, std::pair{bool(in.indexUrl), IndexUrl},
-          std::pair{bool(in.pdfFile), PdfFile}, std::pair{bool(in.textFile), TextFile},
-          std::pair{in.accountUrl || in.downloadUrl, ServiceUrls}, std::pair{bool(in.script), ScriptChoice}})
+    for (auto [set, option] : {std::pair{bool(in.userDir), UserDir}, std::pair{bool(in.indexUrl), IndexUrl},
+                               std::pair{bool(in.pdfFile), PdfFile}, std::pair{bool(in.textFile), TextFile},
+                               std::pair{in.accountUrl || in.downloadUrl, ServiceUrls},
+                               std::pair{bool(in.script), ScriptChoice}, std::pair{bool(in.edition), EditionCode}})
         if (set) given |= option;
     return in.words.size() >= command.words && in.words.size() <= command.words + command.optionalWords &&
            (given & ~command.options) == 0 && (given & command.requiredOptions) == command.requiredOptions &&

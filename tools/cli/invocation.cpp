@@ -20,6 +20,7 @@ std::optional<Invocation> ReadInvocation(int argc, char** argv) {
                                              : a == "--download-url" ? &in.downloadUrl
                                              : a == "--language"     ? &in.language
                                              : a == "--script"       ? &in.script
+                                             : a == "--edition"      ? &in.edition
                                                                      : nullptr;
         if (option) {
             if (i + 1 >= argc) {
@@ -67,6 +68,8 @@ int Usage() {
                  "       pothivan-cli export FILE [--user-dir DIR]\n"
                  "       pothivan-cli import FILE [--user-dir DIR]\n"
                  "       pothivan-cli services [--account-url URL] [--download-url URL] [--user-dir DIR]\n"
+                 "       pothivan-cli goto REFERENCE [--edition CODE] [--data DIR]\n"
+                 "       pothivan-cli cite EDITION VOLUME PAGE [--data DIR]\n"
                  "           --user-dir: the user data folder, in every command (default: the one the\n"
                  "           application uses); update patches the copies in its databases folder, as\n"
                  "           the application does, and refuses a --user-dir that is the --data folder\n"
@@ -95,7 +98,15 @@ int Usage() {
                  "           app, .js of the Android app) to import; an import changes the folder all\n"
                  "           at once or not at all\n"
                  "           services: shows the account and update addresses in use; --account-url and\n"
-                 "           --download-url set them (https, or http to this machine; \"\" for the build's)\n";
+                 "           --download-url set them (https, or http to this machine; \"\" for the build's)\n"
+                 "           goto: the page a reference leads to in EDITION (default: the pivot, pali), or in\n"
+                 "           the pivot when EDITION lacks the passage: {\"scheme\", \"edition\", \"volume\",\n"
+                 "           \"page\"} (and \"item\" when it names one). REFERENCE: SuttaCentral (mn10, sn56.11,\n"
+                 "           mn10:12.1), PTS (\"M i 56\", \"Vin iii 10\"), Siam Rath (\"ม.มู. ๑๒/๑๐๘/๗๘\",\n"
+                 "           12/108/78, 12/108, \"เล่ม 12 หน้า 78\"), VRI and Myanmar (\"VRI m1 1.71\",\n"
+                 "           \"Mya m1 1.70\", \"VRI m1 para 12\"); exit 1 when it is not understood or found\n"
+                 "           cite: {\"scheme\", \"text\"} per scheme the page has (siamrath, pts, sc, vri,\n"
+                 "           myanmar), the text that \"copy citation as\" writes before the passage\n";
     return 2;
 }
 

@@ -11,7 +11,7 @@ namespace pv::cli {
 struct Invocation {
     std::vector<std::string> words;  // the subcommand's name, then its arguments
     std::optional<std::string> data, volumes, resultPage, userDir, indexUrl, pdfFile, textFile, accountUrl, downloadUrl,
-        script, language;
+        script, language, edition;
     bool buddhawaj = false, separators = false, plain = false, loose = false, tika = false;
     char** argv = nullptr;  // the command line as given, for a command run by another program
 };

@@ -35,6 +35,10 @@ int RunWords(const Invocation& in);
 int RunSearchCompare(const Invocation& in);
 int RunEditions(const Invocation& in);
 
+// Going to a reference and citing a page (cite_commands.cpp).
+int RunGoTo(const Invocation& in);
+int RunCite(const Invocation& in);
+
 // Dictionaries (dictionary_commands.cpp).
 int RunDict(const Invocation& in);
 int RunLookup(const Invocation& in);

@@ -16,6 +16,7 @@ enum Option : unsigned {
     TextFile = 8,
     ServiceUrls = 16,
     ScriptChoice = 32,
+    EditionCode = 64,
 };
 
 struct Subcommand {

@@ -79,6 +79,8 @@ const Subcommand SUBCOMMANDS[] = {
      .fits = IsUpdateStep,
      .refuse = RefuseUpdate,
      .run = RunUpdate},
+    {.name = "goto", .words = 2, .options = EditionCode, .run = RunGoTo},
+    {.name = "cite", .words = 4, .run = RunCite},
     {.name = "export", .words = 2, .options = UserDir, .run = RunBackup},
     {.name = "import", .words = 2, .options = UserDir, .run = RunBackup},
 };

@@ -37,6 +37,7 @@ const std::vector<Edition>& Editions() {
             .volumes = 45,
             .notFoundText = "Not found %s in Pali Siam",
             .paliText = true,
+            .pivot = true,
             .iosNumber = 2,
             .androidNumber = 1,
         },
@@ -385,6 +386,15 @@ const Edition* FindEdition(std::string_view code) {
     for (const auto& edition : Editions())
         if (code == edition.Code()) return &edition;
     return nullptr;
+}
+
+const Edition& PivotEdition() {
+    static const Edition& pivot = []() -> const Edition& {
+        for (const auto& edition : Editions())
+            if (edition.pivot) return edition;
+        throw std::logic_error("the edition table has no pivot");
+    }();
+    return pivot;
 }
 
 const Edition& EditionOf(std::string_view code) {

@@ -66,6 +66,9 @@ struct Edition {
     // Its text is Pali (in either script): a search may match loosely, and a query in the other
     // script is converted to the edition's.
     bool paliText = false;
+    // The pivot: the edition whose pages every other edition's pages map to (item by item), and
+    // on which the citations of every scheme are placed.
+    bool pivot = false;
 
     // The reading window.
     BookListForm bookList = BookListForm::Rearranged;
@@ -105,6 +108,8 @@ const std::vector<Edition>& Editions();
 const Edition* FindEdition(std::string_view code);
 // The edition of a code; throws std::out_of_range naming an unknown code.
 const Edition& EditionOf(std::string_view code);
+// The pivot edition (the one with `pivot` set).
+const Edition& PivotEdition();
 // The edition whose database is `file`; nullptr when there is none.
 const Edition* EditionOfDatabase(std::string_view file);
 
