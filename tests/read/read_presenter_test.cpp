@@ -510,6 +510,52 @@ TEST_F(ReadPresenter, ReferenceCopyAndSearchOfTheFocusedPanel) {
     EXPECT_EQ(view_.copied.size(), 2u);
 }
 
+TEST_F(ReadPresenter, ReferencesInTheJumpFieldsAndCitationsOfThePage) {
+    // The demo set has no citation tables: the Siam Rath form works, the other schemes say why.
+    Make("pali");
+    int page = PageWithItems(1, 1);
+    ASSERT_GT(page, 0);
+    presenter_->OpenBook(1, 1);
+    presenter_->JumpToTypedPage("เล่ม ๑ หน้า " + ArabicToThai(page));
+    EXPECT_EQ(presenter_->CurrentPage(), page);
+    EXPECT_EQ(Main().page, page);
+    // The status bar shows the page's citations, and again when a selection is let go.
+    const std::string citation = view_.status["0"];
+    EXPECT_TRUE(citation.starts_with("วิ.มหา. (บาลี) ๑/")) << citation;
+    EXPECT_TRUE(citation.ends_with("/" + ArabicToThai(page))) << citation;
+    presenter_->HandleTextSelection("ธมฺโม", std::nullopt, 1);
+    presenter_->HandleTextSelection("", std::nullopt, 1);
+    EXPECT_EQ(view_.status["0"], citation);
+
+    // Wrong references open nothing and say which part is wrong.
+    const std::pair<const char*, const char*> wrong[] = {
+        {"ม.มู. ๙๙/๑/๑", "99"}, {"1/1/99999", "99999"}, {"M i 56", "M i 56"}};
+    for (const auto& [typed, part] : wrong) {
+        presenter_->JumpToTypedPage(typed);
+        EXPECT_EQ(presenter_->CurrentPage(), page) << typed;
+        EXPECT_TRUE(view_.status["0"].starts_with("ไปที่อ้างอิงไม่ได้: ")) << view_.status["0"];
+        EXPECT_NE(view_.status["0"].find(part), std::string::npos) << view_.status["0"];
+    }
+    // The item field takes a reference too; an item number stays an item.
+    presenter_->JumpToItem("1/" + std::to_string(M().GetItems(1, page).front()) + "/" +
+                           std::to_string(page - 1 > 0 ? page - 1 : 1));
+    EXPECT_EQ(presenter_->CurrentPage(), page - 1 > 0 ? page - 1 : 1);
+
+    // Copy citation as: the citation, then the selection or, without one, the page.
+    presenter_->OpenBook(1, page);
+    Main().selection = "ธมฺโม";
+    presenter_->CopyCitationAs(pv::cite::Scheme::SiamRath);
+    ASSERT_EQ(view_.copied.size(), 1u);
+    EXPECT_EQ(view_.copied[0], view_.status["0"] + "\nธมฺโม");
+    Main().selection = "";
+    presenter_->CopyCitationAs(pv::cite::Scheme::SiamRath);
+    ASSERT_EQ(view_.copied.size(), 2u);
+    EXPECT_EQ(view_.copied[1], ToStandardLetters(view_.status["0"] + "\n" + M().GetPage(1, page)));
+    presenter_->CopyCitationAs(pv::cite::Scheme::Pts);
+    EXPECT_EQ(view_.copied.size(), 2u);
+    EXPECT_EQ(view_.status["0"], "หน้านี้ไม่มีอ้างอิงแบบ pts");
+}
+
 TEST_F(ReadPresenter, BuddhasWordsRestrictHighlights) {
     Make("thaidv");
     // A page with an eh1 range and the first word inside it.

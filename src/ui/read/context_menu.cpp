@@ -1,5 +1,6 @@
 #include "ui/read/context_menu.h"
 
+#include <iterator>
 #include <string>
 
 #include <wx/clipbrd.h>
@@ -34,8 +35,30 @@ wxString SelectionOf(wxWindow* window) {
     return {};
 }
 
+// "Copy citation as": one entry per scheme, from this id on in the order of SCHEMES.
+constexpr int ID_COPY_CITATION_AS = 2100;
+
+const char* SchemeName(pv::cite::Scheme scheme) {
+    switch (scheme) {
+    case pv::cite::Scheme::SiamRath:
+        return SCHEME_SIAMRATH;
+    case pv::cite::Scheme::Pts:
+        return SCHEME_PTS;
+    case pv::cite::Scheme::SuttaCentral:
+        return SCHEME_SC;
+    case pv::cite::Scheme::Vri:
+        return SCHEME_VRI;
+    case pv::cite::Scheme::Myanmar:
+        return SCHEME_MYANMAR;
+    }
+    return "";
+}
+
 void RunCommand(wxWindow* window, int id, Presenter& presenter) {
-    if (id == ID_SEARCH) {
+    constexpr int SCHEME_COUNT = int(std::size(pv::cite::SCHEMES));
+    if (id >= ID_COPY_CITATION_AS && id < ID_COPY_CITATION_AS + SCHEME_COUNT) {
+        presenter.CopyCitationAs(pv::cite::SCHEMES[id - ID_COPY_CITATION_AS], S(SelectionOf(window)));
+    } else if (id == ID_SEARCH) {
         presenter.SearchSelection(S(SelectionOf(window)));
     } else if (id == ID_COPY) {
         if (auto* rich = dynamic_cast<wxRichTextCtrl*>(window)) {
@@ -60,6 +83,11 @@ void ShowTextContextMenu(wxWindow* control, int x, int y, Presenter& presenter) 
     menu.AppendSeparator();
     menu.Append(ID_COPY, U(COPY_MENU + std::string(17, ' ') + COPY_KEY + "C"));
     menu.Append(ID_COPY_REFERENCE, U(COPY_REFERENCE_MENU + std::string(6, ' ') + COPY_KEY + EXTRA_KEY + "C"));
+    // With the selection, or the whole page when nothing is selected.
+    auto* citationAs = new wxMenu;
+    for (std::size_t i = 0; i < std::size(pv::cite::SCHEMES); ++i)
+        citationAs->Append(ID_COPY_CITATION_AS + int(i), U(SchemeName(pv::cite::SCHEMES[i])));
+    menu.AppendSubMenu(citationAs, U(COPY_CITATION_AS_MENU));
     menu.AppendSeparator();
     menu.Append(ID_SELECT_ALL, U(SELECT_ALL_MENU + std::string(11, ' ') + COPY_KEY + "A"));
     // The page of a Pali panel in the other script: the menu names the script it would show.

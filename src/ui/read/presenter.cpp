@@ -124,7 +124,8 @@ bool Presenter::OpenBook(int volume, int page, const OpenPageOptions& options) {
         auto items = model.GetItems(volume, page);
         view_.SetJumpFields(page == 0 ? std::nullopt : std::optional<int>(page),
                             items.empty() ? std::nullopt : std::optional<int>(items.front()));
-        view_.SetStatusText("", 0);
+        pageCitations_ = page == 0 ? std::string() : CitationLine(volume, page);
+        view_.SetStatusText(pageCitations_, 0);
         if (keywords_ && !keywords_->empty())
             view_.SetStatusText(KEYWORDS_ARE + *keywords_ + "\"", 1);
         else
@@ -405,7 +406,7 @@ void Presenter::HandleBookSelection(const BookSelection& selection) {
 
 void Presenter::HandleTextSelection(const std::string& text, const std::optional<std::string>&, int) {
     std::string selected = dict::FirstLine(text);
-    view_.SetStatusText(selected.empty() ? "" : SELECTED_WORD_IS + selected + "\"", 0);
+    view_.SetStatusText(selected.empty() ? pageCitations_ : SELECTED_WORD_IS + selected + "\"", 0);
     dicts_.Follow(selected);
 }
 
@@ -420,7 +421,10 @@ void Presenter::JumpToTypedPage(const std::string& text) {
             return;
         }
     }
-    if (auto page = pv::read::ParseWholeNumber(typed)) JumpToPage(*page);
+    if (auto page = pv::read::ParseWholeNumber(typed))
+        JumpToPage(*page);
+    else if (pv::cite::LooksLikeReference(typed))
+        GoToReference(typed);
 }
 
 void Presenter::JumpToPage(int page, const std::optional<std::string>& code, int index) {
@@ -443,7 +447,12 @@ void Presenter::JumpToItem(const std::string& text, const std::optional<std::str
         auto position = PositionOf(panel);
         if (!position) return;
         int page = 0;
-        if (auto jump = pv::read::ParseItemJump(text))
+        auto jump = pv::read::ParseItemJump(text);
+        if (!jump && !code && pv::cite::LooksLikeReference(text)) {
+            GoToReference(text);
+            return;
+        }
+        if (jump)
             page = ModelOf(panel).ConvertItemToPage(position->first, jump->item, jump->sub, view_.ItemCheckBoxTicked());
         JumpToPage(page, code, index);
     });
@@ -531,6 +540,52 @@ void Presenter::CopyReference(const std::optional<std::string>& selection) {
         if (!PositionOf(panel)) return;
         std::string text = selection ? *selection : view_.GetStringSelection(panel);
         view_.CopyText(ToStandardLetters(text + "\n\n\n" + GetReference(panel.code, panel.index)));
+    });
+}
+
+pv::cite::Citations& Presenter::Citations() {
+    if (!citations_) citations_ = std::make_unique<pv::cite::Citations>(Cat().resourcesDir);
+    return *citations_;
+}
+
+std::string Presenter::CitationLine(int volume, int page) {
+    return Guarded([&] {
+        std::string line;
+        for (const auto& c : Citations().Cite(code_, volume, page))
+            line += (line.empty() ? "" : CITATIONS_SEPARATOR) + c.text;
+        return line;
+    });
+}
+
+bool Presenter::GoToReference(const std::string& typed) {
+    return Guarded([&] {
+        auto found = Citations().GoTo(typed, code_);
+        if (!found.location) {
+            view_.SetStatusText(REFERENCE_NOT_OPENED + found.error, 0);
+            return false;
+        }
+        const auto& at = *found.location;
+        if (at.edition == code_) return OpenBook(at.volume, at.page, {.selectInBookList = true, .focus = false});
+        // The window's edition lacks the passage: the pivot's page beside it.
+        int index = NewComparePanel(at.edition);
+        return OpenAnotherBook(at.edition, index, at.volume, at.page);
+    });
+}
+
+void Presenter::CopyCitationAs(pv::cite::Scheme scheme, const std::optional<std::string>& selection) {
+    Guarded([&] {
+        auto panel = FocusedPanel();
+        auto position = PositionOf(panel);
+        if (!position) return;
+        auto [volume, page] = *position;
+        auto citation = Citations().CiteAs(scheme, EditionOf(panel), volume, page);
+        if (!citation) {
+            view_.SetStatusText(NO_CITATION_OF_SCHEME + std::string(pv::cite::SchemeCode(scheme)), 0);
+            return;
+        }
+        std::string text = selection ? *selection : view_.GetStringSelection(panel);
+        if (Trim(text).empty()) text = ModelOf(panel).GetPage(volume, page);
+        view_.CopyText(ToStandardLetters(citation->text + "\n" + text));
     });
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/catalogue/editions.h"
+#include "core/cite/citations.h"
 #include "core/read/key_commands.h"
 #include "core/read/model.h"
 #include "core/read/page_assembly.h"
@@ -118,6 +119,15 @@ public:
     void SetFocus(bool gained, const std::optional<std::string>& code, int index);
     // Copies the selection (the given text, else the last-focused panel's) with its reference.
     void CopyReference(const std::optional<std::string>& selection = std::nullopt);
+    // Copies the selection (the given text, else the last-focused panel's; the whole page when
+    // nothing is selected) after its page's citation in `scheme`.
+    void CopyCitationAs(pv::cite::Scheme scheme, const std::optional<std::string>& selection = std::nullopt);
+    // Goes to a reference of any scheme in the window's edition (in a compare panel of the pivot
+    // when the edition lacks the passage); what is wrong with it goes to the status bar. False
+    // when nothing opened.
+    bool GoToReference(const std::string& typed);
+    // The main panel's page in every scheme it has, as the status bar shows them.
+    const std::string& PageCitations() const { return pageCitations_; }
     std::string GetReference(const std::optional<std::string>& code, int index);
     void SearchSelection(const std::optional<std::string>& selection = std::nullopt);
     void ToggleBookList();
@@ -202,6 +212,8 @@ private:
     void FollowCommentaries(int volume, int page);
     // The compare choice shows the window's state: the edition of the newest compare panel.
     void ShowCompareState();
+    pv::cite::Citations& Citations();
+    std::string CitationLine(int volume, int page);
 
     ReadViewRole& view_;
     std::string code_;
@@ -217,6 +229,9 @@ private:
     bool closed_ = false;
     // The book list was shown when the first compare panel hid it.
     bool bookListBeforeCompare_ = false;
+    // Read when first needed: the citation tables of the data folder.
+    std::unique_ptr<pv::cite::Citations> citations_;
+    std::string pageCitations_;
 
     // What the presenters of the window share, and the presenters beside this one. The page
     // export goes first: its jobs end before anything they may use.

@@ -17,6 +17,18 @@ inline constexpr char COPY_REFERENCE_MENU[] = "คัดลอก (อ้าง�
 inline constexpr char SELECT_ALL_MENU[] = "เลือกทั้งหมด";
 inline constexpr char SHOW_IN_ROMAN_MENU[] = "แสดงเป็นอักษรโรมัน";
 inline constexpr char SHOW_IN_THAI_MENU[] = "แสดงเป็นอักษรไทย";
+// Copy with the citation of one scheme, and the schemes' names in that menu.
+inline constexpr char COPY_CITATION_AS_MENU[] = "คัดลอกพร้อมอ้างอิงแบบ";
+inline constexpr char SCHEME_SIAMRATH[] = "สยามรัฐ (เล่ม/ข้อ/หน้า)";
+inline constexpr char SCHEME_PTS[] = "PTS (เล่ม หน้า)";
+inline constexpr char SCHEME_SC[] = "SuttaCentral (พระสูตร:ตอน)";
+inline constexpr char SCHEME_VRI[] = "VRI (ฉัฏฐสังคายนา)";
+inline constexpr char SCHEME_MYANMAR[] = "ฉบับพม่า (Myanmar)";
+
+// References typed into the jump fields, and citations.
+inline constexpr char REFERENCE_NOT_OPENED[] = "ไปที่อ้างอิงไม่ได้: ";
+inline constexpr char NO_CITATION_OF_SCHEME[] = "หน้านี้ไม่มีอ้างอิงแบบ ";
+inline constexpr char CITATIONS_SEPARATOR[] = "  ·  ";
 
 // Find in page.
 inline constexpr char FIND_IN_PAGE_TITLE[] = "ค้นหาในหน้า";
