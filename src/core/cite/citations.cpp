@@ -35,7 +35,14 @@ std::string Volumes(const std::vector<int>& volumes) {
 }
 }  // namespace
 
-Citations::Citations(const std::filesystem::path& resourcesDir) : tables_(CitationTables::Open(resourcesDir)) {}
+Citations::Citations(const std::filesystem::path& resourcesDir) {
+    // A damaged file leaves the schemes that need it unanswered, saying why; pages still open.
+    try {
+        tables_ = CitationTables::Open(resourcesDir);
+    } catch (const std::exception& e) {
+        tablesProblem_ = e.what();
+    }
+}
 Citations::~Citations() = default;
 
 read::Model& Citations::Pivot() {
@@ -96,7 +103,10 @@ std::optional<Citations::PivotPlace> Citations::AnchorToPivot(char edition, cons
 std::optional<Citations::PivotPlace> Citations::ToPivot(const Reference& r, std::string& error) {
     if (r.scheme == Scheme::SiamRath) return SiamRathToPivot(r, error);
     if (!tables_) {
-        error = r.text + ": this data set has no citation tables (the demo set); only the Siam Rath form is understood";
+        error = r.text + (tablesProblem_.empty()
+                              ? ": this data set has no citation tables (the demo set); only the Siam Rath form is "
+                                "understood"
+                              : ": the citation tables cannot be read (" + tablesProblem_ + ")");
         return std::nullopt;
     }
     switch (r.scheme) {

@@ -41,7 +41,7 @@ struct Citation {
 class Citations {
 public:
     // Over the catalogue's data folder (the catalogue must be installed); without citation tables
-    // (the demo set) only the Siam Rath form is understood.
+    // (the demo set), or with damaged ones, only the Siam Rath form is understood.
     explicit Citations(const std::filesystem::path& resourcesDir);
     ~Citations();
 
@@ -74,6 +74,7 @@ private:
     read::Model& Pivot();
 
     std::unique_ptr<CitationTables> tables_;
+    std::string tablesProblem_;  // why the tables could not be read
     std::unique_ptr<read::Model> pivot_, other_;
 };
 
