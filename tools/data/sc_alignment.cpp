@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -370,79 +372,101 @@ std::vector<std::pair<std::string, std::string>> ReadBilaraObject(const std::str
     return pairs;
 }
 
+namespace {
+
+// One collection aligned: its part of the segments, suttas and figures. Collections share no
+// state (each has its own vocabulary), so that they are aligned side by side.
+ScAlignment AlignCollection(const Corpus& corpus, const Collection& c, const fs::path& folder) {
+    ScAlignment out;
+    Vocabulary vocabulary;
+    // Text files in the order of their ids.
+    std::vector<std::pair<std::string, fs::path>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        static const std::string SUFFIX = "_root-pli-ms.json";
+        if (!entry.is_regular_file() || !name.ends_with(SUFFIX)) continue;
+        fs::path relative = fs::relative(entry.path(), folder);
+        if (relative.has_parent_path() && NOT_IN_PIVOT.count(relative.begin()->string())) continue;
+        files.emplace_back(name.substr(0, name.size() - SUFFIX.size()), entry.path());
+    }
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return NaturalLess(a.first, b.first); });
+
+    OurWords ours = CollectOurWords(corpus, c, vocabulary);
+    UniqueGrams grams(ours.word);
+    std::vector<bool> ourMatched(ours.word.size(), false);
+    ScCollectionFigures figures{c.name};
+    long previousEnd = 0;
+    std::set<std::string> suttasSeen;
+    for (const auto& [id, path] : files) {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        try {
+            pairs = ReadBilaraObject(ReadFile(path));
+        } catch (const std::exception& e) {
+            throw std::runtime_error(path.string() + ": " + e.what());
+        }
+        ScText text;
+        for (auto& [segment, body] : pairs) {
+            std::size_t index = text.segments.size();
+            text.segments.push_back(segment);
+            for (const auto& w : AlignmentWords(body)) {
+                text.word.push_back(vocabulary.Id(w));
+                text.segmentOf.push_back(index);
+            }
+        }
+        figures.words += long(text.word.size());
+        auto aligned = TextAligner(text, ours, ourMatched).Run(grams, previousEnd);
+        figures.matchedWords += aligned.matched;
+        if (aligned.end >= 0) previousEnd = aligned.end + 1;
+        // Segments without a matched word of their own stand where the next one does (a
+        // heading before its text), or at the end where the previous one does.
+        std::vector<long> position = aligned.firstMatch;
+        for (long k = long(position.size()) - 2; k >= 0; --k)
+            if (position[std::size_t(k)] < 0) position[std::size_t(k)] = position[std::size_t(k) + 1];
+        for (std::size_t k = 1; k < position.size(); ++k)
+            if (position[k] < 0) position[k] = position[k - 1];
+        for (std::size_t k = 0; k < text.segments.size(); ++k) {
+            long p = position[k];
+            if (p < 0) continue;  // nothing of the text was found
+            std::size_t q = std::size_t(p);
+            out.segments.push_back(
+                {text.segments[k], id, ours.volume[q], ours.page[q], ours.paragraph[q], aligned.firstMatch[k] >= 0});
+            const auto& segment = out.segments.back();
+            std::string prefix = segment.id.substr(0, segment.id.find(':'));
+            for (const auto& sutta : SuttasOfPrefix(prefix))
+                if (suttasSeen.insert(sutta).second)
+                    out.suttas.push_back({sutta, segment.id, segment.volume, segment.page});
+        }
+    }
+    std::set<int> reached;
+    for (std::size_t q = 0; q < ours.word.size(); ++q)
+        if (ourMatched[q] && ours.numbered[q] >= 0) reached.insert(ours.numbered[q]);
+    figures.paragraphs = ours.numberedParagraphs;
+    figures.reachedParagraphs = int(reached.size());
+    out.figures.push_back(figures);
+    return out;
+}
+
+}  // namespace
+
 ScAlignment AlignSuttaCentral(const Corpus& corpus, const fs::path& bilaraDir) {
     fs::path root = bilaraDir / "root" / "pli" / "ms";
     if (!fs::is_directory(root)) throw std::runtime_error("no root/pli/ms folder in " + bilaraDir.string());
-    ScAlignment out;
-    Vocabulary vocabulary;
+    std::vector<std::future<ScAlignment>> parts;
     for (const auto& c : COLLECTIONS) {
         fs::path folder = root / c.folder;
         if (!fs::is_directory(folder)) continue;
-        // Text files in the order of their ids.
-        std::vector<std::pair<std::string, fs::path>> files;
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            std::string name = entry.path().filename().string();
-            static const std::string SUFFIX = "_root-pli-ms.json";
-            if (!entry.is_regular_file() || !name.ends_with(SUFFIX)) continue;
-            fs::path relative = fs::relative(entry.path(), folder);
-            if (relative.has_parent_path() && NOT_IN_PIVOT.count(relative.begin()->string())) continue;
-            files.emplace_back(name.substr(0, name.size() - SUFFIX.size()), entry.path());
-        }
-        std::sort(files.begin(), files.end(),
-                  [](const auto& a, const auto& b) { return NaturalLess(a.first, b.first); });
-
-        OurWords ours = CollectOurWords(corpus, c, vocabulary);
-        UniqueGrams grams(ours.word);
-        std::vector<bool> ourMatched(ours.word.size(), false);
-        ScCollectionFigures figures{c.name};
-        long previousEnd = 0;
-        std::set<std::string> suttasSeen;
-        for (const auto& [id, path] : files) {
-            std::vector<std::pair<std::string, std::string>> pairs;
-            try {
-                pairs = ReadBilaraObject(ReadFile(path));
-            } catch (const std::exception& e) {
-                throw std::runtime_error(path.string() + ": " + e.what());
-            }
-            ScText text;
-            for (auto& [segment, body] : pairs) {
-                std::size_t index = text.segments.size();
-                text.segments.push_back(segment);
-                for (const auto& w : AlignmentWords(body)) {
-                    text.word.push_back(vocabulary.Id(w));
-                    text.segmentOf.push_back(index);
-                }
-            }
-            figures.words += long(text.word.size());
-            auto aligned = TextAligner(text, ours, ourMatched).Run(grams, previousEnd);
-            figures.matchedWords += aligned.matched;
-            if (aligned.end >= 0) previousEnd = aligned.end + 1;
-            // Segments without a matched word of their own stand where the next one does (a
-            // heading before its text), or at the end where the previous one does.
-            std::vector<long> position = aligned.firstMatch;
-            for (long k = long(position.size()) - 2; k >= 0; --k)
-                if (position[std::size_t(k)] < 0) position[std::size_t(k)] = position[std::size_t(k) + 1];
-            for (std::size_t k = 1; k < position.size(); ++k)
-                if (position[k] < 0) position[k] = position[k - 1];
-            for (std::size_t k = 0; k < text.segments.size(); ++k) {
-                long p = position[k];
-                if (p < 0) continue;  // nothing of the text was found
-                std::size_t q = std::size_t(p);
-                out.segments.push_back({text.segments[k], id, ours.volume[q], ours.page[q], ours.paragraph[q],
-                                        aligned.firstMatch[k] >= 0});
-                const auto& segment = out.segments.back();
-                std::string prefix = segment.id.substr(0, segment.id.find(':'));
-                for (const auto& sutta : SuttasOfPrefix(prefix))
-                    if (suttasSeen.insert(sutta).second)
-                        out.suttas.push_back({sutta, segment.id, segment.volume, segment.page});
-            }
-        }
-        std::set<int> reached;
-        for (std::size_t q = 0; q < ours.word.size(); ++q)
-            if (ourMatched[q] && ours.numbered[q] >= 0) reached.insert(ours.numbered[q]);
-        figures.paragraphs = ours.numberedParagraphs;
-        figures.reachedParagraphs = int(reached.size());
-        out.figures.push_back(figures);
+        parts.push_back(
+            std::async(std::launch::async, [&corpus, &c, folder] { return AlignCollection(corpus, c, folder); }));
+    }
+    // In the order of the collections, whichever ends first: the tables come out the same.
+    ScAlignment out;
+    for (auto& part : parts) {
+        ScAlignment a = part.get();
+        out.segments.insert(out.segments.end(), std::make_move_iterator(a.segments.begin()),
+                            std::make_move_iterator(a.segments.end()));
+        out.suttas.insert(out.suttas.end(), std::make_move_iterator(a.suttas.begin()),
+                          std::make_move_iterator(a.suttas.end()));
+        out.figures.insert(out.figures.end(), a.figures.begin(), a.figures.end());
     }
     return out;
 }
