@@ -3,6 +3,8 @@
 
 #include <optional>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "citations.h"
 #include "core/cite/citation_tables.h"
 #include "corpus.h"
@@ -152,6 +154,16 @@ TEST(CitationTables, LooksUpSegmentsSuttasAndPages) {
     EXPECT_NE(figures[0].find("sc mn:"), std::string::npos) << figures[0];
     EXPECT_NE(figures[0].find("4 of 5 paragraphs reached"), std::string::npos) << figures[0];
     EXPECT_EQ(figures[1], "page anchors on pivot pages: M 1 P 2 V 1");
+
+    // A sutta whose first segment is past the end of its text is named.
+    tables.reset();
+    {
+        SQLite::Database db((out / cite::CITATIONS_FILE).string(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE sc_suttas SET first = 999 WHERE sutta = 'mn2'");
+    }
+    figures.clear();
+    CheckCitations(out.Path(), figures, problems);
+    EXPECT_EQ(problems, std::vector<std::string>{"citations.sqlite: sutta mn2 leads to no page"});
 }
 
 TEST(PageAnchors, OtherEditionsPagesAndParagraphsStandOnPivotPages) {

@@ -5,6 +5,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "core/catalogue/editions.h"
 #include "core/cite/citation_tables.h"
 
 namespace pv::data {
@@ -143,15 +144,23 @@ void CheckCitations(const fs::path& dir, std::vector<std::string>& figures, std:
         while (anchors.executeStep())
             counts += " " + anchors.getColumn(0).getString() + " " + std::to_string(anchors.getColumn(1).getInt());
         if (!counts.empty()) figures.push_back("page anchors on pivot pages:" + counts);
-        // Every sutta leads to a segment of its own text, on a page.
-        SQLite::Statement q(tables->Db(), "SELECT sutta FROM sc_suttas ORDER BY random() LIMIT 200");
+        // Every sutta leads to a segment of its own text, on a page of the pivot (the first few that
+        // do not are named, then how many).
+        SQLite::Statement q(tables->Db(), "SELECT sutta FROM sc_suttas ORDER BY text, first");
+        const int volumes = PivotEdition().volumes;
+        int lost = 0;
         while (q.executeStep()) {
             std::string sutta = q.getColumn(0).getString();
             auto place = tables->Sutta(sutta);
-            if (!place || place->at.volume < 1 || place->at.volume > 45 || place->at.page < 1 ||
-                !tables->Segment(place->firstSegment))
+            if (place && place->at.volume >= 1 && place->at.volume <= volumes && place->at.page >= 1 &&
+                tables->Segment(place->firstSegment))
+                continue;
+            if (++lost <= 5)
                 problems.push_back(std::string(cite::CITATIONS_FILE) + ": sutta " + sutta + " leads to no page");
         }
+        if (lost > 5)
+            problems.push_back(std::string(cite::CITATIONS_FILE) + ": " + std::to_string(lost) +
+                               " suttas lead to no page");
     } catch (const std::exception& e) {
         problems.push_back(std::string(cite::CITATIONS_FILE) + ": " + e.what());
     }
