@@ -1046,5 +1046,34 @@ TEST_F(SearchPresenter, TypingOffersTheEditionsOwnWordsTakingOneKeepsTheQueryAnd
     for (const auto& row : view_.offers.shown) EXPECT_EQ(row.rfind("dhamm", 0), 0u) << row;
 }
 
+TEST_F(SearchPresenter, AReferenceTypedIsOfferedFirstAndEnterGoesToIt) {
+    auto typeInBox = [&](const std::string& text) {
+        view_.offers.text = view_.searchText = text;
+        presenter_->Typed();
+    };
+    // The demo set has no citation tables: the Siam Rath form leads to its page, in the edition
+    // chosen (the first, a translation paged on its own, reached item by item).
+    typeInBox("เล่ม ๑ หน้า ๒");
+    ASSERT_TRUE(queue_.RunUntil([&] { return !view_.offers.shown.empty(); }));
+    EXPECT_EQ(view_.offers.shown.front(), "ไปที่ เล่ม ๑ หน้า ๒ ");
+    EXPECT_EQ(view_.offers.chosen, 0);
+    ASSERT_TRUE(presenter_->Offers().Take());
+    ASSERT_EQ(host_.reads.size(), 1u);
+    EXPECT_EQ(host_.reads[0].rfind(presenter_->Code() + " 1/", 0), 0u) << host_.reads[0];
+    EXPECT_TRUE(presenter_->Model().Keywords().empty());  // nothing was searched
+
+    // A reference that leads nowhere opens nothing and says why.
+    typeInBox("M i 56");
+    ASSERT_FALSE(view_.offers.shown.empty());
+    EXPECT_EQ(view_.offers.shown.front(), "ไปที่ M i 56 ");
+    ASSERT_TRUE(presenter_->Offers().Take());
+    EXPECT_EQ(host_.reads.size(), 1u);
+    EXPECT_EQ(view_.status[0].rfind("ไปที่อ้างอิงไม่ได้: M i 56", 0), 0u) << view_.status[0];
+
+    // Words are no reference: no such row.
+    typeInBox("ธมฺม");
+    for (const auto& row : view_.offers.shown) EXPECT_EQ(row.rfind("ไปที่ ", 0), std::string::npos) << row;
+}
+
 }  // namespace
 }  // namespace pv::ui::search

@@ -76,6 +76,17 @@ Presenter::Presenter(SearchHost& host, SearchViewRole& view)
       }),
       offers_(view.OffersView()) {
     offers_.onTaken = [this](const std::string& text) { ShowInputText(text); };
+    // A reference typed into the box: going to it is the first row, chosen, so that Enter opens
+    // it; Up or Escape, then Enter, still searches.
+    offers_.SetActionSource([this](const std::string& typed) -> std::optional<OfferRow> {
+        if (!pv::cite::LooksLikeReference(typed)) return std::nullopt;
+        OfferRow row;
+        row.kind = OfferRow::Kind::Action;
+        row.text = GO_TO_OFFER + Trim(typed);
+        row.run = [this, typed] { GoToReference(typed); };
+        row.chosenFirst = true;
+        return row;
+    });
     RegisterNoteFileHandler();
     ModelAt(0);
     // The first edition's options, as choosing it would set them.
@@ -361,6 +372,27 @@ void Presenter::HistoryDidFail(SearchModel* model) {
 
 void Presenter::OpenBook(int volume, int page, std::optional<std::string> code) {
     Read({.code = code ? *code : Code(), .volume = volume, .page = page, .section = 1, .showBookList = true}, 0);
+}
+
+bool Presenter::GoToReference(const std::string& typed) {
+    try {
+        if (!citations_) citations_ = std::make_unique<pv::cite::Citations>(Cat().resourcesDir);
+        auto found = citations_->GoTo(typed, Code());
+        if (!found.location) {
+            view_.SetStatusText(GO_TO_FAILED + found.error, 0);
+            return false;
+        }
+        const auto& at = *found.location;
+        view_.SetStatusText("", 0);
+        return host_.ReadPage({.code = at.edition,
+                               .volume = at.volume,
+                               .page = at.page,
+                               .showBookList = true,
+                               .newWindow = openNewWindow_});
+    } catch (const std::exception&) {
+        ReportCurrentException();
+        return false;
+    }
 }
 
 void Presenter::Read(read::ReadRequest page, int idx) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/backup/backup_archive.h"
+#include "core/cite/citations.h"
 #include "core/search/edition_holdings.h"
 #include "core/search/model.h"
 #include "core/threads/window_jobs.h"
@@ -79,6 +80,10 @@ public:
     bool Search(std::optional<std::string> keywords = std::nullopt, std::optional<std::string> code = std::nullopt,
                 bool refreshHistoryList = true);
     void OpenBook(int volume = 1, int page = 0, std::optional<std::string> code = std::nullopt);
+    // Opens the passage a reference of any scheme names in the chosen edition (or the pivot when
+    // the edition lacks it); what is wrong with it goes to the status line. False when nothing
+    // opened.
+    bool GoToReference(const std::string& typed);
     // Reads the page of result `idx` (0: not a result); the window opens as the search window's
     // box says, with the current keywords.
     void Read(read::ReadRequest page, int idx);
@@ -196,6 +201,8 @@ private:
     // once (the one the start restores waits for the first key).
     bool started_ = false;
     OffersPresenter offers_;
+    // Read when a reference is first typed: the citation tables of the data folder.
+    std::unique_ptr<pv::cite::Citations> citations_;
 };
 
 }  // namespace pv::ui::search

@@ -5,6 +5,10 @@ namespace pv::ui::search {
 
 // The search window's status line.
 inline constexpr char SEARCH_FAILED[] = "ค้นหาไม่สำเร็จ";
+// The first row offered under the search box when what is typed is a reference, and what the
+// status line says when it leads nowhere.
+inline constexpr char GO_TO_OFFER[] = "ไปที่ ";
+inline constexpr char GO_TO_FAILED[] = "ไปที่อ้างอิงไม่ได้: ";
 
 // The search window's tool bar.
 inline constexpr char BUDDHAWAJ_ONLY[] = "เฉพาะพุทธวจน";
