@@ -13,6 +13,9 @@
 #include "ui/read/presenter.h"
 #include "ui/read/view.h"
 #include "ui/run/parent_frame.h"
+#include "ui/search/offers_popup.h"
+#include "ui/search/presenter.h"
+#include "ui/search/view.h"
 #include "ui/texts.h"
 
 using pv::ui::U;
@@ -97,6 +100,43 @@ TEST(Citations, JumpFieldsTakeReferencesAndThePageShowsAndCopiesItsCitations) {
                  EXPECT_TRUE(copied.ends_with("/๑๐๒\n" + ToStandardLetters(selected))) << copied;
              },
              [] { return true; }},
+        };
+    });
+}
+
+// A reference typed into the search box: the first row under it goes there, and Enter on it
+// opens the reading window at the passage.
+TEST(Citations, TheSearchBoxOffersGoingToAReference) {
+    if (!test::FullDataSet()) GTEST_SKIP() << "needs the citation tables of the full data set";
+    test::RunScripted([&](ParentFrame& frame, test::Script& script) {
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        auto* presenter = dynamic_cast<search::Presenter*>(frame.Presenter());
+        ASSERT_TRUE(search && presenter);
+        presenter->ChooseEdition("pali");
+        ParentFrame* main = &frame;
+        script.steps = {
+            // The box has the focus and the edition's words are read, as when the reader types.
+            {[search] { search->topBar->searchCtrl->SetFocus(); },
+             [presenter] { return presenter->Offers().Ready("pali"); }},
+            {[search, presenter] {
+                 search->topBar->searchCtrl->ChangeValue(wxString::FromUTF8("M i 56"));
+                 search->topBar->searchCtrl->SetInsertionPointEnd();
+                 presenter->Typed();
+             },
+             [search] {
+                 auto* popup = search->Offers();
+                 return popup && popup->IsShown() && !popup->RowTexts().empty() &&
+                        popup->RowTexts().front().rfind("ไปที่ M i 56", 0) == 0 && popup->Chosen() == 0;
+             }},
+            {[presenter] { EXPECT_TRUE(presenter->Offers().Take()); },
+             [main] {
+                 auto* notebook = main->GetNotebook();
+                 for (std::size_t i = 0; i < notebook->GetPageCount(); ++i)
+                     if (auto* view = dynamic_cast<View*>(notebook->GetPage(i)))
+                         return view->bookListPane->inputPage->GetValue() == "103" &&
+                                main->StatusBar()->GetStatusText(0).utf8_string().find("M i 55") != std::string::npos;
+                 return false;
+             }},
         };
     });
 }
