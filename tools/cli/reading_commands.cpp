@@ -157,9 +157,10 @@ int RunCommentary(const Invocation& in) {
     }
     const Edition* explaining = CommentaryOf(edition->Code(), in.tika ? 2 : 1);
     if (!explaining) throw UsageError("EDITION: no commentary explains " + args[1]);
+    // A data set without the commentaries says so whatever the volume asked for.
+    read::CommentaryEngine commentary(explaining->Code());
     read::Model root(args[1]);
     CheckVolume(root, volume, "VOLUME");
-    read::CommentaryEngine commentary(explaining->Code());
     for (const auto& p : read::ExplainingPages(root, volume, page, commentary)) print(p);
     return 0;
 }
