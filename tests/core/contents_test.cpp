@@ -1,5 +1,7 @@
 // The contents database as the reading window reads it: places round trip, the tree and the
 // sutta of a page from a small hand-made file, and damaged files named in their errors.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -73,14 +75,26 @@ TEST(Contents, TreeAndSuttaOfAPageInEitherScript) {
         {14, 1, nullptr},
     };
     for (const auto& c : pages) {
-        const ContentsEntry* unit = pali.UnitAt(c.volume, c.page);
-        if (!c.unit) {
-            EXPECT_EQ(unit, nullptr) << c.volume << "/" << c.page;
-            continue;
+        // The whole edition read, and only the page's volume (as a result page reads it).
+        const Contents volume = Contents::ReadVolume(file, "pali", c.volume, false);
+        for (const ContentsEntry* unit : {pali.UnitAt(c.volume, c.page), volume.UnitAt(c.volume, c.page)}) {
+            if (!c.unit) {
+                EXPECT_EQ(unit, nullptr) << c.volume << "/" << c.page;
+                continue;
+            }
+            ASSERT_NE(unit, nullptr) << c.volume << "/" << c.page;
+            EXPECT_EQ(unit->title, c.unit) << c.volume << "/" << c.page;
         }
-        ASSERT_NE(unit, nullptr) << c.volume << "/" << c.page;
-        EXPECT_EQ(unit->title, c.unit) << c.volume << "/" << c.page;
     }
+    // One volume holds that volume's entries only, the tree under them as in the whole.
+    const Contents twelve = Contents::ReadVolume(file, "pali", 12, false);
+    ASSERT_EQ(twelve.Entries().size(), 5u);
+    EXPECT_EQ(twelve.Entries()[4].title, "๒. สีหนาทวคฺโค");
+    EXPECT_EQ(twelve.ChildrenOf(0), (std::vector<std::size_t>{1, 4}));
+    EXPECT_TRUE(twelve.TopOf(13).empty());
+    EXPECT_EQ(Contents::ReadVolume(file, "romanct", 9, true).Entries()[1].title, "1. mūlapariyāyavaggo");
+    EXPECT_TRUE(Contents::ReadVolume(file, "pali", 14, false).Empty());
+    EXPECT_TRUE(Contents::ReadVolume(dir / "none.db", "pali", 12, false).Empty());
     Contents roman = Contents::Read(file, "romanct", true);
     ASSERT_EQ(roman.Entries().size(), 2u);
     EXPECT_EQ(roman.Entries()[1].title, "1. mūlapariyāyavaggo");
@@ -118,12 +132,17 @@ TEST(Contents, DamagedFilesAreNamedInTheError) {
     for (const auto& c : cases) {
         const auto file = dir / (std::string(c.what) + ".db");
         c.write(file);
-        try {
-            Contents::Read(file, "pali", false);
-            ADD_FAILURE() << c.what << ": read without error";
-        } catch (const ResourceError& e) {
-            EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << c.what << ": " << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << c.what << ": " << e.what();
+        // The whole edition, and the one volume a result page reads.
+        for (const std::function<void()>& read :
+             {std::function<void()>([&] { Contents::Read(file, "pali", false); }),
+              std::function<void()>([&] { Contents::ReadVolume(file, "pali", 1, false); })}) {
+            try {
+                read();
+                ADD_FAILURE() << c.what << ": read without error";
+            } catch (const ResourceError& e) {
+                EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << c.what << ": " << e.what();
+                EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << c.what << ": " << e.what();
+            }
         }
     }
 }

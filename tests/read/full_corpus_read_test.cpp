@@ -1,7 +1,10 @@
 // Comparison round trips over the full data set; skipped where the corpus is not on the machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <optional>
 
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/contents.h"
@@ -96,6 +99,34 @@ TEST_F(FullCorpusRead, TheSatipatthanaSuttaOpensThePageOfItsAnchors) {
     const ContentsEntry* unit = contents->UnitAt(12, 104);
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->title, "๑๐. มหาสติปฏฺฐานสุตฺตํ");
+}
+
+// The sutta named for a page from its volume alone (result pages, the title line) is the one the
+// whole tree gives, on every page of every edition with contents.
+TEST_F(FullCorpusRead, ThePagesSuttaReadFromItsVolumeIsTheWholeTreesOnEveryPage) {
+    int editions = 0;
+    for (const auto& code : AllEditionCodes()) {
+        auto contents = EditionContents(code);
+        if (contents->Empty()) continue;
+        ++editions;
+        // Every page from before each volume's first heading to past its last one.
+        std::map<int, int> lastPage;
+        for (const auto& e : contents->Entries()) lastPage[e.volume] = std::max(lastPage[e.volume], e.page);
+        int named = 0, wrong = 0;
+        for (const auto& [volume, last] : lastPage)
+            for (int page = 0; page <= last + 3; ++page) {
+                const ContentsEntry* whole = contents->UnitAt(volume, page);
+                const auto alone = EditionUnitTitle(code, volume, page);
+                named += alone.has_value();
+                if ((whole ? std::optional(whole->title) : std::nullopt) != alone && wrong++ < 3)
+                    ADD_FAILURE() << code << " " << volume << "/" << page << ": \"" << alone.value_or("(none)")
+                                  << "\" for \"" << (whole ? whole->title : "(none)") << "\"";
+            }
+        EXPECT_GT(named, 100) << code;
+        EXPECT_EQ(wrong, 0) << code;
+    }
+    EXPECT_GE(editions, 12);
+    EXPECT_FALSE(EditionUnitTitle("nosuch", 1, 1).has_value());
 }
 
 // In every edition with contents, a sample of the nodes (every 97th heading) opens a page that

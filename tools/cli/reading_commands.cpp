@@ -64,8 +64,7 @@ int RunPage(const Invocation& in) {
                           {"text", ToStandardLetters(text)}};
     if (script) out["script"] = *in.script;
     // The sutta or chapter the title line names, when the data set has the edition's contents.
-    if (const ContentsEntry* unit = EditionContents(model.Code())->UnitAt(volume, page))
-        out["sutta"] = ToStandardLetters(unit->title);
+    if (auto unit = EditionUnitTitle(model.Code(), volume, page)) out["sutta"] = ToStandardLetters(*unit);
     std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return 0;
 }

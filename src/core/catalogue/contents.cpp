@@ -4,6 +4,7 @@
 #include <charconv>
 #include <iostream>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -90,38 +91,77 @@ Contents::Contents(std::vector<ContentsEntry> entries) : entries_(std::move(entr
     }
 }
 
-Contents Contents::Read(const fs::path& database, const std::string& edition, bool romanScript) {
+namespace {
+
+// The entries of the volumes' places, in their order, with the headings they name.
+std::vector<ContentsEntry> ReadEntries(SQLite::Database& db, const std::string& edition,
+                                       const std::vector<std::pair<int, std::vector<std::pair<int, int>>>>& volumes,
+                                       bool romanScript) {
+    std::vector<ContentsEntry> entries;
+    if (volumes.empty()) return entries;
+    // The builder numbers the headings in reading order, so the ids a volume names lie close
+    // together: one range read serves them.
+    int first = 0, last = -1;
+    for (const auto& [volume, list] : volumes)
+        for (const auto& [id, page] : list) {
+            if (last < first) first = last = id;
+            first = std::min(first, id);
+            last = std::max(last, id);
+        }
+    std::unordered_map<int, std::pair<int, std::string>> headings;
+    SQLite::Statement read(db, "SELECT id, level, title FROM headings WHERE id BETWEEN ? AND ?");
+    read.bind(1, first);
+    read.bind(2, last);
+    while (read.executeStep())
+        headings[read.getColumn(0).getInt()] = {read.getColumn(1).getInt(), read.getColumn(2).getString()};
+    for (const auto& [volume, list] : volumes)
+        for (const auto& [id, page] : list) {
+            auto heading = headings.find(id);
+            if (heading == headings.end())
+                throw ResourceError("volume " + std::to_string(volume) + " of " + edition + " names heading " +
+                                    std::to_string(id) + ", which is not there");
+            const auto& [level, title] = heading->second;
+            entries.push_back({level, romanScript ? title : RomanToThai(title), volume, page, OpensWithNumber(title)});
+        }
+    return entries;
+}
+
+// The entries of an edition's volumes that `query` (bound to the edition, and then to further
+// values by `bind`) selects as (volume, places) rows.
+template <typename Bind>
+Contents ReadSelected(const fs::path& database, const std::string& edition, bool romanScript, const char* query,
+                      Bind bind) {
     std::error_code ec;
     if (!fs::is_regular_file(database, ec)) return {};
     std::vector<ContentsEntry> entries;
     try {
         SQLite::Database db(database.string(), SQLite::OPEN_READONLY);
         std::vector<std::pair<int, std::vector<std::pair<int, int>>>> volumes;
-        SQLite::Statement places(db, "SELECT volume, places FROM places WHERE edition = ? ORDER BY volume");
+        SQLite::Statement places(db, query);
         places.bind(1, edition);
+        bind(places);
         while (places.executeStep())
             volumes.emplace_back(places.getColumn(0).getInt(), DecodePlaces(places.getColumn(1).getString()));
-        if (volumes.empty()) return {};
-        std::unordered_map<int, std::pair<int, std::string>> headings;
-        SQLite::Statement read(db, "SELECT id, level, title FROM headings");
-        while (read.executeStep())
-            headings[read.getColumn(0).getInt()] = {read.getColumn(1).getInt(), read.getColumn(2).getString()};
-        for (const auto& [volume, list] : volumes)
-            for (const auto& [id, page] : list) {
-                auto heading = headings.find(id);
-                if (heading == headings.end())
-                    throw ResourceError("volume " + std::to_string(volume) + " of " + edition + " names heading " +
-                                        std::to_string(id) + ", which is not there");
-                const auto& [level, title] = heading->second;
-                entries.push_back(
-                    {level, romanScript ? title : RomanToThai(title), volume, page, OpensWithNumber(title)});
-            }
+        entries = ReadEntries(db, edition, volumes, romanScript);
     } catch (const ResourceError& e) {
         throw ResourceError(database.string() + ": " + e.what());
     } catch (const std::exception& e) {
         throw ResourceError(database.string() + ": " + e.what());
     }
     return Contents(std::move(entries));
+}
+
+}  // namespace
+
+Contents Contents::Read(const fs::path& database, const std::string& edition, bool romanScript) {
+    return ReadSelected(database, edition, romanScript,
+                        "SELECT volume, places FROM places WHERE edition = ? ORDER BY volume", [](auto&) {});
+}
+
+Contents Contents::ReadVolume(const fs::path& database, const std::string& edition, int volume, bool romanScript) {
+    return ReadSelected(database, edition, romanScript,
+                        "SELECT volume, places FROM places WHERE edition = ? AND volume = ?",
+                        [volume](SQLite::Statement& places) { places.bind(2, volume); });
 }
 
 const std::vector<std::size_t>& Contents::TopOf(int volume) const {
@@ -165,6 +205,34 @@ std::shared_ptr<const Contents> EditionContents(const std::string& code) {
         }
     }
     return contents;
+}
+
+std::optional<std::string> EditionUnitTitle(const std::string& code, int volume, int page) {
+    static std::mutex mutex;
+    // Per file, edition and volume, the volume's entries with their titles in Roman script.
+    static std::map<std::tuple<std::string, std::string, int>, std::shared_ptr<const Contents>> read;
+    if (!HasCatalogue()) return std::nullopt;
+    const Edition* edition = FindEdition(code);
+    if (!edition) return std::nullopt;
+    fs::path database = Cat().resourcesDir / CONTENTS_FILE;
+    std::shared_ptr<const Contents> contents;
+    {
+        std::lock_guard lock(mutex);
+        auto& held = read[{database.string(), code, volume}];
+        if (!held) {
+            try {
+                held = std::make_shared<const Contents>(Contents::ReadVolume(database, code, volume, true));
+            } catch (const ResourceError& e) {
+                // The result goes on with its volume and page only.
+                std::cerr << "contents of " << code << " not read: " << e.what() << "\n";
+                held = std::make_shared<const Contents>();
+            }
+        }
+        contents = held;
+    }
+    const ContentsEntry* unit = contents->UnitAt(volume, page);
+    if (!unit) return std::nullopt;
+    return edition->romanScript ? unit->title : RomanToThai(unit->title);
 }
 
 }  // namespace pv

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,10 @@ public:
     // `romanScript`. Empty when the file is missing (a data set made without contents) or has no
     // places for the edition; throws ResourceError naming the file when it is damaged.
     static Contents Read(const std::filesystem::path& database, const std::string& edition, bool romanScript);
+    // The same for one volume of the edition only: its places and the headings they name, the
+    // rest of the file left unread. Empty as Read is; throws as Read does.
+    static Contents ReadVolume(const std::filesystem::path& database, const std::string& edition, int volume,
+                               bool romanScript);
 
     bool Empty() const { return entries_.empty(); }
     const std::vector<ContentsEntry>& Entries() const { return entries_; }
@@ -70,5 +75,12 @@ private:
 // The contents of an edition of this run's data set, read once and then shared; safe on any
 // thread. Empty for an unknown edition or a data set without contents.
 std::shared_ptr<const Contents> EditionContents(const std::string& code);
+
+// The title of the sutta or chapter that a page of an edition of this run's data set reads in
+// (Contents::UnitAt), in the edition's script; nullopt where UnitAt has none, for an unknown
+// edition or a data set without contents. A result page names the suttas of a few dozen pages:
+// this reads only their volumes (once each) and converts only the titles asked for, where
+// EditionContents reads and converts the whole edition. Safe on any thread.
+std::optional<std::string> EditionUnitTitle(const std::string& code, int volume, int page);
 
 }  // namespace pv

@@ -16,7 +16,7 @@ AssembledPage AssemblePage(Model& model, const std::string& code, const PageRequ
     AssembledPage out;
     std::tie(out.title, out.subtitle) = model.GetTitles(volume, request.section);
     out.standIn = Cat().IsStandIn(model.Code());
-    if (const ContentsEntry* unit = EditionContents(model.Code())->UnitAt(volume, page)) out.unit = unit->title;
+    if (auto unit = EditionUnitTitle(model.Code(), volume, page)) out.unit = *unit;
     if (page != 0) out.pageNumber = page;
     out.items = model.GetItems(volume, page);
     out.firstPage = model.GetFirstPageNumber(volume);

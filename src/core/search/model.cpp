@@ -453,8 +453,7 @@ std::string Model::MakeHtmlEntry(int n, int volume, int page, const std::string&
                                  const std::string& pageText, int current) const {
     std::string text = GetEntry(n, volume, page);
     // The sutta or chapter of the page beside its volume and page.
-    if (const ContentsEntry* unit = EditionContents(Code())->UnitAt(volume, page))
-        text += " — " + EscapeHtml(unit->title);
+    if (auto unit = EditionUnitTitle(Code(), volume, page)) text += " — " + EscapeHtml(*unit);
     bool read = Contains(read_, n), skimmed = Contains(skimmed_, n);
     std::string label = read ? Tr("(read)") : skimmed ? Tr("(skimmed)") : "";
     std::string styled;
