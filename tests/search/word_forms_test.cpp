@@ -6,7 +6,6 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <set>
 #include <sstream>
 
@@ -538,7 +537,11 @@ TEST(WordList, TheEditionsWordsMostFrequentFirstFromEitherScript) {
     EXPECT_EQ(roman.Complete("dhamm"), (Words{{"dhammo", 3}, {"dhammaṃ", 1}, {"dhammena", 1}}));
 }
 
-TEST(WordList, WithinTwentyMillisecondsPerKeyOnTheFullDataSet) {
+// What the search box offers on the full set (its time per key is the speed benchmark's): ten
+// words for each key of a word typed in either script, most frequent first, each beginning
+// with what is typed; the Roman keys offer what their Thai twins offer; a longer key never
+// offers a word more frequent than the shorter one's first.
+TEST(WordList, OffersTheTenMostFrequentWordsForEachKeyOnTheFullDataSet) {
     auto full = test::FullDataSet();
     if (!full) GTEST_SKIP() << "the full data set is not here";
     test::TempDir root;
@@ -546,17 +549,36 @@ TEST(WordList, WithinTwentyMillisecondsPerKeyOnTheFullDataSet) {
     test::UseCatalogue(root.Path(), true);
     const WordList pali = WordList::OfEdition("pali");
     EXPECT_GT(pali.Size(), 100000u);
-    for (const char* typed : {"ธ", "ธม", "ธมฺ", "ธมฺม", "d", "dh", "dha", "dham", "ก", "อ"}) {
-        std::vector<double> ms;
-        for (int run = 0; run < 5; ++run) {
-            auto t0 = std::chrono::steady_clock::now();
-            auto words = pali.Complete(typed);
-            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-            EXPECT_EQ(words.size(), 10u) << typed;
-            for (std::size_t i = 1; i < words.size(); ++i) EXPECT_GE(words[i - 1].count, words[i].count) << typed;
+    const std::vector<std::string> thaiKeys = {"ธ", "ธม", "ธมฺ", "ธมฺม", "ก", "อ"};
+    int shorterFirst = 0;
+    for (const auto& typed : thaiKeys) {
+        const auto words = pali.Complete(typed);
+        ASSERT_EQ(words.size(), 10u) << typed;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            EXPECT_TRUE(words[i].word.starts_with(typed)) << typed << ": " << words[i].word;
+            EXPECT_GT(words[i].count, 0) << typed << ": " << words[i].word;
+            if (i) {
+                EXPECT_GE(words[i - 1].count, words[i].count) << typed << ": " << words[i].word;
+            }
         }
-        std::sort(ms.begin(), ms.end());
-        EXPECT_LT(ms[2], 20.0) << typed;
+        EXPECT_EQ(pali.Complete(typed, 1), std::vector<WordCount>{words.front()}) << typed;
+        if (typed.starts_with("ธ")) {
+            if (typed != "ธ") {
+                EXPECT_LE(words.front().count, shorterFirst) << typed;
+            }
+            shorterFirst = words.front().count;
+        }
+    }
+    const struct { const char *roman, *thai; } twins[] = {{"dhamma", "ธมฺม"}, {"kamma", "กมฺม"}, {"bhikkhu", "ภิกฺขุ"}};
+    for (const auto& t : twins) {
+        EXPECT_EQ(pali.Complete(t.thai).size(), 10u) << t.thai;
+        EXPECT_EQ(pali.Complete(t.roman), pali.Complete(t.thai)) << t.roman;
+    }
+    // Typed up to a consonant, the words with its e or o vowel are offered too.
+    for (const char* typed : {"d", "dha", "dham"}) {
+        const auto words = pali.Complete(typed);
+        EXPECT_EQ(words.size(), 10u) << typed;
+        for (std::size_t i = 1; i < words.size(); ++i) EXPECT_GE(words[i - 1].count, words[i].count) << typed;
     }
     EXPECT_EQ(pali.Complete("dhamm").front().word, "ธมฺโม");
 }
