@@ -3,7 +3,7 @@
 # the desktop entry, the metainfo and the icon.
 #   install_test.sh BUILD_DIR
 set -euo pipefail
-build=$1
+build=$(cd "$1" && pwd)
 prefix=$(mktemp -d) editions=$(mktemp -d)
 trap 'rm -rf "$prefix" "$editions"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -22,10 +22,11 @@ test -f "$prefix/lib/pothivan/resources/locale/th/LC_MESSAGES/Pothivan.mo"
 # word indexes of loose searches beside their databases, the contents, the citations and item
 # starts; all but the program's images and message catalogue in the editions package.
 data="$build/bin/resources"
-faults=0
+faults=0 files=0
 while IFS= read -r -d '' file; do
   name=${file#"$data"/}
   [ "$name" = .data-stamp ] && continue
+  files=$((files + 1))
   installed="$prefix/lib/pothivan/resources/$name"
   if [ ! -f "$installed" ] || [ "$(stat -c %s "$file")" != "$(stat -c %s "$installed")" ]; then
     echo "not installed as built: $name"; faults=$((faults + 1))
@@ -33,6 +34,7 @@ while IFS= read -r -d '' file; do
   case "$name" in *.png | *.gif | *.ico | *.mo) continue ;; esac
   test -f "$editions/lib/pothivan/resources/$name" || { echo "not in the editions package: $name"; faults=$((faults + 1)); }
 done < <(find "$data" -type f -print0)
+[ "$files" -gt 0 ] || { echo "no data folder at $data"; exit 1; }
 [ "$faults" -eq 0 ] || exit 1
 for name in contents.db citations.sqlite item_starts.sqlite pali.loose; do
   test -f "$editions/lib/pothivan/resources/$name" || { echo "$name not in the editions package"; exit 1; }
