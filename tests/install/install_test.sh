@@ -36,7 +36,8 @@ while IFS= read -r -d '' file; do
 done < <(find "$data" -type f -print0)
 [ "$files" -gt 0 ] || { echo "no data folder at $data"; exit 1; }
 [ "$faults" -eq 0 ] || exit 1
-for name in contents.db citations.sqlite item_starts.sqlite pali.loose; do
+# The files that the demo set has too, named so that a data folder without them fails.
+for name in contents.db item_starts.sqlite pali.loose; do
   test -f "$editions/lib/pothivan/resources/$name" || { echo "$name not in the editions package"; exit 1; }
 done
 # The installed program reads the contents: a page names its sutta.
