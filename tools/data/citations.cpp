@@ -115,12 +115,12 @@ void WriteCitationTables(const ScAlignment& alignment, const AnchorTables& ancho
     fs::rename(temp, target);
 }
 
-std::vector<ScCollectionFigures> WriteCitations(const Corpus& corpus, const fs::path& corpusDir, const fs::path& out) {
+ScAlignment WriteCitations(const Corpus& corpus, const fs::path& corpusDir, const fs::path& out) {
     fs::path bilara = corpusDir / "sc-bilara";
     ScAlignment alignment;
     if (fs::is_directory(bilara)) alignment = AlignSuttaCentral(corpus, bilara);
     WriteCitationTables(alignment, PlaceAnchors(corpus), out);
-    return alignment.figures;
+    return alignment;
 }
 
 void CheckCitations(const fs::path& dir, std::vector<std::string>& figures, std::vector<std::string>& problems) {

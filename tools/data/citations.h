@@ -14,9 +14,10 @@ namespace pv::data {
 
 // Places the page anchors and paragraphs of the corpus, aligns SuttaCentral's texts
 // (corpusDir/sc-bilara, when there is one) and writes the tables into `out`. Returns the
-// alignment's figures.
-std::vector<ScCollectionFigures> WriteCitations(const Corpus& corpus, const std::filesystem::path& corpusDir,
-                                                const std::filesystem::path& out);
+// alignment (empty without the folder), which the translations are placed by as well: aligning
+// is the slowest step of the build and gives the same result every time.
+ScAlignment WriteCitations(const Corpus& corpus, const std::filesystem::path& corpusDir,
+                           const std::filesystem::path& out);
 
 // Writes the tables of an alignment and of the anchors into `out` (citations.sqlite).
 void WriteCitationTables(const ScAlignment& alignment, const AnchorTables& anchors, const std::filesystem::path& out);

@@ -104,9 +104,11 @@ static std::vector<pv::data::EditionBuildReport> WriteCommentaries(const std::fi
 }
 
 // SuttaCentral's translations, when the corpus has them: converted into edition folders (their
-// pages the pivot's) and built from there as the commentaries are.
+// pages the pivot's) and built from there as the commentaries are, placed by the alignment the
+// citation tables were written from.
 static std::vector<pv::data::EditionBuildReport> WriteTranslations(const std::filesystem::path& corpus,
                                                                    const pv::data::Corpus& source,
+                                                                   const pv::data::ScAlignment& alignment,
                                                                    const std::filesystem::path& out) {
     namespace fs = std::filesystem;
     std::vector<pv::data::EditionBuildReport> reports;
@@ -118,7 +120,7 @@ static std::vector<pv::data::EditionBuildReport> WriteTranslations(const std::fi
         SQLite::Statement rows(pali, "SELECT CAST(volume AS INTEGER), COUNT(*) FROM main GROUP BY 1");
         while (rows.executeStep()) pivotPages[rows.getColumn(0).getInt()] = rows.getColumn(1).getInt();
     }
-    auto converted = pv::data::ConvertTranslations(dir, source, pv::data::AlignSuttaCentral(source, dir), pivotPages);
+    auto converted = pv::data::ConvertTranslations(dir, source, alignment, pivotPages);
     fs::path staging = fs::temp_directory_path() / ("pothivan-translations-" + std::to_string(::getpid()));
     struct Remove {
         fs::path path;
@@ -170,7 +172,7 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - citationsStart).count();
             auto commentariesStart = std::chrono::steady_clock::now();
             auto commentaries = WriteCommentaries(corpus, source, out);
-            auto translations = WriteTranslations(corpus, source, out);
+            auto translations = WriteTranslations(corpus, source, alignment, out);
             double commentarySeconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - commentariesStart).count();
             const auto indexesStart = std::chrono::steady_clock::now();
@@ -192,7 +194,7 @@ int main(int argc, char** argv) {
             double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             for (const auto& [code, pages] : report.pages)
                 std::cout << code << ": " << report.volumes[code] << " volumes, " << pages << " pages\n";
-            for (const auto& figures : alignment) std::cout << pv::data::FiguresLine(figures) << "\n";
+            for (const auto& figures : alignment.figures) std::cout << pv::data::FiguresLine(figures) << "\n";
             std::cout << "citations: " << citationSeconds << " s\n";
             for (const auto& c : commentaries)
                 std::cout << c.code << ": " << c.volumes << " volumes, " << c.pages << " pages, " << c.linked << " of "
