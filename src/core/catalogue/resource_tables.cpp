@@ -33,10 +33,9 @@ std::string ResourceTables::BookName(const std::string& code, int volume) const 
 
 std::span<const std::int32_t> ResourceTables::ItemPages(const std::string& key, int volume, int subVolume,
                                                         int item) const {
-    const auto& items = BookItems();
-    auto it = items.find(key);
-    if (it == items.end() || volume < 0 || subVolume < 0 || item < 0) return {};
-    return it->second.Find(PackKey(volume, subVolume, item));
+    const IntKeyTable* table = ItemTable(key);
+    if (!table || volume < 0 || subVolume < 0 || item < 0) return {};
+    return table->Find(PackKey(volume, subVolume, item));
 }
 
 namespace {
@@ -116,6 +115,7 @@ void ResourceTables::LoadPart(Part part, const std::filesystem::path& dir) {
         return;
     case Part::BookItems:
         LoadOne(dir / BOOK_ITEM_FILE, [&](const auto& p) {
+            // Keys read one by one already (ItemTable) stay as they are: they may be in use.
             for (auto& [k, v] : TableFile::Read(p).ints) t.bookItems.emplace(k, std::move(v));
         });
         return;
@@ -215,6 +215,9 @@ struct ResourceTables::OnFirstUse {
     // pthread_once does not unwind (the thread sanitizer's, among others).
     std::array<std::atomic<bool>, std::size_t(Part::Count)> read{};
     std::array<std::mutex, std::size_t(Part::Count)> locks;
+    // The table of items read key by key until it is read whole, under the lock of its part:
+    // where the file's sections lie (read once, when the first key is asked for).
+    std::optional<TableFileIndex> itemSections;
 };
 
 ResourceTables ResourceTables::OpenOnFirstUse(const std::filesystem::path& dir) {
@@ -246,6 +249,25 @@ const std::unordered_map<std::string, std::string>& ResourceTables::BookNames() 
 const std::unordered_map<std::string, IntKeyTable>& ResourceTables::BookItems() const {
     Need(Part::BookItems);
     return bookItems;
+}
+const IntKeyTable* ResourceTables::ItemTable(const std::string& key) const {
+    auto find = [&]() -> const IntKeyTable* {
+        auto it = bookItems.find(key);
+        return it == bookItems.end() ? nullptr : &it->second;
+    };
+    // Read whole (or loaded whole): nothing is added any more, so no lock is needed.
+    if (!onFirstUse_ || onFirstUse_->read[std::size_t(Part::BookItems)].load(std::memory_order_acquire)) return find();
+    std::lock_guard lock(onFirstUse_->locks[std::size_t(Part::BookItems)]);
+    if (const IntKeyTable* table = find()) return table;
+    if (onFirstUse_->read[std::size_t(Part::BookItems)].load(std::memory_order_relaxed)) return nullptr;
+    // Elements of an unordered map stay where they are when others are added: a table handed out
+    // earlier stays valid while later keys are read.
+    LoadOne(onFirstUse_->dir / BOOK_ITEM_FILE, [&](const auto& p) {
+        if (!onFirstUse_->itemSections) onFirstUse_->itemSections = TableFileIndex::Read(p);
+        if (auto table = onFirstUse_->itemSections->ReadInts(key))
+            const_cast<ResourceTables*>(this)->bookItems.emplace(key, std::move(*table));
+    });
+    return find();
 }
 const std::unordered_map<std::string, IntKeyTable>& ResourceTables::VolumeTable() const {
     Need(Part::VolumeTable);

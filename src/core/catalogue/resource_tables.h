@@ -91,6 +91,10 @@ struct ResourceTables {
 
     // The book name of an edition's volume, or empty.
     std::string BookName(const std::string& code, int volume) const;
+    // The table of items of one edition key, or null when it has none. Opened on first use, this
+    // reads that key's section of the file alone until the whole table is asked for: a command
+    // about one edition does not read every edition's items.
+    const IntKeyTable* ItemTable(const std::string& key) const;
     // Pages of an item, empty when the edition key or item is unknown.
     std::span<const std::int32_t> ItemPages(const std::string& key, int volume, int subVolume, int item) const;
 

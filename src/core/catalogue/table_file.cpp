@@ -31,7 +31,7 @@ public:
         if (!file_) throw ResourceError(path.string() + ": cannot be read");
         if (std::fseek(file_, 0, SEEK_END) == 0) {
             long size = std::ftell(file_);
-            left_ = size > 0 ? std::size_t(size) : 0;
+            size_ = left_ = size > 0 ? std::size_t(size) : 0;
         }
         std::rewind(file_);
     }
@@ -64,13 +64,34 @@ public:
         out.resize(n);
         Bytes(out.data(), n * sizeof(T));
     }
+    // Steps over n bytes without reading them.
+    void Skip(std::size_t n) {
+        if (n > left_) Fail("truncated");
+        if (n == 0) return;
+        if (std::fseek(file_, long(n), SEEK_CUR) != 0) Fail("truncated");
+        left_ -= n;
+    }
+    void SeekTo(std::size_t offset) {
+        if (offset > size_ || std::fseek(file_, long(offset), SEEK_SET) != 0) Fail("truncated");
+        left_ = size_ - offset;
+    }
+    std::size_t Offset() const { return size_ - left_; }
     [[noreturn]] void Fail(const std::string& why) const { throw ResourceError(path_.string() + ": " + why); }
 
 private:
     const std::filesystem::path& path_;
     std::FILE* file_ = nullptr;
-    std::size_t left_ = 0;
+    std::size_t size_ = 0, left_ = 0;
 };
+
+// The header every table file starts with; returns its section count.
+std::uint32_t ReadHeader(Reader& in) {
+    char magic[4];
+    in.Bytes(magic, 4);
+    if (std::memcmp(magic, MAGIC, 4) != 0) in.Fail("not a table file");
+    if (in.Value<std::uint32_t>() != FORMAT_VERSION) in.Fail("unknown table file version");
+    return in.Value<std::uint32_t>();
+}
 
 template <typename T>
 void Put(std::string& out, const T& v) {
@@ -142,28 +163,54 @@ void IntKeyTable::Finish() {
     }
 }
 
+// The reader fills a table's arrays in place.
+struct IntKeyTableArrays {
+    static auto& Keys(IntKeyTable& t) { return t.keys_; }
+    static auto& Offsets(IntKeyTable& t) { return t.offsets_; }
+    static auto& Values(IntKeyTable& t) { return t.values_; }
+};
+
+namespace {
+// The body of an integer-key section, its kind read already.
+void ReadIntsBody(Reader& in, IntKeyTable& table, const std::string& name) {
+    auto& keys = IntKeyTableArrays::Keys(table);
+    auto& offsets = IntKeyTableArrays::Offsets(table);
+    auto& values = IntKeyTableArrays::Values(table);
+    auto n = in.Value<std::uint32_t>();
+    in.Array(keys, n);
+    in.Array(offsets, std::size_t(n) + 1);
+    auto m = in.Value<std::uint32_t>();
+    in.Array(values, m);
+    if (offsets.front() != 0 || offsets.back() != m || !std::is_sorted(offsets.begin(), offsets.end()) ||
+        !std::is_sorted(keys.begin(), keys.end()))
+        in.Fail("damaged section " + name);
+}
+
+// Steps over a section's body, checking only that the file holds it.
+void SkipBody(Reader& in, std::uint8_t kind, const std::string& name) {
+    if (kind == KIND_INTS) {
+        auto n = in.Value<std::uint32_t>();
+        in.Skip(std::size_t(n) * sizeof(std::uint64_t) + (std::size_t(n) + 1) * sizeof(std::uint32_t));
+        auto m = in.Value<std::uint32_t>();
+        in.Skip(std::size_t(m) * sizeof(std::int32_t));
+    } else if (kind == KIND_TEXTS) {
+        auto n = in.Value<std::uint32_t>();
+        for (std::uint64_t i = 0; i < 2 * std::uint64_t(n); ++i) in.Skip(in.Value<std::uint32_t>());
+    } else {
+        in.Fail("unknown section kind in " + name);
+    }
+}
+}  // namespace
+
 TableFile TableFile::Read(const std::filesystem::path& path) {
     Reader in(path);
-    char magic[4];
-    in.Bytes(magic, 4);
-    if (std::memcmp(magic, MAGIC, 4) != 0) in.Fail("not a table file");
-    if (in.Value<std::uint32_t>() != FORMAT_VERSION) in.Fail("unknown table file version");
     TableFile file;
-    auto sections = in.Value<std::uint32_t>();
+    auto sections = ReadHeader(in);
     for (std::uint32_t s = 0; s < sections; ++s) {
         std::string name = in.Text();
         auto kind = in.Value<std::uint8_t>();
         if (kind == KIND_INTS) {
-            IntKeyTable& t = file.ints[name];
-            auto n = in.Value<std::uint32_t>();
-            in.Array(t.keys_, n);
-            in.Array(t.offsets_, std::size_t(n) + 1);
-            auto m = in.Value<std::uint32_t>();
-            in.Array(t.values_, m);
-            if (t.offsets_.front() != 0 || t.offsets_.back() != m ||
-                !std::is_sorted(t.offsets_.begin(), t.offsets_.end()) ||
-                !std::is_sorted(t.keys_.begin(), t.keys_.end()))
-                in.Fail("damaged section " + name);
+            ReadIntsBody(in, file.ints[name], name);
         } else if (kind == KIND_TEXTS) {
             TextMap& t = file.texts[name];
             auto n = in.Value<std::uint32_t>();
@@ -176,6 +223,37 @@ TableFile TableFile::Read(const std::filesystem::path& path) {
         }
     }
     return file;
+}
+
+TableFileIndex TableFileIndex::Read(const std::filesystem::path& path) {
+    Reader in(path);
+    TableFileIndex index;
+    index.path_ = path;
+    auto sections = ReadHeader(in);
+    for (std::uint32_t s = 0; s < sections; ++s) {
+        std::string name = in.Text();
+        auto kind = in.Value<std::uint8_t>();
+        index.sections_[name] = {kind, in.Offset()};
+        SkipBody(in, kind, name);
+    }
+    return index;
+}
+
+std::vector<std::string> TableFileIndex::IntSections() const {
+    std::vector<std::string> names;
+    for (const auto& [name, place] : sections_)
+        if (place.kind == KIND_INTS) names.push_back(name);
+    return names;
+}
+
+std::optional<IntKeyTable> TableFileIndex::ReadInts(const std::string& name) const {
+    auto it = sections_.find(name);
+    if (it == sections_.end() || it->second.kind != KIND_INTS) return std::nullopt;
+    Reader in(path_);
+    in.SeekTo(std::size_t(it->second.offset));
+    IntKeyTable t;
+    ReadIntsBody(in, t, name);
+    return t;
 }
 
 void TableFile::Write(const std::filesystem::path& path) {

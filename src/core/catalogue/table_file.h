@@ -1,7 +1,8 @@
 // Binary container of the serialized resource tables (book_name, book_item, maps, mc_map,
-// ms_map). Start-up reads all of them, so the layout is made for loading: each section is a
-// sorted array of packed integer keys with a pool of values, read with a few bulk reads and
-// searched by bisection; nothing is parsed or hashed at load time.
+// ms_map). The layout is made for loading: each section is a sorted array of packed integer keys
+// with a pool of values, read with a few bulk reads and searched by bisection; nothing is parsed
+// or hashed at load time. Every section's header gives its sizes, so a reader that wants one
+// section steps over the others without reading them (TableFileIndex).
 //
 // File: "PVTB", u32 version, u32 section count, then per section: u32 name length, name,
 // u8 kind. Kind 1 (integer keys): u32 n, u64 keys[n], u32 offsets[n+1], u32 m, i32 values[m].
@@ -59,6 +60,7 @@ public:
 
 private:
     friend class TableFile;
+    friend struct IntKeyTableArrays;  // the file reader's way into the arrays
     std::vector<std::uint64_t> keys_;
     std::vector<std::uint32_t> offsets_{0};
     std::vector<std::int32_t> values_;
@@ -79,6 +81,30 @@ public:
     static TableFile Read(const std::filesystem::path& path);
     // Writes deterministically (sections and keys sorted), through a temporary file.
     void Write(const std::filesystem::path& path);
+};
+
+// Where each section of a table file lies, found by reading the section headers only: a short
+// command that needs one edition's section of the table of items (several megabytes for all
+// editions) reads that section alone.
+class TableFileIndex {
+public:
+    // Reads the headers; throws ResourceError when the file is missing, not a table file, or
+    // shorter than its headers say.
+    static TableFileIndex Read(const std::filesystem::path& path);
+
+    // The names of the integer-key sections, sorted.
+    std::vector<std::string> IntSections() const;
+    // Reads one integer-key section as TableFile::Read does; nullopt when the file has no such
+    // section. Throws ResourceError naming the file and section when it is damaged.
+    std::optional<IntKeyTable> ReadInts(const std::string& name) const;
+
+private:
+    struct Place {
+        std::uint8_t kind = 0;
+        std::uint64_t offset = 0;  // of the section's body, just after its kind
+    };
+    std::filesystem::path path_;
+    std::map<std::string, Place> sections_;
 };
 
 }  // namespace pv

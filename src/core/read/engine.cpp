@@ -138,11 +138,7 @@ int Engine::Count(const std::string& sql, const SqlValue& volume) {
 
 int Engine::GetTotalPages(int volume) { return Count("SELECT COUNT(page) FROM main WHERE volume=?", Pad2(volume)); }
 
-const IntKeyTable* Engine::ItemTable(const std::string& key) const {
-    const auto& items = Cat().tables.BookItems();
-    auto it = items.find(key);
-    return it == items.end() ? nullptr : &it->second;
-}
+const IntKeyTable* Engine::ItemTable(const std::string& key) const { return Cat().tables.ItemTable(key); }
 
 std::vector<int> Engine::GetSubItemsInVolume(int volume) const {
     std::vector<int> subs;
