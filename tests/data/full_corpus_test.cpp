@@ -11,6 +11,7 @@
 #include "corpus.h"
 #include "dictionaries.h"
 #include "editions.h"
+#include "loose_indexes.h"
 #include "test_support.h"
 
 namespace pv::data {
@@ -32,6 +33,7 @@ TEST(FullCorpus, BuildsASoundDataSet) {
         out = prepared;
     } else {
         WriteEditions(ReadCorpus(corpusDir), out);
+        WriteLooseIndexes(out);
         WriteDictionaries(corpusDir, out);
     }
     EXPECT_GT(CountOf(out / "p2t_dict.sqlite", "SELECT COUNT(*) FROM p2t") +
