@@ -358,6 +358,7 @@ const std::vector<Edition>& Editions() {
             .volumes = 45,
             .notFoundText = "Not found %s in English (SuttaCentral)",
             .bookNamesOf = "pali",
+            .caseless = true,
             .bookList = BookListForm::AsWritten,
             .itemJump = false,
             .compareChoice = false,
