@@ -37,7 +37,7 @@ TEST(Catalogue, DefaultFeaturesShowEveryEditionInOrder) {
     EXPECT_EQ(LANGS[0], "ไทย (ฉบับหลวง)");
     EXPECT_EQ(LANGS[12], "Roman Script");
     EXPECT_EQ(LANGS[13], "อรรถกถา (อักษรไทย)");
-    EXPECT_EQ(LANGS[17], "คำแปลภาษาอังกฤษ (SuttaCentral)");
+    EXPECT_EQ(LANGS[17], "คำแปลภาษาอังกฤษ");
 }
 
 // A data set built without the commentaries and translations offers the editions it holds, at

@@ -144,7 +144,7 @@ TEST(ReadWindow, CommentariesAndTranslationsAreChosenSearchedAndOpened) {
         {"tikaroman", "ฎีกา (อักษรโรมัน)", true, "papañcasūdanī", "papañcasūdanī", "สำหรับคำค้น \"papañcasūdanī\"",
          "ṭīkā หน้าที่ "},
         // Latin letters match whatever their case.
-        {"english", "คำแปลภาษาอังกฤษ (SuttaCentral)", false, "sāriputta", "Sāriputta",
+        {"english", "คำแปลภาษาอังกฤษ", false, "sāriputta", "Sāriputta",
          "ผลการค้นหา ๑ - ๒๐ จาก ๔๒๖ สำหรับคำค้น \"sāriputta\"", "๑. พระไตรปิฎก เล่มที่ ๑ หน้าที่ ๑๒"},
     };
     std::vector<std::string> links(std::size(cases));
