@@ -139,6 +139,19 @@ TEST(Catalogue, MissingResourceTableNamesTheFile) {
     }
 }
 
+// A search that finds nothing says so in Thai, in every edition offered.
+TEST(MessageCatalogue, EveryOfferedEditionSaysInThaiThatNothingWasFound) {
+    ASSERT_TRUE(SetUpMessageCatalogue(ExecutableDir() / RESOURCES_DIR_NAME));
+    for (const auto& edition : Editions()) {
+        if (!edition.Offered()) continue;
+        SCOPED_TRACE(edition.Code());
+        ASSERT_NE(edition.notFoundText, nullptr);
+        const std::string text = Tr(edition.notFoundText);
+        EXPECT_TRUE(text.starts_with("ไม่พบ")) << text;
+        EXPECT_NE(text.find("%s"), std::string::npos) << text;
+    }
+}
+
 TEST(MessageCatalogue, MissingCatalogueShowsIds) {
     TempDir dir;
     EXPECT_FALSE(SetUpMessageCatalogue(dir.Path()));
