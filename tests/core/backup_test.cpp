@@ -129,6 +129,10 @@ protected:
         thai.Save("", 1, 3, outer);
         thai.Save("top", 9, 1, 0);
         BookmarkStore(data / "fav.sqlite", "pali").Save("pali only", 4, 4, 0);
+        // Editions the phone applications do not have (no phone number) travel in our own backups.
+        BookmarkStore attha(data / "fav.sqlite", "attha");
+        attha.Save("commentary", 10, 25, attha.AddFolder("อรรถกถา", 0));
+        BookmarkStore(data / "fav.sqlite", "english").Save("english", 12, 3, 0);
 
         WriteText(data / CONFIG_DIR / "theme.cfg", "1");
         WriteText(data / CONFIG_DIR / "account.cfg", "secret-token");
@@ -249,6 +253,8 @@ TEST_F(BackupTest, RestoreIntoAFreshDirectoryKeepsEveryBookmarkInItsFolder) {
     EXPECT_EQ(Outline(fresh / "fav.sqlite", "thai"),
               "นอก [ใน [เล่มที่ ๒ หน้าที่ ๗ : deep], เล่มที่ ๑ หน้าที่ ๓ : ], เล่มที่ ๙ หน้าที่ ๑ : top");
     EXPECT_EQ(Outline(fresh / "fav.sqlite", "pali"), "เล่มที่ ๔ หน้าที่ ๔ : pali only");
+    EXPECT_EQ(Outline(fresh / "fav.sqlite", "attha"), "อรรถกถา [เล่มที่ ๑๐ หน้าที่ ๒๕ : commentary]");
+    EXPECT_EQ(Outline(fresh / "fav.sqlite", "english"), "เล่มที่ ๑๒ หน้าที่ ๓ : english");
     auto row = search::HistoryStore((fresh / "data.sqlite").string()).Find("ธรรม", "thai");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->read, "3,5");

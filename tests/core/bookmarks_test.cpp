@@ -116,5 +116,44 @@ TEST_F(Bookmarks, AMissingFileOrTableReadsEmptyAndSavingMakesTheTable) {
     EXPECT_EQ(missing.Find(id)->page, 2);
 }
 
+// A file written before the commentaries and translations had bookmarks holds a table for each
+// of the first thirteen editions only: it reads as it was, and a bookmark on a commentary or a
+// translation page adds that edition's table beside the others.
+TEST(BookmarksOfLaterEditions, AnOlderFileReadsUnchangedAndTakesThem) {
+    TempDir dir;
+    const fs::path file = dir / "fav.sqlite";
+    const std::vector<std::string> first(CODES.begin(), CODES.begin() + 13);
+    CreateFavDatabase(file, dir / "favs", first);
+    BookmarkStore thai(file, "thai");
+    long long folder = thai.AddFolder("ศีล", 0);
+    thai.Save("in folder", 3, 9, folder);
+    BookmarkStore(file, "romanct").Save("roman", 61, 2, 0);
+    const auto before = thai.Tree();
+
+    UpdateDatabases(UserDatabasePaths{dir / "data.sqlite", dir / "note.sqlite", file, dir / "favs", CODES});
+    ASSERT_EQ(thai.Tree().size(), 1u);
+    EXPECT_EQ(thai.Tree()[0].row.note, "ศีล");
+    ASSERT_EQ(thai.Tree()[0].children.size(), 1u);
+    EXPECT_EQ(thai.Tree()[0].children[0].row.Label(), before[0].children[0].row.Label());
+    EXPECT_EQ(BookmarkStore(file, "romanct").Tree()[0].row.page, 2);
+
+    for (const char* code : {"attha", "tikaroman", "english", "patimokkha"}) {
+        SCOPED_TRACE(code);
+        BookmarkStore store(file, code);
+        EXPECT_TRUE(store.Tree().empty());
+        long long inner = store.AddFolder("อ่านต่อ", 0);
+        long long id = store.Save("หน้านี้", 10, 25, inner);
+        auto row = store.Find(id);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->Label(), "เล่มที่ ๑๐ หน้าที่ ๒๕ : หน้านี้");
+        EXPECT_EQ(row->parentId, inner);
+        EXPECT_EQ(store.FolderPaths(), (std::vector<std::pair<long long, std::string>>{{inner, "อ่านต่อ"}}));
+    }
+    // The earlier editions' rows are where they were.
+    EXPECT_EQ(thai.Tree()[0].children[0].row.page, 9);
+    EXPECT_EQ(BookmarkStore(file, "english").Tree()[0].children.size(), 1u);
+    EXPECT_TRUE(BookmarkStore(file, "pali").Tree().empty());
+}
+
 }  // namespace
 }  // namespace pv

@@ -10,8 +10,15 @@ namespace {
 using test::TempDir;
 using test::WriteText;
 
+// The editions built from a source of their own are offered when the data set holds them.
+void WriteOwnSourceDatabases(const std::filesystem::path& root) {
+    for (const auto& edition : Editions())
+        if (edition.FromOwnSource()) WriteText(root / RESOURCES_DIR_NAME / edition.layout.file, "");
+}
+
 TEST(Catalogue, DefaultFeaturesShowEveryEditionInOrder) {
     TempDir dir;
+    WriteOwnSourceDatabases(dir.Path());
     const auto& cat = test::UseCatalogue(dir.Path());
     EXPECT_FALSE(cat.isStoreBuild);
     EXPECT_TRUE(cat.disabledCodes.empty());
@@ -22,17 +29,43 @@ TEST(Catalogue, DefaultFeaturesShowEveryEditionInOrder) {
     EXPECT_EQ(cat.CodeOfLangPosition(3), "thaidv");
     EXPECT_EQ(cat.CodeOfComparePosition(9), "romanct");
     EXPECT_EQ(cat.ComparePositionOfCode("thaipb"), -1);  // never a comparison target
-    EXPECT_EQ(cat.CodeOfLangPosition(13), "");
+    EXPECT_EQ(cat.CodeOfLangPosition(13), "attha");
+    EXPECT_EQ(cat.CodeOfLangPosition(16), "tikaroman");
+    EXPECT_EQ(cat.CodeOfLangPosition(18), "patimokkha");
+    EXPECT_EQ(cat.CodeOfLangPosition(19), "");
+    EXPECT_EQ(cat.ComparePositionOfCode("attha"), -1);  // read beside the root, never compared
     EXPECT_EQ(LANGS[0], "ไทย (ฉบับหลวง)");
     EXPECT_EQ(LANGS[12], "Roman Script");
+    EXPECT_EQ(LANGS[13], "อรรถกถา (อักษรไทย)");
+    EXPECT_EQ(LANGS[17], "คำแปลภาษาอังกฤษ");
+}
+
+// A data set built without the commentaries and translations offers the editions it holds, at
+// the positions they always had; the one source it holds brings its editions back.
+TEST(Catalogue, EditionsOfAMissingSourceAreNotOffered) {
+    TempDir dir;
+    const auto& cat = test::UseCatalogue(dir.Path());
+    EXPECT_EQ(cat.visibleLangs, std::vector<std::string>(LANGS.begin(), LANGS.begin() + 13));
+    EXPECT_EQ(cat.visibleCompareChoices, COMPARE_CHOICES);
+    EXPECT_EQ(cat.CodeOfLangPosition(12), "romanct");
+    EXPECT_EQ(cat.CodeOfLangPosition(13), "");
+    EXPECT_EQ(cat.LangPositionOfCode("attha"), -1);
+    EXPECT_TRUE(cat.IsCodeEnabled("attha"));  // its bookmarks stay readable and writable
+
+    TempDir withEnglish;
+    WriteText(withEnglish / RESOURCES_DIR_NAME / "english.sqlite", "");
+    const auto& other = test::UseCatalogue(withEnglish.Path());
+    EXPECT_EQ(other.CodeOfLangPosition(13), "english");
+    EXPECT_EQ(other.LangPositionOfCode("attha"), -1);
 }
 
 // The order of the stored bookmark tables and the indexes into CODES that the choices use are
 // those of the first release, whatever the order of the edition table.
 TEST(Catalogue, CodesKeepTheirFirstOrder) {
     EXPECT_EQ(CODES, (std::vector<std::string>{"thai", "pali", "thaidv", "thaimm", "thaimc", "thaipb", "thaibt",
-                                               "romanct", "palimc", "thaims", "thaivn", "palinew", "thaimc2"}));
-    EXPECT_EQ(LANGS_ORDER, (std::vector<int>{0, 1, 11, 2, 3, 4, 12, 9, 8, 5, 6, 10, 7}));
+                                               "romanct", "palimc", "thaims", "thaivn", "palinew", "thaimc2", "attha",
+                                               "attharoman", "tika", "tikaroman", "english", "patimokkha"}));
+    EXPECT_EQ(LANGS_ORDER, (std::vector<int>{0, 1, 11, 2, 3, 4, 12, 9, 8, 5, 6, 10, 7, 13, 14, 15, 16, 17, 18}));
     EXPECT_EQ(COMPARE_ORDER, (std::vector<int>{0, 1, 11, 2, 3, 4, 12, 9, 8, 7}));
 }
 
@@ -103,6 +136,19 @@ TEST(Catalogue, MissingResourceTableNamesTheFile) {
         FAIL() << "expected a ResourceError";
     } catch (const ResourceError& e) {
         EXPECT_NE(std::string(e.what()).find("book_name"), std::string::npos) << e.what();
+    }
+}
+
+// A search that finds nothing says so in Thai, in every edition offered.
+TEST(MessageCatalogue, EveryOfferedEditionSaysInThaiThatNothingWasFound) {
+    ASSERT_TRUE(SetUpMessageCatalogue(ExecutableDir() / RESOURCES_DIR_NAME));
+    for (const auto& edition : Editions()) {
+        if (!edition.Offered()) continue;
+        SCOPED_TRACE(edition.Code());
+        ASSERT_NE(edition.notFoundText, nullptr);
+        const std::string text = Tr(edition.notFoundText);
+        EXPECT_TRUE(text.starts_with("ไม่พบ")) << text;
+        EXPECT_NE(text.find("%s"), std::string::npos) << text;
     }
 }
 

@@ -124,6 +124,81 @@ TEST(ReadWindow, OpenAResultCompareAndCloseTheComparison) {
     EXPECT_TRUE(finished);
 }
 
+// The commentaries and the translations are searched as any edition: chosen by name in the
+// search window, their results say how many pages hold the keyword and show excerpts with the
+// hits marked, and a result opens its page in a reading window with the hits in purple.
+TEST(ReadWindow, CommentariesAndTranslationsAreChosenSearchedAndOpened) {
+    if (!test::FullDataSet()) GTEST_SKIP() << "needs the full data set (the demo set has no commentaries)";
+    struct Case {
+        const char* code;
+        const char* name;     // as the edition choice shows it
+        bool loose;           // the loose box is offered (Pali text)
+        const char* typed;    // the keywords
+        const char* shown;    // the word as the pages write it
+        const char* summary;  // the line above the results
+        const char* entry;    // the first result's line
+    };
+    const Case cases[] = {
+        {"attha", "อรรถกถา (อักษรไทย)", true, "ปปญฺจสูทนี", "ปปญฺจสูทนี", "ผลการค้นหา ๑ - ๒ จาก ๒ สำหรับคำค้น \"ปปญฺจสูทนี\"",
+         "๑. อุปริปณฺณาส-อฏฺฐกถา หน้าที่ ๒๕๓"},
+        {"tikaroman", "ฎีกา (อักษรโรมัน)", true, "papañcasūdanī", "papañcasūdanī", "สำหรับคำค้น \"papañcasūdanī\"",
+         "ṭīkā หน้าที่ "},
+        // Latin letters match whatever their case.
+        {"english", "คำแปลภาษาอังกฤษ", false, "sāriputta", "Sāriputta",
+         "ผลการค้นหา ๑ - ๒๐ จาก ๔๒๖ สำหรับคำค้น \"sāriputta\"", "๑. พระไตรปิฎก เล่มที่ ๑ หน้าที่ ๑๒"},
+    };
+    std::vector<std::string> links(std::size(cases));
+    test::RunScripted([&](ParentFrame& frame, test::Script& script) {
+        auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(search, nullptr);
+        auto has = [search](const std::string& text) { return search->lastPage.find(text) != std::string::npos; };
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            std::string& link = links[i];
+            script.steps.push_back({[search, &c] {
+                                        auto* combo = search->topBar->languagesComboBox;
+                                        int position = Cat().LangPositionOfCode(c.code);
+                                        ASSERT_GE(position, 13) << c.code << " after the editions offered before";
+                                        EXPECT_EQ(combo->GetString(unsigned(position)).utf8_string(), c.name);
+                                        combo->SetSelection(position);
+                                        wxCommandEvent pick(wxEVT_COMBOBOX, combo->GetId());
+                                        pick.SetInt(position);
+                                        combo->ProcessWindowEvent(pick);
+                                    },
+                                    [search, &c] {
+                                        return search->topBar->languagesComboBox->GetValue().utf8_string() == c.name &&
+                                               search->topBar->looseMatch->IsEnabled() == c.loose;
+                                    }});
+            script.steps.push_back(
+                {[search, &c] { test::SubmitSearch(search, c.typed); },
+                 [search, has, &c, &link] {
+                     if (!has(c.summary) || !has(std::string("class=\"match term0\">") + c.shown + "</font>") ||
+                         !has(c.entry))
+                         return false;
+                     auto at = search->lastPage.find("href=\"p:");
+                     if (at == std::string::npos) return false;
+                     link = search->lastPage.substr(at + 6, search->lastPage.find('"', at + 6) - at - 6);
+                     return true;
+                 }});
+            script.steps.push_back({[search, &link] { search->results->OnLinkClicked(wxHtmlLinkInfo(U(link))); },
+                                    [&frame, &c] {
+                                        View* view = ReadView(frame);
+                                        if (!view || !view->mainPanel || frame.Registry().Count(c.code) != 1)
+                                            return false;
+                                        auto* body = view->mainPanel->Body();
+                                        long hit = body->GetValue().Find(U(c.shown));
+                                        return hit >= 0 && PurpleAt(body, hit) && PurpleAt(body, hit + 2);
+                                    }});
+            script.steps.push_back({[&frame, i] {
+                                        if (const char* shot = std::getenv("POTHIVAN_TEST_SCREENSHOT"); shot && i == 0)
+                                            std::system(("import -window root " + std::string(shot)).c_str());
+                                        ReadView(frame)->Close();
+                                    },
+                                    [&frame] { return ReadView(frame) == nullptr; }});
+        }
+    });
+}
+
 // A character typed into a panel's text.
 void Type(wxRichTextCtrl* body, wxChar c, bool control = false) {
     wxKeyEvent key(wxEVT_CHAR);

@@ -78,6 +78,23 @@ TEST(PageMarkup, KeywordHitsTheirSizesAndTheBuddhasWords) {
     EXPECT_EQ(whole[0].length, 5);
     EXPECT_EQ(whole[1].length, 4);
     EXPECT_TRUE(FindKeywordHits(U"", "a", {}, 10, false, nullptr).empty());
+    // An edition that folds case (the English translation) marks Latin letters whatever their
+    // case, as its search found them; the letters with marks (ā, Ā) keep theirs, as in the search.
+    // The others mark the terms as written.
+    struct Cased {
+        const char* term;
+        bool fold;
+        std::vector<int> starts;
+    };
+    const Cased cased[] = {{"sāriputta", true, {0, 14}}, {"SĀRIPUTTA", true, {}},    {"Sāriputta", true, {0, 14}},
+                           {"THE", true, {10}},          {"sāriputta", false, {14}}, {"THE", false, {}}};
+    for (const auto& c : cased) {
+        SCOPED_TRACE(std::string(c.term) + (c.fold ? " folded" : " exact"));
+        std::vector<int> found;
+        for (const auto& hit : FindKeywordHits(U"Sāriputta the sāriputta", c.term, {}, 10, false, nullptr, c.fold))
+            found.push_back(hit.start);
+        EXPECT_EQ(found, c.starts);
+    }
     EXPECT_TRUE(FindKeywordHits(U"a", " + | ", {}, 10, false, nullptr).empty());
 }
 

@@ -949,20 +949,22 @@ TEST_F(SearchPresenter, StartLinksRoundTrip) {
     }
     // The examples are in the chosen edition's script and language.
     struct Script {
-        bool roman, pali, standIn;
+        bool roman, pali, standIn, english;
         const char* first;
     };
     const Script scripts[] = {
-        {true, true, false, "nibbāna"},
-        {false, true, false, "นิพฺพาน"},
-        {false, false, true, "นิพฺพาน"},  // a stand-in holds Thai-script Pali
-        {false, false, false, "นิพพาน"},
+        {true, true, false, false, "nibbāna"},
+        {false, true, false, false, "นิพฺพาน"},
+        {false, false, true, false, "นิพฺพาน"},  // a stand-in holds Thai-script Pali
+        {false, false, false, false, "นิพพาน"},
+        {false, false, false, true, "quenching"},  // the English translation: English words
     };
     for (const auto& c : scripts) {
         pv::search::EditionHoldings edition;
         edition.romanScript = c.roman;
         edition.paliText = c.pali;
         edition.standIn = c.standIn;
+        edition.english = c.english;
         EXPECT_EQ(ExampleSearches(ExampleScriptOf(edition)).front(), c.first) << c.first;
     }
 }

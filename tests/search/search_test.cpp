@@ -95,6 +95,13 @@ TEST(Highlighter, TokensAndFormatter) {
     // The separator, then the second fragment from offset 70 up to its match at 101.
     EXPECT_EQ(two, "<b  class=\"match term0\">ก</b>..." + std::string(31, '.') + "<b  class=\"match term0\">ก</b>");
     EXPECT_EQ(Highlighter({}).Excerpts("anything", MyHtmlFormatter()), "");
+    // Folded, Latin letters match whatever their case, as the English translation's search
+    // matched them; the page's own spelling is shown.
+    EXPECT_EQ(Highlighter({"sāriputta"}, LetterCase::Folded).Excerpts("Then Sāriputta said", MyHtmlFormatter("b")),
+              "Then <b  class=\"match term0\">Sāriputta</b>");
+    EXPECT_EQ(Highlighter({"THEN"}, LetterCase::Folded).Excerpts("Then Sāriputta said", MyHtmlFormatter("b")),
+              "<b  class=\"match term0\">Then</b>");
+    EXPECT_EQ(Highlighter({"SĀRIPUTTA"}, LetterCase::Folded).Excerpts("Then Sāriputta", MyHtmlFormatter()), "");
     // A fragment boundary on a vowel sign moves back to its letter.
     std::string marks = std::string(69, '.') + "ปิ ก";
     EXPECT_EQ(Highlighter({"ก"}).Excerpts(marks, MyHtmlFormatter("b")), "ปิ <b  class=\"match term0\">ก</b>");

@@ -148,8 +148,10 @@ int RunEditions(const Invocation& in) {
         std::cout << nlohmann::ordered_json{{"code", h.code},
                                             {"name", h.name},
                                             {"volumes", h.volumes},
-                                            {"script", h.romanScript ? "roman" : "thai"},
-                                            {"language", h.paliText || h.standIn ? "pali" : "thai"},
+                                            {"script", h.romanScript || h.english ? "roman" : "thai"},
+                                            {"language", h.paliText || h.standIn ? "pali"
+                                                         : h.english             ? "english"
+                                                                                 : "thai"},
                                             {"standIn", h.standIn}}
                          .dump()
                   << "\n";

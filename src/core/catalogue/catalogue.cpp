@@ -81,12 +81,18 @@ void Catalogue::SetFeatures(const BuildFeatures& features) {
     isStoreBuild = features.storeBuild;
     disabledCodes.clear();
     if (!features.includeThaidv) disabledCodes.insert("thaidv");
+    absentCodes.clear();
+    for (const auto& edition : Editions()) {
+        std::error_code ec;
+        if (edition.FromOwnSource() && !fs::is_regular_file(DatabasePath(edition.layout.file), ec))
+            absentCodes.insert(edition.Code());
+    }
 
     auto visible = [&](const std::vector<int>& order, std::vector<int>& outOrder, std::vector<std::string>& outNames) {
         outOrder.clear();
         outNames.clear();
         for (int index : order)
-            if (IsCodeEnabled(CODES[index])) {
+            if (IsOffered(CODES[index])) {
                 outOrder.push_back(index);
                 outNames.emplace_back(EditionOf(CODES[index]).displayName);
             }

@@ -59,6 +59,10 @@ public:
     bool isStoreBuild = false;
     std::set<std::string> disabledCodes;
     bool IsCodeEnabled(const std::string& code) const { return !disabledCodes.count(code); }
+    // The editions built from a source of their own that this data set was built without (no
+    // database): the choices leave them out, their stored bookmarks stay.
+    std::set<std::string> absentCodes;
+    bool IsOffered(const std::string& code) const { return IsCodeEnabled(code) && !absentCodes.count(code); }
     // The edition's text in this data set is a stand-in for its translation (stand_ins.h).
     bool IsStandIn(const std::string& code) const { return standIns.count(code) > 0; }
     std::set<std::string> standIns;

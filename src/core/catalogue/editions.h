@@ -69,6 +69,9 @@ struct Edition {
     // The pivot: the edition whose pages every other edition's pages map to (item by item), and
     // on which the citations of every scheme are placed.
     bool pivot = false;
+    // Its Latin letters are matched whatever their case, in the excerpts and the marked hits of a
+    // page too, as the search found them (an English translation).
+    bool caseless = false;
 
     // The reading window.
     BookListForm bookList = BookListForm::Rearranged;

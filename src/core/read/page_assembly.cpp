@@ -26,11 +26,13 @@ AssembledPage AssemblePage(Model& model, const std::string& code, const PageRequ
     const std::u32string text = ToU32(out.content);
     if (request.keywords && !request.keywords->empty() && !out.content.empty()) {
         std::string keywords = *request.keywords;
+        const Edition* edition = FindEdition(model.Code());
         if (request.loose)
             for (const auto& word : search::LooselyMatchedWords(keywords, out.content)) keywords += " " + word;
-        out.hits =
-            FindKeywordHits(text, keywords, ParseFormatter(out.formatter), request.bodyPointSize, request.buddhawajOnly,
-                            [&model](const std::string& term) { return model.ConvertSpecialCharacters(term); });
+        out.hits = FindKeywordHits(
+            text, keywords, ParseFormatter(out.formatter), request.bodyPointSize, request.buddhawajOnly,
+            [&model](const std::string& term) { return model.ConvertSpecialCharacters(term); },
+            edition && edition->caseless);
     }
     out.itemMarks = FindItemMarks(text);
     // An edition code that could step out of the notes and marks folders names no file.

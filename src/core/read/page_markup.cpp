@@ -102,14 +102,18 @@ std::vector<std::string> SplitHighlightTerms(const std::string& keywords) {
 
 std::vector<KeywordHit> FindKeywordHits(const std::u32string& content, const std::string& keywords,
                                         const std::vector<FormatToken>& tokens, int baseSize, bool buddhawajOnly,
-                                        const std::function<std::string(const std::string&)>& convert) {
+                                        const std::function<std::string(const std::string&)>& convert,
+                                        bool foldLatinCase) {
     std::vector<KeywordHit> hits;
     if (content.empty()) return hits;
+    // An edition that matched Latin letters whatever their case marks them so.
+    const std::u32string folded = foldLatinCase ? FoldAsciiCase(content) : content;
     for (const auto& term : SplitHighlightTerms(keywords)) {
         std::u32string needle = ToU32(convert ? convert(term) : term);
+        if (foldLatinCase) needle = FoldAsciiCase(std::move(needle));
         int length = int(ToU32(term).size());
         if (needle.empty()) continue;
-        for (auto n = content.find(needle); n != std::u32string::npos; n = content.find(needle, n + 1)) {
+        for (auto n = folded.find(needle); n != std::u32string::npos; n = folded.find(needle, n + 1)) {
             int size = baseSize;
             bool inBuddhawaj = false;
             for (const auto& token : tokens) {

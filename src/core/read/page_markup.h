@@ -43,10 +43,11 @@ std::vector<std::string> SplitHighlightTerms(const std::string& keywords);
 // Every hit of every term in the page text (overlapping hits included), each with the size its
 // containing tokens give it. `convert` turns a term into the form the page text uses. With
 // `buddhawajOnly` only hits inside an eh1 range are kept. A hit's length takes in the marks
-// written on its last letter.
+// written on its last letter. With `foldLatinCase` the Latin letters A-Z match whatever their case.
 std::vector<KeywordHit> FindKeywordHits(const std::u32string& content, const std::string& keywords,
                                         const std::vector<FormatToken>& tokens, int baseSize, bool buddhawajOnly,
-                                        const std::function<std::string(const std::string&)>& convert);
+                                        const std::function<std::string(const std::string&)>& convert,
+                                        bool foldLatinCase = false);
 
 // The item marks "{...}" of Thai or Arabic digits, ".", ":" and ";": (start, end) pairs.
 std::vector<std::pair<int, int>> FindItemMarks(const std::u32string& content);

@@ -23,7 +23,8 @@ std::vector<EditionHoldings> HoldingsOfDataSet() {
                           .name = cat.visibleLangs[position],
                           .romanScript = edition->romanScript,
                           .paliText = edition->paliText,
-                          .standIn = cat.IsStandIn(code)};
+                          .standIn = cat.IsStandIn(code),
+                          .english = !edition->paliText && edition->language && std::string(edition->language) == "en"};
         try {
             SQLite::Database db(file.string(), SQLite::OPEN_READONLY);
             // The volume index answers this without reading a page.

@@ -14,6 +14,7 @@ struct EditionHoldings {
     bool romanScript = false;  // Pali in Roman letters (else Thai script)
     bool paliText = false;     // Pali (else a Thai translation)
     bool standIn = false;      // Thai-script Pali in place of the edition's Thai translation
+    bool english = false;      // an English translation (Latin letters)
 };
 
 // The offered editions, in the order offered, whose database is in the data folder; an edition

@@ -3,6 +3,8 @@
 #include <map>
 #include <string_view>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/editions.h"
 #include "core/catalogue/i18n.h"
@@ -38,6 +40,36 @@ std::string ScriptSearchModel::GetBookName(int volume) const {
     const auto& titles = Cat().tables.RomanScriptTitles();
     auto it = titles.find(volume);
     return it == titles.end() ? std::string() : it->second[1];
+}
+
+OwnBooksSearchModel::OwnBooksSearchModel(const std::string& code, std::weak_ptr<ModelDelegate> delegate,
+                                         const UserDataPaths& user)
+    : Model(code, std::move(delegate), user) {
+    // Without names (an older or damaged database) the lines fall back to volume numbers; the
+    // reading window names what is wrong with the database when it is opened.
+    try {
+        SQLite::Database db(Cat().DatabasePath(EditionOf(code).layout.file).string(), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "SELECT volume, name FROM volume_name ORDER BY volume");
+        while (q.executeStep()) {
+            int volume = q.getColumn(0).getInt();
+            if (volume < 1) continue;
+            if (names_.size() < std::size_t(volume)) names_.resize(std::size_t(volume));
+            names_[std::size_t(volume - 1)] = q.getColumn(1).getString();
+        }
+    } catch (const std::exception&) {
+        names_.clear();
+    }
+}
+
+std::string OwnBooksSearchModel::GetBookName(int volume) const {
+    if (volume < 1 || volume > int(names_.size())) return {};
+    return names_[std::size_t(volume - 1)];
+}
+
+std::string OwnBooksSearchModel::GetEntry(int n, int volume, int page) const {
+    std::string name = GetBookName(volume);
+    if (name.empty()) return Model::GetEntry(n, volume, page);
+    return ArabicToThai(n) + ". " + EscapeHtml(name) + " " + Tr("Page") + " " + ArabicToThai(page);
 }
 
 std::shared_ptr<ExcerptJob> BookSearchModel::CreateExcerptJob(std::pair<int, int> mark, int current) {
@@ -82,6 +114,7 @@ std::unique_ptr<Model> SearchModelCreator::CreateForCode(std::weak_ptr<ModelDele
     const Edition* edition = FindEdition(code);
     if (!edition || !edition->Searched()) return nullptr;
     if (auto own = OwnModels().find(code); own != OwnModels().end()) return own->second(code, std::move(d), user);
+    if (edition->FromOwnSource() && !edition->bookNamesOf) return Make<OwnBooksSearchModel>(code, std::move(d), user);
     return edition->HasSearchSections() ? Make<Model>(code, std::move(d), user)
                                         : Make<BookSearchModel>(code, std::move(d), user);
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/search/model.h"
 
@@ -41,6 +42,20 @@ class ScriptSearchModel : public Model {
 public:
     using Model::Model;
     std::string GetBookName(int volume) const override;
+};
+
+// Editions built from a source of their own (the commentaries), whose databases name their
+// volumes: their result lines and the volume dialog show those names.
+class OwnBooksSearchModel : public Model {
+public:
+    OwnBooksSearchModel(const std::string& code, std::weak_ptr<ModelDelegate> delegate, const UserDataPaths& user);
+    std::string GetBookName(int volume) const override;
+
+protected:
+    std::string GetEntry(int n, int volume, int page) const override;
+
+private:
+    std::vector<std::string> names_;  // by volume, from 1
 };
 
 // Editions without sections, named by their book names.

@@ -33,10 +33,11 @@ std::string EscapeHtml(const std::string& text) {
     return out;
 }
 
-Highlighter::Highlighter(std::vector<std::string> terms, std::size_t fragmentSize, std::size_t maxFragments)
-    : fragmentSize_(fragmentSize), maxFragments_(maxFragments) {
+Highlighter::Highlighter(std::vector<std::string> terms, std::size_t fragmentSize, std::size_t maxFragments,
+                         LetterCase letterCase)
+    : fragmentSize_(fragmentSize), maxFragments_(maxFragments), folded_(letterCase == LetterCase::Folded) {
     for (const auto& t : terms) {
-        auto u = ToU32(t);
+        auto u = folded_ ? FoldAsciiCase(ToU32(t)) : ToU32(t);
         if (u.empty()) continue;
         terms_.push_back(u);
     }
@@ -60,8 +61,9 @@ bool IsCombining(char32_t c) {
 }
 }  // namespace
 
-std::vector<Fragment> Highlighter::Fragments(const std::u32string& text) const {
+std::vector<Fragment> Highlighter::Fragments(const std::u32string& original) const {
     if (terms_.empty()) return {};
+    const std::u32string text = folded_ ? FoldAsciiCase(original) : original;
     // Matched tokens, left to right, not overlapping.
     std::vector<Match> matches;
     for (std::size_t i = 0; i + shortest_ <= text.size();) {

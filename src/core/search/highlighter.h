@@ -20,9 +20,15 @@ struct Fragment {
     std::vector<Match> matches;
 };
 
+// Whether the terms match only as written or whatever the case of their Latin letters.
+enum class LetterCase { Exact, Folded };
+
 class Highlighter {
 public:
-    explicit Highlighter(std::vector<std::string> terms, std::size_t fragmentSize = 70, std::size_t maxFragments = 3);
+    explicit Highlighter(std::vector<std::string> terms, std::size_t fragmentSize = 70, std::size_t maxFragments = 3,
+                         LetterCase letterCase = LetterCase::Exact);
+    Highlighter(std::vector<std::string> terms, LetterCase letterCase)
+        : Highlighter(std::move(terms), 70, 3, letterCase) {}
     // The chosen fragments of the text, in text order.
     std::vector<Fragment> Fragments(const std::u32string& text) const;
     // The excerpts of a UTF-8 text, written by the formatter; empty when nothing matches.
@@ -34,6 +40,7 @@ private:
     // the text only those that begin with its character can match.
     std::unordered_map<char32_t, std::vector<std::size_t>> byFirst_;
     std::size_t shortest_ = 0, longest_ = 0, fragmentSize_, maxFragments_;
+    bool folded_;
 };
 
 class MyHtmlFormatter {

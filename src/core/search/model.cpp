@@ -19,6 +19,13 @@
 namespace pv::search {
 
 namespace {
+LetterCase LetterCaseOf(const std::string& code) {
+    const Edition* edition = FindEdition(code);
+    return edition && edition->caseless ? LetterCase::Folded : LetterCase::Exact;
+}
+}  // namespace
+
+namespace {
 // A word report of up to this many forms is shown whole; a longer one names its first forms found.
 constexpr std::size_t WORD_REPORT_WHOLE_UP_TO = 12;
 constexpr int WORD_REPORT_SHORT_FORMS = 6;
@@ -162,7 +169,7 @@ std::vector<DisplayItem> ExcerptJob::MakeItems(const std::function<void(int)>& p
 
 std::vector<DisplayItem> ExcerptJob::MakeItems(const Request& request, const std::function<void(int)>& progress) const {
     const std::vector<std::string> terms = HighlightTerms(keywords_, FormsToMark);
-    Highlighter highlighter(terms);
+    Highlighter highlighter(terms, letterCase_);
     MyHtmlFormatter formatter("font", EXCERPT_HIT_ATTRIBUTES);
     std::vector<DisplayItem> items;
     // The page texts of this page's results alone.
@@ -175,7 +182,7 @@ std::vector<DisplayItem> ExcerptJob::MakeItems(const Request& request, const std
             // The page's own spellings that the loose search matched, after the typed terms.
             std::vector<std::string> pageTerms = terms;
             pageTerms.insert(pageTerms.end(), words.begin(), words.end());
-            excerpts = Highlighter(std::move(pageTerms)).Excerpts(contents[i], formatter);
+            excerpts = Highlighter(std::move(pageTerms), letterCase_).Excerpts(contents[i], formatter);
         } else {
             excerpts = highlighter.Excerpts(contents[i], formatter);
         }
@@ -340,6 +347,7 @@ void Model::Display(int current) {
     // The editions make jobs of their own kinds; every kind counts the report.
     auto job = CreateExcerptJob(GetMark(current), current);
     job->SetLoose(options_.loose);
+    job->SetLetterCase(LetterCaseOf(Code()));
     AttachReport(*job);
     displays_.Hold(ExcerptJob::Start(std::move(job), jobs_));
     if (!Contains(visited_, current)) visited_.push_back(current);
@@ -353,6 +361,7 @@ void Model::DisplayNow(int current) {
     const bool looseMatch = loose && EditionOf(Code()).paliText;
     auto worker = CreateExcerptJob(GetMark(current), current);
     worker->SetLoose(looseMatch);
+    worker->SetLetterCase(LetterCaseOf(Code()));
     if (!cache_->Has(PageKey(GetMark(current))))
         cache_->Store(cache_->Generation(), PageKey(GetMark(current)), worker->MakeItems());
     if (auto word = FirstWordTerm(keywords_); !word.empty() && !cache_->Report())

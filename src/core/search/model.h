@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/catalogue/constants.h"
+#include "core/search/highlighter.h"
 #include "core/search/history.h"
 #include "core/search/search_job.h"
 #include "core/search/search_options.h"
@@ -98,6 +99,8 @@ public:
     void CountReport(std::shared_ptr<const ReportRequest> report) { report_ = std::move(report); }
     // The search matched loosely: each excerpt also marks the page's words it matched.
     void SetLoose(bool loose) { loose_ = loose; }
+    // The edition matches Latin letters whatever their case: so do the excerpts' marks.
+    void SetLetterCase(LetterCase letterCase) { letterCase_ = letterCase; }
 
 private:
     // The work of the job: the items into the cache; the page's key.
@@ -112,6 +115,7 @@ private:
     int generation_;
     std::shared_ptr<const ReportRequest> report_;
     bool loose_ = false;
+    LetterCase letterCase_ = LetterCase::Exact;
 };
 
 class PaliSiamExcerptJob : public ExcerptJob {

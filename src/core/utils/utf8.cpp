@@ -96,4 +96,10 @@ bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
+std::u32string FoldAsciiCase(std::u32string text) {
+    for (char32_t& c : text)
+        if (c >= U'A' && c <= U'Z') c += U'a' - U'A';
+    return text;
+}
+
 }  // namespace pv

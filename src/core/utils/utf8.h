@@ -9,6 +9,9 @@ namespace pv {
 std::u32string ToU32(std::string_view utf8);
 std::string ToUtf8(std::u32string_view text);
 std::size_t CodePoints(std::string_view utf8);
+// The text with the Latin letters A-Z made small, as the searches match them (SQLite's LIKE folds
+// those alone); every other character, and so every position, stays.
+std::u32string FoldAsciiCase(std::u32string text);
 
 }  // namespace pv
 

@@ -42,6 +42,8 @@ inline constexpr char EXAMPLE_EITHER_WORD[] = "หน้าที่มีคำ
 inline constexpr const char* THAI_SCRIPT_PALI_EXAMPLES[] = {"นิพฺพาน", "สติ ปญฺญา", "เมตฺตา|กรุณา"};
 inline constexpr const char* ROMAN_PALI_EXAMPLES[] = {"nibbāna", "sati paññā", "mettā|karuṇā"};
 inline constexpr const char* THAI_EXAMPLES[] = {"นิพพาน", "สติ ปัญญา", "เมตตา|กรุณา"};
+// The English translation matches Latin letters whatever their case.
+inline constexpr const char* ENGLISH_EXAMPLES[] = {"quenching", "mindfulness wisdom", "love|compassion"};
 inline constexpr char START_PLACES_HEADING[] = "หน้าที่เปิดอ่านไว้ล่าสุด";
 inline constexpr char START_NO_PLACES[] = "ยังไม่มี หน้าที่เปิดอ่านค้างไว้เมื่อปิดโปรแกรมจะแสดงที่นี่";
 inline constexpr char START_VOLUME[] = "เล่ม";

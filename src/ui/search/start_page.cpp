@@ -40,6 +40,7 @@ std::string Muted(const ThemeColours& theme, const std::string& text) {
 
 ExampleScript ExampleScriptOf(const pv::search::EditionHoldings& edition) {
     if (edition.romanScript) return ExampleScript::RomanPali;
+    if (edition.english) return ExampleScript::English;
     return edition.paliText || edition.standIn ? ExampleScript::ThaiScriptPali : ExampleScript::Thai;
 }
 
@@ -49,6 +50,8 @@ std::vector<std::string> ExampleSearches(ExampleScript script) {
         return {std::begin(ROMAN_PALI_EXAMPLES), std::end(ROMAN_PALI_EXAMPLES)};
     case ExampleScript::ThaiScriptPali:
         return {std::begin(THAI_SCRIPT_PALI_EXAMPLES), std::end(THAI_SCRIPT_PALI_EXAMPLES)};
+    case ExampleScript::English:
+        return {std::begin(ENGLISH_EXAMPLES), std::end(ENGLISH_EXAMPLES)};
     case ExampleScript::Thai:
         break;
     }

@@ -15,7 +15,7 @@
 namespace pv::ui::search {
 
 // The script and language the example searches are written in: the chosen edition's.
-enum class ExampleScript { ThaiScriptPali, RomanPali, Thai };
+enum class ExampleScript { ThaiScriptPali, RomanPali, Thai, English };
 ExampleScript ExampleScriptOf(const pv::search::EditionHoldings& edition);
 // The three example searches of a script.
 std::vector<std::string> ExampleSearches(ExampleScript script);
