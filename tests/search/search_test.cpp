@@ -222,6 +222,45 @@ TEST_F(SearchData, WorkersReadEveryRecordLayout) {
               MakeSearchJob("romanct", "dhamma", {}, {}, false)->Run().size());
 }
 
+TEST_F(SearchData, ExcerptsMarkTheWordAsSearchedInTheEditionsScript) {
+    // A word typed in the other script is searched converted: the excerpts must mark it as found,
+    // not as typed (which the page never contains).
+    struct Case {
+        const char* code;
+        const char* typed;
+        std::string marked;
+    };
+    const Case cases[] = {
+        {"romanct", "ธมฺม", "dhamma"},
+        {"romanct", "dhamma", "dhamma"},
+        {"pali", "dhamma", "ธมฺม"},
+        {"palinew", "dhamma", "ธมฺม"},
+    };
+    for (const auto& c : cases) {
+        auto model = SearchModelCreator::CreateForCode({}, c.code, test::UserPaths());
+        model->StartNewSearch(c.typed);
+        model->results = model->MakeWorker(c.typed, false)->Run();
+        ASSERT_FALSE(model->results.empty()) << c.code << " " << c.typed;
+        model->DisplayNow(1);
+        const std::string html = model->MakeHtmlResults(1);
+        EXPECT_NE(html.find("class=\"match term0\">" + c.marked + "</font>"), std::string::npos)
+            << c.code << " " << c.typed << "\n"
+            << html.substr(0, 3000);
+        // The heading still quotes the words as typed.
+        EXPECT_NE(html.find(std::string("\"") + c.typed + "\""), std::string::npos) << c.code << " " << c.typed;
+    }
+    // What the reading page is given to mark: each word converted, blanks, "|", "~" and "v:" kept;
+    // an edition whose text is not Pali keeps the words as typed.
+    const std::pair<std::array<const char*, 2>, std::string> keywords[] = {
+        {{"romanct", "ธมฺโม ~ภิกฺขุ|สงฺโฆ"}, "dhammo ~bhikkhu|saṅgho"},
+        {{"pali", "dhammo v:1"}, "ธมฺโม v:1"},
+        {{"pali", "ธมฺโม"}, "ธมฺโม"},
+        {{"thai", "dhamma"}, "dhamma"},
+    };
+    for (const auto& [input, expected] : keywords)
+        EXPECT_EQ(KeywordsInEditionScript(input[0], input[1]), expected) << input[0] << " " << input[1];
+}
+
 TEST_F(SearchData, AFailedSearchTellsTheDelegate) {
     struct Delegate : ModelDelegate {
         std::string failure;

@@ -23,7 +23,7 @@ std::unique_ptr<SearchJob> PaliSiamSearchModel::CreateSearchJob(const std::strin
 }
 std::shared_ptr<ExcerptJob> PaliSiamSearchModel::CreateExcerptJob(std::pair<int, int> mark, int current) {
     std::vector<ResultRecord> range(results.begin() + mark.first, results.begin() + mark.second);
-    return std::make_shared<PaliSiamExcerptJob>(std::move(range), TypedKeywords(), delegate, mark, current, Cache());
+    return std::make_shared<PaliSiamExcerptJob>(std::move(range), MarkedKeywords(), delegate, mark, current, Cache());
 }
 
 std::string ThaiDorvanSearchModel::GetEntry(int n, int volume, int page) const {
@@ -32,7 +32,7 @@ std::string ThaiDorvanSearchModel::GetEntry(int n, int volume, int page) const {
 
 std::shared_ptr<ExcerptJob> PaliMahaChulaSearchModel::CreateExcerptJob(std::pair<int, int> mark, int current) {
     std::vector<ResultRecord> range(results.begin() + mark.first, results.begin() + mark.second);
-    return std::make_shared<PaliMahaChulaExcerptJob>(std::move(range), TypedKeywords(), delegate, mark, current,
+    return std::make_shared<PaliMahaChulaExcerptJob>(std::move(range), MarkedKeywords(), delegate, mark, current,
                                                      Cache());
 }
 
@@ -74,7 +74,7 @@ std::string OwnBooksSearchModel::GetEntry(int n, int volume, int page) const {
 
 std::shared_ptr<ExcerptJob> BookSearchModel::CreateExcerptJob(std::pair<int, int> mark, int current) {
     std::vector<ResultRecord> range(results.begin() + mark.first, results.begin() + mark.second);
-    return std::make_shared<BookExcerptJob>(std::move(range), TypedKeywords(), delegate, mark, current, Cache());
+    return std::make_shared<BookExcerptJob>(std::move(range), MarkedKeywords(), delegate, mark, current, Cache());
 }
 std::string BookSearchModel::GetEntry(int n, int volume, int page) const {
     return ArabicToThai(n) + ". " + EscapeHtml(GetBookName(volume)) + " " + Tr("Page") + " " + ArabicToThai(page);

@@ -248,6 +248,8 @@ void Model::Stop() {
     workers_.Join();
 }
 
+std::string Model::MarkedKeywords() const { return KeywordsInEditionScript(Code(), keywords_); }
+
 std::string Model::CleanKeywords() const { return search::CleanKeywords(keywords_); }
 
 void Model::StartNewSearch(const std::string& keywords) {
@@ -315,7 +317,7 @@ std::string Model::NotFoundMessage() const {
 
 std::shared_ptr<ExcerptJob> Model::CreateExcerptJob(std::pair<int, int> mark, int current) {
     std::vector<ResultRecord> range(results.begin() + mark.first, results.begin() + mark.second);
-    return std::make_shared<ExcerptJob>(std::move(range), keywords_, delegate, mark, current, cache_);
+    return std::make_shared<ExcerptJob>(std::move(range), MarkedKeywords(), delegate, mark, current, cache_);
 }
 
 void Model::AttachReport(ExcerptJob& job) const {

@@ -155,6 +155,8 @@ public:
     // The keywords handed to reading windows and put back into the search box.
     virtual std::string Keywords() const { return keywords_; }
     const std::string& TypedKeywords() const { return keywords_; }
+    // The keywords in the edition's script (KeywordsInEditionScript): what is highlighted.
+    std::string MarkedKeywords() const;
     int CurrentPagination() const { return currentPagination_; }
     std::string CleanKeywords() const;
 

@@ -122,28 +122,48 @@ std::string InScript(const std::string& text, bool thaiScript) {
     if (thai.ends_with(PHINTHU)) thai.resize(thai.size() - PHINTHU.size());
     return thai;
 }
+
+// A term in the edition's script: each alternative by itself, an exclusion's "~" kept.
+std::string TermInScript(const std::string& term, bool thaiScript) {
+    if (term.rfind("v:", 0) == 0) return term;
+    std::string converted;
+    std::size_t start = 0;
+    while (true) {
+        const auto bar = term.find('|', start);
+        std::string part = term.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        const bool excluded = !part.empty() && part[0] == '~';
+        converted += (excluded ? "~" : "") + InScript(excluded ? part.substr(1) : part, thaiScript);
+        if (bar == std::string::npos) break;
+        converted += '|';
+        start = bar + 1;
+    }
+    return converted;
+}
 }  // namespace
 
 std::vector<std::string> SearchJob::SearchTerms() const {
     std::vector<std::string> terms = SplitTerms(keywords_);
     if (!paliText_ || Loose()) return terms;
-    for (auto& term : terms) {
-        if (term.rfind("v:", 0) == 0) continue;
-        std::string converted;
-        std::size_t start = 0;
-        // Each alternative by itself, an exclusion's "~" kept.
-        while (true) {
-            const auto bar = term.find('|', start);
-            std::string part = term.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-            const bool excluded = !part.empty() && part[0] == '~';
-            converted += (excluded ? "~" : "") + InScript(excluded ? part.substr(1) : part, thaiScript_);
-            if (bar == std::string::npos) break;
-            converted += '|';
-            start = bar + 1;
-        }
-        term = std::move(converted);
-    }
+    for (auto& term : terms) term = TermInScript(term, thaiScript_);
     return terms;
+}
+
+std::string KeywordsInEditionScript(const std::string& code, const std::string& keywords) {
+    const auto* edition = FindEdition(code);
+    if (!edition || !edition->paliText) return keywords;
+    const bool thai = !edition->romanScript;
+    std::string out, token;
+    // Blanks are kept as they are: only the words between them change.
+    for (std::size_t i = 0; i <= keywords.size(); ++i) {
+        if (i == keywords.size() || keywords[i] == ' ') {
+            if (!token.empty()) out += TermInScript(token, thai);
+            token.clear();
+            if (i < keywords.size()) out += ' ';
+        } else {
+            token += keywords[i];
+        }
+    }
+    return out;
 }
 
 ResultRecord SearchJob::ProcessResult(SQLite::Statement& row) const {

@@ -127,6 +127,11 @@ private:
     std::optional<std::string> LooseRowsOf(const std::string& term) const;
 };
 
+// The keywords with each word in the edition's script, as its search reads them (a Pali edition
+// converts a word typed in the other script; other editions keep them as typed): what its
+// excerpts and pages highlight.
+std::string KeywordsInEditionScript(const std::string& code, const std::string& keywords);
+
 // The text shown for a failed search: a query too long or with too many terms (SQLite's limits)
 // gets a Thai explanation; other failures keep SQLite's message.
 std::string DescribeSearchFailure(const std::string& message);

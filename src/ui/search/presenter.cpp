@@ -157,7 +157,8 @@ void Presenter::SetFocus() { view_.FocusSearch(); }
 std::optional<std::string> Presenter::CurrentKeywords() const {
     std::string keywords = Model().Keywords();
     if (keywords.empty()) return std::nullopt;
-    return keywords;
+    // The page is in the edition's script: a word typed in the other one is marked as searched.
+    return pv::search::KeywordsInEditionScript(Model().Code(), keywords);
 }
 
 void Presenter::OpenAccount() {
