@@ -1230,6 +1230,14 @@ TEST_F(ReadPresenterCommentary, EditionsWithoutCommentarySayWhy) {
     presenter_->OpenCommentary(1);
     EXPECT_EQ(view_.status["0"], NO_COMMENTARY_FOR_EDITION);
     EXPECT_FALSE(view_.panels.count("attha:1"));
+    // The Roman-script edition has no translation of its own: the button says so.
+    for (const char* code : {"thai", "romanct"}) {
+        Make(code);
+        ASSERT_TRUE(presenter_->OpenBook(1, 1)) << code;
+        view_.status.erase("0");
+        presenter_->OpenTranslation();
+        EXPECT_EQ(view_.status["0"], NO_TRANSLATION_FOR_EDITION) << code;
+    }
     Make("pali");
     EXPECT_TRUE(presenter_->OffersCommentary(1));
     EXPECT_TRUE(presenter_->OffersTranslation());

@@ -136,7 +136,9 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const User
     commentaryButton = textButton(COMMENTARY_BUTTON, COMMENTARY_TIP, dataSource && dataSource->OffersCommentary(1));
     subCommentaryButton =
         textButton(SUB_COMMENTARY_BUTTON, SUB_COMMENTARY_TIP, dataSource && dataSource->OffersCommentary(2));
-    translationButton = textButton(TRANSLATION_BUTTON, TRANSLATION_TIP, dataSource && dataSource->OffersTranslation());
+    // Enabled in every edition: where none is translated, a click says so in the status bar (a
+    // greyed button alone does not tell why).
+    translationButton = textButton(TRANSLATION_BUTTON, TRANSLATION_TIP, dataSource != nullptr);
     tools->AddSpacer(5);
     for (auto* button : {commentaryButton, subCommentaryButton, translationButton}) add(tools, button);
 

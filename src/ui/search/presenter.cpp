@@ -381,6 +381,9 @@ bool Presenter::GoToReference(const std::string& typed) {
         auto found = citations_->GoTo(typed, Code());
         if (!found.location) {
             view_.SetStatusText(GO_TO_FAILED + found.error, 0);
+            // The count of the previous search does not belong to a failed jump.
+            view_.SetStatusText("", 1);
+            view_.SetStatusText("", 2);
             return false;
         }
         const auto& at = *found.location;
