@@ -36,5 +36,26 @@ TEST(DemoCite, TheSiamRathFormWorksWithoutTablesAndDamagedTablesAreNamed) {
     EXPECT_THROW(citations.Cite("nosuch", 1, 1), std::invalid_argument);
 }
 
+TEST(DemoCite, WrongReferencesNameTheirKindAndThePartTyped) {
+    test::UseCatalogue(test::DemoRoot(), true);
+    test::TempDir noTables;
+    Citations citations(noTables.Path());
+    const struct {
+        const char* typed;
+        ReferenceProblem problem;
+        std::string part;
+    } cases[] = {
+        {"เล่ม ๙๙ หน้า ๑", ReferenceProblem::VolumeOutOfRange, "99"},
+        {"เล่ม ๑ หน้า ๙๙๙๙๙", ReferenceProblem::PageOutOfRange, "99999"},
+        {"zz!! 12", ReferenceProblem::UnknownForm, "zz!! 12"},
+    };
+    for (const auto& c : cases) {
+        auto found = citations.GoTo(c.typed, "pali");
+        EXPECT_FALSE(found.location) << c.typed;
+        EXPECT_EQ(found.problem, c.problem) << c.typed << ": " << found.error;
+        EXPECT_EQ(found.part, c.part) << c.typed << ": " << found.error;
+    }
+}
+
 }  // namespace
 }  // namespace pv::cite

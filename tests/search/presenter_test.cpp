@@ -257,6 +257,21 @@ TEST_F(SearchPresenter, BlankKeywordsDoNothing) {
     EXPECT_EQ(view_.status[0], "before");
 }
 
+TEST_F(SearchPresenter, AWrongReferenceIsToldInThaiAndClearsTheSearchCount) {
+    SearchAndWait("ธมฺม");
+    ASSERT_FALSE(view_.status[1].empty());
+    const std::pair<const char*, std::string> cases[] = {
+        {"เล่ม ๙๙ หน้า ๑", "99: " + std::string(REFERENCE_NO_SUCH_VOLUME)},
+        {"เล่ม ๑ หน้า ๙๙๙๙๙", "99999: " + std::string(REFERENCE_NO_SUCH_PAGE)},
+    };
+    for (const auto& [typed, told] : cases) {
+        EXPECT_FALSE(presenter_->GoToReference(typed)) << typed;
+        EXPECT_EQ(view_.status[0], GO_TO_FAILED + told) << typed;
+        EXPECT_EQ(view_.status[1], "") << typed;
+        EXPECT_EQ(view_.status[2], "") << typed;
+    }
+}
+
 TEST_F(SearchPresenter, ResultPagesButtonsAndHistory) {
     SearchAndWait("ธมฺม");
     ASSERT_GT(presenter_->Model().GetPages(), 2);

@@ -45,22 +45,30 @@ Citations::Citations(const std::filesystem::path& resourcesDir) {
 }
 Citations::~Citations() = default;
 
+namespace {
+Resolution Failure(ReferenceProblem problem, std::string part, std::string text) {
+    return {std::nullopt, std::move(text), problem, std::move(part)};
+}
+}  // namespace
+
 read::Model& Citations::Pivot() {
     if (!pivot_) pivot_ = std::make_unique<read::Model>(PivotEdition().Code());
     return *pivot_;
 }
 
-std::optional<Citations::PivotPlace> Citations::SiamRathToPivot(const Reference& r, std::string& error) {
+std::optional<Citations::PivotPlace> Citations::SiamRathToPivot(const Reference& r, Resolution& error) {
     const int volumes = PivotEdition().volumes;
     if (r.volume < 1 || r.volume > volumes) {
-        error = "volume " + std::to_string(r.volume) + ": the Siam Rath edition has volumes 1 to " +
-                std::to_string(volumes);
+        error = Failure(ReferenceProblem::VolumeOutOfRange, std::to_string(r.volume),
+                        "volume " + std::to_string(r.volume) + ": the Siam Rath edition has volumes 1 to " +
+                            std::to_string(volumes));
         return std::nullopt;
     }
     if (!r.book.empty()) {
         auto named = VolumesOfThaiAbbreviation(r.book);
         if (std::find(named.begin(), named.end(), r.volume) == named.end()) {
-            error = r.book + ": is " + Volumes(named) + ", not volume " + std::to_string(r.volume);
+            error = Failure(ReferenceProblem::VolumeOutOfRange, std::to_string(r.volume),
+                            r.book + ": is " + Volumes(named) + ", not volume " + std::to_string(r.volume));
             return std::nullopt;
         }
     }
@@ -68,15 +76,17 @@ std::optional<Citations::PivotPlace> Citations::SiamRathToPivot(const Reference&
     int pages = pivot.GetTotalPages(r.volume);
     if (r.page) {
         if (r.page < 1 || r.page > pages) {
-            error = "page " + std::to_string(r.page) + ": volume " + std::to_string(r.volume) + " has pages 1 to " +
-                    std::to_string(pages);
+            error = Failure(ReferenceProblem::PageOutOfRange, std::to_string(r.page),
+                            "page " + std::to_string(r.page) + ": volume " + std::to_string(r.volume) +
+                                " has pages 1 to " + std::to_string(pages));
             return std::nullopt;
         }
         return PivotPlace{{r.volume, r.page}, r.item};
     }
     int page = r.item > 0 ? pivot.ConvertItemToPage(r.volume, r.item, 1, true) : 0;
     if (page < 1 || page > pages) {
-        error = "item " + std::to_string(r.item) + ": not in volume " + std::to_string(r.volume);
+        error = Failure(ReferenceProblem::PageOutOfRange, std::to_string(r.item),
+                        "item " + std::to_string(r.item) + ": not in volume " + std::to_string(r.volume));
         return std::nullopt;
     }
     return PivotPlace{{r.volume, page}, r.item};
@@ -84,29 +94,32 @@ std::optional<Citations::PivotPlace> Citations::SiamRathToPivot(const Reference&
 
 std::optional<Citations::PivotPlace> Citations::AnchorToPivot(char edition, const std::vector<std::string>& books,
                                                               const std::string& name, int volume, int page,
-                                                              std::string& error) {
+                                                              Resolution& error) {
     int last = tables_->LastAnchorPage(edition, books, volume);
     if (last == 0) {
-        error = name + ": no such volume in the books";
+        error = Failure(ReferenceProblem::VolumeOutOfRange, name, name + ": no such volume in the books");
         return std::nullopt;
     }
     if (page < 1 || page > last) {
-        error = "page " + std::to_string(page) + ": " + name + " has pages 1 to " + std::to_string(last);
+        error = Failure(ReferenceProblem::PageOutOfRange, std::to_string(page),
+                        "page " + std::to_string(page) + ": " + name + " has pages 1 to " + std::to_string(last));
         return std::nullopt;
     }
     for (int p = page; p >= 1 && p > page - MISSING_ANCHOR_PAGES; --p)
         if (auto anchor = tables_->Anchor(edition, books, volume, p)) return PivotPlace{anchor->at, 0};
-    error = "page " + std::to_string(page) + ": " + name + " has no page anchor there in our books";
+    error = Failure(ReferenceProblem::PageOutOfRange, std::to_string(page),
+                    "page " + std::to_string(page) + ": " + name + " has no page anchor there in our books");
     return std::nullopt;
 }
 
-std::optional<Citations::PivotPlace> Citations::ToPivot(const Reference& r, std::string& error) {
+std::optional<Citations::PivotPlace> Citations::ToPivot(const Reference& r, Resolution& error) {
     if (r.scheme == Scheme::SiamRath) return SiamRathToPivot(r, error);
     if (!tables_) {
-        error = r.text + (tablesProblem_.empty()
-                              ? ": this data set has no citation tables (the demo set); only the Siam Rath form is "
-                                "understood"
-                              : ": the citation tables cannot be read (" + tablesProblem_ + ")");
+        error = Failure(ReferenceProblem::Other, r.text,
+                        r.text + (tablesProblem_.empty()
+                                      ? ": this data set has no citation tables (the demo set); only the Siam Rath "
+                                        "form is understood"
+                                      : ": the citation tables cannot be read (" + tablesProblem_ + ")"));
         return std::nullopt;
     }
     switch (r.scheme) {
@@ -114,14 +127,14 @@ std::optional<Citations::PivotPlace> Citations::ToPivot(const Reference& r, std:
         if (r.id.find(':') != std::string::npos) {
             auto segment = tables_->Segment(r.id);
             if (!segment) {
-                error = r.id + ": no such SuttaCentral segment";
+                error = Failure(ReferenceProblem::NoSuchText, r.id, r.id + ": no such SuttaCentral segment");
                 return std::nullopt;
             }
             return PivotPlace{segment->at, 0};
         }
         auto sutta = tables_->Sutta(r.id);
         if (!sutta) {
-            error = r.id + ": no such SuttaCentral text";
+            error = Failure(ReferenceProblem::NoSuchText, r.id, r.id + ": no such SuttaCentral text");
             return std::nullopt;
         }
         return PivotPlace{sutta->at, 0};
@@ -129,15 +142,18 @@ std::optional<Citations::PivotPlace> Citations::ToPivot(const Reference& r, std:
     case Scheme::Pts: {
         const PtsBook* book = FindPtsBook(r.book);
         if (!book) {
-            error = r.book + ": not a PTS book";
+            error = Failure(ReferenceProblem::UnknownBook, r.book, r.book + ": not a PTS book");
             return std::nullopt;
         }
         std::string name = std::string(book->abbreviation) + (r.volume ? " " + Roman(r.volume) : "");
         if (tables_->LastAnchorPage('P', book->books, r.volume) == 0) {
             int volumes = 0;
             while (tables_->LastAnchorPage('P', book->books, volumes + 1) > 0) ++volumes;
-            error = (r.volume ? Roman(r.volume) : name) + ": " + book->abbreviation +
-                    (volumes ? " has volumes i to " + Roman(volumes) : std::string(" has no PTS pages in our books"));
+            const std::string part = r.volume ? Roman(r.volume) : name;
+            error = Failure(
+                ReferenceProblem::VolumeOutOfRange, part,
+                part + ": " + book->abbreviation +
+                    (volumes ? " has volumes i to " + Roman(volumes) : std::string(" has no PTS pages in our books")));
             return std::nullopt;
         }
         return AnchorToPivot('P', book->books, name, r.volume, r.page, error);
@@ -150,8 +166,10 @@ std::optional<Citations::PivotPlace> Citations::ToPivot(const Reference& r, std:
             auto at = tables_->Paragraph(r.book, r.paragraph);
             if (!at) {
                 int last = tables_->LastParagraph(r.book);
-                error = "para " + std::to_string(r.paragraph) + ": " + r.book +
-                        (last ? " has paragraphs 1 to " + std::to_string(last) : std::string(" is not in the pivot"));
+                error = Failure(
+                    ReferenceProblem::PageOutOfRange, std::to_string(r.paragraph),
+                    "para " + std::to_string(r.paragraph) + ": " + r.book +
+                        (last ? " has paragraphs 1 to " + std::to_string(last) : std::string(" is not in the pivot")));
                 return std::nullopt;
             }
             return PivotPlace{*at, 0};
@@ -183,14 +201,23 @@ Location Citations::InEdition(Scheme scheme, const PivotPlace& place, const std:
 
 Resolution Citations::GoTo(std::string_view typed, const std::string& edition) {
     auto parsed = ParseReference(typed);
-    if (parsed.readings.empty()) return {std::nullopt, parsed.error};
-    std::string firstError;
-    for (const auto& reading : parsed.readings) {
-        std::string error;
-        if (auto place = ToPivot(reading, error)) return {InEdition(reading.scheme, *place, edition), ""};
-        if (firstError.empty()) firstError = error;
+    if (parsed.readings.empty()) {
+        // The part not understood is the one the message names first.
+        const auto colon = parsed.error.find(": ");
+        return Failure(ReferenceProblem::UnknownForm,
+                       colon == std::string::npos ? std::string(typed) : parsed.error.substr(0, colon), parsed.error);
     }
-    return {std::nullopt, firstError};
+    Resolution first;
+    for (const auto& reading : parsed.readings) {
+        Resolution error;
+        if (auto place = ToPivot(reading, error)) {
+            Resolution found;
+            found.location = InEdition(reading.scheme, *place, edition);
+            return found;
+        }
+        if (first.error.empty()) first = error;
+    }
+    return first;
 }
 
 std::optional<Citations::PivotPlace> Citations::PivotOf(const std::string& edition, int volume, int page) {

@@ -28,9 +28,14 @@ struct Location {
 
 // A reference looked up: the place, or what is wrong with it (naming the part not understood or
 // out of range).
+// The kinds of wrong references, for a window that words them in its own language; the part
+// named is the one as typed ("iv", "mn999").
+enum class ReferenceProblem { None, UnknownForm, UnknownBook, VolumeOutOfRange, PageOutOfRange, NoSuchText, Other };
 struct Resolution {
     std::optional<Location> location;
     std::string error;
+    ReferenceProblem problem = ReferenceProblem::None;
+    std::string part;
 };
 
 struct Citation {
@@ -62,10 +67,10 @@ private:
         PivotPage at;
         int item = 0;
     };
-    std::optional<PivotPlace> ToPivot(const Reference& r, std::string& error);
-    std::optional<PivotPlace> SiamRathToPivot(const Reference& r, std::string& error);
+    std::optional<PivotPlace> ToPivot(const Reference& r, Resolution& error);
+    std::optional<PivotPlace> SiamRathToPivot(const Reference& r, Resolution& error);
     std::optional<PivotPlace> AnchorToPivot(char edition, const std::vector<std::string>& books,
-                                            const std::string& name, int volume, int page, std::string& error);
+                                            const std::string& name, int volume, int page, Resolution& error);
     Location InEdition(Scheme scheme, const PivotPlace& place, const std::string& edition);
     // The pivot page of a page of an edition and the item to cite it by: in the pivot, the first
     // item that begins on the page; elsewhere the item the page begins with, on the pivot page

@@ -1,4 +1,5 @@
 #include "ui/read/presenter.h"
+#include "ui/widgets/reference_problem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -561,7 +562,7 @@ bool Presenter::GoToReference(const std::string& typed) {
     return Guarded([&] {
         auto found = Citations().GoTo(typed, code_);
         if (!found.location) {
-            view_.SetStatusText(REFERENCE_NOT_OPENED + found.error, 0);
+            view_.SetStatusText(REFERENCE_NOT_OPENED + ReferenceProblemText(found), 0);
             return false;
         }
         const auto& at = *found.location;

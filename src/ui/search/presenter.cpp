@@ -1,4 +1,5 @@
 #include "ui/search/presenter.h"
+#include "ui/widgets/reference_problem.h"
 
 #include <algorithm>
 #include <atomic>
@@ -380,7 +381,7 @@ bool Presenter::GoToReference(const std::string& typed) {
         if (!citations_) citations_ = std::make_unique<pv::cite::Citations>(Cat().resourcesDir);
         auto found = citations_->GoTo(typed, Code());
         if (!found.location) {
-            view_.SetStatusText(GO_TO_FAILED + found.error, 0);
+            view_.SetStatusText(GO_TO_FAILED + ReferenceProblemText(found), 0);
             // The count of the previous search does not belong to a failed jump.
             view_.SetStatusText("", 1);
             view_.SetStatusText("", 2);

@@ -14,4 +14,11 @@ inline constexpr char STAND_IN_TIP[] =
     "* ชุดข้อมูลนี้ไม่มีคำแปลของฉบับที่มีเครื่องหมายนี้ ข้อความที่เก็บไว้คือบาลีอักษรไทยของตอนเดียวกัน "
     "(ค้นด้วยคำบาลี)";
 
+// What is wrong with a reference, after the part typed.
+inline constexpr char REFERENCE_UNKNOWN_FORM[] = "อ่านเป็นอ้างอิงไม่ได้";
+inline constexpr char REFERENCE_UNKNOWN_BOOK[] = "ไม่มีคัมภีร์ชื่อนี้";
+inline constexpr char REFERENCE_NO_SUCH_VOLUME[] = "ไม่มีเล่มนี้";
+inline constexpr char REFERENCE_NO_SUCH_PAGE[] = "ไม่มีหน้าหรือข้อนี้ในเล่ม";
+inline constexpr char REFERENCE_NO_SUCH_TEXT[] = "ไม่มีพระสูตรหรือท่อนนี้";
+
 }  // namespace pv::ui
