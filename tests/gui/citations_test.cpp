@@ -17,6 +17,7 @@
 #include "ui/search/presenter.h"
 #include "ui/search/view.h"
 #include "ui/texts.h"
+#include "ui/widgets/widgets_texts.h"
 
 using pv::ui::U;
 
@@ -77,7 +78,7 @@ TEST(Citations, JumpFieldsTakeReferencesAndThePageShowsAndCopiesItsCitations) {
                  Enter(view->bookListPane->inputPage, "mn999");
                  EXPECT_EQ(view->mainPanel->Body()->GetValue(), page);
                  EXPECT_EQ(presenter->CurrentPage(), 102);
-                 EXPECT_EQ(status(), "ไปที่อ้างอิงไม่ได้: mn999: no such SuttaCentral text");
+                 EXPECT_EQ(status(), std::string("ไปที่อ้างอิงไม่ได้: mn999: ") + REFERENCE_NO_SUCH_TEXT);
                  // Copy citation as PTS, with nothing selected: the citation, then the page.
                  view->mainPanel->Body()->SelectNone();
                  presenter->CopyCitationAs(pv::cite::Scheme::Pts);
