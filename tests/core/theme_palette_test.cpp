@@ -51,11 +51,17 @@ TEST(ThemePalette, DarkThemeTextMeetsAaOnItsGrounds) {
         {"read", dark.muted, dark.readGround},
         {"pop-up", dark.foreground, dark.popup},
         {"chrome", dark.foreground, dark.chrome},
+        {"commentary paragraph", dark.foreground, dark.paragraphGround},
+        {"hit in the commentary paragraph", dark.hit, dark.paragraphGround},
+        {"footer in the commentary paragraph", dark.footer, dark.paragraphGround},
+        {"remark in the commentary paragraph", dark.remark, dark.paragraphGround},
     };
     for (const auto& r : roles) {
         EXPECT_GE(ContrastRatio(r.text, r.ground), 4.5) << r.name << ": " << r.text << " on " << r.ground;
         EXPECT_TRUE(ParseColour(r.text) && ParseColour(r.ground)) << r.name;
     }
+    // The commentary paragraph stands out from the rest of the page.
+    EXPECT_GE(ContrastRatio(dark.paragraphGround, dark.background), 1.2);
 }
 
 TEST(ThemePalette, MarksStayVisibleAndTheirTextLegible) {

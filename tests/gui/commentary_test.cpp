@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "core/catalogue/catalogue.h"
 #include "core/read/commentary_links.h"
+#include "core/userdata/theme_palette.h"
 #include "core/utils/thai_text.h"
 #include "core/utils/utf8.h"
 #include "gui_support.h"
@@ -34,7 +35,7 @@ void Click(wxButton* button) {
 bool HighlightedAt(wxRichTextCtrl* body, long position) {
     wxRichTextAttr attr;
     return body->GetStyle(position, attr) && attr.HasBackgroundColour() &&
-           attr.GetBackgroundColour() == wxColour(View::PARAGRAPH_HIGHLIGHT_COLOUR);
+           attr.GetBackgroundColour() == wxColour(U(ThemePalette(WHITE_THEME).paragraphGround));
 }
 
 // The text of the highlighted run that begins at the caret.

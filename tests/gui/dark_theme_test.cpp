@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <wx/aui/auibook.h>
+#include <wx/checkbox.h>
 
 #include "app/app.h"
 #include "core/catalogue/constants.h"
@@ -97,6 +98,22 @@ TEST(DarkTheme, ResultsAndAReadingPageWithHitsAndAMarkAreLightOnDark) {
                  wxImage page = Shot(search->results);
                  EXPECT_GT(ShareNear(page, dark.background, 12), 0.5) << "the start page's ground is not dark";
                  EXPECT_GT(LightShare(page), 0.005) << "no light text on the start page";
+                 // The boxes' labels: the theme's text colour when they can be ticked, its muted
+                 // colour when not (the desktop's dark default would sink into the ground).
+                 for (wxCheckBox* box : {search->topBar->buddhawajOnly, search->topBar->looseMatch}) {
+                     const std::string expected = box->IsEnabled() ? dark.foreground : dark.muted;
+                     EXPECT_EQ(box->GetForegroundColour(), wxColour(U(expected))) << S(box->GetLabel());
+                     wxRect label = box->GetScreenRect();
+                     label.x += 24;  // past the tick box
+                     label.width -= 24;
+                     const wxImage drawn = test::GrabScreenAfterDrawing(label);
+                     if (box->IsEnabled())
+                         EXPECT_GT(ShareNear(drawn, dark.foreground, 60), 0)
+                             << "no light label: " << S(box->GetLabel());
+                     else
+                         EXPECT_EQ(ShareNear(drawn, dark.foreground, 30), 0)
+                             << "a box that cannot be ticked in bright text: " << S(box->GetLabel());
+                 }
                  ScreenshotOf("start");
                  test::SubmitSearch(search, "ธมฺม");
              },

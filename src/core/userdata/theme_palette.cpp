@@ -28,6 +28,7 @@ ThemeColours WhitePalette() {
     c.chrome = "#EDEDED";
     c.popup = "#FFFDF5";
     c.visited = "#BFBFBF";
+    c.paragraphGround = "#FFE9A8";
     return c;
 }
 
@@ -59,6 +60,8 @@ ThemeColours DarkPalette() {
     c.chrome = "#2B2D31";
     c.popup = "#26282C";
     c.visited = "#8C9199";
+    // A warm tint of the ground, as the cream one of the light themes, dark enough for light text.
+    c.paragraphGround = "#3D331A";
     c.markStrength = 0.32;
     c.dark = true;
     return c;

@@ -34,6 +34,7 @@ struct ThemeColours {
     std::string chrome;                        // the ground around the panels and tool bars
     std::string popup;                         // the word pop-up's ground
     std::string visited;                       // result page numbers already seen
+    std::string paragraphGround;               // the paragraph a commentary panel opens at
     bool dark = false;                         // light text on a dark ground
     // How much of a mark's own colour is laid over the ground: marks are chosen as light tints,
     // which a dark ground would turn into glaring patches under light text.

@@ -222,7 +222,7 @@ void View::HighlightParagraph(const PanelId& panel, int start, int end) {
     auto* p = GetReadPanel(panel);
     if (!p || end <= start) return;
     wxRichTextAttr attr;
-    attr.SetBackgroundColour(wxColour(U(PARAGRAPH_HIGHLIGHT_COLOUR)));
+    attr.SetBackgroundColour(wxColour(U(ThemeOf(user_.configDir, READ).paragraphGround)));
     p->StyleBody(start, end, attr);
     p->LayOutBody();
     p->Body()->SetInsertionPoint(start);

@@ -60,8 +60,6 @@ public:
     void StyleItemMark(const PanelId& panel, int start, int end, const std::string& colour) override;
     int CaretPosition(const PanelId& panel) const override;
     void HighlightParagraph(const PanelId& panel, int start, int end) override;
-    // The background of a paragraph a commentary link shows.
-    static constexpr const char* PARAGRAPH_HIGHLIGHT_COLOUR = "#FFE9A8";
     bool HasPanel(const PanelId& panel) const override { return GetReadPanel(panel) != nullptr; }
     void EnableForward(bool enable) override;
     void EnableBackward(bool enable) override;

@@ -193,7 +193,6 @@ void SearchToolPanel::EnableBuddhawaj(bool enable) {
     }
     buddhawajOnly->Enable(enable);
     buddhawajOnly->SetToolTip(U(enable ? BUDDHAWAJ_ONLY_TIP : BUDDHAWAJ_UNAVAILABLE_TIP));
-    SetBoxLabelColour(buddhawajOnly, enable);
 }
 
 }  // namespace pv::ui::search

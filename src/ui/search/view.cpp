@@ -52,6 +52,7 @@ View::View(wxAuiMDIParentFrame* parent, TabHost& host, const UserDataPaths& user
             720, 125));
     AddPane(MakeHistoryPane(), wxAuiPaneInfo().Right().CloseButton(false).CaptionVisible(false).BestSize(200, -1));
     pv::ui::ApplyTheme(this, user_.configDir, SEARCH);
+    ColourBoxLabels();
     // Handlers bound later run first: this one can refuse before the base releases its manager.
     Bind(wxEVT_CLOSE_WINDOW, &View::OnClose, this);
     // The offers hang under the box: when the main window moves or changes size they close
@@ -261,7 +262,10 @@ int View::LanguageSelection() const { return topBar->languagesComboBox->GetSelec
 void View::SetLanguageSelection(int position) { topBar->languagesComboBox->SetSelection(position); }
 void View::EnableVolumesRadio(bool enable) { topBar->volumesRadio->Enable(enable); }
 void View::SetVolumesRadio(int index) { topBar->volumesRadio->SetSelection(index); }
-void View::EnableBuddhawaj(bool enable) { topBar->EnableBuddhawaj(enable); }
+void View::EnableBuddhawaj(bool enable) {
+    topBar->EnableBuddhawaj(enable);
+    SetBoxLabelColour(topBar->buddhawajOnly, enable, ThemeOf(user_.configDir, SEARCH));
+}
 void View::ShowRomanLetters(bool roman) { topBar->ShowRomanLetters(roman); }
 
 std::vector<wxWindow*> View::TabControls() const {
@@ -296,8 +300,7 @@ void View::SetOpenNewWindowBox(bool ticked) { topBar->checkBox->SetValue(ticked)
 bool View::BuddhawajEnabled() const { return topBar->buddhawajOnly->IsEnabled(); }
 void View::EnableLoose(bool enable) {
     topBar->looseMatch->Enable(enable);
-    // Grey when disabled, as the Buddha's-words box: a theme's colours would hide it.
-    SetBoxLabelColour(topBar->looseMatch, enable);
+    SetBoxLabelColour(topBar->looseMatch, enable, ThemeOf(user_.configDir, SEARCH));
 }
 bool View::LooseTicked() const { return topBar->looseMatch->IsEnabled() && topBar->looseMatch->IsChecked(); }
 void View::SetLoose(bool ticked) { topBar->looseMatch->SetValue(ticked); }
@@ -331,7 +334,16 @@ void View::ApplySearchFont(const FontSpec& chosen) {
     SetResultFonts(results, font);
 }
 
-void View::ApplyTheme() { pv::ui::ApplyTheme(this, user_.configDir, SEARCH); }
+void View::ApplyTheme() {
+    pv::ui::ApplyTheme(this, user_.configDir, SEARCH);
+    ColourBoxLabels();
+}
+
+void View::ColourBoxLabels() {
+    // The theme paints every label alike; a box that cannot be ticked shows it in the muted colour.
+    const ThemeColours theme = ThemeOf(user_.configDir, SEARCH);
+    for (wxCheckBox* box : {topBar->buddhawajOnly, topBar->looseMatch}) SetBoxLabelColour(box, box->IsEnabled(), theme);
+}
 
 void View::BringToFront() {
     if (auto* top = wxGetTopLevelParent(this)) {

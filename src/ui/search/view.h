@@ -184,6 +184,7 @@ public:
     std::optional<FontSpec> ChooseFont(const FontSpec& current) override;
     void ApplySearchFont(const FontSpec& font) override;
     void ApplyTheme() override;
+    void ColourBoxLabels();
     void BringToFront() override;
     void AllowClose() override { closeAllowed_ = true; }
     UpdateChoice ShowUpdateDialog(const std::string& installed, const std::string& latest) override;

@@ -10,6 +10,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
+#include "core/userdata/theme_palette.h"
 #include "ui/texts.h"
 #include "ui/widgets/focus_mark.h"
 
@@ -40,8 +41,11 @@ inline void SetResultFonts(wxHtmlWindow* html, const wxFont& font) {
 // A box's label grey while it is disabled (a theme's colours would hide the toolkit's own grey)
 // and the toolkit's label colour while it is enabled. Given as a colour: the toolkit draws the tick
 // in the label's colour, and an unset colour (wxNullColour) after the grey left no tick at all.
-inline void SetBoxLabelColour(wxCheckBox* box, bool enabled) {
-    box->SetForegroundColour(enabled ? wxCheckBox::GetClassDefaultAttributes().colFg : wxColour(150, 150, 150));
+// The theme's text colour when the box can be ticked, its muted colour when not: the desktop's own
+// colours would be dark on a dark theme's ground.
+inline void SetBoxLabelColour(wxCheckBox* box, bool enabled, const ThemeColours& theme) {
+    box->SetForegroundColour(wxColour(U(enabled ? theme.foreground : theme.muted)));
+    box->Refresh();
 }
 
 }  // namespace pv::ui::search::detail
