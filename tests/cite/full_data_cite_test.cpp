@@ -182,7 +182,8 @@ TEST_F(FullDataCite, CitationsOfAPageGoBackToIt) {
 TEST_F(FullDataCite, SiamRathCitationIsTheThaiForm) {
     auto siam = citations_->CiteAs(Scheme::SiamRath, "pali", 12, 78);
     ASSERT_TRUE(siam);
-    EXPECT_TRUE(std::regex_match(siam->text, std::regex("ม\\.มู\\. \\(บาลี\\) ๑๒/[๐-๙]+/๗๘"))) << siam->text;
+    EXPECT_TRUE(std::regex_match(siam->text, std::regex("ม\\.มู\\. \\(บาลี\\) ๑๒/(?:๐|๑|๒|๓|๔|๕|๖|๗|๘|๙)+/๗๘")))
+        << siam->text;
     auto pts = citations_->CiteAs(Scheme::Pts, "pali", 12, 103);
     ASSERT_TRUE(pts);
     EXPECT_TRUE(std::regex_match(pts->text, std::regex("M i 5[56]"))) << pts->text;

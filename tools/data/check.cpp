@@ -333,7 +333,8 @@ private:
         try {
             SQLite::Database db(path.string(), SQLite::OPEN_READONLY);
             SQLite::Statement rows(db, "SELECT volume, page, content FROM main");
-            static const std::regex REFERENCE("\\(([๐-๙]+)/([๐-๙]+)/([๐-๙]+)(?:-([๐-๙]+))?\\)");
+            static const std::regex REFERENCE(
+                "\\(((?:๐|๑|๒|๓|๔|๕|๖|๗|๘|๙)+)/((?:๐|๑|๒|๓|๔|๕|๖|๗|๘|๙)+)/((?:๐|๑|๒|๓|๔|๕|๖|๗|๘|๙)+)(?:-((?:๐|๑|๒|๓|๔|๕|๖|๗|๘|๙)+))?\\)");
             int bad = 0;
             while (rows.executeStep()) {
                 std::string content = rows.getColumn(2).getString();
