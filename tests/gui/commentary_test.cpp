@@ -15,6 +15,7 @@
 #include "gui_support.h"
 #include "test_support.h"
 #include "ui/read/presenter.h"
+#include "ui/read/read_along_menu.h"
 #include "ui/read/view.h"
 #include "ui/run/parent_frame.h"
 #include "ui/texts.h"
@@ -25,12 +26,6 @@ namespace pv::ui::read {
 namespace {
 
 using pv::test::Script;
-
-void Click(wxButton* button) {
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->ProcessWindowEvent(click);
-}
 
 bool HighlightedAt(wxRichTextCtrl* body, long position) {
     wxRichTextAttr attr;
@@ -80,15 +75,16 @@ TEST(Commentary, BesideTheRootFollowingItsPagesAndBack) {
             // The caret in the page's second paragraph: the commentary opens beside it on the
             // paragraph of that number, highlighted from its number to its end.
             {[&] {
-                 EXPECT_TRUE(view->toolPanel->commentaryButton->IsEnabled());
-                 EXPECT_TRUE(view->toolPanel->subCommentaryButton->IsEnabled());
+                 auto menu = MakeReadAlongMenu(*presenter);
+                 EXPECT_TRUE(menu->IsEnabled(ID_READ_COMMENTARY));
+                 EXPECT_TRUE(menu->IsEnabled(ID_READ_SUB_COMMENTARY));
                  item = presenter->Model().GetItems(volume, page)[1];
                  auto* body = view->mainPanel->Body();
                  auto span = pv::read::ItemSpan(presenter->Model(), volume, page, item, int(body->GetLastPosition()));
                  ASSERT_TRUE(span);
                  body->SetFocus();
                  body->SetInsertionPoint(span->first + 2);
-                 Click(view->toolPanel->commentaryButton);
+                 RunReadAlongCommand(ID_READ_COMMENTARY, *presenter);
              },
              [&] {
                  auto it = view->ComparePanels().find("attha:1");
@@ -203,7 +199,7 @@ TEST(Translation, EnglishBesideADighaPageFollowsItsPages) {
                  return view && view->mainPanel->IsShownOnScreen() &&
                         (!std::getenv("POTHIVAN_TEST_SCREENSHOT") || frame.IsMaximized());
              }},
-            {[&] { Click(view->toolPanel->translationButton); },
+            {[&] { RunReadAlongCommand(ID_READ_TRANSLATION, *presenter); },
              [&] {
                  auto it = view->ComparePanels().find("english:1");
                  if (it == view->ComparePanels().end() || !it->second->IsShownOnScreen()) return false;

@@ -34,6 +34,7 @@
 #include "ui/dialogs/user_data_dir_dialog.h"
 #include "ui/dict/dict_window.h"
 #include "ui/read/presenter.h"
+#include "ui/read/read_texts.h"
 #include "ui/read/view.h"
 #include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
@@ -947,6 +948,76 @@ TEST(SmallScreen, ABookNameCutOffShowsWholeInAToolTip) {
              },
              hover(10)},
         };
+    });
+}
+
+// The reading window filling a small screen, as a maximized one does: every control of its tool
+// bar lies whole inside it, the theme chooser at its right end included, in an edition with the
+// commentaries and in one without.
+TEST(SmallScreen, TheReadingToolBarLiesWholeOnTheScreen) {
+    if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
+    test::RunScripted([&](ParentFrame& frame, Script& script) {
+        auto view = [&frame] { return dynamic_cast<read::View*>(frame.GetActiveChild()); };
+        for (const char* code : {"thai", "pali"}) {
+            script.steps.push_back({[&frame, code] {
+                                        // Without a window manager nothing maximizes: the frame
+                                        // takes the whole screen itself.
+                                        frame.SetSize(wxDisplay(0u).GetClientArea());
+                                        frame.Read({.code = code, .volume = 1, .page = 20});
+                                    },
+                                    [view, code] {
+                                        return view() && view()->Code() == code &&
+                                               view()->toolPanel->IsShownOnScreen();
+                                    }});
+            script.steps.push_back({[view, code] {
+                                        Shot(std::string("read-tool-bar-") + code);
+                                        wxRect inside =
+                                            view()->GetScreenRect().Intersect(wxDisplay(0u).GetGeometry());
+                                        std::function<void(wxWindow*)> walk = [&](wxWindow* w) {
+                                            for (wxWindow* child : w->GetChildren()) {
+                                                if (!child->IsShown()) continue;
+                                                wxRect r = child->GetScreenRect();
+                                                EXPECT_TRUE(inside.Contains(r))
+                                                    << code << ": \"" << S(child->GetLabel()) << "\" at " << r.x
+                                                    << "," << r.y << " " << r.width << "x" << r.height
+                                                    << ", the window ends at " << inside.GetRight();
+                                                // Not squeezed below its size either (its text cut).
+                                                EXPECT_GE(r.width, child->GetEffectiveMinSize().x)
+                                                    << code << ": \"" << S(child->GetLabel()) << "\" squeezed";
+                                                walk(child);
+                                            }
+                                        };
+                                        walk(view()->toolPanel);
+                                    },
+                                    [] { return true; }});
+        }
+        // The commentaries and the translation come from one button's menu, by mouse and keys.
+        auto quiet = std::make_shared<wxImage>();
+        script.steps.push_back({[view, quiet] {
+                                    wxButton* button = view()->toolPanel->readAlongButton;
+                                    *quiet = BelowThe(button);
+                                    wxUIActionSimulator mouse;
+                                    mouse.MouseMove(button->GetScreenRect().GetPosition() + wxPoint(10, 10));
+                                    mouse.MouseClick();
+                                },
+                                [view, quiet, n = 0]() mutable {
+                                    return ++n > 10 &&
+                                           test::ChangedShare(*quiet, BelowThe(view()->toolPanel->readAlongButton)) >
+                                               0.1;
+                                }});
+        // The last entry, the translation, is never greyed.
+        script.steps.push_back({[] {
+                                    Shot("read-along-menu");
+                                    wxUIActionSimulator keys;
+                                    keys.Char(WXK_UP);
+                                    keys.Char(WXK_RETURN);
+                                },
+                                [view, &frame] {
+                                    const std::string status = S(frame.StatusBar()->GetStatusText(0));
+                                    return view()->ComparePanels().contains("english:1") ||
+                                           status == read::TRANSLATION_NOT_INSTALLED ||
+                                           status == read::NO_TRANSLATION_ON_PAGE;
+                                }});
     });
 }
 

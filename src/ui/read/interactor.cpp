@@ -4,6 +4,7 @@
 #include "core/read/page_markup.h"
 #include "core/userdata/appearance_store.h"
 #include "ui/read/presenter.h"
+#include "ui/read/read_along_menu.h"
 #include "ui/read/view.h"
 #include "ui/texts.h"
 #include "ui/widgets/appearance.h"
@@ -39,9 +40,7 @@ void Interactor::Install(Presenter& presenter, View& view) {
     });
     on(tools->notesButton, [p] { p->Notes().ShowNotesManager(); });
     on(tools->markButton, [p] { p->Marks().ShowMarkManager(); });
-    on(tools->commentaryButton, [p] { p->OpenCommentary(1); });
-    on(tools->subCommentaryButton, [p] { p->OpenCommentary(2); });
-    on(tools->translationButton, [p] { p->OpenTranslation(); });
+    on(tools->readAlongButton, [p, tools] { ShowReadAlongMenu(tools->readAlongButton, *p); });
     on(tools->paliDictButton, [p] { p->Dicts().OpenPaliDict(); });
     on(tools->thaiDictButton, [p] { p->Dicts().OpenThaiDict(); });
     on(tools->englishDictButton, [p] { p->Dicts().OpenEnglishDict(); });

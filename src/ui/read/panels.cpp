@@ -49,6 +49,8 @@ wxHtmlWindow* HtmlLabel(wxWindow* parent, int height) {
     return html;
 }
 
+const int COMPARE_WIDTH_ON_SMALL_SCREEN = 160;
+
 const int MARGIN =
 #ifdef __WXMSW__
     10;
@@ -59,7 +61,7 @@ const int MARGIN =
 
 // --- toolbar -------------------------------------------------------------------------------------
 
-ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const UserDataPaths& user)
+ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const UserDataPaths& user, bool smallScreen)
     : wxPanel(parent), dataSource(dataSource) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto box = [&](const char* title) {
@@ -83,6 +85,9 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const User
                                      dataSource ? dataSource->GetCompareChoices() : std::vector<std::string>{},
                                      [](int position) { return Cat().CodeOfComparePosition(position); }, &standIns));
     if (standIns) compareComboBox->SetToolTip(U(STAND_IN_TIP));
+    // Its pop-up lists the names whole whatever the box's width; a long name chosen shows its
+    // beginning (the compare panel's title names it whole).
+    if (smallScreen) compareComboBox->SetInitialSize(wxSize(COMPARE_WIDTH_ON_SMALL_SCREEN, -1));
     compare->Add(compareComboBox, 0, wxALIGN_CENTER_VERTICAL);
 
     auto* tools = box(TOOLS_LABEL);
@@ -124,23 +129,14 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const User
     tools->AddSpacer(5);
     add(tools, scriptButton);
 
-    // The commentaries and the translations, in the tools box: the tool bar fits a small screen.
-    auto textButton = [t](const char* label, const char* tip, bool enabled) {
-        auto* button = new wxButton(t, wxID_ANY, U(label), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-        button->SetToolTip(U(tip));
-        // As wide as its Thai label (the exact fit measures a cluster short) and a margin.
-        button->SetMinSize(wxSize(button->GetTextExtent(U(label)).x + 14, -1));
-        button->Enable(enabled);
-        return button;
-    };
-    commentaryButton = textButton(COMMENTARY_BUTTON, COMMENTARY_TIP, dataSource && dataSource->OffersCommentary(1));
-    subCommentaryButton =
-        textButton(SUB_COMMENTARY_BUTTON, SUB_COMMENTARY_TIP, dataSource && dataSource->OffersCommentary(2));
-    // Enabled in every edition: where none is translated, a click says so in the status bar (a
-    // greyed button alone does not tell why).
-    translationButton = textButton(TRANSLATION_BUTTON, TRANSLATION_TIP, dataSource != nullptr);
+    // The commentaries and the translations, behind one button of the tools box.
+    readAlongButton = new wxButton(t, wxID_ANY, U(READ_ALONG_BUTTON), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    readAlongButton->SetToolTip(U(READ_ALONG_TIP));
+    // As wide as its Thai label (the exact fit measures a cluster short) and a margin.
+    readAlongButton->SetMinSize(wxSize(readAlongButton->GetTextExtent(U(READ_ALONG_BUTTON)).x + 14, -1));
+    readAlongButton->Enable(dataSource != nullptr);
     tools->AddSpacer(5);
-    for (auto* button : {commentaryButton, subCommentaryButton, translationButton}) add(tools, button);
+    add(tools, readAlongButton);
 
     auto* dicts = box(DICTIONARIES_LABEL);
     wxWindow* d = dicts->GetStaticBox();

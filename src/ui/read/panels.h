@@ -27,7 +27,8 @@ class Presenter;
 
 class ReadToolPanel : public wxPanel {
 public:
-    ReadToolPanel(wxWindow* parent, Presenter* dataSource, const UserDataPaths& user);
+    // On a small screen the compare list is narrower, so that the theme chooser stays in view.
+    ReadToolPanel(wxWindow* parent, Presenter* dataSource, const UserDataPaths& user, bool smallScreen);
 
     Presenter* dataSource = nullptr;
     wxBitmapButton *backwardButton, *forwardButton, *bookListButton, *searchButton, *starButton, *notesButton,
@@ -35,10 +36,9 @@ public:
         *thaiDictButton, *englishDictButton;
     // The focused Pali panel's page in the other script.
     wxButton* scriptButton;
-    // The commentary and the sub-commentary of the paragraph under the caret (or back to the root).
-    wxButton *commentaryButton, *subCommentaryButton;
-    // The translation of the page, segment by segment.
-    wxButton* translationButton;
+    // The menu of the commentary and the sub-commentary of the paragraph under the caret (or back
+    // to the root), and of the translation of the page, segment by segment.
+    wxButton* readAlongButton;
     wxComboBox* compareComboBox;
     wxComboBox* themeComboBox;
 };

@@ -39,18 +39,19 @@ inline constexpr char DIRECTION_LABEL[] = "ทิศทาง";
 inline constexpr char FIND_NEXT[] = "ค้นหาถัดไป";
 
 // The commentaries beside the root text.
-inline constexpr char COMMENTARY_BUTTON[] = "อรรถกถา";
-inline constexpr char SUB_COMMENTARY_BUTTON[] = "ฎีกา";
-inline constexpr char COMMENTARY_TIP[] = "อรรถกถาของข้อที่เคอร์เซอร์อยู่ (จากอรรถกถา: กลับไปที่ข้อของบาลี) (Ctrl+K)";
-inline constexpr char SUB_COMMENTARY_TIP[] = "ฎีกาของข้อที่เคอร์เซอร์อยู่ (จากฎีกา: กลับไปที่ข้อของบาลี) (Ctrl+Shift+K)";
+// One button opens the menu of the commentaries and the translation.
+inline constexpr char READ_ALONG_BUTTON[] = "อ่านประกอบ ▾";
+inline constexpr char READ_ALONG_TIP[] =
+    "อรรถกถา ฎีกา และคำแปล เปิดข้างหน้านี้ (Ctrl+K, Ctrl+Shift+K, Ctrl+E; จากอรรถกถา-ฎีกา: กลับไปที่ข้อของบาลี)";
+inline constexpr char COMMENTARY_MENU[] = "อรรถกถาของข้อที่เคอร์เซอร์อยู่";
+inline constexpr char SUB_COMMENTARY_MENU[] = "ฎีกาของข้อที่เคอร์เซอร์อยู่";
 inline constexpr char NO_COMMENTARY_FOR_EDITION[] = "ฉบับนี้ไม่มีอรรถกถา-ฎีกาเชื่อมโยงรายข้อ";
 inline constexpr char COMMENTARY_NOT_INSTALLED[] = "ชุดข้อมูลนี้ไม่มีอรรถกถา-ฎีกา";
 inline constexpr char NO_PARAGRAPH_HERE[] = "หน้านี้ไม่มีข้อที่มีเลขข้อ";
 inline constexpr char NO_COMMENTARY_FOR_PARAGRAPH[] = "ไม่พบคำอธิบายของข้อ ";
 inline constexpr char NO_ROOT_FOR_PARAGRAPH[] = "ข้อนี้ไม่ได้อธิบายข้อใดของพระบาลี";
 // The translations beside the Pali.
-inline constexpr char TRANSLATION_BUTTON[] = "คำแปล";
-inline constexpr char TRANSLATION_TIP[] = "คำแปลของหน้านี้ (SuttaCentral) เทียบเคียงทีละท่อน (Ctrl+E)";
+inline constexpr char TRANSLATION_MENU[] = "คำแปลของหน้านี้ทีละท่อน (SuttaCentral)";
 inline constexpr char NO_TRANSLATION_FOR_EDITION[] = "ฉบับนี้ไม่มีคำแปลเทียบเคียงทีละท่อน";
 inline constexpr char NO_TRANSLATION_ON_PAGE[] = "หน้านี้ไม่มีคำแปล";
 inline constexpr char TRANSLATION_NOT_INSTALLED[] = "ชุดข้อมูลนี้ไม่มีคำแปล";

@@ -66,7 +66,7 @@ void View::Start() {
     mainPanel = MakeReadPanel(this, code_, std::nullopt, 1, readFont, delegate_, small, user_);
     mainPanel->SetPageNumber(std::nullopt);
     mainPanel->SetItemNumber({});
-    toolPanel = new ReadToolPanel(this, delegate_, user_);
+    toolPanel = new ReadToolPanel(this, delegate_, user_, small);
     const wxFont bookFont = LoadFont(user_.bookFont, code_);
     bookListPane = new BookListPanel(this, bookFont);
     bookListPane->SetBookList(components_->MakeBookList(bookListPane, *delegate_, readFont, bookFont));
@@ -111,8 +111,7 @@ std::vector<wxWindow*> View::TabControls() const {
              toolPanel->bookListButton,     toolPanel->searchButton,       toolPanel->starButton,
              toolPanel->notesButton,        toolPanel->markButton,         toolPanel->fontsButton,
              toolPanel->increaseFontButton, toolPanel->decreaseFontButton, toolPanel->saveButton,
-             toolPanel->printButton,        toolPanel->commentaryButton,   toolPanel->subCommentaryButton,
-             toolPanel->translationButton,  toolPanel->paliDictButton,     toolPanel->thaiDictButton,
+             toolPanel->printButton,        toolPanel->readAlongButton, toolPanel->paliDictButton,     toolPanel->thaiDictButton,
              toolPanel->englishDictButton,  toolPanel->themeComboBox});
     if (bookListPane)
         add({bookListPane->bookFontsButton, bookListPane->inputPage, bookListPane->inputItem, bookListPane->checkBox,
