@@ -8,15 +8,18 @@
 #include <wx/checkbox.h>
 
 #include "app/app.h"
+#include "core/catalogue/catalogue.h"
 #include "core/catalogue/constants.h"
 #include "core/userdata/appearance_store.h"
 #include "core/userdata/theme_palette.h"
 #include "gui_support.h"
 #include "test_support.h"
 #include "top_level_windows.h"
+#include "ui/compare/view.h"
 #include "ui/dict/dict_window.h"
 #include "ui/read/view.h"
 #include "ui/run/parent_frame.h"
+#include "ui/search/offers_popup.h"
 #include "ui/search/view.h"
 #include "ui/widgets/appearance.h"
 
@@ -66,6 +69,12 @@ void ScreenshotOf(const char* name) {
     std::system(("import -window root '" + path + "'").c_str());
 }
 
+// The words offered under the search box, when shown.
+wxWindow* Offers() {
+    wxWindow* popup = wxWindow::FindWindowByName(search::OFFERS_POPUP_NAME);
+    return popup && popup->IsShown() ? popup : nullptr;
+}
+
 // What the screen shows of a window, inside its border.
 wxImage Shot(wxWindow* window) {
     wxRect rect = window->GetScreenRect();
@@ -86,6 +95,7 @@ TEST(DarkTheme, ResultsAndAReadingPageWithHitsAndAMarkAreLightOnDark) {
     bool finished = false;
     std::string link;
     dict::DictWindow* dictionary = nullptr;
+    compare::SearchAndCompareWindow* compareWindow = nullptr;
     StartOptions options;
     options.automaticPatchCheck = false;
     options.onShown = [&](ParentFrame& frame) {
@@ -115,6 +125,18 @@ TEST(DarkTheme, ResultsAndAReadingPageWithHitsAndAMarkAreLightOnDark) {
                              << "a box that cannot be ticked in bright text: " << S(box->GetLabel());
                  }
                  ScreenshotOf("start");
+                 // The words offered as a query is typed.
+                 auto* box = search->topBar->searchCtrl;
+                 box->SetFocus();
+                 box->SetValue(U("ธมฺ"));
+                 box->SetInsertionPointEnd();
+             },
+             [] { return Offers() && Offers()->IsShownOnScreen(); }},
+            {[&, search] {
+                 wxImage offers = Shot(Offers());
+                 EXPECT_GT(ShareNear(offers, dark.popup, 12), 0.4) << "the offered words' ground is not dark";
+                 EXPECT_GT(LightShare(offers), 0.005) << "no light words offered";
+                 ScreenshotOf("offers");
                  test::SubmitSearch(search, "ธมฺม");
              },
              [search, &link] {
@@ -158,6 +180,11 @@ TEST(DarkTheme, ResultsAndAReadingPageWithHitsAndAMarkAreLightOnDark) {
                  EXPECT_GT(ShareNear(body, dark.hit, 40), 0.0002) << "no hit drawn in " << dark.hit;
                  EXPECT_GT(ShareNear(body, MarkGround(mark, dark), 6), 0.002) << "no mark drawn";
                  EXPECT_EQ(ShareNear(body, mark, 6), 0) << "the mark's light colour itself on the dark page";
+                 // The contents tree's expand buttons stand out from its dark ground.
+                 wxRect buttons = ReadingView(frame)->bookListPane->bookList->GetScreenRect();
+                 buttons.width = 24;
+                 buttons.Deflate(0, 4);
+                 EXPECT_GT(LightShare(test::GrabScreenAfterDrawing(buttons)), 0.01) << "no light expand buttons";
                  ScreenshotOf("reading");
                  // A dictionary opened from the page wears the page's theme.
                  dictionary =
@@ -174,8 +201,35 @@ TEST(DarkTheme, ResultsAndAReadingPageWithHitsAndAMarkAreLightOnDark) {
                      EXPECT_GT(ShareNear(shown, dark.background, 12), 0.5) << "a dictionary field's ground is not dark";
                      EXPECT_GT(LightShare(shown), 0.002) << "no light text in a dictionary field";
                  }
+                 // No light header strip over the dark list.
+                 wxRect top = dictionary->wordList->GetScreenRect();
+                 top.Deflate(4, 2);
+                 top.height = 20;
+                 EXPECT_LT(LightShare(test::GrabScreenAfterDrawing(top)), 0.3) << "a light strip atop the word list";
                  ScreenshotOf("dictionary");
                  dictionary->Close();
+                 // The search-and-compare window, its grid of pairs filled.
+                 auto* search = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+                 test::Click(static_cast<wxButton*>(search->topBar->searchAndCompareButton));
+                 compareWindow = search->CompareWindow();
+                 ASSERT_NE(compareWindow, nullptr);
+                 compareWindow->SetChoices(Cat().LangPositionOfCode("pali"), Cat().LangPositionOfCode("thai"));
+                 compareWindow->SetTexts("นิพฺพาน", "ภิกฺขุ");
+                 test::Click(compareWindow->SearchButton());
+             },
+             [&compareWindow] {
+                 return !compareWindow->GetPresenter().Running() && compareWindow->Grid()->GetNumberRows() > 0;
+             }},
+            {[&] {
+                 for (wxWindow* field : std::initializer_list<wxWindow*>{compareWindow->Grid()->GetGridWindow(),
+                                                                         compareWindow->HistoryList()}) {
+                     wxImage shown = Shot(field);
+                     EXPECT_GT(ShareNear(shown, dark.background, 12), 0.4) << "a search-and-compare field is not dark";
+                     EXPECT_GT(LightShare(shown), 0.001) << "no light text in a search-and-compare field";
+                 }
+                 EXPECT_GT(ShareNear(Shot(compareWindow), dark.chrome, 12), 0.05) << "the window's ground is not dark";
+                 ScreenshotOf("search-and-compare");
+                 compareWindow->Close();
              },
              [] { return true; }},
         };

@@ -959,27 +959,24 @@ TEST(SmallScreen, TheReadingToolBarLiesWholeOnTheScreen) {
     test::RunScripted([&](ParentFrame& frame, Script& script) {
         auto view = [&frame] { return dynamic_cast<read::View*>(frame.GetActiveChild()); };
         for (const char* code : {"thai", "pali"}) {
-            script.steps.push_back({[&frame, code] {
-                                        // Without a window manager nothing maximizes: the frame
-                                        // takes the whole screen itself.
-                                        frame.SetSize(wxDisplay(0u).GetClientArea());
-                                        frame.Read({.code = code, .volume = 1, .page = 20});
-                                    },
-                                    [view, code] {
-                                        return view() && view()->Code() == code &&
-                                               view()->toolPanel->IsShownOnScreen();
-                                    }});
+            script.steps.push_back(
+                {[&frame, code] {
+                     // Without a window manager nothing maximizes: the frame
+                     // takes the whole screen itself.
+                     frame.SetSize(wxDisplay(0u).GetClientArea());
+                     frame.Read({.code = code, .volume = 1, .page = 20});
+                 },
+                 [view, code] { return view() && view()->Code() == code && view()->toolPanel->IsShownOnScreen(); }});
             script.steps.push_back({[view, code] {
                                         Shot(std::string("read-tool-bar-") + code);
-                                        wxRect inside =
-                                            view()->GetScreenRect().Intersect(wxDisplay(0u).GetGeometry());
+                                        wxRect inside = view()->GetScreenRect().Intersect(wxDisplay(0u).GetGeometry());
                                         std::function<void(wxWindow*)> walk = [&](wxWindow* w) {
                                             for (wxWindow* child : w->GetChildren()) {
                                                 if (!child->IsShown()) continue;
                                                 wxRect r = child->GetScreenRect();
                                                 EXPECT_TRUE(inside.Contains(r))
-                                                    << code << ": \"" << S(child->GetLabel()) << "\" at " << r.x
-                                                    << "," << r.y << " " << r.width << "x" << r.height
+                                                    << code << ": \"" << S(child->GetLabel()) << "\" at " << r.x << ","
+                                                    << r.y << " " << r.width << "x" << r.height
                                                     << ", the window ends at " << inside.GetRight();
                                                 // Not squeezed below its size either (its text cut).
                                                 EXPECT_GE(r.width, child->GetEffectiveMinSize().x)
@@ -1001,9 +998,8 @@ TEST(SmallScreen, TheReadingToolBarLiesWholeOnTheScreen) {
                                     mouse.MouseClick();
                                 },
                                 [view, quiet, n = 0]() mutable {
-                                    return ++n > 10 &&
-                                           test::ChangedShare(*quiet, BelowThe(view()->toolPanel->readAlongButton)) >
-                                               0.1;
+                                    return ++n > 10 && test::ChangedShare(
+                                                           *quiet, BelowThe(view()->toolPanel->readAlongButton)) > 0.1;
                                 }});
         // The last entry, the translation, is never greyed.
         script.steps.push_back({[] {

@@ -113,8 +113,8 @@ TEST(SearchAndCompareWindow, PairsDoubleClickSearchTwiceAndCloseMidSearch) {
             {[window, &frame] {
                  auto* w = window();
                  for (auto [row, column] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 1}})
-                     EXPECT_EQ(w->Grid()->GetCellBackgroundColour(row, column), SearchAndCompareWindow::ReadColour());
-                 EXPECT_NE(w->Grid()->GetCellBackgroundColour(0, 1), SearchAndCompareWindow::ReadColour());
+                     EXPECT_EQ(w->Grid()->GetCellBackgroundColour(row, column), w->ReadColour());
+                 EXPECT_NE(w->Grid()->GetCellBackgroundColour(0, 1), w->ReadColour());
                  auto id = w->GetPresenter().EntryId();
                  ASSERT_TRUE(id.has_value());
                  EXPECT_EQ(

@@ -503,6 +503,10 @@ TEST_F(SearchPresenter, FontAndThemeCommands) {
     // Without results the start page shows again, in the new theme's colours.
     EXPECT_TRUE(view.page.starts_with("<html><body bgcolor=\"#F9EFD8\" text=\"#5E4933\" link=\"blue\">"));
     EXPECT_NE(view.page.find(START_TITLE), std::string::npos);
+    // The words being typed show in the theme too.
+    presenter.SelectTheme(DARK_THEME);
+    presenter.ShowInputText("sati");
+    EXPECT_TRUE(view.page.starts_with("<html><body bgcolor=\"#1E1F22\" text=\"#E4E4E4\"")) << view.page;
     SaveTheme(test::UserPaths().configDir, 0, SEARCH);
 }
 
@@ -511,7 +515,7 @@ TEST_F(SearchPresenter, SpecialCharactersAndInputText) {
     presenter_->InputSpecialCharacter(NIKHAHIT_CHAR);
     EXPECT_EQ(view_.searchText, "ธมฺม\uF711");
     presenter_->ShowInputText("<b>");
-    EXPECT_EQ(view_.page, "<div align=\"center\"><h1>ค้นหา: &lt;b&gt;</h1></div>");
+    EXPECT_NE(view_.page.find("<div align=\"center\"><h1>ค้นหา: &lt;b&gt;</h1></div>"), std::string::npos) << view_.page;
     // The account dialog, on the catalogue's service and token file.
     presenter_->OpenAccount();
     EXPECT_TRUE(host_.missing.empty());

@@ -68,13 +68,15 @@ std::vector<std::pair<int, int>> CustomTableGrid::SelectedCellsInOrder() const {
 
 // SearchAndCompareWindow ------------------------------------------------------------------------
 
-SearchAndCompareWindow::SearchAndCompareWindow(wxWindow* parent, SearchAndCompareHost& host)
+SearchAndCompareWindow::SearchAndCompareWindow(wxWindow* parent, SearchAndCompareHost& host, ThemeColours theme)
     : wxFrame(parent, wxID_ANY, U(SEARCH_AND_COMPARE_TITLE), wxDefaultPosition, wxSize(800, 600),
-              wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP) {
+              wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP),
+      theme_(std::move(theme)) {
     SetBackgroundColour(wxColour("#EEEEEE"));
     wxIcon icon;
     if (icon.LoadFile(U((Cat().resourcesDir / SEARCH_AND_COMPARE_ICON).string()), wxBITMAP_TYPE_ICO)) SetIcon(icon);
     BuildLayout();
+    PaintDarkTheme();
     presenter_ = std::make_unique<Presenter>(*this, host);
     presenter_->ShowStartChoices();
     BindControls();
@@ -158,9 +160,10 @@ void SearchAndCompareWindow::BuildLayout() {
     grid_->SetMinSize(wxSize(100, 100));  // the grid scrolls: its columns do not size the window
     left->Add(grid_, 1, wxEXPAND | wxALL, 3);
 
-    auto* side = new wxPanel(this);
+    auto* side = side_ = new wxPanel(this);
     side->SetBackgroundColour(*wxWHITE);
     auto* box = new wxStaticBoxSizer(wxVERTICAL, side, U(Tr("History")));
+    historyBox_ = box->GetStaticBox();
     history_ = new wxListBox(box->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
                              wxLB_SINGLE | wxLB_HSCROLL);
     delete_ = new wxButton(box->GetStaticBox(), wxID_ANY, U(DELETE_BUTTON));
@@ -176,6 +179,26 @@ void SearchAndCompareWindow::BuildLayout() {
     root->Add(side, 2, wxEXPAND);
     SetSizer(root);
     CreateStatusBar(1);
+}
+
+// The dark theme: its ground around the fields, and the fields and grid like its result pages.
+// The light themes keep the window's own look.
+void SearchAndCompareWindow::PaintDarkTheme() {
+    if (!theme_.dark) return;
+    const wxColour chrome(U(theme_.chrome)), page(U(theme_.background)), text(U(theme_.foreground));
+    SetBackgroundColour(chrome);
+    side_->SetBackgroundColour(chrome);
+    historyBox_->SetForegroundColour(text);
+    for (wxWindow* field : std::initializer_list<wxWindow*>{text1_, text2_, history_}) {
+        field->SetBackgroundColour(page);
+        field->SetForegroundColour(text);
+    }
+    grid_->SetDefaultCellBackgroundColour(page);
+    grid_->SetDefaultCellTextColour(text);
+    grid_->GetGridWindow()->SetBackgroundColour(page);
+    grid_->SetLabelBackgroundColour(chrome);
+    grid_->SetLabelTextColour(text);
+    grid_->SetGridLineColour(wxColour(U(theme_.muted)).ChangeLightness(60));
 }
 
 void SearchAndCompareWindow::BindControls() {

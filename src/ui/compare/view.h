@@ -9,9 +9,12 @@
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/listbox.h>
+#include <wx/panel.h>
+#include <wx/statbox.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "core/userdata/theme_palette.h"
 #include "ui/compare/presenter.h"
 #include "ui/compare/view_role.h"
 #include "ui/texts.h"
@@ -63,7 +66,8 @@ private:
 
 class SearchAndCompareWindow : public wxFrame, public SearchAndCompareViewRole, public GridDataSource {
 public:
-    SearchAndCompareWindow(wxWindow* parent, SearchAndCompareHost& host);
+    // In the colours of `theme`, the search window's: the dark one paints its fields and grid dark.
+    SearchAndCompareWindow(wxWindow* parent, SearchAndCompareHost& host, ThemeColours theme = {});
     // Places the window on the display where it leaves `keepClear` (the search box, in screen
     // coordinates) uncovered: beside the main window when there is room, else below the box.
     void PlaceClearOf(const wxRect& keepClear);
@@ -111,14 +115,18 @@ public:
     // Lets the reading window that a pair opened come to the front.
     void StepAside();
 
-    // The light grey of opened cells.
-    static wxColour ReadColour() { return wxColour(0xD3, 0xD3, 0xD3); }
+    // The ground of a pair already opened: light grey, or the dark theme's ground of read results.
+    wxColour ReadColour() const { return theme_.dark ? wxColour(U(theme_.readGround)) : wxColour(0xD3, 0xD3, 0xD3); }
 
 private:
     void BuildLayout();
     void BindControls();
     void SizeColumns();
+    void PaintDarkTheme();
 
+    ThemeColours theme_;
+    wxPanel* side_ = nullptr;
+    wxStaticBox* historyBox_ = nullptr;
     wxChoice *choice1_ = nullptr, *choice2_ = nullptr;
     wxTextCtrl *text1_ = nullptr, *text2_ = nullptr;
     wxButton *search_ = nullptr, *read_ = nullptr, *delete_ = nullptr;

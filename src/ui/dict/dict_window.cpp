@@ -116,6 +116,9 @@ void DictWindow::Setup() {
         for (wxWindow* label : panel->GetChildren())
             if (dynamic_cast<wxStaticText*>(label)) label->SetForegroundColour(text);
         box->GetStaticBox()->SetForegroundColour(text);
+        // The list's header is the toolkit's, drawn light whatever its colours: a bright strip
+        // over a dark list. The words need no heading.
+        wordList->SetSingleStyle(wxLC_NO_HEADER);
         wxRichTextAttr attr;
         attr.SetTextColour(text);
         attr.SetBackgroundColour(page);

@@ -12,7 +12,10 @@ namespace pv::ui::read {
 
 class Presenter;
 
-enum ReadAlongCommand { ID_READ_COMMENTARY = 2200, ID_READ_SUB_COMMENTARY, ID_READ_TRANSLATION };
+// The menu's commands (its entries' ids).
+inline constexpr int ID_READ_COMMENTARY = 2200;
+inline constexpr int ID_READ_SUB_COMMENTARY = 2201;
+inline constexpr int ID_READ_TRANSLATION = 2202;
 
 // The menu as it is offered now: the commentaries the edition has, and the translation (always
 // offered: where there is none, choosing it says so in the status bar).

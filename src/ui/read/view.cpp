@@ -107,12 +107,11 @@ std::vector<wxWindow*> View::TabControls() const {
     if (mainPanel) add(mainPanel->TabControls());
     for (const auto& [key, panel] : comparePanels_) add(panel->TabControls());
     if (toolPanel)
-        add({toolPanel->backwardButton,     toolPanel->forwardButton,      toolPanel->compareComboBox,
-             toolPanel->bookListButton,     toolPanel->searchButton,       toolPanel->starButton,
-             toolPanel->notesButton,        toolPanel->markButton,         toolPanel->fontsButton,
-             toolPanel->increaseFontButton, toolPanel->decreaseFontButton, toolPanel->saveButton,
-             toolPanel->printButton,        toolPanel->readAlongButton, toolPanel->paliDictButton,     toolPanel->thaiDictButton,
-             toolPanel->englishDictButton,  toolPanel->themeComboBox});
+        add({toolPanel->backwardButton, toolPanel->forwardButton, toolPanel->compareComboBox, toolPanel->bookListButton,
+             toolPanel->searchButton, toolPanel->starButton, toolPanel->notesButton, toolPanel->markButton,
+             toolPanel->fontsButton, toolPanel->increaseFontButton, toolPanel->decreaseFontButton,
+             toolPanel->saveButton, toolPanel->printButton, toolPanel->readAlongButton, toolPanel->paliDictButton,
+             toolPanel->thaiDictButton, toolPanel->englishDictButton, toolPanel->themeComboBox});
     if (bookListPane)
         add({bookListPane->bookFontsButton, bookListPane->inputPage, bookListPane->inputItem, bookListPane->checkBox,
              bookListPane->bookList});

@@ -84,8 +84,17 @@ wxRect OffersPopup::RowScreenRect(int index) const {
 void OffersPopup::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
     const wxSize size = GetClientSize();
-    const wxColour background = wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOX);
-    const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOXTEXT);
+    const bool dark = theme_.dark;
+    auto colour = [](const std::string& hex) { return wxColour(U(hex)); };
+    const wxColour background = dark ? colour(theme_.popup) : wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOX);
+    const wxColour text = dark ? colour(theme_.foreground) : wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOXTEXT);
+    const wxColour chosenGround =
+        dark ? colour(theme_.selectedGround) : wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    const wxColour chosenText =
+        dark ? colour(theme_.selectedText) : wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
+    const wxColour note = dark ? colour(theme_.muted) : wxColour(120, 120, 120);
+    const wxColour line = dark ? wxColour(80, 83, 89) : wxColour(200, 200, 200);
+    const wxColour frame = dark ? wxColour(110, 114, 120) : wxColour(150, 150, 150);
     dc.SetBackground(wxBrush(background));
     dc.Clear();
     wxFont plain = GetFont(), bold = GetFont().Bold();
@@ -94,11 +103,11 @@ void OffersPopup::OnPaint(wxPaintEvent&) {
         const wxRect rect(Frame(), Frame() + int(i) * rowHeight_, size.x - 2 * Frame(), rowHeight_);
         const bool chosen = int(i) == chosen_;
         if (chosen) {
-            dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
+            dc.SetBrush(wxBrush(chosenGround));
             dc.SetPen(*wxTRANSPARENT_PEN);
             dc.DrawRectangle(rect);
         }
-        const wxColour ink = chosen ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : text;
+        const wxColour ink = chosen ? chosenText : text;
         // An action stands apart from the words: bold, a line under it.
         dc.SetFont(row.kind == OfferRow::Kind::Action ? bold : plain);
         dc.SetTextForeground(ink);
@@ -106,17 +115,17 @@ void OffersPopup::OnPaint(wxPaintEvent&) {
         dc.DrawText(U(row.text), rect.x + Padding(), y);
         if (!row.note.empty()) {
             dc.SetFont(plain);
-            dc.SetTextForeground(chosen ? ink : wxColour(120, 120, 120));
+            dc.SetTextForeground(chosen ? ink : note);
             const int width = dc.GetTextExtent(U(row.note)).x;
             dc.DrawText(U(row.note), rect.GetRight() - Padding() - width, y);
         }
         if (row.kind == OfferRow::Kind::Action && i + 1 < rows_.size()) {
-            dc.SetPen(wxPen(wxColour(200, 200, 200)));
+            dc.SetPen(wxPen(line));
             dc.DrawLine(rect.x, rect.GetBottom(), rect.GetRight(), rect.GetBottom());
         }
     }
     // Its own frame: the list stands out from a white result page under it.
-    dc.SetPen(wxPen(wxColour(150, 150, 150)));
+    dc.SetPen(wxPen(frame));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(0, 0, size.x, size.y);
 }

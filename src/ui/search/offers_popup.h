@@ -10,6 +10,7 @@
 
 #include <wx/popupwin.h>
 
+#include "core/userdata/theme_palette.h"
 #include "ui/search/offers_view_role.h"
 
 namespace pv::ui::search {
@@ -26,6 +27,9 @@ public:
     // above the box when there is no room below it.
     void ShowRows(const std::vector<OfferRow>& rows, int chosen);
     void Close() { Hide(); }
+    // The colours of the search window's theme: a dark theme draws the list dark, the light ones
+    // keep the desktop's list colours.
+    void SetTheme(const ThemeColours& theme) { theme_ = theme; }
 
     // What each row shows: its text, and after a tab its note (tests).
     std::vector<std::string> RowTexts() const;
@@ -53,6 +57,7 @@ private:
     std::vector<Row> rows_;
     int chosen_ = -1;
     int rowHeight_ = 0;
+    ThemeColours theme_;
 };
 
 }  // namespace pv::ui::search

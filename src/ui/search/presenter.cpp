@@ -479,7 +479,9 @@ void Presenter::ShowInputText(const std::string& text) {
         view_.SetPage(PageWithoutResults());
         return;
     }
-    view_.SetPage("<div align=\"center\"><h1>" + Tr("Search") + ": " + pv::search::EscapeHtml(text) + "</h1></div>");
+    // In the page's theme, as the other pages: a bare page is white on a dark theme.
+    view_.SetPage("<html>" + PageBodyTag() + "<div align=\"center\"><h1>" + Tr("Search") + ": " +
+                  pv::search::EscapeHtml(text) + "</h1></div></body></html>");
 }
 
 void Presenter::Typed() {

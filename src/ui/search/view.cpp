@@ -109,6 +109,7 @@ void View::ShowOffers(const std::vector<OfferRow>& rows, int chosen) {
             if (onOfferClicked) onOfferClicked(row);
         };
     }
+    offersPopup_->SetTheme(ThemeOf(user_.configDir, SEARCH));
     offersPopup_->ShowRows(rows, chosen);
 }
 
@@ -442,7 +443,8 @@ void View::CloseTransferProgress() {
 
 void View::ShowSearchAndCompareWindow(compare::SearchAndCompareHost& host) {
     if (!compareWindow_) {
-        compareWindow_ = new compare::SearchAndCompareWindow(wxGetTopLevelParent(this), host);
+        compareWindow_ =
+            new compare::SearchAndCompareWindow(wxGetTopLevelParent(this), host, ThemeOf(user_.configDir, SEARCH));
         // It floats over the main window: never over the search box the reader types in.
         CompareWindow()->PlaceClearOf(topBar->searchCtrl->GetScreenRect());
     }

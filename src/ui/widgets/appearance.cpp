@@ -5,10 +5,12 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 
 #include "core/catalogue/catalogue.h"
 #include "core/userdata/appearance_store.h"
 #include "ui/texts.h"
+#include "ui/widgets/tree_buttons.h"
 #include "ui/widgets/ui_constants.h"
 
 namespace pv::ui {
@@ -85,6 +87,8 @@ void Paint(wxWindow* window, const wxColour& fg, const wxColour& bg) {
         text->SetStyle(0, text->GetLastPosition(), attr);
     } else if (auto* html = dynamic_cast<wxHtmlWindow*>(window)) {
         html->SetHTMLBackgroundColour(bg);
+    } else if (auto* tree = dynamic_cast<wxTreeCtrl*>(window)) {
+        FitTreeButtons(tree, fg, bg);
     }
     for (wxWindow* child : window->GetChildren()) Paint(child, fg, bg);
     window->Refresh();
