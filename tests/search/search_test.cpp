@@ -343,6 +343,15 @@ TEST_F(SearchData, PagingAndResultPages) {
     EXPECT_NE(html.find("<span><b><font color=\"blue\">๓</font></b></span> "), std::string::npos);
     EXPECT_NE(html.find("<a href=\"n:1_20_45\"><font color=\"black\">๑</font></a>"), std::string::npos);
     EXPECT_NE(html.find("ข้อที่ ๑๒ - ๑๔</font>"), std::string::npos);  // item label
+    {
+        // A page without item numbers: its book's name, no empty item label.
+        auto unnumbered = WithResults("thai", 1);
+        unnumbered->results[0].items.clear();
+        unnumbered->DisplayNow(1);
+        const std::string page = unnumbered->MakeHtmlResults(1);
+        EXPECT_EQ(page.find("ข้อที่"), std::string::npos) << page;
+        EXPECT_NE(page.find(unnumbered->GetBookName(1) + "</font>"), std::string::npos) << page;
+    }
     EXPECT_NE(html.find("class=\"match term0\">ธรรม</font>"), std::string::npos);
     EXPECT_NE(html.find("p:41_41_thai_3_20_45_41"), std::string::npos);
     EXPECT_TRUE(

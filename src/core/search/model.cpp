@@ -453,11 +453,12 @@ std::string Model::MakeHtmlItemInfo(int volume, const std::string& items) const 
     std::vector<std::string> numbers;
     std::string word;
     while (in >> word) numbers.push_back(ArabicToThai(word));
-    std::string label = numbers.empty()       ? ""
-                        : numbers.size() == 1 ? numbers[0]
-                                              : numbers.front() + " - " + numbers.back();
-    return "<font size=\"4\" color=\"" + OnTheme(GetColorCode(volume)) + "\">" + EscapeHtml(GetBookName(volume)) + " " +
-           Tr("Item") + " " + label + "</font>";
+    std::string label = EscapeHtml(GetBookName(volume));
+    // A page without numbered paragraphs (a translation's) names its book alone.
+    if (!numbers.empty())
+        label += " " + Tr("Item") + " " +
+                 (numbers.size() == 1 ? numbers[0] : numbers.front() + " - " + numbers.back());
+    return "<font size=\"4\" color=\"" + OnTheme(GetColorCode(volume)) + "\">" + label + "</font>";
 }
 
 std::string Model::MakeHtmlEntry(int n, int volume, int page, const std::string& volumeText,
