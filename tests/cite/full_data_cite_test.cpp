@@ -102,8 +102,8 @@ TEST_F(FullDataCite, EverySchemeGoesToThePageOfTheSource) {
         {"Vin iii 10", S::Pts, 1, "v1m", "P3.0010"},
         {"Sn 79", S::Pts, 25, "k5m", "P0.0079"},
         {"Kv 100", S::Pts, 37, "y5m", "P0.0100"},
-        {"ม.มู. ๑๒/๑๐๘/๗๘", S::SiamRath, 12, "", "", 78, 108},
-        {"12/108/78", S::SiamRath, 12, "", "", 78, 108},
+        {"ม.มู. ๑๒/๘๔/๗๘", S::SiamRath, 12, "", "", 78, 84},
+        {"12/83/78", S::SiamRath, 12, "", "", 78, 83},  // an item carried over from the page before
         {"12/108", S::SiamRath, 12, "m1m", "108^b^.^eb^", 0, 108},
         {"เล่ม 12 หน้า 78", S::SiamRath, 12, "", "", 78},
         {"VRI m1 1.71", S::Vri, 12, "m1m", "V1.0071"},
@@ -130,6 +130,15 @@ TEST_F(FullDataCite, WrongReferencesSayWhatIsWrongAndOpenNothing) {
         EXPECT_FALSE(found.location) << typed;
         EXPECT_NE(found.error.find(part), std::string::npos) << typed << ": " << found.error;
     }
+    // A page and an item that do not agree: which one was meant is not known, so nothing opens,
+    // and the reader is told where the item is.
+    auto found = citations_->GoTo("ม.มู. ๑๒/๑๐๘/๗๘", "pali");
+    EXPECT_FALSE(found.location);
+    EXPECT_EQ(found.problem, ReferenceProblem::ItemNotOnPage);
+    EXPECT_EQ(found.part, "78");
+    EXPECT_EQ(found.item, 108);
+    EXPECT_EQ(found.itemPage, citations_->GoTo("12/108", "pali").location.value().page);
+    EXPECT_EQ(citations_->GoTo("12/99999/78", "pali").itemPage, 0);
 }
 
 TEST_F(FullDataCite, CitationsOfAPageGoBackToIt) {

@@ -67,6 +67,16 @@ expect "EDITION" cite nosuch 1 1
 expect "VOLUME" cite pali x 1
 expect "VOLUME" cite pali 99 1
 expect "PAGE" cite pali 1 999999
+# A misspelt option is named, not taken for an argument.
+expect "\-\-edtion" goto mn10 --edtion pali
+expect "\-\-scrip" page pali 1 1 --scrip roman
+
+# --help: the usage text on standard output, exit 0.
+"$cli" goto --help >"$out" 2>"$err"
+if [ $? -ne 0 ] || ! grep -q "pothivan-cli goto REFERENCE" "$out" || [ -s "$err" ]; then
+    echo "FAIL: pothivan-cli goto --help"
+    failures=$((failures + 1))
+fi
 
 # A correct call still answers.
 "$cli" search thai ธมฺม --volumes 1,2 --page 1 >"$out" 2>"$err" || {

@@ -263,6 +263,8 @@ TEST_F(SearchPresenter, AWrongReferenceIsToldInThaiAndClearsTheSearchCount) {
     const std::pair<const char*, std::string> cases[] = {
         {"เล่ม ๙๙ หน้า ๑", "99: " + std::string(REFERENCE_NO_SUCH_VOLUME)},
         {"เล่ม ๑ หน้า ๙๙๙๙๙", "99999: " + std::string(REFERENCE_NO_SUCH_PAGE)},
+        // Item 9 begins on page 4: a page that does not hold it is named, and where it is.
+        {"1/9/2", "2: " + std::string(REFERENCE_ITEM_NOT_ON_PAGE) + "๙" + REFERENCE_ITEM_IS_ON_PAGE + "๔)"},
     };
     for (const auto& [typed, told] : cases) {
         EXPECT_FALSE(presenter_->GoToReference(typed)) << typed;

@@ -43,6 +43,10 @@ bool Fits(const Subcommand& command, const Invocation& in) {
 
 int RunCommandLine(int argc, char** argv) {
     auto in = ReadInvocation(argc, argv);
+    if (in && in->help) {
+        Usage(std::cout);
+        return 0;
+    }
     if (!in || in->words.empty()) return Usage();
     const Subcommand* command = nullptr;
     for (const auto& row : Subcommands())

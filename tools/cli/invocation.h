@@ -1,6 +1,7 @@
 // A pothivan-cli command line taken apart: the words, the options with values, the switches.
 #pragma once
 
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@ struct Invocation {
     std::optional<std::string> data, volumes, resultPage, userDir, indexUrl, pdfFile, textFile, accountUrl, downloadUrl,
         script, language, edition;
     bool buddhawaj = false, separators = false, plain = false, loose = false, tika = false;
+    bool help = false;      // --help or -h: the usage text, on standard output
     char** argv = nullptr;  // the command line as given, for a command run by another program
 };
 
@@ -25,8 +27,8 @@ public:
 // Reads the command line; nullopt after a message when an option lacks its value.
 std::optional<Invocation> ReadInvocation(int argc, char** argv);
 
-// The usage text on standard error; returns the exit code of wrong usage (2).
-int Usage();
+// The usage text (on standard error: wrong usage); returns the exit code of wrong usage (2).
+int Usage(std::ostream& out = std::cerr);
 
 // A whole number given as the argument `name` (a UsageError otherwise).
 int Number(const std::string& text, const std::string& name);

@@ -81,6 +81,22 @@ std::optional<Citations::PivotPlace> Citations::SiamRathToPivot(const Reference&
                                 " has pages 1 to " + std::to_string(pages));
             return std::nullopt;
         }
+        // Both named: they must agree, or the reader would be shown a page without the item.
+        if (r.item > 0) {
+            auto items = pivot.GetItems(r.volume, r.page);
+            if (std::find(items.begin(), items.end(), r.item) == items.end()) {
+                const int itemPage = pivot.ConvertItemToPage(r.volume, r.item, 1, true);
+                std::string where = itemPage >= 1 && itemPage <= pages
+                                        ? "it is on page " + std::to_string(itemPage)
+                                        : "volume " + std::to_string(r.volume) + " has no such item";
+                error = Failure(ReferenceProblem::ItemNotOnPage, std::to_string(r.page),
+                                "page " + std::to_string(r.page) + ": item " + std::to_string(r.item) +
+                                    " is not on it (" + where + ")");
+                error.item = r.item;
+                error.itemPage = itemPage >= 1 && itemPage <= pages ? itemPage : 0;
+                return std::nullopt;
+            }
+        }
         return PivotPlace{{r.volume, r.page}, r.item};
     }
     int page = r.item > 0 ? pivot.ConvertItemToPage(r.volume, r.item, 1, true) : 0;

@@ -30,17 +30,29 @@ struct Location {
 // out of range).
 // The kinds of wrong references, for a window that words them in its own language; the part
 // named is the one as typed ("iv", "mn999").
-enum class ReferenceProblem { None, UnknownForm, UnknownBook, VolumeOutOfRange, PageOutOfRange, NoSuchText, Other };
+// ItemNotOnPage: a Siam Rath reference whose item is not on its page (a slip, or the page of
+// another printing); `item` and `itemPage` say where the item is.
+enum class ReferenceProblem {
+    None,
+    UnknownForm,
+    UnknownBook,
+    VolumeOutOfRange,
+    PageOutOfRange,
+    ItemNotOnPage,
+    NoSuchText,
+    Other
+};
 struct Resolution {
     std::optional<Location> location;
     std::string error;
     ReferenceProblem problem = ReferenceProblem::None;
     std::string part;
+    int item = 0, itemPage = 0;
 };
 
 struct Citation {
     Scheme scheme = Scheme::SiamRath;
-    std::string text;  // "ม.มู. (บาลี) ๑๒/๑๐๘/๗๘", "M i 56", "mn10:12.1", "VRI m1 1.71", "Mya m1 1.70"
+    std::string text;  // "ม.มู. (บาลี) ๑๒/๘๔/๗๘", "M i 56", "mn10:12.1", "VRI m1 1.71", "Mya m1 1.70"
 };
 
 class Citations {

@@ -60,7 +60,7 @@ int Number(const std::string& digits) {
     return std::stoi(digits);
 }
 
-// Siam Rath: "[abbreviation] [(edition)] 12/108/78", "12/108", "เล่ม 12 หน้า 78", "เล่ม 12 ข้อ 108".
+// Siam Rath: "[abbreviation] [(edition)] 12/84/78", "12/108", "เล่ม 12 หน้า 78", "เล่ม 12 ข้อ 108".
 bool ParseSiamRath(const std::string& text, ParsedReference& out) {
     static const std::regex SLASHES(R"(^(.*?)\s*(?:\([^)]*\)\s*)?(\d+)\s*/\s*(\d+)(?:\s*/\s*(\d+))?$)");
     static const std::regex WORDS(

@@ -456,8 +456,7 @@ std::string Model::MakeHtmlItemInfo(int volume, const std::string& items) const 
     std::string label = EscapeHtml(GetBookName(volume));
     // A page without numbered paragraphs (a translation's) names its book alone.
     if (!numbers.empty())
-        label += " " + Tr("Item") + " " +
-                 (numbers.size() == 1 ? numbers[0] : numbers.front() + " - " + numbers.back());
+        label += " " + Tr("Item") + " " + (numbers.size() == 1 ? numbers[0] : numbers.front() + " - " + numbers.back());
     return "<font size=\"4\" color=\"" + OnTheme(GetColorCode(volume)) + "\">" + label + "</font>";
 }
 

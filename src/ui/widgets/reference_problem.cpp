@@ -1,5 +1,6 @@
 #include "ui/widgets/reference_problem.h"
 
+#include "core/utils/thai_text.h"
 #include "ui/widgets/widgets_texts.h"
 
 namespace pv::ui {
@@ -20,6 +21,10 @@ std::string ReferenceProblemText(const pv::cite::Resolution& failure) {
     case PageOutOfRange:
         text = REFERENCE_NO_SUCH_PAGE;
         break;
+    case ItemNotOnPage:
+        return failure.part + ": " + REFERENCE_ITEM_NOT_ON_PAGE + ArabicToThai(failure.item) +
+               (failure.itemPage ? REFERENCE_ITEM_IS_ON_PAGE + ArabicToThai(failure.itemPage) + ")"
+                                 : std::string(REFERENCE_ITEM_NOT_IN_VOLUME));
     case NoSuchText:
         text = REFERENCE_NO_SUCH_TEXT;
         break;

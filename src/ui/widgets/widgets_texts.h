@@ -19,6 +19,10 @@ inline constexpr char REFERENCE_UNKNOWN_FORM[] = "อ่านเป็นอ้
 inline constexpr char REFERENCE_UNKNOWN_BOOK[] = "ไม่มีคัมภีร์ชื่อนี้";
 inline constexpr char REFERENCE_NO_SUCH_VOLUME[] = "ไม่มีเล่มนี้";
 inline constexpr char REFERENCE_NO_SUCH_PAGE[] = "ไม่มีหน้าหรือข้อนี้ในเล่ม";
+// The page typed, then: "ไม่มีข้อ" item, and where the item is.
+inline constexpr char REFERENCE_ITEM_NOT_ON_PAGE[] = "หน้านี้ไม่มีข้อ ";
+inline constexpr char REFERENCE_ITEM_IS_ON_PAGE[] = " (ข้อนี้อยู่หน้า ";
+inline constexpr char REFERENCE_ITEM_NOT_IN_VOLUME[] = " (เล่มนี้ไม่มีข้อนี้)";
 inline constexpr char REFERENCE_NO_SUCH_TEXT[] = "ไม่มีพระสูตรหรือท่อนนี้";
 
 }  // namespace pv::ui
