@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "core/catalogue/catalogue.h"
 #include "core/read/commentary_links.h"
+#include "core/read/translation_pages.h"
 #include "core/userdata/theme_palette.h"
 #include "core/utils/thai_text.h"
 #include "core/utils/utf8.h"
@@ -231,6 +232,37 @@ TEST(Translation, EnglishBesideADighaPageFollowsItsPages) {
                  EXPECT_TRUE(text.starts_with(firstSegment(3))) << text.substr(0, 80);
                  EXPECT_NE(text.find("(this segment has no translation)"), std::string::npos);
                  return text.starts_with(firstSegment(3));
+             }},
+            // A page of the Roman-script edition (MN 10 begins on it): the English of the pivot's
+            // page where it begins, and the next page's beside the next one.
+            {[&] {
+                 window = frame.Read({.code = "romanct", .volume = 9, .page = 60, .newWindow = true});
+                 presenter = dynamic_cast<Presenter*>(window.get());
+                 ASSERT_NE(presenter, nullptr);
+                 view = dynamic_cast<View*>(&presenter->View());
+             },
+             [&] { return view && view->mainPanel->IsShownOnScreen() && presenter->CurrentPage() == 60; }},
+            {[&] { RunReadAlongCommand(ID_READ_TRANSLATION, *presenter); },
+             [&] {
+                 auto it = view->ComparePanels().find("english:1");
+                 if (it == view->ComparePanels().end() || !it->second->IsShownOnScreen()) return false;
+                 std::string text = S(it->second->Body()->GetValue());
+                 pv::read::TranslationEngine engine("english");
+                 const auto segments = engine.SegmentsOnPage(12, 102);
+                 EXPECT_FALSE(segments.empty());
+                 return !segments.empty() && text.starts_with(segments.front().text) &&
+                        text.find("Middle Discourses 10\nMindfulness Meditation") != std::string::npos;
+             }},
+            {[&] {
+                 presenter->SetFocus(true, std::nullopt, 1);
+                 presenter->Forward();
+             },
+             [&] {
+                 auto position = presenter->ComparePosition("english", 1);
+                 pv::read::Model roman("romanct");
+                 auto expected = pv::read::TranslationPage(roman, pv::EditionOf("english"), 9, 61);
+                 return presenter->CurrentPage() == 61 && position && expected &&
+                        *position == std::make_pair(expected->first, expected->second);
              }},
         };
         script.finish = [&frame, &finished] {

@@ -9,6 +9,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/contents.h"
 #include "core/read/model.h"
+#include "core/read/translation_pages.h"
 #include "core/utils/thai_text.h"
 #include "corpus.h"
 #include "editions.h"
@@ -99,6 +100,42 @@ TEST_F(FullCorpusRead, TheSatipatthanaSuttaOpensThePageOfItsAnchors) {
     const ContentsEntry* unit = contents->UnitAt(12, 104);
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->title, "๑๐. มหาสติปฏฺฐานสุตฺตํ");
+}
+
+// A page of the Roman-script edition reads beside the pivot's translation, at the pivot's page of
+// the passage the page begins with: a page of the Majjhima that begins with a sutta
+// leads to the pivot's first page of that sutta (where its English begins). The commentaries and
+// the Thai editions reach none.
+TEST_F(FullCorpusRead, ARomanScriptPageReachesThePivotsTranslationOfItsPassage) {
+    const Edition& english = EditionOf("english");
+    if (!std::filesystem::exists(Cat().DatabasePath(english.layout.file))) GTEST_SKIP() << "no translations";
+    auto reaching = TranslationsReaching("romanct");
+    EXPECT_NE(std::find(reaching.begin(), reaching.end(), &english), reaching.end());
+    for (const char* code : {"attha", "tikaroman", "thai", "english"})
+        EXPECT_TRUE(TranslationsReaching(code).empty()) << code;
+    auto suttas = [](const std::string& code, int volume) {
+        std::vector<const ContentsEntry*> found;
+        for (const auto& e : EditionContents(code)->Entries())
+            if (e.volume == volume && e.level == 5) found.push_back(&e);
+        return found;
+    };
+    Model romanModel("romanct"), paliModel("pali");
+    int checked = 0;
+    for (auto [romanVolume, pivotVolume] : {std::pair{9, 12}, {10, 13}, {11, 14}}) {
+        const auto roman = suttas("romanct", romanVolume), pivot = suttas("pali", pivotVolume);
+        ASSERT_EQ(roman.size(), pivot.size()) << romanVolume;
+        for (std::size_t i = 0; i < roman.size(); ++i) {
+            const std::string text = romanModel.GetPage(romanVolume, roman[i]->page);
+            if (text.find_first_not_of(" \n") != text.find(roman[i]->title)) continue;  // begins mid-page
+            ++checked;
+            EXPECT_EQ(TranslationPage(romanModel, english, romanVolume, roman[i]->page),
+                      std::make_pair(pivotVolume, pivot[i]->page))
+                << roman[i]->title << ", romanct " << romanVolume << "/" << roman[i]->page;
+            EXPECT_EQ(TranslationPage(paliModel, english, pivotVolume, pivot[i]->page),
+                      std::make_pair(pivotVolume, pivot[i]->page));
+        }
+    }
+    EXPECT_GE(checked, 3);  // MN 10 among them: romanct 9/60, pali 12/102
 }
 
 // The sutta named for a page from its volume alone (result pages, the title line) is the one the

@@ -1230,13 +1230,14 @@ TEST_F(ReadPresenterCommentary, EditionsWithoutCommentarySayWhy) {
     presenter_->OpenCommentary(1);
     EXPECT_EQ(view_.status["0"], NO_COMMENTARY_FOR_EDITION);
     EXPECT_FALSE(view_.panels.count("attha:1"));
-    // The Roman-script edition has no translation of its own: the button says so.
-    for (const char* code : {"thai", "romanct"}) {
+    // A Thai translation has none; the Roman-script edition reads the pivot's, which the demo set
+    // lacks: each says so.
+    for (auto [code, told] : {std::pair{"thai", NO_TRANSLATION_FOR_EDITION}, {"romanct", TRANSLATION_NOT_INSTALLED}}) {
         Make(code);
         ASSERT_TRUE(presenter_->OpenBook(1, 1)) << code;
         view_.status.erase("0");
         presenter_->OpenTranslation();
-        EXPECT_EQ(view_.status["0"], NO_TRANSLATION_FOR_EDITION) << code;
+        EXPECT_EQ(view_.status["0"], told) << code;
     }
     Make("pali");
     EXPECT_TRUE(presenter_->OffersCommentary(1));

@@ -10,6 +10,7 @@
 #include "core/read/model.h"
 #include "core/read/page_export.h"
 #include "core/read/page_script.h"
+#include "core/read/translation_pages.h"
 #include "core/utils/file_io.h"
 #include "core/utils/thai_text.h"
 #include "operations.h"
@@ -173,11 +174,20 @@ int RunTranslation(const Invocation& in) {
     const std::string language = in.language.value_or("en");
     const Edition* translation = edition->translationOf ? edition : nullptr;
     if (!translation)
-        for (const Edition* candidate : TranslationsOf(edition->Code()))
+        for (const Edition* candidate : read::TranslationsReaching(edition->Code()))
             if (language == candidate->language) translation = candidate;
     if (!translation) throw UsageError("EDITION: no translation into " + language + " of " + args[1]);
     read::TranslationEngine engine(translation->Code());
-    if (engine.GetTotalPages(volume) <= 0) throw UsageError("VOLUME: " + args[1] + " has no volume " + args[2]);
+    // The page of the translation beside the edition's page (another Pali edition's through the pivot).
+    if (translation != edition) {
+        read::Model model(edition->Code());
+        if (model.GetTotalPages(volume) <= 0) throw UsageError("VOLUME: " + args[1] + " has no volume " + args[2]);
+        auto at = read::TranslationPage(model, *translation, volume, page);
+        if (!at) return 0;  // a page with no place in the root: nothing translated beside it
+        std::tie(volume, page) = *at;
+    } else if (engine.GetTotalPages(volume) <= 0) {
+        throw UsageError("VOLUME: " + args[1] + " has no volume " + args[2]);
+    }
     for (const auto& segment : engine.SegmentsOnPage(volume, page))
         std::cout << nlohmann::json{{"segment", segment.id}, {"pali", segment.pali}, {"text", segment.text}}.dump()
                   << "\n";

@@ -17,17 +17,6 @@ constexpr int MISSING_ANCHOR_PAGES = 5;
 // The Siam Rath citation names the edition it cites in brackets: the Pali of the pivot.
 const char* const PIVOT_EDITION_IN_BRACKETS = "(บาลี)";
 
-// The first item that begins on a page (not carried over from the page before), else the one
-// carried over; 0 when the page has none.
-int FirstItemOfPage(read::Model& model, int volume, int page) {
-    auto items = model.GetItems(volume, page);
-    if (items.empty()) return 0;
-    auto before = page > 1 ? model.GetItems(volume, page - 1) : std::vector<int>{};
-    for (int item : items)
-        if (std::find(before.begin(), before.end(), item) == before.end()) return item;
-    return items.front();
-}
-
 std::string Volumes(const std::vector<int>& volumes) {
     if (volumes.empty()) return "";
     if (volumes.size() == 1) return "volume " + std::to_string(volumes.front());
@@ -205,7 +194,7 @@ Location Citations::InEdition(Scheme scheme, const PivotPlace& place, const std:
     auto& pivot = Pivot();
     int item = place.item;
     int sub = 1;
-    if (!item) item = FirstItemOfPage(pivot, place.at.volume, place.at.page);
+    if (!item) item = pivot.FirstItemBeginningOn(place.at.volume, place.at.page);
     if (!item) return pivotLocation;
     sub = pivot.GetSubItem(place.at.volume, place.at.page, item).sub;
     if (sub == 0) sub = 1;
@@ -237,7 +226,7 @@ Resolution Citations::GoTo(std::string_view typed, const std::string& edition) {
 }
 
 std::optional<Citations::PivotPlace> Citations::PivotOf(const std::string& edition, int volume, int page) {
-    if (edition == PivotEdition().Code()) return PivotPlace{{volume, page}, FirstItemOfPage(Pivot(), volume, page)};
+    if (edition == PivotEdition().Code()) return PivotPlace{{volume, page}, Pivot().FirstItemBeginningOn(volume, page)};
     if (!other_ || other_->Code() != edition) other_ = std::make_unique<read::Model>(edition);
     auto items = other_->GetItems(volume, page);
     if (items.empty()) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "core/read/model.h"
 
+#include <algorithm>
+
 #include "core/read/edition_engines.h"
 
 namespace pv::read {
@@ -26,6 +28,14 @@ std::string Model::GetPage(int volume, int page) { return CurrentEngine().GetPag
 
 std::string Model::GetFormatter(int volume, int page) { return CurrentEngine().GetFormatter(volume, page); }
 std::vector<int> Model::GetItems(int volume, int page) { return CurrentEngine().GetItems(volume, page); }
+int Model::FirstItemBeginningOn(int volume, int page) {
+    auto items = GetItems(volume, page);
+    if (items.empty()) return 0;
+    auto before = page > 1 ? GetItems(volume, page - 1) : std::vector<int>{};
+    for (int item : items)
+        if (std::find(before.begin(), before.end(), item) == before.end()) return item;
+    return items.front();
+}
 int Model::GetSection(int volume, int page) { return CurrentEngine().GetSection(volume, page); }
 SubItem Model::GetSubItem(int volume, int page, int item) { return CurrentEngine().GetSubItem(volume, page, item); }
 int Model::GetTotalPages(int volume) { return CurrentEngine().GetTotalPages(volume); }

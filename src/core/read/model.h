@@ -30,6 +30,9 @@ public:
     std::string GetPage(int volume, int page);
     std::string GetFormatter(int volume, int page);
     std::vector<int> GetItems(int volume, int page);
+    // The first item that begins on a page (not carried over from the page before), else the one
+    // carried over; 0 when the page has none.
+    int FirstItemBeginningOn(int volume, int page);
     int GetSection(int volume, int page);
     SubItem GetSubItem(int volume, int page, int item);
     int GetTotalPages(int volume);

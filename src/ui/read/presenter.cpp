@@ -16,6 +16,7 @@
 #include "core/read/page_assembly.h"
 #include "core/read/page_export.h"
 #include "core/read/page_markup.h"
+#include "core/read/translation_pages.h"
 #include "core/updates/http.h"
 #include "core/userdata/appearance_store.h"
 #include "core/userdata/bookmarks.h"
@@ -731,23 +732,25 @@ void Presenter::OpenCommentary(int level) {
     });
 }
 
-bool Presenter::OffersTranslation() const { return !TranslationsOf(code_).empty(); }
+bool Presenter::OffersTranslation() const { return !pv::read::TranslationsReaching(code_).empty(); }
 
 void Presenter::OpenTranslation() {
     Guarded([&] {
-        auto translations = TranslationsOf(code_);
+        auto translations = pv::read::TranslationsReaching(code_);
         if (translations.empty()) return view_.SetStatusText(NO_TRANSLATION_FOR_EDITION, 0);
         auto [volume, page] = MainPlace();
-        // The translations that have segments on this page.
-        std::vector<const Edition*> here;
+        // The translations that have segments on this page, each at its page for it.
+        std::vector<std::pair<const Edition*, std::pair<int, int>>> here;
         std::vector<std::string> names;
         bool installed = false;
         for (const Edition* edition : translations) {
             if (!std::filesystem::exists(Cat().DatabasePath(edition->layout.file))) continue;
             installed = true;
+            auto at = pv::read::TranslationPage(Model(), *edition, volume, page);
+            if (!at) continue;
             pv::read::TranslationEngine engine(edition->Code());
-            if (!engine.HasSegments(volume, page)) continue;
-            here.push_back(edition);
+            if (!engine.HasSegments(at->first, at->second)) continue;
+            here.emplace_back(edition, *at);
             names.push_back(engine.GetTitle(std::nullopt));
         }
         if (here.empty()) return view_.SetStatusText(installed ? NO_TRANSLATION_ON_PAGE : TRANSLATION_NOT_INSTALLED, 0);
@@ -757,17 +760,23 @@ void Presenter::OpenTranslation() {
             if (!choice || *choice < 0 || *choice >= int(here.size())) return;
             chosen = std::size_t(*choice);
         }
-        const PanelId panel = PanelOfEdition(here[chosen]->Code());
-        OpenAnotherBook(*panel.code, panel.index, volume, page, {.focus = false});
+        const auto& [edition, at] = here[chosen];
+        const PanelId panel = PanelOfEdition(edition->Code());
+        OpenAnotherBook(*panel.code, panel.index, at.first, at.second, {.focus = false});
     });
 }
 
 void Presenter::FollowCommentaries(int volume, int page) {
-    // A translation's pages are the main panel's.
-    for (PanelState* panel : panels_.Compares())
-        if (const Edition* edition = FindEdition(panel->edition);
-            edition && edition->translationOf && edition->translationOf == code_)
-            OpenAnotherBook(*panel->id.code, panel->id.index, volume, page, {.focus = false});
+    // A translation follows the main panel's page: the same page of its root, or the root's page
+    // of the passage at the top.
+    for (PanelState* panel : panels_.Compares()) {
+        const Edition* edition = FindEdition(panel->edition);
+        if (!edition || !edition->translationOf) continue;
+        auto reaching = pv::read::TranslationsReaching(code_);
+        if (std::find(reaching.begin(), reaching.end(), edition) == reaching.end()) continue;
+        if (auto at = pv::read::TranslationPage(Model(), *edition, volume, page))
+            OpenAnotherBook(*panel->id.code, panel->id.index, at->first, at->second, {.focus = false});
+    }
     auto items = Model().GetItems(volume, page);
     if (items.empty()) return;
     for (PanelState* panel : panels_.Compares()) {
