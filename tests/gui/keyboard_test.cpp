@@ -38,6 +38,7 @@
 #include "ui/read/view.h"
 #include "ui/run/parent_frame.h"
 #include "ui/search/presenter.h"
+#include "ui/search/start_page.h"
 #include "ui/search/view.h"
 #include "ui/texts.h"
 #include "ui/updates/dialogs.h"
@@ -1014,6 +1015,58 @@ TEST(SmallScreen, TheReadingToolBarLiesWholeOnTheScreen) {
                                            status == read::TRANSLATION_NOT_INSTALLED ||
                                            status == read::NO_TRANSLATION_ON_PAGE;
                                 }});
+    });
+}
+
+// Where the first link of the page whose address begins with `prefix` lies on the screen.
+wxRect LinkOnScreen(wxHtmlWindow* html, const std::string& prefix) {
+    const wxHtmlContainerCell* root = html->GetInternalRepresentation();
+    if (!root || !root->GetFirstTerminal()) return {};
+    for (wxHtmlTerminalCellsInterator it(root->GetFirstTerminal(), root->GetLastTerminal()); it; ++it) {
+        if (!it->GetLink() || !S(it->GetLink()->GetHref()).starts_with(prefix)) continue;
+        int x = 0, y = 0;
+        html->CalcScrolledPosition(it->GetAbsPos().x, it->GetAbsPos().y, &x, &y);
+        return wxRect(html->ClientToScreen(wxPoint(x, y)), wxSize(it->GetWidth(), it->GetHeight()));
+    }
+    return {};
+}
+
+// On the start page a click leaves the keys with the search box: a click on its blank part, and
+// an example clicked, which runs its search; the reader types on.
+TEST(SmallScreen, TheStartPageLeavesTheKeysWithTheSearchBox) {
+    if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
+    test::RunScripted([&](ParentFrame& frame, Script& script) {
+        auto* view = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(view, nullptr);
+        auto* box = view->topBar->searchCtrl;
+        auto* results = view->results;
+        auto settle = [] { return [n = 0]() mutable { return ++n > 6; }; };
+        script.steps = {
+            {[] {},
+             [box, results] { return HasFocus(box) && !LinkOnScreen(results, search::StartSearchLink("")).IsEmpty(); }},
+            {[results] {
+                 wxUIActionSimulator mouse;
+                 mouse.MouseMove(results->GetScreenRect().GetBottomRight() - wxPoint(40, 20));
+                 mouse.MouseClick();
+             },
+             settle()},
+            {[] { wxUIActionSimulator().Text("ab"); }, [box] { return box->GetValue() == "ab"; }},
+            // Emptied, the box brings the start page back.
+            {[box] { box->SetValue(wxEmptyString); },
+             [results] { return !LinkOnScreen(results, search::StartSearchLink("")).IsEmpty(); }},
+            {[results] {
+                 wxUIActionSimulator mouse;
+                 mouse.MouseMove(LinkOnScreen(results, search::StartSearchLink("")).GetPosition() + wxPoint(4, 6));
+                 mouse.MouseClick();
+             },
+             [results] { return !results->ResultLinks().empty(); }},
+            {[box] {
+                 EXPECT_TRUE(HasFocus(box)) << "the example took the keys from the search box";
+                 box->SetInsertionPointEnd();
+                 wxUIActionSimulator().Text("x");
+             },
+             [box] { return box->GetValue().EndsWith("x"); }},
+        };
     });
 }
 

@@ -516,7 +516,7 @@ TEST(ReadWindow, APaliPageInTheOtherScript) {
     Script script;
     bool finished = false;
     const std::string keyword = "ธมฺม";
-    std::shared_ptr<ReadWindowRole> window, romanWindow, thaiWindow;
+    std::shared_ptr<ReadWindowRole> window, romanWindow, thaiWindow, englishWindow;
     Presenter *presenter = nullptr, *romanPresenter = nullptr;
     View *view = nullptr, *romanView = nullptr;
     std::string thai;  // the Thai-script page as its edition shows it
@@ -628,18 +628,39 @@ TEST(ReadWindow, APaliPageInTheOtherScript) {
                  auto* body = romanView->mainPanel->Body();
                  return body->IsPositionVisible(body->GetValue().Find(U("ธมฺม")));
              }},
-            // A Thai translation: the button is off and Control+T leaves the page as it is.
+            // A Thai translation held as a stand-in shows its Pali, which turns to Roman letters
+            // too; a translation itself (English, in the full data set): the button is off and
+            // Control+T leaves the page as it is.
             {[&] {
                  Shoot("roman-in-thai");
                  thaiWindow = frame.Read({.code = "thai", .volume = 1, .page = 1});
                  auto* thaiPresenter = dynamic_cast<Presenter*>(thaiWindow.get());
                  ASSERT_NE(thaiPresenter, nullptr);
                  auto* thaiView = dynamic_cast<View*>(&thaiPresenter->View());
-                 const wxString translation = thaiView->mainPanel->Body()->GetValue();
+                 const wxString shown = thaiView->mainPanel->Body()->GetValue();
                  thaiView->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-                 EXPECT_FALSE(thaiView->toolPanel->scriptButton->IsEnabled());
+                 const bool standIn = Cat().IsStandIn("thai");
+                 EXPECT_EQ(thaiView->toolPanel->scriptButton->IsEnabled(), standIn);
                  Type(thaiView->mainPanel->Body(), 't', true);
-                 EXPECT_EQ(thaiView->mainPanel->Body()->GetValue(), translation);
+                 const wxString after = thaiView->mainPanel->Body()->GetValue();
+                 if (standIn) {
+                     // Roman letters where the Thai ones were.
+                     const bool thaiLeft = std::any_of(after.begin(), after.end(), [](wxUniChar c) {
+                         return c.GetValue() >= 0x0E01 && c.GetValue() <= 0x0E2E;
+                     });
+                     EXPECT_FALSE(thaiLeft) << S(after).substr(0, 80);
+                     EXPECT_TRUE(after.Contains("a")) << S(after).substr(0, 80);
+                 } else {
+                     EXPECT_EQ(after, shown);
+                 }
+                 if (!std::filesystem::exists(Cat().DatabasePath(EditionOf("english").layout.file))) return;
+                 englishWindow = frame.Read({.code = "english", .volume = 9, .page = 1});
+                 auto* englishView = dynamic_cast<View*>(&dynamic_cast<Presenter*>(englishWindow.get())->View());
+                 const wxString english = englishView->mainPanel->Body()->GetValue();
+                 englishView->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+                 EXPECT_FALSE(englishView->toolPanel->scriptButton->IsEnabled());
+                 Type(englishView->mainPanel->Body(), 't', true);
+                 EXPECT_EQ(englishView->mainPanel->Body()->GetValue(), english);
              },
              [] { return true; }},
         };

@@ -2,8 +2,14 @@
 // over it (marks, hits, formatting, item marks) on the same letters of the shown text, and back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/stand_ins.h"
 #include "core/read/page_script.h"
 #include "core/utils/utf8.h"
+#include "demo_data.h"
+#include "test_support.h"
 
 namespace pv::read {
 namespace {
@@ -118,12 +124,26 @@ TEST(PageScript, RangesAtAndBeyondTheEnds) {
     EXPECT_EQ(same.ToSource(2, 4), (std::pair{2, 4}));
 }
 
-TEST(PageScript, OnlyPaliEditionsHaveAnotherScript) {
+TEST(PageScript, PaliEditionsAndStandInsHaveAnotherScript) {
+    // A data set whose Thai translations are stand-ins: they show their passages' Pali in Thai
+    // script, which has a Roman form too.
+    test::TempDir data;
+    std::filesystem::copy(test::DemoRoot() / "resources", data / "resources");
+    WriteStandIns(data / "resources", {"thai", "thaimc"});
+    test::UseCatalogue(data.Path(), true);
     EXPECT_EQ(PaliScriptOf("pali"), Script::Thai);
     EXPECT_EQ(PaliScriptOf("palimc"), Script::Thai);
     EXPECT_EQ(PaliScriptOf("romanct"), Script::Roman);
-    for (const char* code : {"thai", "thaimc", "thaict", "nosuch", ""})
+    EXPECT_EQ(PaliScriptOf("thai"), Script::Thai);
+    EXPECT_EQ(PaliScriptOf("thaimc"), Script::Thai);
+    for (const char* code : {"thaimm", "thaict", "english", "nosuch", ""})
         EXPECT_EQ(PaliScriptOf(code), std::nullopt) << code;
+    // With the translations themselves, only the Pali editions.
+    std::filesystem::remove(data / "resources" / STAND_INS_FILE);
+    test::UseCatalogue(data.Path(), true);
+    for (const char* code : {"thai", "thaimc"}) EXPECT_EQ(PaliScriptOf(code), std::nullopt) << code;
+    EXPECT_EQ(PaliScriptOf("pali"), Script::Thai);
+    test::UseCatalogue(test::DemoRoot(), true);
     EXPECT_EQ(ParseScript("roman"), Script::Roman);
     EXPECT_EQ(ParseScript("thai"), Script::Thai);
     EXPECT_EQ(ParseScript("Roman"), std::nullopt);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/catalogue/catalogue.h"
 #include "core/catalogue/editions.h"
 #include "core/read/page_markup.h"
 #include "core/utils/utf8.h"
@@ -10,7 +11,12 @@ namespace pv::read {
 
 std::optional<Script> PaliScriptOf(std::string_view code) {
     const Edition* edition = FindEdition(code);
-    if (!edition || !edition->paliText || edition->translation) return std::nullopt;
+    if (!edition) return std::nullopt;
+    // A translation that this data set holds in the Pali of its passages (Thai script) reads as
+    // that Pali.
+    if (edition->translation && !edition->translationOf && HasCatalogue() && Cat().IsStandIn(edition->Code()))
+        return Script::Thai;
+    if (!edition->paliText || edition->translation) return std::nullopt;
     return edition->romanScript ? Script::Roman : Script::Thai;
 }
 

@@ -17,7 +17,8 @@ namespace pv::read {
 enum class Script { Thai, Roman };
 
 // The script an edition's pages are written in; none for an edition whose text is not Pali (a
-// translation, or a code without an edition), which has no other script to show.
+// translation, or a code without an edition), which has no other script to show. A translation
+// the data set holds as a stand-in (its passages' Pali in Thai script) is Thai-script Pali.
 std::optional<Script> PaliScriptOf(std::string_view code);
 inline Script OtherScript(Script script) { return script == Script::Thai ? Script::Roman : Script::Thai; }
 // "thai" or "roman"; none for another name.

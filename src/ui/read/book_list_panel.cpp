@@ -19,6 +19,7 @@ BookListPanel::BookListPanel(wxWindow* parent, const wxFont&) : wxPanel(parent) 
     auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, U(READ_AT_LABEL));
     wxWindow* b = box->GetStaticBox();
     bookFontsButton = ResourceImageButton(b, FONTS_IMAGE, 30);
+    MarkGlyphButton(bookFontsButton);
     inputPage = new wxTextCtrl(b, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(50, -1), wxTE_PROCESS_ENTER);
     inputItem = new wxTextCtrl(b, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(50, -1), wxTE_PROCESS_ENTER);
     checkBox = new wxCheckBox(b, wxID_ANY, U(SIYAMRATH_EQUAL));

@@ -106,6 +106,7 @@ ReadToolPanel::ReadToolPanel(wxWindow* parent, Presenter* dataSource, const User
     scriptButton->SetToolTip(U(SCRIPT_TOGGLE_TIP));
     // The Thai letter stays legible beside the tool bar's images.
     scriptButton->SetFont(scriptButton->GetFont().Larger().Bold());
+    for (auto* b : {bookListButton, fontsButton, increaseFontButton, decreaseFontButton}) MarkGlyphButton(b);
     // The three font buttons take the size of the search button.
     wxSize searchSize = searchButton->GetBestSize();
     for (auto* b : {fontsButton, increaseFontButton, decreaseFontButton}) b->SetMinSize(searchSize);

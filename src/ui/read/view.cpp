@@ -391,6 +391,8 @@ void View::BringToFront() {
 
 void View::ApplyTheme() {
     pv::ui::ApplyTheme(this, user_.configDir, READ);
+    pv::ui::ApplyChrome(toolPanel, user_.configDir, READ);
+    pv::ui::ApplyChrome(bookListPane, user_.configDir, READ);
     mainPanel->SetContentFont(mainPanel->Body()->GetFont());
     for (const auto& [key, panel] : comparePanels_) panel->SetContentFont(panel->Body()->GetFont());
 }

@@ -60,14 +60,17 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font, const Use
     nikhahitButton = ImageButton(special->GetStaticBox(), NIKHAHIT_IMAGE, 16);
     thothanButton = ImageButton(special->GetStaticBox(), THOTHAN_IMAGE, 16);
     yoyingButton = ImageButton(special->GetStaticBox(), YOYING_IMAGE, 16);
-    for (wxWindow* b : {nikhahitButton, thothanButton, yoyingButton})
+    for (wxBitmapButton* b : {nikhahitButton, thothanButton, yoyingButton}) {
+        MarkGlyphButton(b);
         special->Add(b, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);
+    }
     // The box's frame is drawn inside the box's edge, where its first and last buttons would lie.
     special->AddSpacer(4);
     for (const auto& letter : RomanLetters()) {
         auto* button = new wxBitmapButton(special->GetStaticBox(), wxID_ANY, LetterImage(letter, 16, *wxBLACK),
                                           wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE);
         MarkFocus(button);
+        MarkGlyphButton(button);
         button->SetToolTip(U(INSERT_LETTER_TIP + letter));
         button->Hide();
         romanButtons.push_back(button);
@@ -78,6 +81,7 @@ SearchToolPanel::SearchToolPanel(wxWindow* parent, const wxFont& font, const Use
     // The box is as wide as its title: the three small buttons alone would clip it.
     special->SetMinSize(wxSize(special->GetStaticBox()->GetTextExtent(T("Special characters")).x + 24, -1));
     fontsButton = ImageButton(this, FONTS_IMAGE, 40, "Change font");
+    MarkGlyphButton(fontsButton);
     backwardButton = PageTurnButton(this, LEFT_IMAGE);
     forwardButton = PageTurnButton(this, RIGHT_IMAGE);
     backwardButton->Disable();

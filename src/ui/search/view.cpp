@@ -42,6 +42,12 @@ View::View(wxAuiMDIParentFrame* parent, TabHost& host, const UserDataPaths& user
     results = new ResultsWindow(resultsFrame);
     resultsFrame->Hold(results);
     results->SetPage(U("<html>" + BodyTag(ThemeOf(user_.configDir, SEARCH)) + "</body></html>"));
+    // A page without results to step through (the start page, nothing found) has nothing for the
+    // keys: a click on it leaves them with the search box, where the reader goes on typing.
+    results->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+        e.Skip();
+        if (results->ResultLinks().empty()) CallAfter([this] { FocusSearch(); });
+    });
     font = LoadFont(user_.searchFont);
     if (font.IsOk()) SetResultFonts(results, font);
     topBar = new SearchToolPanel(this, font, user_);
@@ -118,7 +124,7 @@ void View::CloseOffers() {
 }
 
 wxPanel* View::MakeHistoryPane() {
-    auto* panel = new wxPanel(this);
+    auto* panel = historyPane_ = new wxPanel(this);
     panel->SetBackgroundColour(*wxWHITE);
     auto* box = new wxStaticBoxSizer(wxVERTICAL, panel, T("History"));
     wxString sorting[] = {T("Alphabet"), T("Creation")};
@@ -341,6 +347,8 @@ void View::ApplyTheme() {
 }
 
 void View::ColourBoxLabels() {
+    pv::ui::ApplyChrome(topBar, user_.configDir, SEARCH);
+    if (historyPane_) pv::ui::ApplyChrome(historyPane_, user_.configDir, SEARCH);
     // The theme paints every label alike; a box that cannot be ticked shows it in the muted colour.
     const ThemeColours theme = ThemeOf(user_.configDir, SEARCH);
     for (wxCheckBox* box : {topBar->buddhawajOnly, topBar->looseMatch}) SetBoxLabelColour(box, box->IsEnabled(), theme);

@@ -237,6 +237,7 @@ private:
     wxPanel* MakeHistoryPane();
     TabHost& host_;
     const UserDataPaths user_;
+    wxPanel* historyPane_ = nullptr;  // the history list and its sorting, beside the results
     bool closeAllowed_ = false;
     std::map<int, std::string> pendingStatus_;  // status texts waiting for the idle UI thread
     bool statusPosted_ = false;

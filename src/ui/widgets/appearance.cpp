@@ -1,15 +1,23 @@
 #include "ui/widgets/appearance.h"
 
+#include <wx/aui/auibook.h>
+#include <wx/combobox.h>
 #include <wx/display.h>
 #include <wx/html/htmlwin.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/settings.h>
+#include <wx/srchctrl.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
 #include "core/catalogue/catalogue.h"
+#include "core/catalogue/constants.h"
 #include "core/userdata/appearance_store.h"
 #include "ui/texts.h"
+#include "ui/widgets/images.h"
+#include "ui/widgets/toolkit_look.h"
 #include "ui/widgets/tree_buttons.h"
 #include "ui/widgets/ui_constants.h"
 
@@ -53,8 +61,6 @@ wxFont LoadReadingFont(const std::filesystem::path& path, const std::string& cod
     return font;
 }
 
-bool DesktopPrefersDark() { return wxSystemSettings::GetAppearance().IsDark(); }
-
 ThemeColours ThemeOf(const std::filesystem::path& configDir, const std::string& prefix) {
     // The desktop is asked only for the choice that follows it (the toolkit answers only once
     // its window system is up).
@@ -71,6 +77,14 @@ wxColour LoadThemeBackgroundColour(const std::filesystem::path& configDir, const
 }
 
 namespace {
+void RecolourTabStrips(wxWindow* window) {
+    if (auto* notebook = dynamic_cast<wxAuiNotebook*>(window)) {
+        if (auto* art = notebook->GetArtProvider()) art->UpdateColoursFromSystem();
+        notebook->Refresh();
+    }
+    for (wxWindow* child : window->GetChildren()) RecolourTabStrips(child);
+}
+
 void Paint(wxWindow* window, const wxColour& fg, const wxColour& bg) {
     window->SetBackgroundColour(bg);
     window->SetForegroundColour(fg);
@@ -89,6 +103,8 @@ void Paint(wxWindow* window, const wxColour& fg, const wxColour& bg) {
         html->SetHTMLBackgroundColour(bg);
     } else if (auto* tree = dynamic_cast<wxTreeCtrl*>(window)) {
         FitTreeButtons(tree, fg, bg);
+    } else if (IsGlyphButton(window)) {
+        InkGlyphs(static_cast<wxBitmapButton*>(window), fg, bg);
     }
     for (wxWindow* child : window->GetChildren()) Paint(child, fg, bg);
     window->Refresh();
@@ -96,9 +112,40 @@ void Paint(wxWindow* window, const wxColour& fg, const wxColour& bg) {
 }  // namespace
 
 void ApplyTheme(wxWindow* window, const std::filesystem::path& configDir, const std::string& prefix) {
+    // The tab strip, the menus and the dialogs are shared by both kinds of window: dark when
+    // either is.
+    UseDarkToolkit(ThemeOf(configDir, SEARCH).dark || ThemeOf(configDir, READ).dark);
+    // The tab strip's colours are taken from the toolkit when it is made: again now.
+    if (wxWindow* top = wxGetTopLevelParent(window)) RecolourTabStrips(top);
     wxColour bg = LoadThemeBackgroundColour(configDir, prefix);
     wxColour fg = LoadThemeForegroundColour(configDir, prefix);
     Paint(window, fg, bg);
+}
+
+namespace {
+// Where text is typed or chosen: on the page's ground, standing out from the bar around it.
+bool IsField(wxWindow* window) {
+    return dynamic_cast<wxTextCtrl*>(window) || dynamic_cast<wxSearchCtrl*>(window) ||
+           dynamic_cast<wxComboBox*>(window) || dynamic_cast<wxListBox*>(window) || dynamic_cast<wxTreeCtrl*>(window) ||
+           dynamic_cast<wxListCtrl*>(window);
+}
+
+void PaintFields(wxWindow* window, const wxColour& fg, const wxColour& page) {
+    for (wxWindow* child : window->GetChildren()) {
+        if (IsField(child))
+            Paint(child, fg, page);
+        else
+            PaintFields(child, fg, page);
+    }
+}
+}  // namespace
+
+void ApplyChrome(wxWindow* bar, const std::filesystem::path& configDir, const std::string& prefix) {
+    const ThemeColours theme = ThemeOf(configDir, prefix);
+    if (!theme.dark) return;
+    const wxColour fg(U(theme.foreground));
+    Paint(bar, fg, wxColour(U(theme.chrome)));
+    PaintFields(bar, fg, wxColour(U(theme.background)));
 }
 
 wxSize PrimaryDisplaySize() { return wxDisplay(static_cast<unsigned>(0)).GetGeometry().GetSize(); }

@@ -12,6 +12,7 @@
 #include <wx/window.h>
 
 #include "core/userdata/appearance_store.h"
+#include "ui/widgets/toolkit_look.h"
 
 namespace pv::ui {
 
@@ -30,9 +31,6 @@ wxFont LoadFont(const std::filesystem::path& path, const std::string& code = {})
 // page of Pali is legible before the user has chosen a font.
 wxFont LoadReadingFont(const std::filesystem::path& path, const std::string& code = {});
 
-// Whether the desktop asks for dark windows (a dark toolkit theme, or its prefer-dark setting,
-// shows as dark system window colours).
-bool DesktopPrefersDark();
 // The palette of the stored theme of the prefix in the configuration folder configDir, the
 // "follow the desktop" choice resolved by DesktopPrefersDark.
 ThemeColours ThemeOf(const std::filesystem::path& configDir, const std::string& prefix);
@@ -42,6 +40,10 @@ wxColour LoadThemeForegroundColour(const std::filesystem::path& configDir, const
 wxColour LoadThemeBackgroundColour(const std::filesystem::path& configDir, const std::string& prefix);
 // Paints the window and every window inside it in the stored theme of the prefix.
 void ApplyTheme(wxWindow* window, const std::filesystem::path& configDir, const std::string& prefix);
+// After ApplyTheme, a tool bar (or a pane of controls) in a dark theme: the theme's chrome around
+// its controls, its fields on the page's ground. The toolkit's frames and borders, drawn for its
+// own dark ground, vanish on the page's darker one. The light themes leave it as ApplyTheme did.
+void ApplyChrome(wxWindow* bar, const std::filesystem::path& configDir, const std::string& prefix);
 
 // Size of the primary display.
 wxSize PrimaryDisplaySize();

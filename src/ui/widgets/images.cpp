@@ -65,6 +65,47 @@ wxBitmap LetterImage(const std::string& letter, int height, const wxColour& colo
     return wxBitmap(image);
 }
 
+namespace {
+// The image a glyph button was made with, kept for going back to a light ground.
+class GlyphImage : public wxClientData {
+public:
+    explicit GlyphImage(const wxBitmap& image) : image(image) {}
+    wxBitmap image;
+};
+
+// Dark pixels become `ink`, as opaque as they were dark; light ones clear.
+wxBitmap Inked(const wxBitmap& glyphs, const wxColour& ink) {
+    wxImage image = glyphs.ConvertToImage();
+    if (!image.IsOk()) return glyphs;
+    if (!image.HasAlpha()) image.InitAlpha();
+    unsigned char* rgb = image.GetData();
+    unsigned char* alpha = image.GetAlpha();
+    for (int i = 0, n = image.GetWidth() * image.GetHeight(); i < n; ++i) {
+        const int light = (299 * rgb[3 * i] + 587 * rgb[3 * i + 1] + 114 * rgb[3 * i + 2]) / 1000;
+        alpha[i] = static_cast<unsigned char>(alpha[i] * (255 - light) / 255);
+        rgb[3 * i] = ink.Red();
+        rgb[3 * i + 1] = ink.Green();
+        rgb[3 * i + 2] = ink.Blue();
+    }
+    return wxBitmap(image);
+}
+}  // namespace
+
+void MarkGlyphButton(wxBitmapButton* button) { button->SetClientObject(new GlyphImage(button->GetBitmapLabel())); }
+
+bool IsGlyphButton(wxWindow* window) {
+    auto* button = dynamic_cast<wxBitmapButton*>(window);
+    return button && dynamic_cast<GlyphImage*>(button->GetClientObject()) != nullptr;
+}
+
+void InkGlyphs(wxBitmapButton* button, const wxColour& ink, const wxColour& ground) {
+    auto* original = dynamic_cast<GlyphImage*>(button->GetClientObject());
+    if (!original) return;
+    const bool dark = (299 * ground.Red() + 587 * ground.Green() + 114 * ground.Blue()) / 1000 < 100;
+    button->SetBitmapLabel(dark ? Inked(original->image, ink) : original->image);
+    button->Refresh();
+}
+
 wxColour PageTurnColour() { return wxColour(26, 95, 180); }
 
 wxBitmapButton* PageTurnButton(wxWindow* parent, const char* file, const std::string& tip) {

@@ -24,6 +24,14 @@ wxBitmapButton* PageTurnButton(wxWindow* parent, const char* file, const std::st
 // text button would need the height of the toolkit's text buttons.
 wxBitmap LetterImage(const std::string& letter, int height, const wxColour& colour);
 
+// A button whose image is dark glyphs (letters, lines) on a light or clear ground: over a dark
+// ground (a dark theme; ApplyTheme calls InkGlyphs) they are drawn in the theme's text colour
+// instead, where the light ground of the image would stand as a white patch.
+void MarkGlyphButton(wxBitmapButton* button);
+bool IsGlyphButton(wxWindow* window);
+// The marked button's glyphs in `ink` when `ground` is dark, its own image when it is light.
+void InkGlyphs(wxBitmapButton* button, const wxColour& ink, const wxColour& ground);
+
 // A borderless button showing the image, with a tooltip (UTF-8) when one is given.
 wxBitmapButton* ResourceImageButton(wxWindow* parent, const char* file, int size = 0, const std::string& tip = {});
 
