@@ -124,6 +124,16 @@ TEST(DarkTheme, ResultsAndAReadingPageWithHitsAndAMarkAreLightOnDark) {
                          EXPECT_EQ(ShareNear(drawn, dark.foreground, 30), 0)
                              << "a box that cannot be ticked in bright text: " << S(box->GetLabel());
                  }
+                 // The toolkit's own parts are dark too: the status bar, the tab strip.
+                 for (wxWindow* part : std::initializer_list<wxWindow*>{frame.StatusBar(), frame.GetNotebook()}) {
+                     wxRect strip = part->GetScreenRect();
+                     strip.height = std::min(strip.height, 20);
+                     EXPECT_LT(LightShare(test::GrabScreenAfterDrawing(strip)), 0.3) << "a light toolkit part";
+                 }
+                 // The special letters are light glyphs, without the white ground of their images.
+                 const wxImage nikhahit = Shot(search->topBar->nikhahitButton);
+                 EXPECT_EQ(ShareNear(nikhahit, "#FFFFFF", 30), 0) << "a white patch behind a special letter";
+                 EXPECT_GT(LightShare(nikhahit), 0.01) << "the special letter is not drawn light";
                  ScreenshotOf("start");
                  // The words offered as a query is typed.
                  auto* box = search->topBar->searchCtrl;
