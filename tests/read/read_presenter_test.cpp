@@ -638,6 +638,30 @@ TEST_F(ReadPresenter, TypedJumpsAndFind) {
     EXPECT_EQ(view_.selections, (std::vector<std::pair<int, int>>{{3, 7}, {11, 15}, {3, 7}}));
 }
 
+// Taking the marks off a page (clearing them, or the marks manager closing) draws its hits and
+// formatting again: the colours under the marks are the page's, not plain text.
+TEST_F(ReadPresenter, MarksTakenOffLeaveTheHitsAndFormatting) {
+    presenter_->SetKeywords(std::string("ธมฺม"));
+    int page = 1;
+    while (page < M().GetTotalPages(1) && M().GetPage(1, page).find("ธมฺม") == std::string::npos) ++page;
+    ASSERT_TRUE(presenter_->OpenBook(1, page));
+    const auto hits = Main().keywords;
+    ASSERT_FALSE(hits.empty());
+    const std::optional<std::string> main;
+    for (auto takeOff : std::initializer_list<std::function<void()>>{
+             [&] { presenter_->Marks().ClearMarkedText(main, 1); }, [&] { presenter_->Marks().ShowMarkManager(); }}) {
+        view_.selectionRange = {2, 9};
+        presenter_->Marks().MarkText(main, 1, true, "#99CCFF");
+        presenter_->Marks().SaveMarkedText(main, 1);
+        Main().keywords.clear();
+        Main().formatter = "stale";
+        view_.yes = true;
+        takeOff();
+        EXPECT_EQ(Main().keywords, hits);
+        EXPECT_NE(Main().formatter, "stale");
+    }
+}
+
 TEST_F(ReadPresenter, FontStepsStoreTheSizeAndKeepTheHighlights) {
     presenter_->SetKeywords(std::string("ธมฺม"));
     int page = 1;

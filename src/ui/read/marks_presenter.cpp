@@ -88,6 +88,7 @@ void MarksPresenter::ClearMarkedText(const std::optional<std::string>& code, int
     if (!context_.view.AskYesNo(panel, CLEAR_MARKS_QUESTION, CONFIRM_DELETE_TITLE)) return;
     marks_[*key].clear();
     context_.view.ClearMarks(panel);
+    if (context_.restyle) context_.restyle(panel);
     SaveMarkedText(code, index);
 }
 
@@ -118,6 +119,7 @@ void MarksPresenter::ShowMarkManager() {
     for (const PanelId& id : shown)
         if (auto position = context_.PositionOf(id)) {
             context_.view.ClearMarks(id);
+            if (context_.restyle) context_.restyle(id);
             LoadMarks(position->first, position->second, id);
         }
     context_.OpenChosen(chosen);

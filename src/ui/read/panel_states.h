@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/read/model.h"
+#include "core/read/page_assembly.h"
 #include "core/utils/pali_script.h"
 #include "ui/read/view_role.h"
 
@@ -26,6 +27,11 @@ struct PanelState {
     std::optional<ScriptMap> shownMap;
     // The keywords highlighted on the page shown, for showing it again.
     std::optional<std::string> keywords;
+    // The styles of the page shown under the user's marks (its formatting, hits and item marks),
+    // for drawing them again once the marks are taken off.
+    std::string formatter;
+    std::vector<pv::read::KeywordHit> hits;
+    std::vector<std::pair<int, int>> itemMarks;
 
     // The panel's model, made on first use so that a database that cannot be opened is reported
     // by the step that needs it.

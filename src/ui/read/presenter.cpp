@@ -60,6 +60,7 @@ Presenter::Presenter(std::unique_ptr<pv::read::Model> model, ReadViewRole& view,
             OpenBook(volume, page, {.selectInBookList = true});
     };
     context_.closeDicts = [this] { dicts_.CloseAll(); };
+    context_.restyle = [this](const PanelId& panel) { Restyle(panel); };
 }
 
 Presenter::~Presenter() = default;
@@ -193,15 +194,26 @@ void Presenter::ShowPage(const PanelId& panel, int volume, int page, std::option
     view_.SetItemNumber(panel, shown.items);
     view_.UpdateSlider(panel, page, shown.firstPage, shown.totalPages);
     view_.SetText(panel, shown.content, focus);
-    view_.FormatText(panel, shown.formatter);
-    const ThemeColours theme = ThemeOf(user_.configDir, READ);
-    for (const auto& hit : shown.hits)
-        view_.StyleKeyword(panel, hit.start, hit.start + hit.length, theme.hit, hit.pointSize);
-    for (const auto& [start, end] : shown.itemMarks) view_.StyleItemMark(panel, start, end, theme.footer);
+    if (PanelState* state = panels_.Find(panel)) {
+        state->formatter = shown.formatter;
+        state->hits = shown.hits;
+        state->itemMarks = shown.itemMarks;
+    }
+    Restyle(panel);
     if (keepMarks)
         marks_.Replay(panel);
     else
         marks_.TakePage(panel, volume, page, std::move(storedMarks));
+}
+
+void Presenter::Restyle(const PanelId& panel) {
+    const PanelState* state = panels_.Find(panel);
+    if (!state) return;
+    view_.FormatText(panel, state->formatter);
+    const ThemeColours theme = ThemeOf(user_.configDir, READ);
+    for (const auto& hit : state->hits)
+        view_.StyleKeyword(panel, hit.start, hit.start + hit.length, theme.hit, hit.pointSize);
+    for (const auto& [start, end] : state->itemMarks) view_.StyleItemMark(panel, start, end, theme.footer);
 }
 
 // The main window's read-and-compare: a compare panel beside the page, the book list hidden as

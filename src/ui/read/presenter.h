@@ -190,6 +190,8 @@ private:
     PanelId FocusedPanel() const { return context_.Focused(); }
 
     // With `keepMarks` the page is only shown again: the marks made on it stay, saved or not.
+    // The page's formatting, hits and item marks drawn over its text (from the page last shown).
+    void Restyle(const PanelId& panel);
     void ShowPage(const PanelId& panel, int volume, int page, std::optional<int> section, bool focus,
                   const std::optional<std::string>& keywords, bool keepMarks = false);
     // The page assembled for a panel, in the script the panel shows (its map kept for the marks).

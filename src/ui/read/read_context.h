@@ -34,6 +34,9 @@ public:
     std::function<void(const PanelId& panel, int volume, int page)> openPage;
     // Closes the window's dictionary windows, before a modal manager opens.
     std::function<void()> closeDicts;
+    // Draws a panel's page styles again (formatting, hits, item marks) over its plain text, once
+    // its marks have been taken off.
+    std::function<void(const PanelId& panel)> restyle;
 
     PanelId Focused() const { return lastFocus.value_or(PanelId{}); }
     // The edition of a panel: its code, or the window's for the main panel.
