@@ -4,7 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/read/model.h"
 #include "core/read/page_export.h"
+#include "core/read/page_script.h"
+#include "core/utils/thai_text.h"
+#include "demo_data.h"
 #include "test_support.h"
 
 namespace pv::read {
@@ -62,6 +66,22 @@ TEST(PageExport, SavedTextAndFileName) {
     EXPECT_EQ(text, "T\nS\n\n" + std::string(60, ' ') + "หน้าที่ ๓\n\nthree\n\n\n" + std::string(60, ' ') +
                         "หน้าที่ ๔\n\nfour\n\n\n");
     EXPECT_EQ(BuildSavedText("T", "S", {{3, "three"}}, false), "T\nS\n\nthree\n\n\n");
+}
+
+// Saved in the other script, as the reading window shows it: the pages and the book's name, and a
+// Roman-script edition's title, which is Pali too.
+TEST(PageExport, SavedInTheOtherScriptWithItsHeadings) {
+    test::UseCatalogue(test::DemoRoot(), true);
+    Model roman("romanct");
+    const auto [title, subtitle] = roman.GetTitles(1);
+    const std::string saved = MakeSavedText(roman, 1, {0, 0}, Script::Thai);
+    EXPECT_TRUE(saved.starts_with(InScript(title, Script::Roman, Script::Thai) + "\n" +
+                                  InScript(subtitle, Script::Roman, Script::Thai) + "\n"))
+        << saved.substr(0, 120);
+    EXPECT_NE(saved.find(ToStandardLetters(InScript(roman.GetPage(1, 1), Script::Roman, Script::Thai))),
+              std::string::npos);
+    // Its own script: the headings as they are.
+    EXPECT_TRUE(MakeSavedText(roman, 1, {0, 0}, std::nullopt).starts_with(title + "\n" + subtitle + "\n"));
 }
 
 TEST(PageExport, ScansRequestAndReplies) {

@@ -79,12 +79,22 @@ TEST(PageScript, APageShownInRomanKeepsItsHitsFormattingAndItemMarks) {
     page.itemMarks = {RangeOf(page.content, "{๑๒}")};
     page.marks = {{true, hit.first, hit.second, "#99CCFF"}, {false, heading.first, heading.second, "yellow"}};
     page.title = "พระวินัยปิฎก";
+    page.subtitle = "วินยปิฏเก ปาราชิกปาฬิ";
     page.unit = "๑๐. มหาสติปฏฺฐานสุตฺตํ";
 
     const ScriptMap map = ShowPageInScript(page, Script::Thai, Script::Roman);
     EXPECT_EQ(page.content, "{12} evaṃ me sutaṃ ฯ");
-    EXPECT_EQ(page.title, "พระวินัยปิฎก");                  // the edition's title is no Pali text
-    EXPECT_EQ(page.unit, "10. mahāsatipaṭṭhānasuttaṃ");  // the sutta's name is
+    EXPECT_EQ(page.title, "พระวินัยปิฎก");                     // the edition's title is no Pali text
+    EXPECT_EQ(page.unit, "10. mahāsatipaṭṭhānasuttaṃ");     // the sutta's name is
+    EXPECT_EQ(page.subtitle, "vinayapiṭake pārājikapāḷi");  // and the book's
+    // From Roman letters the title goes too: a Roman-script edition's title is Pali.
+    AssembledPage roman;
+    roman.title = "Vinayapiṭake";
+    roman.subtitle = "pārājikapāḷi";
+    ShowPageInScript(roman, Script::Roman, Script::Thai);
+    EXPECT_EQ(roman.title, InScript("Vinayapiṭake", Script::Roman, Script::Thai));
+    EXPECT_NE(roman.title, "Vinayapiṭake");
+    EXPECT_EQ(roman.subtitle, "ปาราชิกปาฬิ");
     ASSERT_EQ(page.hits.size(), 1u);
     EXPECT_EQ(Letters(page.content, {page.hits[0].start, page.hits[0].start + page.hits[0].length}), "sutaṃ");
     EXPECT_EQ(page.hits[0].pointSize, 18);

@@ -165,16 +165,26 @@ std::vector<ExportPage> PagesOf(Model& model, int volume, const PageRange& range
     }
     return pages;
 }
+// The volume's title and book in the script shown, as the reading window's title line shows them:
+// the book's name is Pali; the title is Pali only in a Roman-script edition.
+std::pair<std::string, std::string> TitlesOf(Model& model, int volume, std::optional<Script> shownIn) {
+    auto titles = model.GetTitles(volume);
+    const std::optional<Script> stored = PaliScriptOf(model.Code());
+    if (!stored || !shownIn || *stored == *shownIn) return titles;
+    titles.second = InScript(titles.second, *stored, *shownIn);
+    if (*stored == Script::Roman) titles.first = InScript(titles.first, *stored, *shownIn);
+    return titles;
+}
 }  // namespace
 
 std::string MakePrintDocument(Model& model, int volume, const PageRange& range, std::optional<Script> shownIn) {
-    auto [title, subtitle] = model.GetTitles(volume);
+    auto [title, subtitle] = TitlesOf(model, volume, shownIn);
     return BuildPrintDocument(title, subtitle, range, PagesOf(model, volume, range, shownIn),
                               Cat().fontsDir / (std::string(SHIPPED_THAI_FACE) + ".ttf"), SHIPPED_THAI_FACE);
 }
 
 std::string MakeSavedText(Model& model, int volume, const PageRange& range, std::optional<Script> shownIn) {
-    auto [title, subtitle] = model.GetTitles(volume);
+    auto [title, subtitle] = TitlesOf(model, volume, shownIn);
     return BuildSavedText(title, subtitle, PagesOf(model, volume, range, shownIn), range.separators);
 }
 

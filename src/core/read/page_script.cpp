@@ -69,6 +69,9 @@ ScriptMap ShowPageInScript(AssembledPage& page, Script from, Script to) {
     ScriptMap map;
     page.content = InScript(page.content, from, to, &map);
     page.unit = InScript(page.unit, from, to);
+    page.subtitle = InScript(page.subtitle, from, to);
+    // A Roman-script edition's title is Pali too ("Vinayapiṭake"); a Thai-script edition's is Thai.
+    if (from == Script::Roman) page.title = InScript(page.title, from, to);
     page.formatter = MapFormatter(page.formatter, map);
     for (auto& hit : page.hits) {
         auto [start, end] = map.ToResult(hit.start, hit.start + hit.length);
