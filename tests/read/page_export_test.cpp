@@ -68,8 +68,8 @@ TEST(PageExport, SavedTextAndFileName) {
     EXPECT_EQ(BuildSavedText("T", "S", {{3, "three"}}, false), "T\nS\n\nthree\n\n\n");
 }
 
-// Saved in the other script, as the reading window shows it: the pages and the book's name, and a
-// Roman-script edition's title, which is Pali too.
+// Saved in the other script, as the reading window shows it: the pages, and a Roman-script
+// edition's title and book, which are Pali too.
 TEST(PageExport, SavedInTheOtherScriptWithItsHeadings) {
     test::UseCatalogue(test::DemoRoot(), true);
     Model roman("romanct");

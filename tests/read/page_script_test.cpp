@@ -84,10 +84,10 @@ TEST(PageScript, APageShownInRomanKeepsItsHitsFormattingAndItemMarks) {
 
     const ScriptMap map = ShowPageInScript(page, Script::Thai, Script::Roman);
     EXPECT_EQ(page.content, "{12} evaṃ me sutaṃ ฯ");
-    EXPECT_EQ(page.title, "พระวินัยปิฎก");                     // the edition's title is no Pali text
-    EXPECT_EQ(page.unit, "10. mahāsatipaṭṭhānasuttaṃ");     // the sutta's name is
-    EXPECT_EQ(page.subtitle, "vinayapiṭake pārājikapāḷi");  // and the book's
-    // From Roman letters the title goes too: a Roman-script edition's title is Pali.
+    EXPECT_EQ(page.title, "พระวินัยปิฎก");                  // the edition's title is no Pali text
+    EXPECT_EQ(page.unit, "10. mahāsatipaṭṭhānasuttaṃ");  // the sutta's name is
+    EXPECT_EQ(page.subtitle, "วินยปิฏเก ปาราชิกปาฬิ");       // the book's may hold Thai words
+    // From Roman letters the title and the book go too: a Roman-script edition's are Pali.
     AssembledPage roman;
     roman.title = "Vinayapiṭake";
     roman.subtitle = "pārājikapāḷi";

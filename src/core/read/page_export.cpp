@@ -166,14 +166,11 @@ std::vector<ExportPage> PagesOf(Model& model, int volume, const PageRange& range
     return pages;
 }
 // The volume's title and book in the script shown, as the reading window's title line shows them:
-// the book's name is Pali; the title is Pali only in a Roman-script edition.
+// a Roman-script edition's are Pali; a Thai-script edition's hold Thai words and stay as they are.
 std::pair<std::string, std::string> TitlesOf(Model& model, int volume, std::optional<Script> shownIn) {
     auto titles = model.GetTitles(volume);
-    const std::optional<Script> stored = PaliScriptOf(model.Code());
-    if (!stored || !shownIn || *stored == *shownIn) return titles;
-    titles.second = InScript(titles.second, *stored, *shownIn);
-    if (*stored == Script::Roman) titles.first = InScript(titles.first, *stored, *shownIn);
-    return titles;
+    if (PaliScriptOf(model.Code()) != Script::Roman || !shownIn || *shownIn == Script::Roman) return titles;
+    return {InScript(titles.first, Script::Roman, *shownIn), InScript(titles.second, Script::Roman, *shownIn)};
 }
 }  // namespace
 

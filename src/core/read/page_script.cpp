@@ -69,9 +69,12 @@ ScriptMap ShowPageInScript(AssembledPage& page, Script from, Script to) {
     ScriptMap map;
     page.content = InScript(page.content, from, to, &map);
     page.unit = InScript(page.unit, from, to);
-    page.subtitle = InScript(page.subtitle, from, to);
-    // A Roman-script edition's title is Pali too ("Vinayapiṭake"); a Thai-script edition's is Thai.
-    if (from == Script::Roman) page.title = InScript(page.title, from, to);
+    // A Roman-script edition's title and book are Pali ("Vinayapiṭake", "pārājikapāḷi"); a
+    // Thai-script edition's hold Thai words too, which the converter would garble.
+    if (from == Script::Roman) {
+        page.title = InScript(page.title, from, to);
+        page.subtitle = InScript(page.subtitle, from, to);
+    }
     page.formatter = MapFormatter(page.formatter, map);
     for (auto& hit : page.hits) {
         auto [start, end] = map.ToResult(hit.start, hit.start + hit.length);
