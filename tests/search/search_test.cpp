@@ -10,6 +10,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/i18n.h"
+#include "core/catalogue/stand_ins.h"
 #include "core/search/edition_holdings.h"
 #include "core/search/edition_models.h"
 #include "core/search/highlighter.h"
@@ -259,6 +260,18 @@ TEST_F(SearchData, ExcerptsMarkTheWordAsSearchedInTheEditionsScript) {
     };
     for (const auto& [input, expected] : keywords)
         EXPECT_EQ(KeywordsInEditionScript(input[0], input[1]), expected) << input[0] << " " << input[1];
+
+    // A Thai translation the data set holds as a stand-in holds Thai-script Pali: a Roman query is
+    // converted for it too, and finds what the Thai-script one finds.
+    test::TempDir data;
+    std::filesystem::copy(test::DemoRoot() / "resources", data / "resources");
+    WriteStandIns(data / "resources", {"thai"});
+    test::UseCatalogue(data.Path(), true);
+    EXPECT_EQ(KeywordsInEditionScript("thai", "dhamma"), "ธมฺม");
+    const auto roman = MakeSearchJob("thai", "dhamma", {}, {}, false)->Run();
+    EXPECT_FALSE(roman.empty());
+    EXPECT_EQ(roman.size(), MakeSearchJob("thai", "ธมฺม", {}, {}, false)->Run().size());
+    test::UseCatalogue(test::DemoRoot(), true);
 }
 
 TEST_F(SearchData, AFailedSearchTellsTheDelegate) {

@@ -140,4 +140,9 @@ bool HasCatalogue() { return bool(g_catalogue); }
 
 void SetCatalogue(std::unique_ptr<Catalogue> catalogue) { g_catalogue = std::move(catalogue); }
 
+bool HoldsPali(const Edition& edition) {
+    if (edition.paliText) return true;
+    return edition.translation && !edition.translationOf && HasCatalogue() && Cat().IsStandIn(edition.Code());
+}
+
 }  // namespace pv

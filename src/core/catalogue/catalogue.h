@@ -106,6 +106,10 @@ const Catalogue& Cat();
 bool HasCatalogue();
 void SetCatalogue(std::unique_ptr<Catalogue> catalogue);
 
+// Whether an edition's pages hold Pali text in this run's data set: a Pali edition, or a Thai
+// translation the data set holds as a stand-in (its passages' Pali in Thai script).
+bool HoldsPali(const Edition& edition);
+
 // The folder of the running executable.
 fs::path ExecutableDir();
 

@@ -11,12 +11,8 @@ namespace pv::read {
 
 std::optional<Script> PaliScriptOf(std::string_view code) {
     const Edition* edition = FindEdition(code);
-    if (!edition) return std::nullopt;
-    // A translation that this data set holds in the Pali of its passages (Thai script) reads as
-    // that Pali.
-    if (edition->translation && !edition->translationOf && HasCatalogue() && Cat().IsStandIn(edition->Code()))
-        return Script::Thai;
-    if (!edition->paliText || edition->translation) return std::nullopt;
+    // A translation that this data set holds in the Pali of its passages reads as that Pali.
+    if (!edition || !HoldsPali(*edition)) return std::nullopt;
     return edition->romanScript ? Script::Roman : Script::Thai;
 }
 

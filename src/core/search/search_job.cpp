@@ -38,6 +38,7 @@ SearchJob::SearchJob(std::string code, std::string keywords, std::vector<int> vo
     columns_ = layout.columns;
     bookTerms_ = EditionOf(code_).searchForm == SearchForm::BookTerms;
     paliText_ = EditionOf(code_).paliText;
+    convertScript_ = HoldsPali(EditionOf(code_));
     thaiScript_ = !EditionOf(code_).romanScript;
     if (paliText_) looseRows_ = std::make_shared<LooseRows>();
 }
@@ -143,14 +144,14 @@ std::string TermInScript(const std::string& term, bool thaiScript) {
 
 std::vector<std::string> SearchJob::SearchTerms() const {
     std::vector<std::string> terms = SplitTerms(keywords_);
-    if (!paliText_ || Loose()) return terms;
+    if (!convertScript_ || Loose()) return terms;
     for (auto& term : terms) term = TermInScript(term, thaiScript_);
     return terms;
 }
 
 std::string KeywordsInEditionScript(const std::string& code, const std::string& keywords) {
     const auto* edition = FindEdition(code);
-    if (!edition || !edition->paliText) return keywords;
+    if (!edition || !HoldsPali(*edition)) return keywords;
     const bool thai = !edition->romanScript;
     std::string out, token;
     // Blanks are kept as they are: only the words between them change.

@@ -116,6 +116,8 @@ private:
     bool buddhawaj_;
     bool bookTerms_ = false;  // books chosen by "v:" terms in the keywords, not by volumes
     bool loose_ = false, paliText_ = false, thaiScript_ = true;
+    // A query in the other script is converted: a Pali edition's, or a stand-in's Thai-script Pali.
+    bool convertScript_ = false;
     // The edition's word index for loose terms (loose_index.h), opened at the first loose term
     // and shared by the copies of the job; its answers per term.
     struct LooseRows;
