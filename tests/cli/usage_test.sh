@@ -45,8 +45,8 @@ expect "usage" page pali 1 1 --user-dir /tmp
 expect "\-\-script" page pali 1 1 --script latin
 expect "EDITION" words nosuch dham
 expect "usage" words pali
-expect "\-\-script" page english 9 1 --script roman
-expect "\-\-script" save english 9 1 1 --text /tmp/never.txt --script thai
+expect "\-\-script" page thaict 1 1 --script roman
+expect "\-\-script" save thaict 1 1 1 --text /tmp/never.txt --script thai
 expect "\-\-script" page pali 1 1 --script
 expect "usage" search pali ธมฺม --script roman
 expect "CODE" dict english dhamma

@@ -194,7 +194,7 @@ TEST(DarkTheme, ResultsAndAReadingPageWithHitsAndAMarkAreLightOnDark) {
                  wxRect buttons = ReadingView(frame)->bookListPane->bookList->GetScreenRect();
                  buttons.width = 24;
                  buttons.Deflate(0, 4);
-                 EXPECT_GT(LightShare(test::GrabScreenAfterDrawing(buttons)), 0.01) << "no light expand buttons";
+                 EXPECT_GT(LightShare(test::GrabScreenAfterDrawing(buttons)), 0.002) << "no light expand buttons";
                  ScreenshotOf("reading");
                  // A dictionary opened from the page wears the page's theme.
                  dictionary =

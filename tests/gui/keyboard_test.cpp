@@ -965,7 +965,7 @@ TEST(SmallScreen, TheReadingToolBarLiesWholeOnTheScreen) {
                      // Without a window manager nothing maximizes: the frame
                      // takes the whole screen itself.
                      frame.SetSize(wxDisplay(0u).GetClientArea());
-                     frame.Read({.code = code, .volume = 1, .page = 20});
+                     frame.Read({.code = code, .volume = 1, .page = 1});
                  },
                  [view, code] { return view() && view()->Code() == code && view()->toolPanel->IsShownOnScreen(); }});
             script.steps.push_back({[view, code] {
@@ -999,8 +999,15 @@ TEST(SmallScreen, TheReadingToolBarLiesWholeOnTheScreen) {
                                     mouse.MouseClick();
                                 },
                                 [view, quiet, n = 0]() mutable {
-                                    return ++n > 10 && test::ChangedShare(
-                                                           *quiet, BelowThe(view()->toolPanel->readAlongButton)) > 0.1;
+                                    if (++n > 10 &&
+                                        test::ChangedShare(*quiet, BelowThe(view()->toolPanel->readAlongButton)) > 0.1)
+                                        return true;
+                                    // No menu seen: whatever is open is closed, or the window could
+                                    // not close at the end.
+                                    if (n < 100) return false;
+                                    ADD_FAILURE() << "no menu under the button";
+                                    wxUIActionSimulator().Char(WXK_ESCAPE);
+                                    return true;
                                 }});
         // The last entry, the translation, is never greyed.
         script.steps.push_back({[] {
@@ -1068,6 +1075,72 @@ TEST(SmallScreen, TheStartPageLeavesTheKeysWithTheSearchBox) {
              [box] { return box->GetValue().EndsWith("x"); }},
         };
     });
+}
+
+// After a restart the start page lists the reading places open at the close: a click on one
+// brings its reading tab to the front, with the keys (the search box does not take them back).
+TEST(SmallScreen, AReadingPlaceOnTheStartPageBringsItsTab) {
+    if (!OwnDisplay()) GTEST_SKIP() << "needs a display of its own (own_display.sh)";
+    test::TempDir home;
+    test::UseTemporaryHome(home);
+    {
+        StartOptions options;
+        options.automaticPatchCheck = false;
+        options.onShown = [](ParentFrame& frame) {
+            frame.Read({.code = "thai", .volume = 1, .page = 3});
+            frame.CallAfter([&frame] { frame.Close(); });
+        };
+        ASSERT_EQ(test::RunApp(options), 0);
+    }
+    const OpenReadingTab place{"thai", 1, 3};
+    Script script;
+    bool finished = false;
+    StartOptions options;
+    options.automaticPatchCheck = false;
+    options.onShown = [&](ParentFrame& frame) {
+        auto* view = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
+        ASSERT_NE(view, nullptr);
+        auto* results = view->results;
+        script.steps = {
+            {[] {},
+             [&frame, results, place] {
+                 return frame.GetNotebook()->GetPageCount() == 2 && frame.GetNotebook()->GetSelection() == 0 &&
+                        !LinkOnScreen(results, search::StartReadLink(place)).IsEmpty();
+             }},
+            // Scrolled to, as the reader would on a small screen: the places come after the examples.
+            {[results, place] {
+                 const wxRect link = LinkOnScreen(results, search::StartReadLink(place));
+                 int unitX = 1, unitY = 1;
+                 results->GetScrollPixelsPerUnit(&unitX, &unitY);
+                 const int below = link.GetBottom() - results->GetScreenRect().GetBottom() + 40;
+                 if (below > 0 && unitY > 0) {
+                     int x = 0, y = 0;
+                     results->GetViewStart(&x, &y);
+                     results->Scroll(0, y + below / unitY + 1);
+                 }
+             },
+             [results, place] {
+                 return results->GetScreenRect().Contains(LinkOnScreen(results, search::StartReadLink(place)));
+             }},
+            {[results, place] {
+                 wxUIActionSimulator mouse;
+                 mouse.MouseMove(LinkOnScreen(results, search::StartReadLink(place)).GetPosition() + wxPoint(4, 6));
+                 mouse.MouseClick();
+             },
+             [&frame, n = 0]() mutable {
+                 auto* tab = dynamic_cast<read::View*>(frame.GetActiveChild());
+                 // Still there once the click's after-steps have run.
+                 return tab && HasFocus(tab) && ++n > 6;
+             }},
+        };
+        script.finish = [&] {
+            finished = true;
+            frame.Close();
+        };
+        script.Run();
+    };
+    EXPECT_EQ(test::RunApp(options), 0);
+    EXPECT_TRUE(finished);
 }
 
 // Escape closes the managers (their search box has the focus, and would only empty itself), as it

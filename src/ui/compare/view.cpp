@@ -184,6 +184,9 @@ void SearchAndCompareWindow::BuildLayout() {
 // The dark theme: its ground around the fields, and the fields and grid like its result pages.
 // The light themes keep the window's own look.
 void SearchAndCompareWindow::PaintDarkTheme() {
+    // The history's title on its white ground in the light themes: the desktop's label colour
+    // could be light (a dark desktop).
+    historyBox_->SetForegroundColour(theme_.foreground.empty() ? *wxBLACK : wxColour(U(theme_.foreground)));
     if (!theme_.dark) return;
     const wxColour chrome(U(theme_.chrome)), page(U(theme_.background)), text(U(theme_.foreground));
     SetBackgroundColour(chrome);

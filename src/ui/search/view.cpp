@@ -46,7 +46,12 @@ View::View(wxAuiMDIParentFrame* parent, TabHost& host, const UserDataPaths& user
     // keys: a click on it leaves them with the search box, where the reader goes on typing.
     results->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
         e.Skip();
-        if (results->ResultLinks().empty()) CallAfter([this] { FocusSearch(); });
+        // Only while the click left the keys with the page: a place link opens a reading tab,
+        // which keeps them.
+        if (results->ResultLinks().empty())
+            CallAfter([this] {
+                if (wxWindow::FindFocus() == results) FocusSearch();
+            });
     });
     font = LoadFont(user_.searchFont);
     if (font.IsOk()) SetResultFonts(results, font);
