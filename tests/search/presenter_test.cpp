@@ -269,6 +269,7 @@ TEST_F(SearchPresenter, AWrongReferenceIsToldInThaiAndClearsTheSearchCount) {
     for (const auto& [typed, told] : cases) {
         EXPECT_FALSE(presenter_->GoToReference(typed)) << typed;
         EXPECT_EQ(view_.status[0], GO_TO_FAILED + told) << typed;
+        EXPECT_NE(view_.page.find(pv::search::EscapeHtml(GO_TO_FAILED + told)), std::string::npos) << view_.page;
         EXPECT_EQ(view_.status[1], "") << typed;
         EXPECT_EQ(view_.status[2], "") << typed;
     }

@@ -381,7 +381,11 @@ bool Presenter::GoToReference(const std::string& typed) {
         if (!citations_) citations_ = std::make_unique<pv::cite::Citations>(Cat().resourcesDir);
         auto found = citations_->GoTo(typed, Code());
         if (!found.location) {
-            view_.SetStatusText(GO_TO_FAILED + ReferenceProblemText(found), 0);
+            const std::string told = GO_TO_FAILED + ReferenceProblemText(found);
+            view_.SetStatusText(told, 0);
+            // In the results area too, where the words typed were echoed.
+            view_.SetPage("<html>" + PageBodyTag() + "<div align=\"center\"><h3>" + pv::search::EscapeHtml(told) +
+                          "</h3></div></body></html>");
             // The count of the previous search does not belong to a failed jump.
             view_.SetStatusText("", 1);
             view_.SetStatusText("", 2);
