@@ -91,10 +91,10 @@ inline int RunApp(ui::StartOptions& options) {
 // Starts the application off the network in a temporary home; once the window is shown, `fill`
 // writes the script's steps, which run one after another; the window closes after them (then
 // `cleanup` runs, while the window is still there).
-inline void RunScripted(const std::function<void(ui::ParentFrame&, Script&)>& fill,
-                        const std::function<void()>& cleanup = {}) {
-    TempDir home;
-    UseTemporaryHome(home);
+// The application run with the steps `fill` gives, in the home the caller has set up (a run before
+// it left its files there); the main window closes when they end.
+inline void RunScriptedAtHome(const std::function<void(ui::ParentFrame&, Script&)>& fill,
+                              const std::function<void()>& cleanup = {}) {
     Script script;
     bool finished = false;
     ui::StartOptions options;
@@ -110,6 +110,14 @@ inline void RunScripted(const std::function<void(ui::ParentFrame&, Script&)>& fi
     };
     EXPECT_EQ(RunApp(options), 0);
     EXPECT_TRUE(finished);
+}
+
+// The same in a home of its own, empty: a first start.
+inline void RunScripted(const std::function<void(ui::ParentFrame&, Script&)>& fill,
+                        const std::function<void()>& cleanup = {}) {
+    TempDir home;
+    UseTemporaryHome(home);
+    RunScriptedAtHome(fill, cleanup);
 }
 
 // Keywords typed into the search box and Enter pressed, as the reader searches.

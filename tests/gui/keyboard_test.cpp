@@ -1093,11 +1093,7 @@ TEST(SmallScreen, AReadingPlaceOnTheStartPageBringsItsTab) {
         ASSERT_EQ(test::RunApp(options), 0);
     }
     const OpenReadingTab place{"thai", 1, 3};
-    Script script;
-    bool finished = false;
-    StartOptions options;
-    options.automaticPatchCheck = false;
-    options.onShown = [&](ParentFrame& frame) {
+    test::RunScriptedAtHome([&](ParentFrame& frame, Script& script) {
         auto* view = dynamic_cast<search::View*>(frame.GetNotebook()->GetPage(0));
         ASSERT_NE(view, nullptr);
         auto* results = view->results;
@@ -1133,14 +1129,7 @@ TEST(SmallScreen, AReadingPlaceOnTheStartPageBringsItsTab) {
                  return tab && HasFocus(tab) && ++n > 6;
              }},
         };
-        script.finish = [&] {
-            finished = true;
-            frame.Close();
-        };
-        script.Run();
-    };
-    EXPECT_EQ(test::RunApp(options), 0);
-    EXPECT_TRUE(finished);
+    });
 }
 
 // Escape closes the managers (their search box has the focus, and would only empty itself), as it

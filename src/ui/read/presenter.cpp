@@ -781,11 +781,10 @@ void Presenter::OpenTranslation() {
 void Presenter::FollowCommentaries(int volume, int page) {
     // A translation follows the main panel's page: the same page of its root, or the root's page
     // of the passage at the top.
+    const auto reaching = pv::read::TranslationsReaching(code_);
     for (PanelState* panel : panels_.Compares()) {
         const Edition* edition = FindEdition(panel->edition);
-        if (!edition || !edition->translationOf) continue;
-        auto reaching = pv::read::TranslationsReaching(code_);
-        if (std::find(reaching.begin(), reaching.end(), edition) == reaching.end()) continue;
+        if (!edition || std::find(reaching.begin(), reaching.end(), edition) == reaching.end()) continue;
         if (auto at = pv::read::TranslationPage(Model(), *edition, volume, page))
             OpenAnotherBook(*panel->id.code, panel->id.index, at->first, at->second, {.focus = false});
     }

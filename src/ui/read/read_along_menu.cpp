@@ -9,23 +9,16 @@
 namespace pv::ui::read {
 
 namespace {
-#ifdef __WXOSX__
-const std::string CONTROL = "⌘";
-const std::string SHIFT = "⇧";
-#else
-const std::string CONTROL = "Ctrl+";
-const std::string SHIFT = "Shift+";
-#endif
-
-// A label with its key, shown at the menu's right edge (the window's own keys run the commands).
-wxString WithKey(const char* label, const std::string& key) { return U(label + std::string("\t") + key); }
+// A label with its key after a tab: the menu shows it at its right edge, in the platform's own
+// form (⌘ on macOS). The window's own keys run the commands.
+wxString WithKey(const char* label, const char* key) { return U(label + std::string("\t") + key); }
 }  // namespace
 
 std::unique_ptr<wxMenu> MakeReadAlongMenu(const Presenter& presenter) {
     auto menu = std::make_unique<wxMenu>();
-    menu->Append(ID_READ_COMMENTARY, WithKey(COMMENTARY_MENU, CONTROL + "K"));
-    menu->Append(ID_READ_SUB_COMMENTARY, WithKey(SUB_COMMENTARY_MENU, CONTROL + SHIFT + "K"));
-    menu->Append(ID_READ_TRANSLATION, WithKey(TRANSLATION_MENU, CONTROL + "E"));
+    menu->Append(ID_READ_COMMENTARY, WithKey(COMMENTARY_MENU, "Ctrl+K"));
+    menu->Append(ID_READ_SUB_COMMENTARY, WithKey(SUB_COMMENTARY_MENU, "Ctrl+Shift+K"));
+    menu->Append(ID_READ_TRANSLATION, WithKey(TRANSLATION_MENU, "Ctrl+E"));
     menu->Enable(ID_READ_COMMENTARY, presenter.OffersCommentary(1));
     menu->Enable(ID_READ_SUB_COMMENTARY, presenter.OffersCommentary(2));
     return menu;

@@ -62,8 +62,7 @@ View::View(wxAuiMDIParentFrame* parent, TabHost& host, const UserDataPaths& user
         wxAuiPaneInfo().Top().CloseButton(false).Resizable(false).CaptionVisible(false).FloatingSize(720, 125).MinSize(
             720, 125));
     AddPane(MakeHistoryPane(), wxAuiPaneInfo().Right().CloseButton(false).CaptionVisible(false).BestSize(200, -1));
-    pv::ui::ApplyTheme(this, user_.configDir, SEARCH);
-    ColourBoxLabels();
+    View::ApplyTheme();
     // Handlers bound later run first: this one can refuse before the base releases its manager.
     Bind(wxEVT_CLOSE_WINDOW, &View::OnClose, this);
     // The offers hang under the box: when the main window moves or changes size they close
@@ -348,12 +347,12 @@ void View::ApplySearchFont(const FontSpec& chosen) {
 
 void View::ApplyTheme() {
     pv::ui::ApplyTheme(this, user_.configDir, SEARCH);
+    pv::ui::ApplyChrome(topBar, user_.configDir, SEARCH);
+    pv::ui::ApplyChrome(historyPane_, user_.configDir, SEARCH);
     ColourBoxLabels();
 }
 
 void View::ColourBoxLabels() {
-    pv::ui::ApplyChrome(topBar, user_.configDir, SEARCH);
-    if (historyPane_) pv::ui::ApplyChrome(historyPane_, user_.configDir, SEARCH);
     // The theme paints every label alike; a box that cannot be ticked shows it in the muted colour.
     const ThemeColours theme = ThemeOf(user_.configDir, SEARCH);
     for (wxCheckBox* box : {topBar->buddhawajOnly, topBar->looseMatch}) SetBoxLabelColour(box, box->IsEnabled(), theme);

@@ -114,9 +114,9 @@ void Paint(wxWindow* window, const wxColour& fg, const wxColour& bg) {
 void ApplyTheme(wxWindow* window, const std::filesystem::path& configDir, const std::string& prefix) {
     // The tab strip, the menus and the dialogs are shared by both kinds of window: dark when
     // either is.
-    UseDarkToolkit(ThemeOf(configDir, SEARCH).dark || ThemeOf(configDir, READ).dark);
-    // The tab strip's colours are taken from the toolkit when it is made: again now.
-    if (wxWindow* top = wxGetTopLevelParent(window)) RecolourTabStrips(top);
+    // The tab strip's colours are taken from the toolkit when it is made: again when it changed.
+    if (UseDarkToolkit(ThemeOf(configDir, SEARCH).dark || ThemeOf(configDir, READ).dark))
+        if (wxWindow* top = wxGetTopLevelParent(window)) RecolourTabStrips(top);
     wxColour bg = LoadThemeBackgroundColour(configDir, prefix);
     wxColour fg = LoadThemeForegroundColour(configDir, prefix);
     Paint(window, fg, bg);

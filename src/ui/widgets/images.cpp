@@ -1,5 +1,7 @@
 #include "ui/widgets/images.h"
 
+#include "core/userdata/theme_palette.h"
+
 #include <algorithm>
 
 #include <wx/dcmemory.h>
@@ -33,6 +35,29 @@ wxBitmap SolidImage(const char* file, int size, const wxColour& colour) {
     return wxBitmap(image);
 }
 
+namespace {
+// Dark pixels become `ink`, as opaque as they were dark; light ones clear.
+wxBitmap Inked(const wxBitmap& glyphs, const wxColour& ink) {
+    wxImage image = glyphs.ConvertToImage();
+    if (!image.IsOk()) return glyphs;
+    if (!image.HasAlpha()) image.InitAlpha();
+    unsigned char* rgb = image.GetData();
+    unsigned char* alpha = image.GetAlpha();
+    for (int i = 0, n = image.GetWidth() * image.GetHeight(); i < n; ++i) {
+        const int light = (299 * rgb[3 * i] + 587 * rgb[3 * i + 1] + 114 * rgb[3 * i + 2]) / 1000;
+        alpha[i] = static_cast<unsigned char>(alpha[i] * (255 - light) / 255);
+        rgb[3 * i] = ink.Red();
+        rgb[3 * i + 1] = ink.Green();
+        rgb[3 * i + 2] = ink.Blue();
+    }
+    return wxBitmap(image);
+}
+}  // namespace
+
+bool IsDarkGround(const wxColour& ground) {
+    return RelativeLuminance({ground.Red(), ground.Green(), ground.Blue()}) < 0.2;
+}
+
 wxBitmap LetterImage(const std::string& letter, int height, const wxColour& colour) {
     const wxString text = U(letter);
     wxFont font(wxFontInfo(wxSize(0, height)).Family(wxFONTFAMILY_SWISS));
@@ -52,17 +77,7 @@ wxBitmap LetterImage(const std::string& letter, int height, const wxColour& colo
         dc.SetTextForeground(*wxBLACK);
         dc.DrawText(text, (width - extent.x) / 2, (height - extent.y) / 2);
     }
-    wxImage image = canvas.ConvertToImage();
-    image.InitAlpha();
-    unsigned char* rgb = image.GetData();
-    unsigned char* alpha = image.GetAlpha();
-    for (int i = 0; i < width * height; ++i) {
-        alpha[i] = static_cast<unsigned char>(255 - rgb[3 * i]);
-        rgb[3 * i] = colour.Red();
-        rgb[3 * i + 1] = colour.Green();
-        rgb[3 * i + 2] = colour.Blue();
-    }
-    return wxBitmap(image);
+    return Inked(canvas, colour);
 }
 
 namespace {
@@ -73,22 +88,6 @@ public:
     wxBitmap image;
 };
 
-// Dark pixels become `ink`, as opaque as they were dark; light ones clear.
-wxBitmap Inked(const wxBitmap& glyphs, const wxColour& ink) {
-    wxImage image = glyphs.ConvertToImage();
-    if (!image.IsOk()) return glyphs;
-    if (!image.HasAlpha()) image.InitAlpha();
-    unsigned char* rgb = image.GetData();
-    unsigned char* alpha = image.GetAlpha();
-    for (int i = 0, n = image.GetWidth() * image.GetHeight(); i < n; ++i) {
-        const int light = (299 * rgb[3 * i] + 587 * rgb[3 * i + 1] + 114 * rgb[3 * i + 2]) / 1000;
-        alpha[i] = static_cast<unsigned char>(alpha[i] * (255 - light) / 255);
-        rgb[3 * i] = ink.Red();
-        rgb[3 * i + 1] = ink.Green();
-        rgb[3 * i + 2] = ink.Blue();
-    }
-    return wxBitmap(image);
-}
 }  // namespace
 
 void MarkGlyphButton(wxBitmapButton* button) { button->SetClientObject(new GlyphImage(button->GetBitmapLabel())); }
@@ -101,8 +100,7 @@ bool IsGlyphButton(wxWindow* window) {
 void InkGlyphs(wxBitmapButton* button, const wxColour& ink, const wxColour& ground) {
     auto* original = dynamic_cast<GlyphImage*>(button->GetClientObject());
     if (!original) return;
-    const bool dark = (299 * ground.Red() + 587 * ground.Green() + 114 * ground.Blue()) / 1000 < 100;
-    button->SetBitmapLabel(dark ? Inked(original->image, ink) : original->image);
+    button->SetBitmapLabel(IsDarkGround(ground) ? Inked(original->image, ink) : original->image);
     button->Refresh();
 }
 

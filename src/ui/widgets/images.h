@@ -32,6 +32,9 @@ bool IsGlyphButton(wxWindow* window);
 // The marked button's glyphs in `ink` when `ground` is dark, its own image when it is light.
 void InkGlyphs(wxBitmapButton* button, const wxColour& ink, const wxColour& ground);
 
+// Whether light ink is what reads on a ground (a dark theme's).
+bool IsDarkGround(const wxColour& ground);
+
 // A borderless button showing the image, with a tooltip (UTF-8) when one is given.
 wxBitmapButton* ResourceImageButton(wxWindow* parent, const char* file, int size = 0, const std::string& tip = {});
 

@@ -46,16 +46,16 @@ const DesktopLook& Desktop() {
 
 bool DesktopPrefersDark() { return Desktop().dark; }
 
-void UseDarkToolkit(bool dark) {
+bool UseDarkToolkit(bool dark) {
 #ifdef __WXGTK__
     const DesktopLook& desktop = Desktop();
     GtkSettingsCalls gtk;
     void* settings = gtk.Settings();
-    if (!settings) return;
+    if (!settings) return false;
     const int wanted = dark || desktop.preferDark ? 1 : 0;
     int now = 0;
     gtk.get(settings, PREFER_DARK, &now, nullptr);
-    if (now == wanted) return;
+    if (now == wanted) return false;
     gtk.set(settings, PREFER_DARK, wanted, nullptr);
     // The toolkit's colours as wxWidgets keeps them are read again on a change of theme: the same
     // theme set again tells it.
@@ -65,8 +65,10 @@ void UseDarkToolkit(bool dark) {
         gtk.set(settings, "gtk-theme-name", theme, nullptr);
         gtk.free(theme);
     }
+    return true;
 #else
     (void)dark;
+    return false;
 #endif
 }
 

@@ -11,8 +11,8 @@ namespace pv::ui {
 // toolkit's answer, read once, on the first call: later the program's own choice would show).
 bool DesktopPrefersDark();
 
-// The toolkit's parts dark, or as the desktop has them. Does nothing where the toolkit has no
-// such setting (or its theme no dark look).
-void UseDarkToolkit(bool dark);
+// The toolkit's parts dark, or as the desktop has them; whether that changed anything. Does
+// nothing where the toolkit has no such setting (or its theme no dark look).
+bool UseDarkToolkit(bool dark);
 
 }  // namespace pv::ui

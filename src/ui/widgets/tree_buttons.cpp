@@ -4,7 +4,7 @@
 
 #include <wx/imaglist.h>
 
-#include "core/userdata/theme_palette.h"
+#include "ui/widgets/images.h"
 
 namespace pv::ui {
 
@@ -36,8 +36,7 @@ wxBitmap Triangle(int size, bool expanded, const wxColour& ink) {
 
 void FitTreeButtons(wxTreeCtrl* tree, const wxColour& ink, const wxColour& ground) {
 #ifdef wxHAS_GENERIC_TREECTRL
-    const bool dark = RelativeLuminance({ground.Red(), ground.Green(), ground.Blue()}) < 0.2;
-    if (!dark) {
+    if (!IsDarkGround(ground)) {
         if (tree->GetButtonsImageList()) tree->SetButtonsImageList(nullptr);
         return;
     }
